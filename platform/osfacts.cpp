@@ -1,0 +1,1 @@
+// Placeholder translation unit; the facts are implemented here.
