@@ -5,7 +5,9 @@
 namespace korval::fixtext {
 
 namespace {
-bool is_pad(char c) { return c == ' ' || c == '\0'; }
+bool is_pad(char c) {
+  return c == ' ' || c == '\0';
+}
 }  // namespace
 
 std::size_t trimmed_length(std::string_view s) {
@@ -14,7 +16,9 @@ std::size_t trimmed_length(std::string_view s) {
   return n;
 }
 
-std::string_view trim(std::string_view s) { return s.substr(0, trimmed_length(s)); }
+std::string_view trim(std::string_view s) {
+  return s.substr(0, trimmed_length(s));
+}
 
 std::string_view strip(std::string_view s) {
   s = trim(s);
@@ -23,7 +27,9 @@ std::string_view strip(std::string_view s) {
   return s.substr(i);
 }
 
-bool is_blank(std::string_view s) { return trimmed_length(s) == 0; }
+bool is_blank(std::string_view s) {
+  return trimmed_length(s) == 0;
+}
 
 std::string pad(std::string_view s, std::size_t width) {
   std::string r(s.substr(0, std::min(s.size(), width)));
@@ -31,7 +37,9 @@ std::string pad(std::string_view s, std::size_t width) {
   return r;
 }
 
-void blank(std::string& field) { std::fill(field.begin(), field.end(), ' '); }
+void blank(std::string& field) {
+  std::fill(field.begin(), field.end(), ' ');
+}
 
 bool put(std::string& field, std::string_view s) {
   blank(field);
@@ -69,6 +77,8 @@ bool iequal(std::string_view a, std::string_view b) {
   return true;
 }
 
-bool trimmed_equal(std::string_view a, std::string_view b) { return trim(a) == trim(b); }
+bool trimmed_equal(std::string_view a, std::string_view b) {
+  return trim(a) == trim(b);
+}
 
 }  // namespace korval::fixtext

@@ -30,7 +30,9 @@ bool is_blank(std::string_view s);
 std::string pad(std::string_view s, std::size_t width);
 
 // A field of width blanks.
-inline std::string blanks(std::size_t width) { return std::string(width, ' '); }
+inline std::string blanks(std::size_t width) {
+  return std::string(width, ' ');
+}
 
 // Blanks the whole field, keeping its width.
 void blank(std::string& field);
@@ -45,10 +47,14 @@ bool put(std::string& field, std::string_view s);
 bool put_at(std::string& field, std::size_t pos, std::string_view s);
 
 // Upper case of one character (a-z only).
-inline char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+inline char upper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 // Lower case of one character (A-Z only).
-inline char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+inline char lower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 // s with a-z turned to A-Z.
 std::string upper(std::string_view s);

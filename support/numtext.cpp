@@ -8,8 +8,12 @@
 namespace korval {
 
 namespace {
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v' || c == '\0'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v' || c == '\0';
+}
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
 }  // namespace
 
 int read_real(std::string_view text, double& value) {
@@ -23,10 +27,16 @@ int read_real(std::string_view text, double& value) {
   std::string number;
   if (i < n && (text[i] == '+' || text[i] == '-')) number += text[i++];
   std::size_t mantissa_digits = 0;
-  while (i < n && is_digit(text[i])) { number += text[i++]; ++mantissa_digits; }
+  while (i < n && is_digit(text[i])) {
+    number += text[i++];
+    ++mantissa_digits;
+  }
   if (i < n && text[i] == '.') {
     number += text[i++];
-    while (i < n && is_digit(text[i])) { number += text[i++]; ++mantissa_digits; }
+    while (i < n && is_digit(text[i])) {
+      number += text[i++];
+      ++mantissa_digits;
+    }
   }
   if (mantissa_digits == 0) return kNumBadNumber;
   if (i < n && (text[i] == 'E' || text[i] == 'e' || text[i] == 'D' || text[i] == 'd')) {
@@ -34,7 +44,10 @@ int read_real(std::string_view text, double& value) {
     ++i;
     if (i < n && (text[i] == '+' || text[i] == '-')) number += text[i++];
     std::size_t exponent_digits = 0;
-    while (i < n && is_digit(text[i])) { number += text[i++]; ++exponent_digits; }
+    while (i < n && is_digit(text[i])) {
+      number += text[i++];
+      ++exponent_digits;
+    }
     if (exponent_digits == 0) return kNumBadNumber;
   }
   while (i < n && is_space(text[i])) ++i;
@@ -47,6 +60,8 @@ int read_real(std::string_view text, double& value) {
   return kNumOk;
 }
 
-bool is_whole(double value) { return std::isfinite(value) && std::floor(value) == value; }
+bool is_whole(double value) {
+  return std::isfinite(value) && std::floor(value) == value;
+}
 
 }  // namespace korval

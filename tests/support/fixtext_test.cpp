@@ -51,11 +51,21 @@ TEST(NumText, ReadReal) {
     int status;
     double value;
   } cases[] = {
-      {"1", kNumOk, 1.0},          {"  -2.5  ", kNumOk, -2.5},  {"+.5", kNumOk, 0.5},
-      {"1D-1", kNumOk, 0.1},       {"1.0E2", kNumOk, 100.0},    {"3.d0", kNumOk, 3.0},
-      {"abc", kNumNoDigit, 0.0},   {"", kNumNoDigit, 0.0},      {"1.5x", kNumBadNumber, 0.0},
-      {"1 2", kNumBadNumber, 0.0}, {"E5", kNumBadNumber, 0.0},  {"1E", kNumBadNumber, 0.0},
-      {"1E999", kNumBadNumber, 0.0}, {"--1", kNumBadNumber, 0.0}, {"x1", kNumBadNumber, 0.0},
+      {"1", kNumOk, 1.0},
+      {"  -2.5  ", kNumOk, -2.5},
+      {"+.5", kNumOk, 0.5},
+      {"1D-1", kNumOk, 0.1},
+      {"1.0E2", kNumOk, 100.0},
+      {"3.d0", kNumOk, 3.0},
+      {"abc", kNumNoDigit, 0.0},
+      {"", kNumNoDigit, 0.0},
+      {"1.5x", kNumBadNumber, 0.0},
+      {"1 2", kNumBadNumber, 0.0},
+      {"E5", kNumBadNumber, 0.0},
+      {"1E", kNumBadNumber, 0.0},
+      {"1E999", kNumBadNumber, 0.0},
+      {"--1", kNumBadNumber, 0.0},
+      {"x1", kNumBadNumber, 0.0},
   };
   for (const Case& c : cases) {
     double v = 99.0;

@@ -1,0 +1,56 @@
+# KORVAL: build, test and run.
+#   make run    build a Release korval and run it on the bundled example
+#   make test   install what is missing, build with sanitizers, run every test and each benchmark once
+#   make tidy   run clang-tidy over the sources (not part of CI)
+#   make format reformat the sources with clang-format
+
+JOBS       ?= $(shell nproc 2>/dev/null || echo 4)
+TEST_DIR   ?= build/test
+BENCH_DIR  ?= build/bench
+REL_DIR    ?= build/release
+DEB_PKGS    = g++ cmake make googletest libgtest-dev libgmock-dev libbenchmark-dev
+SUDO       := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+
+.PHONY: all test run deps tidy format clean
+
+all: test
+
+deps:
+	@missing=""; for p in $(DEB_PKGS); do \
+	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	  echo "Installing:$$missing"; \
+	  $(SUDO) apt-get update -qq && $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing; \
+	fi
+
+test: deps
+	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DKORVAL_SANITIZE=ON -DKORVAL_WERROR=ON -DKORVAL_TESTS=ON
+	cmake --build $(TEST_DIR) -j $(JOBS)
+	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS)
+	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DKORVAL_TESTS=OFF -DKORVAL_BENCH=ON
+	cmake --build $(BENCH_DIR) -j $(JOBS)
+	@set -e; for b in $(BENCH_DIR)/bench/bench_*; do \
+	  [ -x "$$b" ] || continue; echo "== $$b (smallest size, once)"; \
+	  KORVAL_BENCH_SMOKE=1 "$$b" --benchmark_min_time=0.001; \
+	done
+
+run: deps
+	cmake -S . -B $(REL_DIR) -DCMAKE_BUILD_TYPE=Release -DKORVAL_TESTS=OFF
+	cmake --build $(REL_DIR) -j $(JOBS)
+	@if [ ! -x $(REL_DIR)/korval ] || [ ! -f examples/run.sh ]; then \
+	  echo "make run: the korval program and its bundled example do not exist yet;"; \
+	  echo "the support libraries are built and tested by 'make test'."; \
+	  exit 1; \
+	fi
+	cd examples && ./run.sh ../$(REL_DIR)/korval
+
+tidy:
+	cmake -S . -B $(TEST_DIR) -DKORVAL_SANITIZE=ON -DKORVAL_TESTS=ON
+	run-clang-tidy -p $(TEST_DIR) -quiet '^$(CURDIR)/(support|shell|platform|modeldb|cmdinput|assembly|interface|optimiser|graphics|picture)/'
+
+format:
+	find support shell platform tests bench -name '*.h' -o -name '*.cpp' | xargs clang-format -i
+
+clean:
+	rm -rf build
