@@ -1,0 +1,503 @@
+#include "support/units.h"
+
+#include "platform/osfacts.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <utility>
+
+namespace korval {
+
+static_assert(sizeof(off_t) == 8, "direct-access offsets need a 64-bit off_t");
+
+namespace {
+
+enum class LastOp { None, Read, Write };
+
+struct Unit {
+  std::FILE* fp = nullptr;  // sequential units only
+  int fd = -1;
+  bool standard = false;
+  UnitAccess access = UnitAccess::Sequential;
+  UnitForm form = UnitForm::Formatted;
+  bool read_only = false;
+  long long record_length = 0;
+  std::string path;     // canonical path, for the inquiry by name
+  std::string os_name;  // the name the file was opened by, for deleting it
+  LastOp last = LastOp::None;
+  bool cut_on_write = false;          // the next write ends the file after it
+  std::vector<unsigned char> padded;  // a short direct record padded to the record length
+};
+
+// The unit table: every open unit by number.
+struct UnitTable {
+  bool started = false;
+  std::map<int, Unit> units;
+};
+
+UnitTable table;
+
+Unit standard_unit(int unit) {
+  Unit u;
+  u.standard = true;
+  u.read_only = unit == kStdInputUnit;
+  u.fp = u.read_only ? stdin : stdout;
+  u.fd = fileno(u.fp);
+  return u;
+}
+
+void start() {
+  if (table.started) return;
+  table.started = true;
+  table.units.insert_or_assign(kStdInputUnit, standard_unit(kStdInputUnit));
+  table.units.insert_or_assign(kStdOutputUnit, standard_unit(kStdOutputUnit));
+}
+
+bool has_nul(std::string_view s) {
+  return s.find('\0') != std::string_view::npos;
+}
+
+int find(int unit, Unit*& u) {
+  start();
+  if (unit < 0) return kIoBadUnit;
+  auto it = table.units.find(unit);
+  if (it == table.units.end()) return kIoNotOpen;
+  u = &it->second;
+  return kIoOk;
+}
+
+int sequential(int unit, UnitForm form, bool writing, Unit*& u) {
+  int st = find(unit, u);
+  if (st != kIoOk) return st;
+  if (u->access != UnitAccess::Sequential || u->form != form) return kIoMixedAccess;
+  if (writing && u->read_only) return kIoReadOnly;
+  return kIoOk;
+}
+
+// The status of a failed stream call; the error indicator is cleared so that the next call reports afresh.
+int stream_error(Unit& u, int fallback) {
+  int err = errno;
+  clearerr(u.fp);
+  return io_status_of_errno(err, fallback);
+}
+
+int begin_write(Unit& u) {
+  if (!u.standard && (u.last == LastOp::Read || u.cut_on_write)) {
+    // Input to output: the flush drops read-ahead (so none outlives the cut), the seek is what stdio asks.
+    off_t pos = ftello(u.fp);
+    if (pos < 0 || fflush(u.fp) != 0 || fseeko(u.fp, pos, SEEK_SET) != 0)
+      return stream_error(u, kIoWriteError);
+    if (u.cut_on_write) {
+      struct stat st {};
+      if (fstat(u.fd, &st) != 0) return stream_error(u, kIoWriteError);
+      if (pos < st.st_size && ftruncate(u.fd, pos) != 0) return stream_error(u, kIoWriteError);
+      u.cut_on_write = false;
+    }
+  }
+  u.last = LastOp::Write;
+  return kIoOk;
+}
+
+int begin_read(Unit& u) {
+  if (u.last == LastOp::Write && fflush(u.fp) != 0) return stream_error(u, kIoWriteError);
+  u.last = LastOp::Read;
+  u.cut_on_write = !u.standard;
+  return kIoOk;
+}
+
+int close_connection(Unit& u, bool delete_file) {
+  int st = kIoOk;
+  if (u.standard) {
+    if (!u.read_only && fflush(u.fp) != 0) st = stream_error(u, kIoWriteError);
+    return st;
+  }
+  if (u.fp != nullptr) {
+    if (fflush(u.fp) != 0) st = io_status_of_errno(errno, kIoWriteError);
+    if (fclose(u.fp) != 0 && st == kIoOk) st = io_status_of_errno(errno, kIoCloseError);
+  } else if (close(u.fd) != 0) {
+    st = io_status_of_errno(errno, kIoCloseError);
+  }
+  u.fp = nullptr;
+  u.fd = -1;
+  if (delete_file && !u.os_name.empty() && unlink(u.os_name.c_str()) != 0 && st == kIoOk) {
+    st = io_status_of_errno(errno, kIoCloseError);
+  }
+  return st;
+}
+
+// A nameless file in the temporary folder: unlinked at once, so it goes with its descriptor.
+int open_scratch() {
+  std::error_code ec;
+  std::filesystem::path dir = std::filesystem::temp_directory_path(ec);
+  if (ec) dir = "/tmp";
+  std::string name = (dir / "korval-scratch-XXXXXX").string();
+  int fd = mkstemp(name.data());
+  if (fd < 0) return -1;
+  unlink(name.c_str());
+  fcntl(fd, F_SETFD, FD_CLOEXEC);
+  return fd;
+}
+
+std::string canonical(const std::string& name) {
+  char* real = realpath(name.c_str(), nullptr);
+  if (real == nullptr) return {};
+  std::string result = real;
+  std::free(real);
+  return result;
+}
+
+}  // namespace
+
+int io_status_of_errno(int err, int fallback) {
+  switch (err) {
+    case ENOENT:
+    case ENOTDIR:
+      return kIoFileNotFound;
+    case EEXIST:
+      return kIoFileExists;
+    case EACCES:
+    case EPERM:
+      return kIoAccessDenied;
+    case EROFS:
+      return kIoWriteProtected;
+    case ENOSPC:
+    case EDQUOT:
+      return kIoNoSpace;
+    case EMFILE:
+    case ENFILE:
+      return kIoTooManyFiles;
+    case ENAMETOOLONG:
+    case ELOOP:
+      return kIoBadFileName;
+    case ENOMEM:
+      return kIoNoMemory;
+    case ENXIO:
+    case ENODEV:
+      return kIoNoDevice;
+    default:
+      return fallback;
+  }
+}
+
+int unit_open(int unit, std::string_view path, const UnitOpen& how) {
+  start();
+  if (unit < 0) return kIoBadUnit;
+  bool direct = how.access == UnitAccess::Direct;
+  bool scratch = how.status == UnitStatus::Scratch;
+  if (how.record_length < 0 || how.record_length > INT32_MAX || (direct && how.record_length < 1)) {
+    return kIoBadKeyword;
+  }
+  if ((how.read_only && (scratch || how.status == UnitStatus::New)) || (how.append && direct)) {
+    return kIoInconsistentOpen;
+  }
+  std::string name;
+  if (!scratch) {
+    if (path.empty() || has_nul(path)) return kIoBadFileName;
+    name = platform::resolve_logical_name(path);
+    if (name.empty() || has_nul(name)) return kIoBadFileName;
+  }
+
+  unit_close(unit);
+
+  int fd = -1;
+  if (scratch) {
+    fd = open_scratch();
+  } else {
+    int flags = O_CLOEXEC | (how.read_only ? O_RDONLY : O_RDWR);
+    if (how.status == UnitStatus::New) flags |= O_CREAT | O_EXCL;
+    if (how.status == UnitStatus::Unknown) flags |= O_CREAT;
+    do {
+      fd = open(name.c_str(), flags, 0666);
+    } while (fd < 0 && errno == EINTR);
+  }
+  if (fd < 0) return io_status_of_errno(errno, kIoOpenFailure);
+
+  // A folder opens for reading; it is no file for a unit.
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
+    close(fd);
+    return io_status_of_errno(err, kIoOpenFailure);
+  }
+
+  Unit u;
+  u.fd = fd;
+  u.access = how.access;
+  u.form = how.form;
+  u.read_only = how.read_only;
+  u.record_length = how.record_length;
+  u.os_name = name;
+  if (!scratch) {
+    u.path = canonical(name);
+    if (u.path.empty()) u.path = name;
+  }
+  if (!direct) {
+    u.fp = fdopen(fd, how.read_only ? "r" : "r+");
+    if (u.fp == nullptr) {
+      int err = errno;
+      close(fd);
+      return io_status_of_errno(err, kIoOpenFailure);
+    }
+    if (how.append && fseeko(u.fp, 0, SEEK_END) != 0) {
+      int err = errno;
+      fclose(u.fp);
+      return io_status_of_errno(err, kIoOpenFailure);
+    }
+    u.cut_on_write = !how.append;
+  }
+  table.units.insert_or_assign(unit, std::move(u));
+  return kIoOk;
+}
+
+int unit_write_line(int unit, std::string_view line) {
+  Unit* u = nullptr;
+  int st = sequential(unit, UnitForm::Formatted, true, u);
+  if (st == kIoOk) st = begin_write(*u);
+  if (st != kIoOk) return st;
+  if ((!line.empty() && fwrite(line.data(), 1, line.size(), u->fp) != line.size()) ||
+      putc('\n', u->fp) == EOF) {
+    return stream_error(*u, kIoWriteError);
+  }
+  return kIoOk;
+}
+
+int unit_read_line(int unit, std::string& line) {
+  line.clear();
+  Unit* u = nullptr;
+  int st = sequential(unit, UnitForm::Formatted, false, u);
+  if (st == kIoOk) st = begin_read(*u);
+  if (st != kIoOk) return st;
+  std::FILE* fp = u->fp;
+  int c = EOF;
+  bool any = false;
+  while ((c = getc_unlocked(fp)) != EOF) {
+    any = true;
+    if (c == '\n') break;
+    line.push_back(static_cast<char>(c));
+  }
+  if (c == EOF) {
+    if (ferror(fp)) {
+      line.clear();
+      return stream_error(*u, kIoReadError);
+    }
+    if (!any) {
+      clearerr(fp);  // a terminal may deliver more after an end of file
+      return kIoEndOfFile;
+    }
+  }
+  if (c == '\n' && !line.empty() && line.back() == '\r') line.pop_back();
+  return kIoOk;
+}
+
+int unit_write_unformatted(int unit, const void* data, std::size_t bytes) {
+  Unit* u = nullptr;
+  int st = sequential(unit, UnitForm::Unformatted, true, u);
+  if (st != kIoOk) return st;
+  if (bytes > static_cast<std::size_t>(INT32_MAX)) return kIoRecordOverflow;
+  if ((st = begin_write(*u)) != kIoOk) return st;
+  auto mark = static_cast<std::int32_t>(bytes);
+  if (fwrite(&mark, sizeof mark, 1, u->fp) != 1 || (bytes > 0 && fwrite(data, 1, bytes, u->fp) != bytes) ||
+      fwrite(&mark, sizeof mark, 1, u->fp) != 1) {
+    return stream_error(*u, kIoWriteError);
+  }
+  return kIoOk;
+}
+
+int unit_read_unformatted(int unit, std::vector<unsigned char>& record) {
+  record.clear();
+  Unit* u = nullptr;
+  int st = sequential(unit, UnitForm::Unformatted, false, u);
+  if (st == kIoOk) st = begin_read(*u);
+  if (st != kIoOk) return st;
+  std::FILE* fp = u->fp;
+  // A read that comes up short is a read error when the stream says so, else a broken record.
+  auto short_read = [&] {
+    record.clear();
+    if (ferror(fp)) return stream_error(*u, kIoReadError);
+    clearerr(fp);
+    return kIoBadStructure;
+  };
+  std::int32_t head = 0;
+  std::size_t got = fread(&head, 1, sizeof head, fp);
+  if (got == 0 && !ferror(fp)) {
+    clearerr(fp);
+    return kIoEndOfFile;
+  }
+  if (got < sizeof head) return short_read();
+  if (head < 0) return kIoBadStructure;
+  // The length mark is not trusted for the allocation: the record grows as its data arrives.
+  auto need = static_cast<std::size_t>(head);
+  constexpr std::size_t kChunk = std::size_t{1} << 20;
+  while (record.size() < need) {
+    std::size_t have = record.size();
+    std::size_t chunk = std::min(need - have, kChunk);
+    record.resize(have + chunk);
+    if (fread(record.data() + have, 1, chunk, fp) != chunk) return short_read();
+  }
+  std::int32_t tail = 0;
+  if (fread(&tail, 1, sizeof tail, fp) != sizeof tail) return short_read();
+  if (tail != head) {
+    record.clear();
+    return kIoBadStructure;
+  }
+  return kIoOk;
+}
+
+namespace {
+
+int direct_record(int unit, long long recno, std::size_t bytes, bool writing, Unit*& u, off_t& offset) {
+  int st = find(unit, u);
+  if (st != kIoOk) return st;
+  if (u->access != UnitAccess::Direct) return kIoMixedAccess;
+  if (writing && u->read_only) return kIoReadOnly;
+  // The whole record must lie below the largest offset.
+  if (recno < 1 || recno > LLONG_MAX / u->record_length) return kIoRecordOutOfRange;
+  if (bytes > static_cast<std::size_t>(u->record_length)) return writing ? kIoRecordOverflow : kIoTooMuchData;
+  offset = static_cast<off_t>((recno - 1) * u->record_length);
+  return kIoOk;
+}
+
+}  // namespace
+
+int unit_read_record(int unit, long long recno, void* data, std::size_t bytes) {
+  Unit* u = nullptr;
+  off_t offset = 0;
+  int st = direct_record(unit, recno, bytes, false, u, offset);
+  if (st != kIoOk) return st;
+  ssize_t n = 0;
+  do {
+    n = pread(u->fd, data, bytes, offset);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) return io_status_of_errno(errno, kIoReadError);
+  if (n == 0 && bytes > 0) return kIoNoSuchRecord;
+  if (static_cast<std::size_t>(n) < bytes) return kIoReadError;  // a record cut short at the end
+  return kIoOk;
+}
+
+int unit_write_record(int unit, long long recno, const void* data, std::size_t bytes) {
+  Unit* u = nullptr;
+  off_t offset = 0;
+  int st = direct_record(unit, recno, bytes, true, u, offset);
+  if (st != kIoOk) return st;
+  auto length = static_cast<std::size_t>(u->record_length);
+  const void* out = data;
+  if (bytes < length) {
+    u->padded.assign(length, u->form == UnitForm::Formatted ? ' ' : 0);
+    if (bytes > 0) std::memcpy(u->padded.data(), data, bytes);
+    out = u->padded.data();
+  }
+  ssize_t n = 0;
+  do {
+    n = pwrite(u->fd, out, length, offset);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) return io_status_of_errno(errno, kIoWriteError);
+  if (static_cast<std::size_t>(n) != length) return kIoWriteError;
+  return kIoOk;
+}
+
+int unit_rewind(int unit) {
+  Unit* u = nullptr;
+  int st = find(unit, u);
+  if (st != kIoOk) return st;
+  if (u->access != UnitAccess::Sequential) return kIoMixedAccess;
+  if (u->standard) {  // a stream cannot go back
+    if (u->last == LastOp::Write && fflush(u->fp) != 0) return stream_error(*u, kIoWriteError);
+    return kIoOk;
+  }
+  if (fflush(u->fp) != 0) return stream_error(*u, kIoWriteError);
+  if (fseeko(u->fp, 0, SEEK_SET) != 0) return stream_error(*u, kIoReadError);
+  clearerr(u->fp);
+  u->last = LastOp::None;
+  u->cut_on_write = true;
+  return kIoOk;
+}
+
+int unit_end_file(int unit) {
+  Unit* u = nullptr;
+  int st = find(unit, u);
+  if (st != kIoOk) return st;
+  if (u->access != UnitAccess::Sequential) return kIoMixedAccess;
+  if (u->read_only) return kIoReadOnly;
+  off_t pos = u->standard ? 0 : ftello(u->fp);
+  // The flush writes what is pending and drops read-ahead, so nothing past the mark is read afterwards.
+  if (fflush(u->fp) != 0) return stream_error(*u, kIoWriteError);
+  if (u->standard) return kIoOk;
+  if (pos < 0 || ftruncate(u->fd, pos) != 0 || fseeko(u->fp, pos, SEEK_SET) != 0) {
+    return stream_error(*u, kIoEndFileError);
+  }
+  u->last = LastOp::None;
+  u->cut_on_write = false;
+  return kIoOk;
+}
+
+int unit_flush(int unit) {
+  Unit* u = nullptr;
+  int st = find(unit, u);
+  if (st != kIoOk) return st;
+  if (u->fp == nullptr || u->read_only) return kIoOk;
+  if (fflush(u->fp) != 0) return stream_error(*u, kIoWriteError);
+  return kIoOk;
+}
+
+int unit_close(int unit, bool delete_file) {
+  start();
+  if (unit < 0) return kIoBadUnit;
+  auto it = table.units.find(unit);
+  if (it == table.units.end()) return kIoOk;
+  int st = close_connection(it->second, delete_file);
+  if (!it->second.standard && (unit == kStdInputUnit || unit == kStdOutputUnit)) {
+    it->second = standard_unit(unit);
+  } else if (!it->second.standard) {
+    table.units.erase(it);
+  }
+  return st;
+}
+
+bool unit_is_open(int unit) {
+  Unit* u = nullptr;
+  return find(unit, u) == kIoOk;
+}
+
+bool unit_inquire(int unit, UnitInfo& info) {
+  Unit* u = nullptr;
+  if (find(unit, u) != kIoOk) return false;
+  info.access = u->access;
+  info.form = u->form;
+  info.read_only = u->read_only;
+  info.standard = u->standard;
+  info.record_length = u->record_length;
+  info.path = u->path;
+  return true;
+}
+
+int unit_of_file(std::string_view path) {
+  start();
+  if (path.empty() || has_nul(path)) return -1;
+  std::string name = canonical(platform::resolve_logical_name(path));
+  if (name.empty()) return -1;
+  for (const auto& [number, u] : table.units) {
+    if (u.path == name) return number;
+  }
+  return -1;
+}
+
+void close_all_units() {
+  start();
+  for (auto& [number, u] : table.units) close_connection(u, false);
+  table.units.clear();
+  table.started = false;
+  start();
+}
+
+}  // namespace korval

@@ -1,0 +1,355 @@
+#include "support/units.h"
+
+#include "platform/osfacts.h"
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+using namespace korval;
+
+namespace {
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void spill(const std::string& path, std::string_view content) {
+  std::ofstream out(path, std::ios::binary);
+  out << content;
+}
+
+std::string marker(std::int32_t n) {
+  std::string m(4, '\0');
+  std::memcpy(m.data(), &n, 4);
+  return m;
+}
+
+// Each test gets a fresh folder and a unit table with only 5 and 6 open.
+class UnitsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "korval-units-XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    dir_ = tmpl + "/";
+    close_all_units();
+  }
+  void TearDown() override {
+    close_all_units();
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  std::string path(std::string_view name) const { return dir_ + std::string(name); }
+
+  static UnitOpen seq(UnitStatus status, UnitForm form = UnitForm::Formatted) {
+    UnitOpen how;
+    how.status = status;
+    how.form = form;
+    return how;
+  }
+  static UnitOpen direct(UnitStatus status, long long length, UnitForm form = UnitForm::Unformatted) {
+    UnitOpen how = seq(status, form);
+    how.access = UnitAccess::Direct;
+    how.record_length = length;
+    return how;
+  }
+
+  std::string dir_;
+};
+
+using UnitsSequential = UnitsTest;
+using UnitsUnformatted = UnitsTest;
+using UnitsDirect = UnitsTest;
+using UnitsErrors = UnitsTest;
+using UnitsTable = UnitsTest;
+
+TEST_F(UnitsSequential, LinesRoundTrip) {
+  ASSERT_EQ(unit_open(20, path("a.txt"), seq(UnitStatus::New)), kIoOk);
+  EXPECT_EQ(unit_write_line(20, "FIRST"), kIoOk);
+  EXPECT_EQ(unit_write_line(20, ""), kIoOk);
+  EXPECT_EQ(unit_write_line(20, "  x  "), kIoOk);
+  EXPECT_EQ(unit_close(20), kIoOk);
+  EXPECT_EQ(slurp(path("a.txt")), "FIRST\n\n  x  \n");
+
+  // CR LF line ends and a last line without its line feed.
+  spill(path("b.txt"), "one\r\ntwo\r\n\rthree");
+  ASSERT_EQ(unit_open(20, path("b.txt"), seq(UnitStatus::Old)), kIoOk);
+  std::string line;
+  std::vector<std::string> got;
+  while (unit_read_line(20, line) == kIoOk) got.push_back(line);
+  EXPECT_EQ(got, (std::vector<std::string>{"one", "two", "\rthree"}));
+  EXPECT_EQ(unit_read_line(20, line), kIoEndOfFile);
+  EXPECT_EQ(line, "");
+}
+
+TEST_F(UnitsSequential, WriteEndsTheFileAfterIt) {
+  std::string p = path("c.txt");
+  spill(p, "1\n2\n3\n");
+  ASSERT_EQ(unit_open(20, p, seq(UnitStatus::Old)), kIoOk);
+  std::string line;
+  ASSERT_EQ(unit_read_line(20, line), kIoOk);
+  EXPECT_EQ(unit_write_line(20, "X"), kIoOk);
+  EXPECT_EQ(unit_write_line(20, "Y"), kIoOk);
+  ASSERT_EQ(unit_rewind(20), kIoOk);
+  std::vector<std::string> got;
+  while (unit_read_line(20, line) == kIoOk) got.push_back(line);
+  EXPECT_EQ(got, (std::vector<std::string>{"1", "X", "Y"}));
+  ASSERT_EQ(unit_close(20), kIoOk);
+  EXPECT_EQ(slurp(p), "1\nX\nY\n");
+
+  // An existing file opened as unknown and written from its start keeps nothing old.
+  spill(p, "a long old line\nanother\n");
+  ASSERT_EQ(unit_open(20, p, seq(UnitStatus::Unknown)), kIoOk);
+  EXPECT_EQ(unit_write_line(20, "new"), kIoOk);
+  ASSERT_EQ(unit_close(20), kIoOk);
+  EXPECT_EQ(slurp(p), "new\n");
+}
+
+TEST_F(UnitsSequential, AppendAndEndFile) {
+  std::string p = path("d.txt");
+  spill(p, "1\n2\n");
+  UnitOpen how = seq(UnitStatus::Old);
+  how.append = true;
+  ASSERT_EQ(unit_open(20, p, how), kIoOk);
+  EXPECT_EQ(unit_write_line(20, "3"), kIoOk);
+  ASSERT_EQ(unit_close(20), kIoOk);
+  EXPECT_EQ(slurp(p), "1\n2\n3\n");
+
+  ASSERT_EQ(unit_open(20, p, seq(UnitStatus::Old)), kIoOk);
+  std::string line;
+  ASSERT_EQ(unit_read_line(20, line), kIoOk);
+  EXPECT_EQ(unit_end_file(20), kIoOk);
+  EXPECT_EQ(unit_read_line(20, line), kIoEndOfFile);
+  ASSERT_EQ(unit_close(20), kIoOk);
+  EXPECT_EQ(slurp(p), "1\n");
+}
+
+TEST_F(UnitsUnformatted, RecordsAreFramedByLengths) {
+  std::string p = path("u.bin");
+  ASSERT_EQ(unit_open(20, p, seq(UnitStatus::New, UnitForm::Unformatted)), kIoOk);
+  EXPECT_EQ(unit_write_unformatted(20, "abc", 3), kIoOk);
+  EXPECT_EQ(unit_write_unformatted(20, nullptr, 0), kIoOk);
+  ASSERT_EQ(unit_close(20), kIoOk);
+  EXPECT_EQ(slurp(p), marker(3) + "abc" + marker(3) + marker(0) + marker(0));
+
+  ASSERT_EQ(unit_open(20, p, seq(UnitStatus::Old, UnitForm::Unformatted)), kIoOk);
+  std::vector<unsigned char> record;
+  ASSERT_EQ(unit_read_unformatted(20, record), kIoOk);
+  EXPECT_EQ(std::string(record.begin(), record.end()), "abc");
+  ASSERT_EQ(unit_read_unformatted(20, record), kIoOk);
+  EXPECT_TRUE(record.empty());
+  EXPECT_EQ(unit_read_unformatted(20, record), kIoEndOfFile);
+}
+
+TEST_F(UnitsUnformatted, BrokenFramesAreReported) {
+  const std::string cases[] = {
+      marker(10) + "abc",              // data cut short
+      marker(3) + "abc" + marker(4),   // lengths disagree
+      marker(3) + "abc" + "\x03\x00",  // closing length cut short
+      std::string("\x03\x00", 2),      // opening length cut short
+      marker(-8) + "abcdefgh" + marker(-8),
+      marker(INT32_MAX),  // a length far beyond the file
+  };
+  for (const auto& content : cases) {
+    spill(path("bad.bin"), content);
+    ASSERT_EQ(unit_open(20, path("bad.bin"), seq(UnitStatus::Old, UnitForm::Unformatted)), kIoOk);
+    std::vector<unsigned char> record;
+    EXPECT_EQ(unit_read_unformatted(20, record), kIoBadStructure) << content.size();
+    EXPECT_TRUE(record.empty());
+  }
+}
+
+TEST_F(UnitsDirect, RecordsInAnyOrder) {
+  std::string p = path("m.dat");
+  ASSERT_EQ(unit_open(12, p, direct(UnitStatus::New, 8)), kIoOk);
+  EXPECT_EQ(unit_write_record(12, 3, "CCCCCCCC", 8), kIoOk);
+  EXPECT_EQ(unit_write_record(12, 1, "AAAA", 4), kIoOk);  // padded with zero bytes
+  char buf[8];
+  ASSERT_EQ(unit_read_record(12, 1, buf, 8), kIoOk);
+  EXPECT_EQ(std::string(buf, 8), std::string("AAAA\0\0\0\0", 8));
+  ASSERT_EQ(unit_read_record(12, 2, buf, 8), kIoOk);  // never written: a hole
+  EXPECT_EQ(std::string(buf, 8), std::string(8, '\0'));
+  EXPECT_EQ(unit_read_record(12, 4, buf, 8), kIoNoSuchRecord);
+  ASSERT_EQ(unit_close(12), kIoOk);
+  EXPECT_EQ(std::filesystem::file_size(p), 24u);
+
+  ASSERT_EQ(unit_open(12, p, direct(UnitStatus::Old, 8)), kIoOk);
+  ASSERT_EQ(unit_read_record(12, 3, buf, 5), kIoOk);
+  EXPECT_EQ(std::string(buf, 5), "CCCCC");
+  EXPECT_EQ(unit_read_record(12, 0, buf, 8), kIoRecordOutOfRange);
+  EXPECT_EQ(unit_read_record(12, LLONG_MAX, buf, 8), kIoRecordOutOfRange);
+  EXPECT_EQ(unit_write_record(12, LLONG_MAX / 8 + 1, "x", 1), kIoRecordOutOfRange);
+  EXPECT_EQ(unit_write_record(12, 1, "123456789", 9), kIoRecordOverflow);
+  EXPECT_EQ(unit_read_record(12, 1, buf, 9), kIoTooMuchData);
+}
+
+TEST_F(UnitsDirect, FormattedRecordsArePaddedWithBlanks) {
+  ASSERT_EQ(unit_open(12, path("f.dat"), direct(UnitStatus::New, 6, UnitForm::Formatted)), kIoOk);
+  EXPECT_EQ(unit_write_record(12, 2, "AB", 2), kIoOk);
+  ASSERT_EQ(unit_close(12), kIoOk);
+  EXPECT_EQ(slurp(path("f.dat")), std::string(6, '\0') + "AB    ");
+}
+
+TEST_F(UnitsErrors, OpenFailures) {
+  spill(path("there.txt"), "keep");
+  std::filesystem::create_directory(path("folder"));
+  UnitOpen read_new = seq(UnitStatus::New);
+  read_new.read_only = true;
+  UnitOpen read_old = seq(UnitStatus::Old);
+  read_old.read_only = true;
+  UnitOpen append_direct = direct(UnitStatus::Old, 8);
+  append_direct.append = true;
+  struct Case {
+    const char* what;
+    int unit;
+    std::string file;
+    UnitOpen how;
+    int status;
+  } cases[] = {
+      {"negative unit", -1, path("x.txt"), seq(UnitStatus::Unknown), kIoBadUnit},
+      {"missing old", 20, path("missing.txt"), seq(UnitStatus::Old), kIoFileNotFound},
+      {"missing folder", 20, path("nowhere/x.txt"), seq(UnitStatus::Unknown), kIoFileNotFound},
+      {"existing new", 20, path("there.txt"), seq(UnitStatus::New), kIoFileExists},
+      {"folder", 20, path("folder"), seq(UnitStatus::Old), kIoOpenFailure},
+      {"folder read only", 20, path("folder"), read_old, kIoOpenFailure},
+      {"empty name", 20, "", seq(UnitStatus::Unknown), kIoBadFileName},
+      {"NUL in name", 20, path("a") + std::string(1, '\0') + "b", seq(UnitStatus::Unknown), kIoBadFileName},
+      {"long component", 20, path(std::string(300, 'n')), seq(UnitStatus::Unknown), kIoBadFileName},
+      {"direct without length", 20, path("x.dat"), direct(UnitStatus::Unknown, 0), kIoBadKeyword},
+      {"read-only new", 20, path("y.txt"), read_new, kIoInconsistentOpen},
+      {"append direct", 20, path("there.txt"), append_direct, kIoInconsistentOpen},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(unit_open(c.unit, c.file, c.how), c.status) << c.what;
+    EXPECT_FALSE(unit_is_open(20)) << c.what;
+  }
+  EXPECT_EQ(slurp(path("there.txt")), "keep");
+  EXPECT_FALSE(std::filesystem::exists(path("y.txt")));
+}
+
+TEST_F(UnitsErrors, OperationsOnTheWrongUnit) {
+  spill(path("r.txt"), "line\n");
+  UnitOpen read_only = seq(UnitStatus::Old);
+  read_only.read_only = true;
+  ASSERT_EQ(unit_open(20, path("r.txt"), read_only), kIoOk);
+  ASSERT_EQ(unit_open(21, path("u.bin"), seq(UnitStatus::New, UnitForm::Unformatted)), kIoOk);
+  ASSERT_EQ(unit_open(22, path("d.dat"), direct(UnitStatus::New, 4)), kIoOk);
+  std::string line;
+  std::vector<unsigned char> record;
+  char buf[4];
+  EXPECT_EQ(unit_write_line(-3, "x"), kIoBadUnit);
+  EXPECT_EQ(unit_read_line(40, line), kIoNotOpen);
+  EXPECT_EQ(unit_write_record(40, 1, "x", 1), kIoNotOpen);
+  EXPECT_EQ(unit_write_line(20, "x"), kIoReadOnly);
+  EXPECT_EQ(unit_end_file(20), kIoReadOnly);
+  EXPECT_EQ(unit_write_line(21, "x"), kIoMixedAccess);
+  EXPECT_EQ(unit_read_unformatted(20, record), kIoMixedAccess);
+  EXPECT_EQ(unit_read_line(22, line), kIoMixedAccess);
+  EXPECT_EQ(unit_rewind(22), kIoMixedAccess);
+  EXPECT_EQ(unit_read_record(20, 1, buf, 4), kIoMixedAccess);
+  EXPECT_EQ(unit_read_line(20, line), kIoOk);
+  EXPECT_EQ(line, "line");
+  EXPECT_EQ(unit_close(40), kIoOk);  // closing a unit that is not open is no error
+  EXPECT_EQ(unit_close(-1), kIoBadUnit);
+}
+
+TEST_F(UnitsTable, ReopeningClosesTheFormerFile) {
+  ASSERT_EQ(unit_open(20, path("a.txt"), seq(UnitStatus::New)), kIoOk);
+  ASSERT_EQ(unit_write_line(20, "buffered"), kIoOk);
+  ASSERT_EQ(unit_open(20, path("b.txt"), seq(UnitStatus::New)), kIoOk);
+  EXPECT_EQ(slurp(path("a.txt")), "buffered\n");
+  EXPECT_EQ(unit_of_file(path("a.txt")), -1);
+  EXPECT_EQ(unit_of_file(dir_ + "./sub/../b.txt"), -1);  // no folder "sub": not the same file
+  std::filesystem::create_directory(path("sub"));
+  EXPECT_EQ(unit_of_file(dir_ + "./sub/../b.txt"), 20);
+  EXPECT_EQ(unit_of_file(path("missing.txt")), -1);
+
+  EXPECT_EQ(unit_close(20, true), kIoOk);
+  EXPECT_FALSE(std::filesystem::exists(path("b.txt")));
+  EXPECT_FALSE(unit_is_open(20));
+}
+
+TEST_F(UnitsTable, CloseAllFlushesEveryUnit) {
+  ASSERT_EQ(unit_open(20, path("a.txt"), seq(UnitStatus::New)), kIoOk);
+  ASSERT_EQ(unit_open(6, path("six.txt"), seq(UnitStatus::New)), kIoOk);
+  ASSERT_EQ(unit_write_line(20, "twenty"), kIoOk);
+  ASSERT_EQ(unit_write_line(6, "six"), kIoOk);
+  close_all_units();
+  EXPECT_EQ(slurp(path("a.txt")), "twenty\n");
+  EXPECT_EQ(slurp(path("six.txt")), "six\n");
+  EXPECT_FALSE(unit_is_open(20));
+  UnitInfo info;
+  ASSERT_TRUE(unit_inquire(6, info));
+  EXPECT_TRUE(info.standard);
+  ASSERT_TRUE(unit_inquire(5, info));
+  EXPECT_TRUE(info.standard);
+  EXPECT_TRUE(info.read_only);
+}
+
+TEST_F(UnitsTable, StandardOutputUnitReturnsToItsStream) {
+  ASSERT_EQ(unit_close(6), kIoOk);  // on its stream: only flushed
+  ASSERT_TRUE(unit_is_open(6));
+  ASSERT_EQ(unit_open(6, path("out.txt"), seq(UnitStatus::New)), kIoOk);
+  UnitInfo info;
+  ASSERT_TRUE(unit_inquire(6, info));
+  EXPECT_FALSE(info.standard);
+  EXPECT_EQ(unit_of_file(path("out.txt")), 6);
+  ASSERT_EQ(unit_write_line(6, "to the file"), kIoOk);
+  ASSERT_EQ(unit_close(6), kIoOk);
+  EXPECT_EQ(slurp(path("out.txt")), "to the file\n");
+
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(unit_write_line(6, "to standard output"), kIoOk);
+  EXPECT_EQ(unit_flush(6), kIoOk);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "to standard output\n");
+}
+
+TEST_F(UnitsTable, ScratchFileIsNameless) {
+  ASSERT_EQ(unit_open(30, "ignored", seq(UnitStatus::Scratch)), kIoOk);
+  UnitInfo info;
+  ASSERT_TRUE(unit_inquire(30, info));
+  EXPECT_EQ(info.path, "");
+  ASSERT_EQ(unit_write_line(30, "kept for now"), kIoOk);
+  ASSERT_EQ(unit_rewind(30), kIoOk);
+  std::string line;
+  ASSERT_EQ(unit_read_line(30, line), kIoOk);
+  EXPECT_EQ(line, "kept for now");
+  EXPECT_FALSE(std::filesystem::exists("ignored"));
+  EXPECT_EQ(unit_close(30), kIoOk);
+}
+
+TEST_F(UnitsTable, LogicalNameIsResolved) {
+  std::filesystem::create_directory(path("home"));
+  spill(path("tavex.ini"), "[Tavex]\nTAVEX_HOME=" + path("home") + "\n");
+  spill(path("home/KORVAL.MSG"), "notice\n");
+  std::optional<std::string> before = platform::env("KORVAL_INIDIR");
+  setenv("KORVAL_INIDIR", dir_.c_str(), 1);
+  platform::reset_facts();
+  UnitOpen how = seq(UnitStatus::Old);
+  how.read_only = true;
+  int st = unit_open(20, "TAVEX:KORVAL.MSG", how);
+  std::string line;
+  if (st == kIoOk) unit_read_line(20, line);
+  if (before) {
+    setenv("KORVAL_INIDIR", before->c_str(), 1);
+  } else {
+    unsetenv("KORVAL_INIDIR");
+  }
+  platform::reset_facts();
+  EXPECT_EQ(st, kIoOk);
+  EXPECT_EQ(line, "notice");
+}
+
+}  // namespace
