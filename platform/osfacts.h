@@ -13,8 +13,8 @@
 // Each key that is given replaces the real fact; keys left out keep it; a key
 // whose value cannot be read is ignored. With "clock" the clock stands still
 // at that moment (processor and elapsed time read 0). "adapter" takes one or
-// more addresses separated by ','; "adapter=none" pretends no network adapter
-// answers.
+// more addresses separated by ','; an all-zero address stands for an adapter
+// that does not answer; "adapter=none" pretends there is no network adapter.
 //
 // The real facts on Linux: the host name, the user of the effective user id
 // (else $USER), the processor number from the machine name of uname (x86_64
@@ -64,7 +64,8 @@ std::string processor_text();
 // The operating system's name and version; blank when unknown.
 std::string os_text();
 
-// The 6-byte hardware addresses of the network adapters, in the order above.
+// The 6-byte hardware addresses of the network adapters, in the order above;
+// an all-zero address (given only by the seam) is an adapter that does not answer.
 std::vector<std::array<std::uint8_t, 6>> adapter_addresses();
 
 // The value of an environment variable, when it is set.

@@ -303,8 +303,9 @@ int ReadArgumentFile(const std::string& file, std::string_view section) {
     std::string options = line;
     if (options[first] != '/') options.insert(first, "/");
     int line_errors = ParseString(options);
+    // A report on the line, not a diagnostic of its own: no prefix, not counted.
     if (line_errors > 0 && module().verbosity >= 1)
-      WriteArgOutput("Cmd.Line: " + FillFormat("Cannot interpret: %s\n", {line}));
+      WriteArgOutput(FillFormat("Cannot interpret: %s\n", {line}));
     errors += line_errors;
   }
   module().replace = true;

@@ -35,9 +35,9 @@
 // redirected), each prefixed "Cmd.Line: ", as far as the verbosity asks:
 // 1 at start, set by ARGINFO to 0 (NONE), 1 (ERROR) or 2 (ALL: also every
 // stored value and the argument file's activity). Each diagnostic counts as
-// one error; the command line's count follows it ("1 error in parsing of
-// command line arguments."), and an argument-file line with errors is shown
-// as "Cannot interpret: " + the line.
+// one error. Without the prefix and not counted: the command line's count
+// after its diagnostics ("1 error in parsing of command line arguments.") and
+// "Cannot interpret: " + the line after an argument-file line with errors.
 //
 // Statuses are the shell's (shell/shellstate.h). Every routine builds the
 // option-name list first when it is not built yet.

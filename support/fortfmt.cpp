@@ -116,9 +116,10 @@ std::string format_E(double value, int w, int d, int scale, char letter, int exp
   if (w <= 0) return {};
   if (!std::isfinite(value)) return special(value, w);
   if (d < 0 || exp_digits < 0) return stars(w);
-  if (scale <= 0 ? scale <= -d : scale >= d + 2) return stars(w);
-  // Mantissa and exponent need at least d + exp_digits + 3 columns.
+  // Mantissa and exponent need at least d + exp_digits + 3 columns. Checked
+  // first, so that d is known to be below w in the scale check.
   if (static_cast<long long>(d) + exp_digits + 3 > w) return stars(w);
+  if (scale <= 0 ? scale <= -d : scale >= d + 2) return stars(w);
 
   int nsig = scale <= 0 ? d + scale : d + 1;
   double a = std::fabs(value);

@@ -1,9 +1,9 @@
 #include "support/settings.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <fstream>
-#include <limits>
 #include <optional>
 #include <vector>
 
@@ -11,7 +11,7 @@
 #include "shell/args.h"
 #include "support/fixtext.h"
 #include "support/ident.h"
-#include "support/numtext.h"
+#include "support/text.h"
 
 namespace korval {
 
@@ -66,12 +66,9 @@ std::vector<std::string_view> words(std::string_view s) {
 
 // The integer that text holds; 0 when it is no whole number or lies outside the int range.
 int integer_value(std::string_view text) {
-  double v = 0.0;
-  if (read_real(fixtext::trim(text), v) != kNumOk || !is_whole(v)) return 0;
-  if (v < static_cast<double>(std::numeric_limits<int>::min()) ||
-      v > static_cast<double>(std::numeric_limits<int>::max()))
-    return 0;
-  return static_cast<int>(v);
+  int status = 0;
+  int value = TXTINT(fixtext::trim(text), status);
+  return status == 0 ? value : 0;
 }
 
 const std::string& computer_name() {
@@ -84,14 +81,23 @@ const std::string& user_name() {
   return *state.user;
 }
 
-// The id of the last network adapter, else today's date as yyyymmdd.
+// The id of the last network adapter when it answered, else of the first one that answered (an
+// all-zero address is an adapter that did not), else today's date as yyyymmdd.
 int machine_id() {
   auto adapters = platform::adapter_addresses();
-  if (adapters.empty()) {
+  auto answered = [](const std::array<std::uint8_t, 6>& a) {
+    return std::any_of(a.begin(), a.end(), [](std::uint8_t b) { return b != 0; });
+  };
+  auto chosen = adapters.end();
+  if (!adapters.empty() && answered(adapters.back()))
+    chosen = adapters.end() - 1;
+  else
+    chosen = std::find_if(adapters.begin(), adapters.end(), answered);
+  if (chosen == adapters.end()) {
     platform::LocalTime t = platform::local_time();
     return t.year * 10000 + t.month * 100 + t.day;
   }
-  const auto& b = adapters.back();
+  const auto& b = *chosen;
   std::uint32_t id = ((std::uint32_t{b[3]} * 256u + b[2]) << 16) | (std::uint32_t{b[5]} * 256u + b[4]);
   return static_cast<int>(id & 0x7FFFFFFFu);
 }

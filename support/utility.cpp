@@ -4,7 +4,6 @@
 #include <array>
 #include <bit>
 #include <cfloat>
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -51,7 +50,7 @@ void timing_report(int index, std::string_view name, std::string_view message) {
 }
 
 bool timing_below_threshold(int index) {
-  return state.threshold != 0 && index < -state.threshold;
+  return state.threshold != 0 && index < -static_cast<long long>(state.threshold);
 }
 
 // The three clocks in seconds, read in hundredths: processor, system (always 0), elapsed.
@@ -386,17 +385,7 @@ void INTFLD(std::string& text, int first, int last, int value) {
     fill_stars(text, first, last);
     return;
   }
-  std::size_t width = static_cast<std::size_t>(last - first) + 1;
-  char digits[16];
-  auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
-  std::size_t length = static_cast<std::size_t>(end - digits);
-  if (ec != std::errc() || length > width) {
-    fill_stars(text, first, last);
-    return;
-  }
-  std::size_t column = static_cast<std::size_t>(first - 1);
-  std::fill_n(text.begin() + static_cast<std::ptrdiff_t>(column), width - length, ' ');
-  fixtext::put_at(text, column + width - length, std::string_view(digits, length));
+  fixtext::put_at(text, static_cast<std::size_t>(first - 1), fortfmt::format_I(value, last - first + 1));
 }
 
 void REAFLD(std::string& text, int first, int last, char form, int decimals, double value) {

@@ -195,7 +195,7 @@ TEST_F(ArgsTest, ArgumentFileAppliesOnlyItsSectionsAndNeverReplaces) {
   EXPECT_EQ(Parse("/ARGFILE='" + file.string() + "'"), 1);
   EXPECT_EQ(out,
             "Cmd.Line: /READ-SUPERELEMENT(=x) must have an integer value.\n"
-            "Cmd.Line: Cannot interpret:    /READ-SUPERELEMENT=x\n");
+            "Cannot interpret:    /READ-SUPERELEMENT=x\n");
   int status = 99;
   EXPECT_EQ(Text("NAME", status), "KORVAL");
   EXPECT_EQ(Text("HEADER", status), "SHORT");
@@ -211,6 +211,11 @@ TEST_F(ArgsTest, ArgumentFileAppliesOnlyItsSectionsAndNeverReplaces) {
   // After the file a repeated option replaces again.
   SetKnownArg(3, false, "AFTER");  // row 3: NAME
   EXPECT_EQ(Text("NAME", status), "AFTER");
+
+  // ARGINFO=NONE silences the line's report too; its error still counts.
+  Start();
+  EXPECT_EQ(Parse("/ARGINFO=NONE /ARGFILE='" + file.string() + "'"), 1);
+  EXPECT_EQ(out, "");
   std::filesystem::remove(file);
 }
 
@@ -268,6 +273,7 @@ TEST(ArgsMatch, ExactAbbreviationAndTheMatchersOwnRules) {
       {"EX", {"EXIT", "EXPAND"}, ArgMatch::Found, 1},  // EXIT is never abbreviated
       {"exit", {"EXIT"}, ArgMatch::Found, 0},
       {"XYZ", {"PLOT"}, ArgMatch::NotFound, 0},
+      {"commandx", {"COMMAND"}, ArgMatch::NotFound, 0},  // the word must run out first
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.word));

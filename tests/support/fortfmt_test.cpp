@@ -96,8 +96,10 @@ TEST(Fortfmt, FormatTable) {
       {"(G14.6)", 0.05, "  0.500000E-01"},
       {"(G14.6)", 0.1, "  0.100000    "},
       {"(G14.6)", 0.0999999999, "  0.100000    "},  // range judged after rounding
+      {"(G14.6)", 0.0999997, "  0.999997E-01"},     // below 0.1 - 0.5*10**(-d-1)
       {"(G14.6)", 123456.0, "   123456.    "},
       {"(G14.6)", 999999.7, "  0.100000E+07"},
+      {"(G14.6)", 999999.5, "  0.100000E+07"},  // 10**d - 0.5 itself is no longer fixed
       {"(G14.6)", 1e10, "  0.100000E+11"},
       {"(G14.6)", 0.0, "   0.00000    "},
       {"(G14.6)", -0.0, "  -0.00000    "},
@@ -136,6 +138,7 @@ TEST(Fortfmt, DirectCallsMatchFormats) {
   EXPECT_EQ(fortfmt::format_F(1.0, 4, 1000000), "****");
   EXPECT_EQ(fortfmt::format_E(1.0, 4, 1000000), "****");
   EXPECT_EQ(fortfmt::format_G(1.0, 4, 1000000), "****");
+  EXPECT_EQ(fortfmt::format_E(1.0, 12, std::numeric_limits<int>::max(), 1), "************");
   std::string huge = fortfmt::format_F(1e308, 320, 2);  // 309 digits, exact
   EXPECT_EQ(huge.substr(0, 30), "        1000000000000000010979");
   EXPECT_EQ(huge.substr(huge.size() - 4), "6.00");

@@ -298,6 +298,10 @@ TEST_F(SettingsTest, MachineIdAndInstallationText) {
   } cases[] = {
       // the last adapter counts; the top bit is cleared
       {"computer=PC17;adapter=00:11:22:33:44:55,00:00:00:ff:01:00", "", ", PC17", 0x7F000001, false},
+      // the last adapter does not answer: the first that does counts
+      {"computer=PC17;adapter=00:00:00:00:00:00,00:11:22:33:44:55,00:00:00:ff:01:00,00:00:00:00:00:00", "",
+       ", PC17", 0x33225544, false},
+      {"computer=PC17;adapter=00:00:00:00:00:00;clock=2014-12-13 10:20:30", "", ", PC17", 20141213, false},
       {"computer=PC17;adapter=none;clock=2014-12-13 10:20:30", "", ", PC17", 20141213, false},
       {"computer=PC17;adapter=none;clock=2014-12-13 10:20:30", "INSTALLATION Main Site\nLETTER-CASE UPPER\n",
        "Main PC17", 20141213, true},

@@ -387,6 +387,17 @@ TEST_F(UtilityTiming, ReportLimitAndThreshold) {
                                                  " TIMING    0  A       ILLEGAL INDEX"}));
 }
 
+TEST_F(UtilityTiming, LowestThresholdCountsEveryIndexOnly) {
+  TIMCTL(kUnit, 10, INT_MIN);  // its negative lies beyond the int range
+  TIMBGN(200, "ROUTE");
+  TIMEND(200, "ROUTE");
+  TimingEntry e = TIMGET(200);
+  EXPECT_EQ(e.count, 1);
+  EXPECT_LT(e.clocks[0].start, 0.0f);
+  EXPECT_EQ(e.clocks[2].min, BIGREA());  // never timed
+  EXPECT_TRUE(reports().empty());
+}
+
 TEST(UtilityStop, ClosesUnitsAndExitsWithStatus) {
   fs::path path = temp_file("stop");
   EXPECT_EXIT(
