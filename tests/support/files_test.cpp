@@ -3,6 +3,7 @@
 #include "platform/osfacts.h"
 #include "support/settings.h"
 #include "support/units.h"
+#include "tests/testkit/testkit.h"
 
 #include <gtest/gtest.h>
 
@@ -23,51 +24,15 @@ using namespace korval;
 
 namespace {
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::vector<std::string> lines_of(const std::string& path) {
-  std::istringstream in(slurp(path));
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-void spill(const std::string& path, std::string_view content) {
-  std::ofstream out(path, std::ios::binary);
-  out << content;
-}
-
-// Sets an environment variable for one test and puts the old value back.
-class EnvOverride {
- public:
-  EnvOverride(const char* name, const std::string& value) : name_(name), before_(platform::env(name)) {
-    setenv(name, value.c_str(), 1);
-    platform::reset_facts();
-  }
-  ~EnvOverride() {
-    if (before_) {
-      setenv(name_, before_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-    platform::reset_facts();
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> before_;
-};
+using testkit::lines_of;
+using testkit::slurp;
+using testkit::spill;
 
 // Each test gets a fresh folder (the prefix of every file name) and the start state.
 class FilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "korval-files-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl + "/";
+    ASSERT_FALSE(tmp_.path().empty());
     close_all_units();
     reset_files();
     reset_settings();
@@ -76,13 +41,12 @@ class FilesTest : public ::testing::Test {
     close_all_units();
     reset_files();
     reset_settings();
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
   }
   std::string path(std::string_view name) const { return dir_ + std::string(name); }
   bool exists(std::string_view name) const { return std::filesystem::exists(path(name)); }
 
-  std::string dir_;
+  testkit::TempDir tmp_{"files"};
+  std::string dir_ = tmp_.prefix();
 };
 
 using FilesNew = FilesTest;
@@ -266,7 +230,8 @@ TEST_F(FilesDirect, ModelFileRecords) {
 }
 
 TEST_F(FilesLog, OpeningAndClosingLines) {
-  EnvOverride clock("KORVAL_TEST_FACTS", "clock=2014-12-13 10:20:30");
+  testkit::ScopedEnv clock;
+  clock.set("KORVAL_TEST_FACTS", "clock=2014-12-13 10:20:30");
   int st = -7;
   OPNLOG(9, dir_, "MODEL", ".JNL", "NEW", st);
   ASSERT_EQ(st, 0);
@@ -294,7 +259,8 @@ TEST_F(FilesLog, OpeningAndClosingLines) {
 }
 
 TEST_F(FilesLog, OpeningLineShapeOnTheRealClock) {
-  EnvOverride real("KORVAL_TEST_FACTS", "");
+  testkit::ScopedEnv real;
+  real.set("KORVAL_TEST_FACTS", "");
   int st = -7;
   OPNLOG(9, dir_, "RUN", ".JNL", "NEW", st);
   ASSERT_EQ(st, 0);

@@ -1,4 +1,5 @@
 #include "platform/osfacts.h"
+#include "tests/testkit/testkit.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -17,38 +18,18 @@ namespace {
 class PlatformFacts : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* name : {"KORVAL_TEST_FACTS", "KORVAL_INIDIR"}) {
-      const char* v = std::getenv(name);
-      saved_.push_back({name, v ? std::optional<std::string>(v) : std::nullopt});
-    }
-    dir_ = fs::temp_directory_path() / ("korval-facts-" + std::to_string(getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-    setenv("KORVAL_INIDIR", dir_.c_str(), 1);
-    unsetenv("KORVAL_TEST_FACTS");
-    reset_facts();
+    ASSERT_FALSE(tmp_.path().empty());
+    env_.set("KORVAL_INIDIR", dir_.string()).unset("KORVAL_TEST_FACTS");
   }
-  void TearDown() override {
-    for (const auto& [name, value] : saved_) {
-      if (value)
-        setenv(name.c_str(), value->c_str(), 1);
-      else
-        unsetenv(name.c_str());
-    }
-    fs::remove_all(dir_);
-    reset_facts();
-  }
-  void seam(const std::string& text) {
-    setenv("KORVAL_TEST_FACTS", text.c_str(), 1);
-    reset_facts();
-  }
+  void seam(const std::string& text) { env_.set("KORVAL_TEST_FACTS", text); }
   void ini(const std::string& file, const std::string& text) {
     std::ofstream(dir_ / file) << text;
     reset_facts();
   }
 
-  fs::path dir_;
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+  korval::testkit::TempDir tmp_{"facts"};
+  fs::path dir_ = tmp_.path();
+  korval::testkit::ScopedEnv env_;
 };
 
 }  // namespace

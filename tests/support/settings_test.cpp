@@ -14,6 +14,7 @@
 #include "shell/args.h"
 #include "support/fixtext.h"
 #include "support/ident.h"
+#include "tests/testkit/testkit.h"
 
 using namespace korval;
 namespace fs = std::filesystem;
@@ -24,27 +25,13 @@ namespace {
 class SettingsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* name : {"KORVAL_TEST_FACTS", "KORVAL_SETTINGS", "KORVAL_INIDIR"}) {
-      const char* v = std::getenv(name);
-      saved_.push_back({name, v ? std::optional<std::string>(v) : std::nullopt});
-      unsetenv(name);
-    }
-    dir_ = fs::temp_directory_path() / ("korval-settings-" + std::to_string(getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-    setenv("KORVAL_INIDIR", dir_.c_str(), 1);
+    ASSERT_FALSE(tmp_.path().empty());
+    env_.unset("KORVAL_TEST_FACTS").unset("KORVAL_SETTINGS").set("KORVAL_INIDIR", dir_.string());
     start_over();
     std::string name = "KORVAL";
     PRGNAM("PUT", name);
   }
   void TearDown() override {
-    for (const auto& [name, value] : saved_) {
-      if (value)
-        setenv(name.c_str(), value->c_str(), 1);
-      else
-        unsetenv(name.c_str());
-    }
-    fs::remove_all(dir_);
     start_over();
     reset_ident();
   }
@@ -54,8 +41,7 @@ class SettingsTest : public ::testing::Test {
     ResetArguments();
   }
   void facts(const std::string& text) {
-    setenv("KORVAL_TEST_FACTS", text.c_str(), 1);
-    platform::reset_facts();
+    env_.set("KORVAL_TEST_FACTS", text);
     reset_settings();
   }
   // Writes text as the settings file and loads it; returns the number of lines kept.
@@ -72,8 +58,9 @@ class SettingsTest : public ::testing::Test {
     return values;
   }
 
-  fs::path dir_;
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+  testkit::TempDir tmp_{"settings"};
+  fs::path dir_ = tmp_.path();
+  testkit::ScopedEnv env_;
 };
 
 std::string lookup_file() {
@@ -160,7 +147,7 @@ TEST_F(SettingsTest, LoadingLimitsAndLocation) {
   EXPECT_EQ(CFGGET("GET", "HOME", out), 1);
 
   std::ofstream(dir_ / "other.set") << "A 1\nB 2\n";
-  setenv("KORVAL_SETTINGS", (dir_ / "other.set").c_str(), 1);
+  env_.set("KORVAL_SETTINGS", (dir_ / "other.set").string());
   EXPECT_EQ(load_settings(), 2);
 }
 
@@ -273,8 +260,7 @@ TEST_F(SettingsTest, SystemIdentificationFromTheSeam) {
   EXPECT_TRUE(fixtext::is_blank(name));
 
   // Kept from the first call, whatever the system says later.
-  setenv("KORVAL_TEST_FACTS", "computer=OTHER;adapter=none", 1);
-  platform::reset_facts();
+  env_.set("KORVAL_TEST_FACTS", "computer=OTHER;adapter=none");
   settings("INSTALLATION Site\nLETTER-CASE UPPER\n");
   std::string narrow(4, '#');
   SYSIDN(narrow, proc, os, id, upper);

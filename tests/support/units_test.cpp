@@ -1,6 +1,7 @@
 #include "support/units.h"
 
 #include "platform/osfacts.h"
+#include "tests/testkit/testkit.h"
 
 #include <gtest/gtest.h>
 
@@ -21,15 +22,8 @@ using namespace korval;
 
 namespace {
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void spill(const std::string& path, std::string_view content) {
-  std::ofstream out(path, std::ios::binary);
-  out << content;
-}
+using testkit::slurp;
+using testkit::spill;
 
 std::string marker(std::int32_t n) {
   std::string m(4, '\0');
@@ -41,15 +35,11 @@ std::string marker(std::int32_t n) {
 class UnitsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "korval-units-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl + "/";
+    ASSERT_FALSE(tmp_.path().empty());
     close_all_units();
   }
   void TearDown() override {
     close_all_units();
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
   }
   std::string path(std::string_view name) const { return dir_ + std::string(name); }
 
@@ -66,7 +56,8 @@ class UnitsTest : public ::testing::Test {
     return how;
   }
 
-  std::string dir_;
+  testkit::TempDir tmp_{"units"};
+  std::string dir_ = tmp_.prefix();
 };
 
 using UnitsSequential = UnitsTest;
@@ -334,20 +325,13 @@ TEST_F(UnitsTable, LogicalNameIsResolved) {
   std::filesystem::create_directory(path("home"));
   spill(path("tavex.ini"), "[Tavex]\nTAVEX_HOME=" + path("home") + "\n");
   spill(path("home/KORVAL.MSG"), "notice\n");
-  std::optional<std::string> before = platform::env("KORVAL_INIDIR");
-  setenv("KORVAL_INIDIR", dir_.c_str(), 1);
-  platform::reset_facts();
+  testkit::ScopedEnv env;
+  env.set("KORVAL_INIDIR", dir_);
   UnitOpen how = seq(UnitStatus::Old);
   how.read_only = true;
   int st = unit_open(20, "TAVEX:KORVAL.MSG", how);
   std::string line;
   if (st == kIoOk) unit_read_line(20, line);
-  if (before) {
-    setenv("KORVAL_INIDIR", before->c_str(), 1);
-  } else {
-    unsetenv("KORVAL_INIDIR");
-  }
-  platform::reset_facts();
   EXPECT_EQ(st, kIoOk);
   EXPECT_EQ(line, "notice");
 }

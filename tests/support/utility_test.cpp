@@ -17,42 +17,14 @@
 #include "support/files.h"
 #include "support/fixtext.h"
 #include "support/units.h"
+#include "tests/testkit/testkit.h"
 
 using namespace korval;
 namespace fs = std::filesystem;
 
 namespace {
 
-fs::path temp_file(const std::string& tag) {
-  return fs::temp_directory_path() / ("korval-utility-" + std::to_string(getpid()) + "-" + tag);
-}
-
-std::vector<std::string> read_lines(const fs::path& path) {
-  std::vector<std::string> lines;
-  std::ifstream in(path);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-// Fixes the clock through the seam for the test's lifetime.
-class FixedClock {
- public:
-  explicit FixedClock(const char* facts) {
-    if (const char* v = std::getenv("KORVAL_TEST_FACTS")) saved_ = v;
-    setenv("KORVAL_TEST_FACTS", facts, 1);
-    platform::reset_facts();
-  }
-  ~FixedClock() {
-    if (saved_)
-      setenv("KORVAL_TEST_FACTS", saved_->c_str(), 1);
-    else
-      unsetenv("KORVAL_TEST_FACTS");
-    platform::reset_facts();
-  }
-
- private:
-  std::optional<std::string> saved_;
-};
+using testkit::lines_of;
 
 }  // namespace
 
@@ -103,7 +75,8 @@ TEST(UtilityDates, ConvertsBetweenForms) {
 }
 
 TEST(UtilityDates, TodayFromTheClock) {
-  FixedClock clock("clock=2014-03-07 09:05:01");
+  testkit::ScopedEnv clock;
+  clock.set("KORVAL_TEST_FACTS", "clock=2014-03-07 09:05:01");
   std::string date(13, '#'), time(8, '#'), short_date(10, '#'), short_time(5, '#');
   DATTXT(date);
   TIMTXT(time);
@@ -304,19 +277,18 @@ class UtilityTiming : public ::testing::Test {
   static constexpr int kUnit = 41;
   void SetUp() override {
     reset_utility();
-    path_ = temp_file("timing");
-    ASSERT_EQ(unit_open(kUnit, path_.string(), UnitOpen{}), 0);
+    ASSERT_EQ(unit_open(kUnit, path_, UnitOpen{}), 0);
   }
   void TearDown() override {
     reset_utility();
     unit_close(kUnit);
-    fs::remove(path_);
   }
   std::vector<std::string> reports() {
     unit_close(kUnit);
-    return read_lines(path_);
+    return lines_of(path_);
   }
-  fs::path path_;
+  testkit::TempDir tmp_{"timing"};
+  std::string path_ = tmp_.file("timing.txt");
 };
 
 TEST_F(UtilityTiming, InactiveUntilSwitchedOn) {
@@ -399,24 +371,25 @@ TEST_F(UtilityTiming, LowestThresholdCountsEveryIndexOnly) {
 }
 
 TEST(UtilityStop, ClosesUnitsAndExitsWithStatus) {
-  fs::path path = temp_file("stop");
+  testkit::TempDir tmp("stop");
+  std::string path = tmp.file("stop.txt");
   EXPECT_EXIT(
       {
-        unit_open(42, path.string(), UnitOpen{});
+        unit_open(42, path, UnitOpen{});
         unit_write_line(42, "LAST LINE");
         PGSTOP(7);
       },
       ::testing::ExitedWithCode(7), "");
-  EXPECT_EQ(read_lines(path), std::vector<std::string>{"LAST LINE"});
-  fs::remove(path);
+  EXPECT_EQ(lines_of(path), std::vector<std::string>{"LAST LINE"});
 }
 
 TEST(UtilityStop, WalkbackLinesOnTheOutputUnit) {
-  fs::path path = temp_file("walk");
+  testkit::TempDir tmp("walk");
+  std::string path = tmp.file("walk.txt");
   auto walk_and_stop = [&path] {
     int input_unit = 5, output_unit = 43;
     IOUNIT(1, input_unit, output_unit);
-    unit_open(output_unit, path.string(), UnitOpen{});
+    unit_open(output_unit, path, UnitOpen{});
     WALK();
     PGSTOP(1);
   };
@@ -425,6 +398,5 @@ TEST(UtilityStop, WalkbackLinesOnTheOutputUnit) {
       "        ", "        ",          " %PROGRAM WALKBACK BY PELDOR:WALK:", " " + std::string(33, '_'),
       "        ", " %NOT IMPLEMENTED",
   };
-  EXPECT_EQ(read_lines(path), expect);
-  fs::remove(path);
+  EXPECT_EQ(lines_of(path), expect);
 }
