@@ -406,34 +406,24 @@ void SetKnownArg(int row, bool negated, std::optional<std::string_view> value) {
       StoreArgument(option.name, option.type, 0, 0.0, negated ? std::nullopt : value);
       return;
 
-    case kInteger: {
-      if (negated) {
-        StoreArgument(option.name, kInteger, 0, 0.0, std::nullopt);
-        return;
-      }
-      int number = 0;
-      if (!value) {
-        Diagnose("/%s must have an integer value.\n", {option.name});
-      } else if (!ReadInteger(*value, number)) {
-        Diagnose("/%s(=%s) must have an integer value.\n", {option.name, *value});
-      } else {
-        StoreArgument(option.name, kInteger, number, number, value);
-      }
-      return;
-    }
-
+    case kInteger:
     case kReal: {
       if (negated) {
-        StoreArgument(option.name, kReal, 0, 0.0, std::nullopt);
+        StoreArgument(option.name, option.type, 0, 0.0, std::nullopt);
         return;
       }
+      const bool integer = option.type == kInteger;
+      int whole = 0;
       double number = 0.0;
       if (!value) {
-        Diagnose("/%s must have a numerical value.\n", {option.name});
-      } else if (read_real(*value, number) != kNumOk) {
-        Diagnose("/%s(=%s) must have a numerical value.\n", {option.name, *value});
+        Diagnose(integer ? "/%s must have an integer value.\n" : "/%s must have a numerical value.\n",
+                 {option.name});
+      } else if (integer ? !ReadInteger(*value, whole) : read_real(*value, number) != kNumOk) {
+        Diagnose(
+            integer ? "/%s(=%s) must have an integer value.\n" : "/%s(=%s) must have a numerical value.\n",
+            {option.name, *value});
       } else {
-        StoreArgument(option.name, kReal, 0, number, value);
+        StoreArgument(option.name, option.type, whole, integer ? whole : number, value);
       }
       return;
     }
