@@ -53,11 +53,33 @@ BENCHMARK(BM_StableSort)->Apply([](benchmark::internal::Benchmark* b) { bench::s
 
 // Looks up abbreviated command words in a table of 27 commands.
 void BM_WordLookup(benchmark::State& state) {
-  const std::vector<std::string> commands = {
-      "ASSEMBLY", "BOUNDARY", "CHANGE",   "COORDINATE-SYSTEM", "DEFINE",  "DELETE", "DISPLAY",
-      "EXIT",     "INCLUDE",  "LABEL",    "LINEAR-DEPENDENCY", "LOAD",    "NAME",   "NODE",
-      "OPTIMIZE", "PLOT",     "PRINT",    "READ",              "ROTATE",  "SET",    "TAG",
-      "TASK",     "TRANSFORMATION", "UNTAG", "WRITE",          "ZOOM",    "HELP"};
+  const std::vector<std::string> commands = {"ASSEMBLY",
+                                             "BOUNDARY",
+                                             "CHANGE",
+                                             "COORDINATE-SYSTEM",
+                                             "DEFINE",
+                                             "DELETE",
+                                             "DISPLAY",
+                                             "EXIT",
+                                             "INCLUDE",
+                                             "LABEL",
+                                             "LINEAR-DEPENDENCY",
+                                             "LOAD",
+                                             "NAME",
+                                             "NODE",
+                                             "OPTIMIZE",
+                                             "PLOT",
+                                             "PRINT",
+                                             "READ",
+                                             "ROTATE",
+                                             "SET",
+                                             "TAG",
+                                             "TASK",
+                                             "TRANSFORMATION",
+                                             "UNTAG",
+                                             "WRITE",
+                                             "ZOOM",
+                                             "HELP"};
   const std::vector<std::string> words = {"INC", "L-D", "C-S", "PRI", "TR", "ZO", "XYZ"};
   for (auto _ : state) {
     for (const std::string& w : words) benchmark::DoNotOptimize(WRDFND(w, commands));

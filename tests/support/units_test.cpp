@@ -38,9 +38,7 @@ class UnitsTest : public ::testing::Test {
     ASSERT_FALSE(tmp_.path().empty());
     close_all_units();
   }
-  void TearDown() override {
-    close_all_units();
-  }
+  void TearDown() override { close_all_units(); }
   std::string path(std::string_view name) const { return dir_ + std::string(name); }
 
   static UnitOpen seq(UnitStatus status, UnitForm form = UnitForm::Formatted) {

@@ -22,7 +22,8 @@ namespace korval::testkit {
 class TempDir {
  public:
   explicit TempDir(std::string_view tag = "test") {
-    std::string tmpl = (std::filesystem::temp_directory_path() / ("korval-" + std::string(tag) + "-XXXXXX")).string();
+    std::string tmpl =
+        (std::filesystem::temp_directory_path() / ("korval-" + std::string(tag) + "-XXXXXX")).string();
     if (mkdtemp(tmpl.data()) != nullptr) path_ = tmpl;
   }
   ~TempDir() {
