@@ -78,13 +78,19 @@ bool parse_form(std::string_view word, UnitForm& form, long long& record_length)
   return form_word(w, form);
 }
 
-// prefix + name + extension, trimmed; false when it is too long for a file name or holds a NUL.
+// prefix + name + extension, each trimmed, with nothing between them.
+std::string joined_name(std::string_view prefix, std::string_view name, std::string_view extension) {
+  std::string whole;
+  whole += fixtext::trim(prefix);
+  whole += fixtext::trim(name);
+  whole += fixtext::trim(extension);
+  return whole;
+}
+
+// The joined name; false when it is too long for a file name or holds a NUL.
 bool full_name(std::string_view prefix, std::string_view name, std::string_view extension,
                std::string& file) {
-  file.clear();
-  file += fixtext::trim(prefix);
-  file += fixtext::trim(name);
-  file += fixtext::trim(extension);
+  file = joined_name(prefix, name, extension);
   return file.size() <= kNameWidth && file.find('\0') == std::string::npos;
 }
 
@@ -139,11 +145,7 @@ int write_stamp(int unit, std::string_view what) {
 }  // namespace
 
 void FILNAM(std::string_view prefix, std::string_view name, std::string_view extension, std::string& result) {
-  std::string whole;
-  whole += fixtext::trim(prefix);
-  whole += fixtext::trim(name);
-  whole += fixtext::trim(extension);
-  fixtext::put(result, whole);
+  fixtext::put(result, joined_name(prefix, name, extension));
 }
 
 void OPNUNI(int unit, std::string_view prefix, std::string_view name, std::string_view extension,
