@@ -77,7 +77,6 @@ bool iequal(std::string_view a, std::string_view b) {
   return true;
 }
 
-bool trimmed_equal(std::string_view a, std::string_view b) {
   return trim(a) == trim(b);
 }
 

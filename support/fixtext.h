@@ -68,7 +68,5 @@ std::string lower(std::string_view s);
 // True when a and b are equal without regard to letter case.
 bool iequal(std::string_view a, std::string_view b);
 
-// True when a equals b after both are trimmed of trailing blanks and NULs.
-bool trimmed_equal(std::string_view a, std::string_view b);
 
 }  // namespace korval::fixtext

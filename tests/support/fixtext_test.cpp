@@ -42,7 +42,6 @@ TEST(FixText, PadAndCase) {
   EXPECT_EQ(fixtext::lower("AbC1"), "abc1");
   EXPECT_TRUE(fixtext::iequal("Plot-Format", "PLOT-FORMAT"));
   EXPECT_FALSE(fixtext::iequal("PLOT", "PLOTS"));
-  EXPECT_TRUE(fixtext::trimmed_equal("AB  ", std::string("AB\0", 3)));
 }
 
 TEST(NumText, ReadReal) {
