@@ -77,7 +77,4 @@ bool iequal(std::string_view a, std::string_view b) {
   return true;
 }
 
-  return trim(a) == trim(b);
-}
-
 }  // namespace korval::fixtext
