@@ -25,6 +25,7 @@ struct Seam {
   std::optional<LocalTime> clock;
   std::optional<std::string> computer, user, processor, os;
   std::optional<std::vector<Address>> adapters;
+  std::optional<std::string> failing_class;
 };
 
 // The module's state: the seam and the facts read so far.
@@ -51,16 +52,6 @@ std::string_view strip(std::string_view s) {
   return s;
 }
 
-char lower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool iequal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (lower(a[i]) != lower(b[i])) return false;
-  return true;
-}
 
 // Reads exactly the digits of text as a number in [lo, hi].
 bool read_int(std::string_view text, int lo, int hi, int& value) {
@@ -102,7 +93,7 @@ std::optional<Address> parse_address(std::string_view text) {
 }
 
 std::optional<std::vector<Address>> parse_adapters(std::string_view text) {
-  if (iequal(strip(text), "none")) return std::vector<Address>{};
+  if (same_name(strip(text), "none")) return std::vector<Address>{};
   std::vector<Address> list;
   while (true) {
     std::size_t comma = text.find(',');
@@ -140,6 +131,8 @@ const Seam& seam() {
       s.processor = std::string(value);
     } else if (key == "os") {
       s.os = std::string(value);
+    } else if (key == "failclass") {
+      s.failing_class = std::string(value);
     } else if (key == "adapter") {
       if (auto a = parse_adapters(value)) s.adapters = std::move(*a);
     }
@@ -322,12 +315,12 @@ std::string profile_string(std::string_view file, std::string_view section, std:
     if (s.front() == '[') {
       std::size_t close = s.find(']');
       if (close == std::string_view::npos) continue;
-      in_section = iequal(strip(s.substr(1, close - 1)), section);
+      in_section = same_name(strip(s.substr(1, close - 1)), section);
       continue;
     }
     if (!in_section) continue;
     std::size_t eq = s.find('=');
-    if (eq == std::string_view::npos || !iequal(strip(s.substr(0, eq)), key)) continue;
+    if (eq == std::string_view::npos || !same_name(strip(s.substr(0, eq)), key)) continue;
     std::string_view value = strip(s.substr(eq + 1));
     if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
       value = value.substr(1, value.size() - 2);
@@ -362,5 +355,15 @@ std::string resolve_logical_name(std::string_view name) {
 void reset_facts() {
   facts = Facts{};
 }
+
+bool same_name(std::string_view a, std::string_view b) {
+  auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (lower(a[i]) != lower(b[i])) return false;
+  return true;
+}
+
+std::optional<std::string> failing_window_class() { return seam().failing_class; }
 
 }  // namespace korval::platform

@@ -15,6 +15,8 @@
 // at that moment (processor and elapsed time read 0). "adapter" takes one or
 // more addresses separated by ','; an all-zero address stands for an adapter
 // that does not answer; "adapter=none" pretends there is no network adapter.
+// "failclass=NAME" makes the registration of the window class NAME fail
+// (platform/windows.h).
 //
 // The real facts on Linux: the host name, the user of the effective user id
 // (else $USER), the processor number from the machine name of uname (x86_64
@@ -100,5 +102,12 @@ std::string resolve_logical_name(std::string_view name);
 // the system's facts, the family home) and restarts the elapsed clock, so that
 // the next call reads them again (for tests that change KORVAL_TEST_FACTS).
 void reset_facts();
+
+// True when two names are equal without regard to ASCII letter case (ini sections and keys,
+// window classes).
+bool same_name(std::string_view a, std::string_view b);
+
+// The window class whose registration the test seam makes fail; none without one.
+std::optional<std::string> failing_window_class();
 
 }  // namespace korval::platform

@@ -1,0 +1,190 @@
+// Headless window system.
+//
+// The program's windows, message boxes and message queue, kept in memory.
+// Each window keeps its class, title, show state, owner, rectangle, text and
+// buttons; a message box records its caption, text and icon and answers its
+// default; a beep is recorded. Tests read all of it back and post clicks into
+// the queue, which the program only peeks at or takes from where it
+// dispatches (graphic input, the abort test).
+//
+// When a person runs the program on a terminal (standard input and standard
+// output both terminals), the terminal stands in for the screen: text added
+// to a window of a class registered with echo (the message and print windows)
+// and every message box are also written to standard output.
+//
+// Test seams, read from the environment once (and again after reset_windows):
+//   KORVAL_TEST_FACTS "failclass=NAME" (a key of the facts seam of
+//       platform/osfacts.h): registering the window class NAME fails;
+//   KORVAL_WINDOW_LOG=path: every window event is appended to that file as
+//       one line, so that whole runs of the program can be checked:
+//         create <handle> <class> "<title>" <state>
+//         title <handle> "<title>"
+//         show <handle> <state>
+//         text <handle> "<text added, line ends shown as \n>"
+//         clear <handle>
+//         button <handle> <id> "<label>"
+//         box <caption> "<text>"
+//         beep <hertz> <milliseconds>
+//         destroy <handle>
+//         class-failed <class>
+//       Texts are quoted with '"'; inside them a line feed is written \n, a
+//       carriage return \r, a backslash \\ and a quote \". A box with an
+//       empty caption gives "box" and two blanks before its text.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korval::platform {
+
+// A window; 0 is no window. Handles are never reused within a run.
+using WindowHandle = int;
+
+// How a window is shown.
+enum class ShowState { Hidden, Normal, Minimised, MinimisedNoActivate };
+
+// Name of a show state as the window log writes it ("hidden", "normal", "minimised", "minimised-noactivate").
+std::string_view show_state_name(ShowState state);
+
+// A window's place on the desktop, in pixels.
+struct Rect {
+  int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// A push button of a window.
+struct Button {
+  int id = 0;
+  std::string label;
+  std::string tip;
+};
+
+// Icons of message boxes (None: a box without icon).
+enum class BoxIcon { None, Information, Exclamation, Stop, Question };
+
+// Answers of message boxes.
+enum class BoxAnswer { Ok, Yes, No, Cancel };
+
+// Buttons of message boxes; the first button is the default answer.
+enum class BoxButtons { Ok, YesNo, OkCancel };
+
+// A message box as it was shown.
+struct MessageBoxRecord {
+  std::string caption;
+  std::string text;
+  BoxIcon icon = BoxIcon::Stop;
+  BoxButtons buttons = BoxButtons::Ok;
+  BoxAnswer answer = BoxAnswer::Ok;
+};
+
+// One waiting message of the queue: a left button press on a button of a window.
+struct QueuedClick {
+  WindowHandle window = 0;
+  int button_id = 0;
+};
+
+// Called when a window of the class is destroyed, while the window still
+// exists (its rectangle can still be read): the class's destroy handling.
+using DestroyHandler = void (*)(WindowHandle window);
+
+// Registers a window class; false when the class cannot be registered (the
+// test seam). Class names are compared without regard to case. A class
+// registered with echo shows its windows' text on the terminal when the
+// terminal stands in for the screen. Registering a class again succeeds and
+// keeps the first echo choice and destroy handler.
+bool register_window_class(std::string_view class_name, bool echo_text = false,
+                           DestroyHandler on_destroy = nullptr);
+
+// True when the class is registered.
+bool window_class_registered(std::string_view class_name);
+
+// Creates a window of a registered class (0 when the class is not registered).
+WindowHandle create_window(std::string_view class_name, std::string_view title, WindowHandle owner,
+                           const Rect& rect, ShowState state);
+
+// True while the window exists (not destroyed).
+bool window_exists(WindowHandle window);
+
+// Destroys the window, as when the user closes it: its class's destroy handler
+// runs first; presses waiting for the window are dropped.
+void destroy_window(WindowHandle window);
+
+// Shows the window in the given state.
+void show_window(WindowHandle window, ShowState state);
+
+// The window's show state (Hidden for no window).
+ShowState window_state(WindowHandle window);
+
+// Sets the window's title.
+void set_window_title(WindowHandle window, std::string_view title);
+
+// The window's title (empty for no window).
+std::string window_title(WindowHandle window);
+
+// The window's class (empty for no window).
+std::string window_class(WindowHandle window);
+
+// The window's owner (0 for none).
+WindowHandle window_owner(WindowHandle window);
+
+// Moves the window.
+void move_window(WindowHandle window, const Rect& rect);
+
+// The window's rectangle.
+Rect window_rect(WindowHandle window);
+
+// Appends text to the window's text (its edit control); this is the text that
+// is echoed to the terminal.
+void append_window_text(WindowHandle window, std::string_view text);
+
+// Replaces the window's text (logged as "clear", then "text" with the new
+// content when it is not empty; not echoed).
+void set_window_text(WindowHandle window, std::string_view text);
+
+// The window's text.
+std::string window_text(WindowHandle window);
+
+// Adds a push button to the window.
+void add_button(WindowHandle window, const Button& button);
+
+// The window's buttons in the order they were added.
+std::vector<Button> window_buttons(WindowHandle window);
+
+// Posts a left button press on a button of a window into the queue (a user's
+// click); ignored for a window that does not exist.
+void post_click(WindowHandle window, int button_id);
+
+// True when a press on that button of that window waits in the queue; the press stays there.
+bool peek_click(WindowHandle window, int button_id);
+
+// Takes the oldest waiting press from the queue.
+std::optional<QueuedClick> take_click();
+
+// Shows a message box and returns its default answer (the first of its buttons).
+BoxAnswer message_box(std::string_view text, std::string_view caption, BoxIcon icon, BoxButtons buttons);
+
+// The message boxes shown so far, oldest first.
+const std::vector<MessageBoxRecord>& message_boxes();
+
+// Sounds a beep (recorded only).
+void beep(int hertz, int milliseconds);
+
+// The beeps sounded so far, as (hertz, milliseconds).
+const std::vector<std::pair<int, int>>& beeps();
+
+// The desktop rectangle; none when it cannot be read (never, headless: 1024 x 768).
+std::optional<Rect> desktop_rect();
+
+// True when the terminal stands in for the screen.
+bool terminal_is_screen();
+
+// Forces the terminal choice (tests); none returns to the detection.
+void set_terminal_is_screen(std::optional<bool> on);
+
+// Forgets every window, class, box, beep and waiting press, numbers windows
+// from 1 again, returns the terminal choice to the detection, and reads the
+// seams again.
+void reset_windows();
+
+}  // namespace korval::platform
