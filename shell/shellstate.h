@@ -51,6 +51,34 @@ struct OptionName {
   bool negated = false;  // the "NO" + name form
 };
 
+// A push button of a text window: label, tool tip, control identifier (1000 +
+// its index) and the routine called with the window record when it is pressed.
+struct TextWindow;
+using TextWindowButtonRoutine = void (*)(TextWindow& window);
+struct TextWindowButton {
+  std::string label;
+  std::string tip;
+  int id = 0;
+  TextWindowButtonRoutine routine = nullptr;
+};
+
+// A text window record (shell/textwin.h): a read-only scrolling text with an
+// optional row of buttons under it.
+struct TextWindow {
+  std::string name;       // "Message" or "Print"
+  std::string title;
+  std::string icon;       // "MSGWIN" or "PRINTWIN"; empty: the standard application icon
+  int window = 0;         // platform window handle, 0 when there is none (not made yet, or closed)
+  int owner = 0;          // the main window
+  bool shown = false;     // set the first time the window is shown
+  int text_limit = 10000; // characters the text may hold
+  bool trim = false;      // drop the oldest whole lines instead of passing the limit
+  int rows = 0, columns = 80;
+  int rect[4] = {10, 10, 10, 10};  // left, top, right, bottom; remembered when the window is destroyed
+  std::vector<TextWindowButton> buttons;  // at most 10
+  static constexpr int kEditId = 900;
+};
+
 // One entry of the named-call registry.
 struct RegistryEntry {
   std::string name;  // without trailing blanks
@@ -69,6 +97,21 @@ struct ShellState {
 
   // Named-call registry (shell/registry.h), in registration order.
   std::vector<RegistryEntry> registry;
+
+  // Text windows (shell/textwin.h). The message and print windows are
+  // indices into text_windows, -1 when there is none (batch mode).
+  int message_window = -1;
+  int print_window = -1;
+  bool print_stop = false;                        // set when the user stops the print window; never cleared
+  std::vector<TextWindow> text_windows;           // at most 10, in creation order
+  std::vector<TextWindowButton> pending_buttons;  // taken over by the next text window created
+  bool text_class_failed = false;                 // "TextWClass" could not be registered: not tried again
+
+  // Program entry (shell/entry.h).
+  int main_window = 0;            // platform window handle of the main window, 0 when none
+  int instance = 0;               // the program's instance handle
+  bool restore_print_window = true;  // restore the print window at its first line
+  bool batch_mode = false;           // the last StartShell decided batch mode
 };
 
 // The shell's one state record.

@@ -1,0 +1,284 @@
+#include "shell/textwin.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/osfacts.h"
+#include "platform/windows.h"
+#include "shell/args.h"
+#include "shell/entry.h"
+#include "shell/registry.h"
+#include "shell/shellstate.h"
+#include "tests/testkit/testkit.h"
+
+using namespace korval;
+using namespace std::string_view_literals;
+namespace pf = korval::platform;
+
+namespace {
+
+void ResetAll() {
+  ResetArguments();
+  ResetRegistry();
+  ResetEntry();
+  ResetTextWindows();
+  pf::reset_windows();
+  pf::reset_facts();
+  pf::set_terminal_is_screen(false);
+}
+
+class TextWin : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    env_.unset("KORVAL_TEST_FACTS").unset("KORVAL_WINDOW_LOG");
+    ResetAll();
+  }
+  void TearDown() override { ResetAll(); }
+
+  static TextWindow& Message() { return shell_state().text_windows.at(shell_state().message_window); }
+  static TextWindow& Print() { return shell_state().text_windows.at(shell_state().print_window); }
+  static std::vector<int> RectOf(int window) {
+    pf::Rect r = pf::window_rect(window);
+    return {r.left, r.top, r.right, r.bottom};
+  }
+
+  korval::testkit::ScopedEnv env_;
+};
+
+// A message line of 80 characters that carries its number.
+std::string Line(int n) {
+  std::string s = "message " + std::to_string(n) + " ";
+  return s + std::string(80 - s.size(), '-');
+}
+
+TEST_F(TextWin, RecordsOfTheMessageAndPrintWindows) {
+  CreateMessageWindow("KORVAL  7.5-01", 5);
+  CreatePrintWindow("KORVAL  7.5-01", 5);
+  const TextWindow& m = Message();
+  const TextWindow& p = Print();
+  EXPECT_EQ(m.name, "Message");
+  EXPECT_EQ(m.icon, "MSGWIN");
+  EXPECT_EQ(m.text_limit, 30000);
+  EXPECT_TRUE(m.trim);
+  EXPECT_EQ(m.rows, 8);
+  EXPECT_TRUE(m.buttons.empty());
+  EXPECT_EQ(p.name, "Print");
+  EXPECT_EQ(p.icon, "PRINTWIN");
+  EXPECT_EQ(p.text_limit, 30000);
+  EXPECT_FALSE(p.trim);
+  EXPECT_EQ(p.rows, 24);
+  EXPECT_EQ(p.owner, 5);
+  ASSERT_EQ(p.buttons.size(), 2u);
+  EXPECT_EQ(p.buttons[0].label, " Clear ");
+  EXPECT_EQ(p.buttons[0].tip, "Remove all text from window");
+  EXPECT_EQ(p.buttons[0].id, 1000);
+  EXPECT_EQ(p.buttons[1].label, " Stop ");
+  EXPECT_EQ(p.buttons[1].tip, "Stop adding text to window");
+  EXPECT_EQ(p.buttons[1].id, 1001);
+  auto shown = pf::window_buttons(p.window);
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[1].label, " Stop ");
+  EXPECT_EQ(shown[1].id, 1001);
+  EXPECT_TRUE(shell_state().pending_buttons.empty());
+  EXPECT_EQ(pf::window_state(m.window), pf::ShowState::Hidden) << "shown with its first text";
+
+  // Made again: only the titles change.
+  const int window = m.window;
+  CreateMessageWindow("Other", 5);
+  CreatePrintWindow("Other", 5);
+  EXPECT_EQ(shell_state().text_windows.size(), 2u);
+  EXPECT_EQ(Message().window, window);
+  EXPECT_EQ(pf::window_title(window), "Other    Message");
+  EXPECT_EQ(pf::window_title(Print().window), "Other    Print");
+  EXPECT_EQ(Print().buttons.size(), 2u);
+}
+
+TEST_F(TextWin, AppendedTextGetsCarriageReturnsAndShowsTheWindow) {
+  CreateMessageWindow("T", 0);
+  TextWindow& m = Message();
+  AppendWindowText(m, "a\nb\r\nc\n\n");
+  EXPECT_EQ(pf::window_text(m.window), "a\r\nb\r\nc\r\n\r\n");
+  EXPECT_TRUE(m.shown);
+  EXPECT_EQ(pf::window_state(m.window), pf::ShowState::Normal);
+
+  // Hidden by someone: shown again with the next text; minimised: left alone.
+  pf::show_window(m.window, pf::ShowState::Hidden);
+  AppendWindowText(m, "d\r\n");
+  EXPECT_EQ(pf::window_state(m.window), pf::ShowState::Normal);
+  pf::show_window(m.window, pf::ShowState::Minimised);
+  AppendWindowText(m, "e\r\n");
+  EXPECT_EQ(pf::window_state(m.window), pf::ShowState::Minimised);
+}
+
+TEST_F(TextWin, MessageWindowKeepsTheNewestHalfCutAtALine) {
+  CreateMessageWindow("T", 0);
+  const int n = 800;  // 800 lines of 82 characters: more than twice the limit
+  for (int i = 1; i <= n; ++i) WriteMessageWindow(Line(i));
+  std::string text = pf::window_text(Message().window);
+  EXPECT_LE(text.size(), 30000u);
+  EXPECT_GE(text.size(), 14000u);
+  // Whole lines only, consecutive, ending with the newest.
+  ASSERT_EQ(text.size() % 82, 0u);
+  const int kept = static_cast<int>(text.size() / 82);
+  for (int k = 0; k < kept; ++k) {
+    ASSERT_EQ(text.substr(82 * k, 82), Line(n - kept + 1 + k) + "\r\n") << "line " << k;
+  }
+}
+
+TEST_F(TextWin, TrimmingKeepsATextThatAloneIsNearTheLimit) {
+  CreateMessageWindow("T", 0);
+  TextWindow& m = Message();
+  for (int i = 1; i <= 290; ++i) AppendWindowText(m, std::string(98, 'a') + "\r\n");
+  const std::string big = std::string(20000, 'c') + "\r\n";
+  AppendWindowText(m, big);
+  std::string text = pf::window_text(m.window);
+  EXPECT_LE(text.size(), 30000u);
+  ASSERT_GE(text.size(), big.size());
+  EXPECT_EQ(text.substr(text.size() - big.size()), big) << "the newest text is kept whole";
+
+  // A text as long as the limit replaces everything.
+  const std::string whole = std::string(29998, 'd') + "\r\n";
+  AppendWindowText(m, whole);
+  EXPECT_EQ(pf::window_text(m.window), whole);
+}
+
+TEST_F(TextWin, PrintWindowHoldsNoMoreThanItsLimitUntilCleared) {
+  CreatePrintWindow("T", 0);
+  TextWindow& p = Print();
+  for (int i = 1; i <= 400; ++i) WritePrintWindow(Line(i));
+  std::string text = pf::window_text(p.window);
+  EXPECT_EQ(text.size(), 30000u);
+  EXPECT_EQ(text.substr(0, 82), Line(1) + "\r\n") << "no trimming: the oldest lines stay";
+  EXPECT_TRUE(DispatchTextWindowClick(p.window, 1000));  // Clear
+  WritePrintWindow("after clear");
+  EXPECT_EQ(pf::window_text(p.window), "after clear\r\n");
+}
+
+TEST_F(TextWin, ClosedWindowComesBackAtItsLastPlace) {
+  CreateMessageWindow("KORVAL  7.5-01", 3);
+  CreatePrintWindow("KORVAL  7.5-01", 3);
+  ArrangeTextWindows();
+  WriteMessageWindow("before");
+  TextWindow& m = Message();
+  const int old = m.window;
+  pf::move_window(old, {50, 60, 700, 300});  // the user moves it, then closes it
+  pf::destroy_window(old);
+  EXPECT_EQ(m.window, 0);
+  EXPECT_FALSE(m.shown);
+
+  WriteMessageWindow("after");
+  ASSERT_NE(m.window, 0);
+  EXPECT_NE(m.window, old);
+  EXPECT_EQ(RectOf(m.window), std::vector<int>({50, 60, 700, 300}));
+  EXPECT_EQ(pf::window_title(m.window), "KORVAL  7.5-01    Message");
+  EXPECT_EQ(pf::window_owner(m.window), 3);
+  EXPECT_EQ(pf::window_state(m.window), pf::ShowState::Normal);
+  EXPECT_EQ(pf::window_text(m.window), "after\r\n");
+
+  // The print window comes back with its buttons.
+  TextWindow& p = Print();
+  const std::vector<int> place = RectOf(p.window);
+  pf::destroy_window(p.window);
+  WritePrintWindow("line");
+  EXPECT_EQ(RectOf(p.window), place);
+  EXPECT_EQ(pf::window_buttons(p.window).size(), 2u);
+  pf::post_click(p.window, 1001);
+  WritePrintWindow("stopped");
+  EXPECT_EQ(pf::window_text(p.window), "line\r\n");
+}
+
+TEST_F(TextWin, ArrangeStacksTheWindowsFromTheDesktopBottom) {
+  CreateMessageWindow("T", 0);
+  CreatePrintWindow("T", 0);
+  ArrangeTextWindows();
+  // 80 columns of 8 pixels + scroll bar 16 + frame 2 x 8; rows of 16 + scroll bar 16 + frame + caption 24.
+  EXPECT_EQ(RectOf(Message().window), std::vector<int>({0, 768 - 184, 672, 768}));
+  EXPECT_EQ(RectOf(Print().window), std::vector<int>({0, 768 - 184 - 440, 672, 768 - 184}));
+
+  // Stops at the first record without a window.
+  pf::destroy_window(Message().window);
+  pf::move_window(Print().window, {1, 2, 3, 4});
+  ArrangeTextWindows();
+  EXPECT_EQ(RectOf(Print().window), std::vector<int>({1, 2, 3, 4}));
+}
+
+TEST_F(TextWin, TextClassFailureIsShownOnceAndTheRecordsStayWithoutWindows) {
+  env_.set("KORVAL_TEST_FACTS", "failclass=TextWClass");
+  pf::reset_windows();
+  CreateMessageWindow("T", 0);
+  CreatePrintWindow("T", 0);
+  int exists = 0;
+  MessageWindowExists(exists);
+  EXPECT_EQ(exists, 1);
+  EXPECT_EQ(Message().window, 0);
+  EXPECT_EQ(Print().window, 0);
+  EXPECT_EQ(Print().buttons.size(), 2u);
+  WriteMessageWindow("dropped");
+  WritePrintWindow("dropped");
+  ArrangeTextWindows();
+  ASSERT_EQ(pf::message_boxes().size(), 1u) << "not repeated for every line";
+  EXPECT_EQ(pf::message_boxes()[0].text, "witextw:Could not register window!");
+  EXPECT_EQ(pf::message_boxes()[0].caption, "");
+  EXPECT_EQ(pf::message_boxes()[0].buttons, pf::BoxButtons::Ok);
+}
+
+struct BoxCase {
+  int kind;
+  const char* caption;
+  pf::BoxIcon icon;
+  bool beeps;
+};
+
+TEST_F(TextWin, MessageBoxKinds) {
+  const std::vector<BoxCase> cases = {
+      {100, "Information", pf::BoxIcon::Information, false}, {101, "Warning", pf::BoxIcon::Exclamation, false},
+      {102, "Error", pf::BoxIcon::Stop, true},               {110, "Help", pf::BoxIcon::Question, false},
+      {0, "", pf::BoxIcon::Stop, false},                     {103, "", pf::BoxIcon::Stop, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    ResetAll();
+    ShowMessageBox(c.kind, "Two lines\r\nof text \t\r\n\0\0 "sv);
+    ASSERT_EQ(pf::message_boxes().size(), 1u);
+    const auto& box = pf::message_boxes()[0];
+    EXPECT_EQ(box.caption, c.caption);
+    EXPECT_EQ(box.icon, c.icon);
+    EXPECT_EQ(box.buttons, pf::BoxButtons::Ok);
+    EXPECT_EQ(box.text, "Two lines\r\nof text\r\n");
+    if (c.beeps) {
+      ASSERT_EQ(pf::beeps().size(), 1u);
+      EXPECT_EQ(pf::beeps()[0], std::make_pair(440, 100));
+    } else {
+      EXPECT_TRUE(pf::beeps().empty());
+    }
+  }
+}
+
+TEST_F(TextWin, PendingButtonsGoToTheNextWindow) {
+  static int presses;
+  presses = 0;
+  for (int i = 0; i < 12; ++i) AddPendingButton("B" + std::to_string(i), "", [](TextWindow&) { ++presses; });
+  CreateMessageWindow("T", 0);
+  const TextWindow& m = Message();
+  ASSERT_EQ(m.buttons.size(), 10u) << "at most ten wait";
+  EXPECT_EQ(m.buttons[9].id, 1009);
+  EXPECT_TRUE(DispatchTextWindowClick(m.window, 1009));
+  EXPECT_FALSE(DispatchTextWindowClick(m.window, 1010));
+  EXPECT_FALSE(DispatchTextWindowClick(m.window + 100, 1000));
+  EXPECT_EQ(presses, 1);
+  CreatePrintWindow("T", 0);
+  EXPECT_EQ(Print().buttons.size(), 2u) << "the list was emptied";
+}
+
+TEST_F(TextWin, MessageWindowEchoesOnTheTerminal) {
+  pf::set_terminal_is_screen(true);
+  CreateMessageWindow("T", 0);
+  testing::internal::CaptureStdout();
+  WriteMessageWindow("*** Model opened");
+  ShowMessageBox(101, "Check the input");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "*** Model opened\nWarning: Check the input\n");
+}
+
+}  // namespace
