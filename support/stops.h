@@ -1,0 +1,40 @@
+// The system-error stop and the illegal-use reports.
+//
+// Three stops end the program when a module finds that it cannot go on:
+// SYSERR, which any routine calls with its own name; MSGILL, the report of a
+// misuse of the message module, which can be asked to go on once; and PRTILL,
+// the report of a misuse of the print module. Each ends with the program's
+// emergency save (a hook the main program registers), the walkback report
+// and exit status 1.
+//
+// The emergency save is entered at most once per misuse path: a misuse
+// reported again from inside the emergency save that MSGILL started leaves
+// the wind-up flag set, so that the save takes its own failure path
+// (" ***** ERROR WHEN SAVING FILES") instead of running again without end.
+#pragma once
+
+#include <string_view>
+
+namespace korval {
+
+// The program's emergency save.
+using EmergencySaveHook = void (*)();
+
+// Sets the emergency save that the stops run (nullptr: none).
+void set_emergency_save_hook(EmergencySaveHook hook);
+
+// Writes the framed system-error line, the message buffer's lines and a blank line, shows the Error
+// box, runs the emergency save and the walkback, and ends the program with status 1.
+[[noreturn]] void SYSERR(std::string_view routine);
+
+// Reports a misuse of the message module; name "NO ABORT" lets the next report go on. Stops unless
+// the call before it was "NO ABORT".
+void MSGILL(std::string_view routine, std::string_view text, int number);
+
+// Reports a misuse of the print module and stops.
+[[noreturn]] void PRTILL(std::string_view routine, std::string_view text, int number);
+
+// Returns the module to its load state: stop flag set, no hook, no save running.
+void reset_stops();
+
+}  // namespace korval

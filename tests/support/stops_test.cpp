@@ -1,0 +1,248 @@
+#include "support/stops.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/windows.h"
+#include "shell/textwin.h"
+#include "support/files.h"
+#include "support/fixtext.h"
+#include "support/messages.h"
+#include "support/units.h"
+#include "support/utility.h"
+#include "tests/testkit/testkit.h"
+
+using namespace korval;
+
+namespace {
+
+constexpr int kLogUnit = 40;  // the message log, also the output unit of IOUNIT as in the program
+
+// Files the child processes write for the parent to read: what the emergency save saw, and the
+// lines echoed to the command log.
+std::string save_path;
+std::string echo_path;
+
+void append_line(const std::string& path, const std::string& line) {
+  std::ofstream out(path, std::ios::app);
+  out << line << '\n';
+}
+
+void record_echo(int kind, std::string_view text) {
+  append_line(echo_path, std::to_string(kind) + "|" + std::string(text));
+}
+
+// An emergency save that notes the wind-up flag and the last message box it finds.
+void noting_save() {
+  std::string box = "none";
+  if (!platform::message_boxes().empty()) {
+    const auto& b = platform::message_boxes().back();
+    box = b.caption + "|" + b.text;
+    while (!box.empty() && (box.back() == '\n' || box.back() == '\r')) box.pop_back();
+  }
+  append_line(save_path, std::string("SAVE windup=") + (WUPGET() ? "1" : "0") + " box=" + box);
+}
+
+// An emergency save that behaves as the program's: on a second entry (wind-up flag set) it reports
+// its failure and stops; otherwise it marks the save and, while saving, misuses the message module.
+void failing_save() {
+  append_line(save_path, "SAVE");
+  if (WUPGET()) {
+    int input_unit = 0, output_unit = 0;
+    IOUNIT(2, input_unit, output_unit);
+    unit_write_line(output_unit, " ***** ERROR WHEN SAVING FILES");
+    PGSTOP(1);
+  }
+  WUPSET();
+  MSGLVL("SIDEWAYS", 0);
+}
+
+void reset_all() {
+  reset_messages();
+  reset_stops();
+  reset_utility();
+  reset_files();
+  ResetTextWindows();
+  platform::reset_windows();
+}
+
+class Stops : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    reset_all();
+    save_path = dir_.file("save.txt");
+    echo_path = dir_.file("echo.txt");
+  }
+  void TearDown() override {
+    unit_close(kLogUnit);
+    reset_all();
+  }
+
+  // The message module set up as the program does, logging to the file that IOUNIT also gives out.
+  void start(EmergencySaveHook save = noting_save) {
+    reset_all();
+    unit_open(kLogUnit, log_path_, UnitOpen{});
+    int input_unit = 5, output_unit = kLogUnit;
+    IOUNIT(1, input_unit, output_unit);
+    int nstars = 5, mstaru = 4;
+    SULVAN(kLogUnit, nstars, mstaru);
+    MSGDSU(2);
+    MSGLOG(1, -1);
+    set_log_comment_hook(record_echo);
+    set_emergency_save_hook(save);
+  }
+
+  std::vector<std::string> log() const { return testkit::lines_of(log_path_); }
+  static std::vector<std::string> saves() { return testkit::lines_of(save_path); }
+  static std::vector<std::string> echoed() { return testkit::lines_of(echo_path); }
+
+  // The walkback lines that end every stop.
+  static std::vector<std::string> walkback() {
+    return {"        ", "        ", " %PROGRAM WALKBACK BY PELDOR:WALK:", " " + std::string(33, '_'),
+            "        ", " %NOT IMPLEMENTED"};
+  }
+  static std::vector<std::string> joined(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  }
+
+  testkit::TempDir dir_{"stops"};
+  std::string log_path_ = dir_.file("KORVAL.MLG");
+};
+
+}  // namespace
+
+TEST_F(Stops, SystemErrorWithEmptyBuffer) {
+  EXPECT_EXIT(
+      {
+        start();
+        MSGLOG(1, 5);  // NSTARS 5 is not below the lowest echoed level: the lines are echoed
+        SYSERR("GNODIP");
+      },
+      ::testing::ExitedWithCode(1), "");
+  const std::string framed = "***** SYSTEM ERROR IN ROUTINE: GNODIP *****";
+  EXPECT_EQ(log(), joined({framed, " "}, walkback()));
+  EXPECT_EQ(saves(), std::vector<std::string>{"SAVE windup=0 box=Error|"});  // batch mode: empty box
+  EXPECT_EQ(echoed(), (std::vector<std::string>{"2|" + framed, "2| "}));
+}
+
+TEST_F(Stops, SystemErrorWritesTheBufferAndShowsTheBox) {
+  EXPECT_EXIT(
+      {
+        start();
+        CreateMessageWindow("KORVAL  7.5-01", 0);
+        MSGLOG(1, 6);  // NSTARS 5 is below the lowest echoed level: nothing is echoed
+        WUPSET();      // a system error during an emergency save leaves the flag to the save
+        MSGPUT("NODE 17 NOT FOUND");
+        MSGPUT("IN SUPERELEMENT 3   ");
+        SYSERR("GNODIP");
+      },
+      ::testing::ExitedWithCode(1), "");
+  const std::string framed = "***** SYSTEM ERROR IN ROUTINE: GNODIP *****";
+  EXPECT_EQ(log(), joined({framed, "      NODE 17 NOT FOUND", "      IN SUPERELEMENT 3", " "}, walkback()));
+  EXPECT_EQ(saves(), std::vector<std::string>{"SAVE windup=1 box=Error|" + framed});
+  EXPECT_TRUE(echoed().empty());
+}
+
+TEST_F(Stops, SystemErrorKeepsTheRoutineNamesFullLength) {
+  EXPECT_EXIT(
+      {
+        start();
+        SYSERR("GET   ");
+      },
+      ::testing::ExitedWithCode(1), "");
+  ASSERT_FALSE(log().empty());
+  EXPECT_EQ(log()[0], "***** SYSTEM ERROR IN ROUTINE: GET    *****");
+}
+
+TEST_F(Stops, NoAbortLetsExactlyOneReportThrough) {
+  start();
+  MSGPUT("FIRST LINE");
+  MSGPUT("");
+  MSGILL("NO ABORT", "", 0);
+  MSGILL("MSGDSU", "ILLEGAL VALUE OF LSTARU. USING:", 4);
+  unit_flush(kLogUnit);
+  std::vector<std::string> report = {
+      "***** ILLEGAL USE OF \"SULVAN\" MODULE *****",
+      "      SUBROUTINE: MSGDSU",
+      "      ILLEGAL VALUE OF LSTARU. USING:        4",
+      "      CONTENTS OF MESSAGE BUFFER:",
+      "      FIRST LINE",
+      "       ",
+      " ",
+  };
+  EXPECT_EQ(log(), report);
+  EXPECT_TRUE(saves().empty());
+
+  // The next report stops: the wind-up flag is cleared for the save, and the walkback follows.
+  MSGCLR();
+  EXPECT_EXIT(
+      {
+        WUPSET();
+        MSGILL("MSGXYZ", "SECOND", -1234567);
+      },
+      ::testing::ExitedWithCode(1), "");
+  std::vector<std::string> second = {
+      "***** ILLEGAL USE OF \"SULVAN\" MODULE *****",
+      "      SUBROUTINE: MSGXYZ",
+      "      SECOND -1234567",
+      "      MESSAGE BUFFER IS EMPTY.",
+      " ",
+  };
+  EXPECT_EQ(log(), joined(joined(report, second), walkback()));
+  EXPECT_EQ(saves(), std::vector<std::string>{"SAVE windup=0 box=none"});
+
+  // After a report that went on, the flag is set again: two reports after one "NO ABORT" stop.
+  EXPECT_EXIT(
+      {
+        MSGILL("NO ABORT", "", 0);
+        MSGILL("ONE", "", 1);
+        MSGILL("TWO", "", 2);
+        unit_write_line(kLogUnit, "NOT REACHED");
+        PGSTOP(0);
+      },
+      ::testing::ExitedWithCode(1), "");
+  EXPECT_EQ(saves().size(), 2u);
+}
+
+TEST_F(Stops, MisuseDuringTheEmergencySaveEndsInTheSavesFailurePath) {
+  EXPECT_EXIT(
+      {
+        start(failing_save);
+        WUPSET();  // left over from an earlier save: the first report clears it
+        MSGPUT("$$.$$F");
+        MSGREA(1.0);
+      },
+      ::testing::ExitedWithCode(1), "");
+  EXPECT_EQ(saves(), (std::vector<std::string>{"SAVE", "SAVE"}));
+  auto lines = log();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), " ***** ERROR WHEN SAVING FILES");
+  int reports = 0;
+  for (const auto& l : lines) reports += l == "***** ILLEGAL USE OF \"SULVAN\" MODULE *****";
+  EXPECT_EQ(reports, 2);
+}
+
+TEST_F(Stops, PrintModuleReportAlwaysStops) {
+  EXPECT_EXIT(
+      {
+        start();
+        CreateMessageWindow("KORVAL  7.5-01", 0);
+        unit_open(kStdOutputUnit, log_path_ + ".out", UnitOpen{});
+        MSGPUT("UNTOUCHED");
+        PRTILL("PRTLIN", "LINE TOO LONG:", 133);
+      },
+      ::testing::ExitedWithCode(1), "");
+  EXPECT_EQ(testkit::lines_of(log_path_ + ".out"), (std::vector<std::string>{
+                                                       "***** ILLEGAL USE OF \"OKTENA\" MODULE *****",
+                                                       "      SUBROUTINE: PRTLIN",
+                                                       "     LINE TOO LONG: 133",
+                                                   }));
+  // Nothing reaches the message log but the walkback, nothing the command log or a box.
+  EXPECT_EQ(log(), walkback());
+  EXPECT_TRUE(echoed().empty());
+  EXPECT_EQ(saves(), std::vector<std::string>{"SAVE windup=0 box=none"});
+}
