@@ -2,6 +2,7 @@
 
 #include "platform/osfacts.h"
 #include "support/fixtext.h"
+#include "support/ident.h"
 #include "support/numtext.h"
 #include "support/settings.h"
 #include "support/units.h"
@@ -10,6 +11,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -20,14 +22,12 @@ namespace {
 
 constexpr std::size_t kNameWidth = 255;
 constexpr std::size_t kStatusWidth = 10;
-constexpr std::size_t kIdentWidth = 72;
 constexpr std::size_t kPrintLineWidth = 80;
 
-// The unit-number store and the identification hook.
+// The unit-number store.
 struct FilesState {
   int input_unit = kStdInputUnit;
   int output_unit = kStdOutputUnit;
-  IdentLinesHook ident_hook = nullptr;
 };
 
 FilesState state;
@@ -224,18 +224,13 @@ void CLSLOG(int unit, int& word) {
   word = st != kIoOk ? st : closed;
 }
 
-void set_ident_lines_hook(IdentLinesHook hook) {
-  state.ident_hook = hook;
-}
-
 void IDLOUT(int unit, std::string_view program, std::string_view version, std::string_view date,
             int& iostat) {
-  std::array<std::string, 4> lines;
-  for (auto& line : lines) line = fixtext::blanks(kIdentWidth);
-  if (state.ident_hook != nullptr) state.ident_hook(program, version, date, lines);
+  std::array<std::string, kIdentLineCount> lines;
+  IDLINS(program, version, date, kIdentLineCount, lines, kIdentLineWidth);
   // Line 1 (date and time) is left out: the opening lines carry it.
   for (std::size_t i = 1; i < lines.size(); ++i) {
-    std::string line = fixtext::pad(lines[i], kIdentWidth);
+    const std::string& line = lines[i];
     std::size_t end = std::max<std::size_t>(fixtext::trimmed_length(line), 9);
     iostat = unit_write_line(unit, "%% " + line.substr(8, end - 8));
     if (iostat != kIoOk) return;

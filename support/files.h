@@ -31,7 +31,6 @@
 // Logical values passed in integer words are tested by their lowest bit.
 #pragma once
 
-#include <array>
 #include <string>
 #include <string_view>
 
@@ -65,17 +64,10 @@ void OPNLOG(int unit, std::string_view prefix, std::string_view name, std::strin
 // and an end-of-file mark first. Out: 0 or the first failing status.
 void CLSLOG(int unit, int& word);
 
-// The routine that builds the four identification lines (72-character fields,
-// blank when it is called) from the program name, version and release date.
-using IdentLinesHook = void (*)(std::string_view program, std::string_view version, std::string_view date,
-                                std::array<std::string, 4>& lines);
-
-// Sets the routine that IDLOUT asks for the identification lines (nullptr: none, the lines stay blank).
-void set_ident_lines_hook(IdentLinesHook hook);
-
-// Writes identification lines 2 to 4, each as "%% " + the line from its ninth
-// character to its trimmed end (at least that character), then "%%"; stops at
-// the first write error.
+// Writes identification lines 2 to 4 of IDLINS (support/ident.h; 72
+// characters), each as "%% " + the line from its ninth character to its
+// trimmed end (at least that character), then "%%"; stops at the first write
+// error.
 void IDLOUT(int unit, std::string_view program, std::string_view version, std::string_view date, int& iostat);
 
 // Opens the model file: unformatted, direct access, record length in 4-byte words.
@@ -116,7 +108,7 @@ void FILREG(std::string_view operation, std::string_view key, std::string_view p
 void PRTFIL(int print_unit, int input_unit, std::string_view prefix, std::string_view name,
             std::string_view extension);
 
-// Returns the module to its start state: units 5 and 6 in the store, no identification hook.
+// Returns the module to its start state: units 5 and 6 in the store.
 void reset_files();
 
 }  // namespace korval

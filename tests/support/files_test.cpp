@@ -9,7 +9,6 @@
 
 #include <stdlib.h>
 
-#include <array>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -273,31 +272,25 @@ TEST_F(FilesLog, OpeningLineShapeOnTheRealClock) {
 }
 
 TEST_F(FilesLog, IdentificationLines) {
+  testkit::ScopedEnv env;
+  env.set("KORVAL_TEST_FACTS",
+          "clock=2014-12-13 10:20:30;computer=PC17;user=tester;processor=586;os=Linux 6.1.0");
+  env.unset("KORVAL_SETTINGS");
   int st = -7;
   OPNUNI(9, dir_, "A", ".JNL", "NEW", "FORMATTED", st);
   ASSERT_EQ(st, 0);
-  IDLOUT(9, "KORVAL", "7.5-01", "13-DEC-2014", st);
+  IDLOUT(9, "KORVAL", "7.5-01    ", "13-MAY-2014", st);
   EXPECT_EQ(st, 0);
   CLSUNT(9, st);
-  EXPECT_EQ(lines_of(path("A.JNL")), (std::vector<std::string>{"%%  ", "%%  ", "%%  ", "%%"}));
+  // Lines 2 to 4 from their ninth column, upper case; the date line is left out.
+  EXPECT_EQ(lines_of(path("A.JNL")), (std::vector<std::string>{
+                                         "%% PROGRAM:  TAVEX KORVAL        VERSION:      7.5-01 13-MAY-2014",
+                                         "%% COMPUTER: 586 LINUX 6.1.0     INSTALLATION: , PC17",
+                                         "%% USER:     TESTER              ACCOUNT:",
+                                         "%%",
+                                     }));
 
-  static std::string seen;
-  set_ident_lines_hook([](std::string_view program, std::string_view version, std::string_view date,
-                          std::array<std::string, 4>& lines) {
-    seen = std::string(program) + "|" + std::string(version) + "|" + std::string(date);
-    lines[0].replace(0, 9, "1.......X");
-    lines[1].replace(0, 21, "2.......PROGRAM: " + std::string(program.substr(0, 4)));
-    lines[2].replace(0, 9, "3.......Y");
-    lines[3] = "short";  // a hook that breaks the width still gives a line
-  });
-  OPNUNI(9, dir_, "B", ".JNL", "NEW", "FORMATTED", st);
-  IDLOUT(9, "KORVAL", "7.5-01", "13-DEC-2014", st);
-  EXPECT_EQ(st, 0);
-  CLSUNT(9, st);
-  EXPECT_EQ(seen, "KORVAL|7.5-01|13-DEC-2014");
-  EXPECT_EQ(lines_of(path("B.JNL")), (std::vector<std::string>{"%% PROGRAM: KORV", "%% Y", "%%  ", "%%"}));
-
-  IDLOUT(9, "KORVAL", "7.5-01", "13-DEC-2014", st);  // the unit is closed now
+  IDLOUT(9, "KORVAL", "7.5-01", "13-MAY-2014", st);  // the unit is closed now
   EXPECT_EQ(st, kIoNotOpen);
 }
 
