@@ -3,6 +3,7 @@
 #   make test   install what is missing, build with sanitizers, run every test and each benchmark once
 #   make tidy   run clang-tidy over the sources (not part of CI)
 #   make format reformat the sources with clang-format
+#   make e2e-refresh  rewrite the expected files of the whole-run cases (tests/e2e/cases) after a reviewed change
 
 JOBS       ?= $(shell nproc 2>/dev/null || echo 4)
 TEST_DIR   ?= build/test
@@ -11,7 +12,7 @@ REL_DIR    ?= build/release
 DEB_PKGS    = g++ cmake make googletest libgtest-dev libgmock-dev libbenchmark-dev
 SUDO       := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all test run deps tidy format clean
+.PHONY: all test run deps tidy format clean e2e-refresh
 
 all: test
 
@@ -44,6 +45,12 @@ run: deps
 	  exit 1; \
 	fi
 	cd examples && ./run.sh ../$(REL_DIR)/korval
+
+e2e-refresh: deps
+	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DKORVAL_SANITIZE=ON -DKORVAL_WERROR=ON -DKORVAL_TESTS=ON
+	cmake --build $(TEST_DIR) -j $(JOBS) --target korval
+	@for c in tests/e2e/cases/*/; do bash tests/e2e/run_case.sh --refresh $(TEST_DIR)/korval "$$c" || exit 1; done
+	@git status --short tests/e2e/cases 2>/dev/null || true
 
 tidy:
 	cmake -S . -B $(TEST_DIR) -DKORVAL_SANITIZE=ON -DKORVAL_TESTS=ON

@@ -1,0 +1,66 @@
+#include "assembly/startup.h"
+
+#include <array>
+
+#include "shell/registry.h"
+#include "support/ident.h"
+#include "support/messages.h"
+#include "support/text.h"
+#include "support/fixtext.h"
+#include "support/utility.h"
+
+namespace korval {
+
+namespace {
+
+constexpr std::string_view kBuildDate = "May 13 2014";
+
+// Version record of a module that is not part of this build yet: its name only.
+template <const std::string_view& Name>
+void name_only_version(std::string& program, std::string& description, std::string& version,
+                       std::string& field4, std::string& field5, std::string& date) {
+  FillVersionRecord(program, description, version, field4, field5, date, Name, "", "", kBuildDate);
+  fixtext::blank(date);
+}
+
+constexpr std::string_view kRanko = "RANKO";
+constexpr std::string_view kBeltur = "BELTUR";
+constexpr std::string_view kVimo = "VIMO";
+constexpr std::string_view kHarpen = "HARPEN";
+constexpr std::string_view kTogrim = "TOGRIM";
+constexpr std::string_view kOktena = "OKTENA";
+constexpr std::string_view kNumbra = "NUMBRA";
+constexpr std::string_view kQuirna = "QUIRNA";
+constexpr std::string_view kFaldor = "FALDOR";
+
+}  // namespace
+
+void KRVVER(std::string& program, std::string& description, std::string& version, std::string& field4,
+            std::string& field5, std::string& date) {
+  FillVersionRecord(program, description, version, field4, field5, date, "KORVAL",
+                    "Preprocessor for Assembly of Super Elements", "7.5-01", kBuildDate);
+}
+
+void KRVREG() {
+  WUPCLR();
+  // The order fixes the names VERSION_0 .. VERSION_13.
+  const std::array<VersionRoutine, 14> routines = {
+      KRVVER,
+      name_only_version<kRanko>,
+      name_only_version<kBeltur>,
+      name_only_version<kVimo>,
+      name_only_version<kHarpen>,
+      name_only_version<kTogrim>,
+      VRSMSG,
+      name_only_version<kOktena>,
+      name_only_version<kNumbra>,
+      name_only_version<kQuirna>,
+      VRSUTL,
+      VRSTXT,
+      VRSMSK,
+      name_only_version<kFaldor>,
+  };
+  for (VersionRoutine routine : routines) REGVRS(routine);
+}
+
+}  // namespace korval

@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# Runs the korval program once on one case folder and compares what it wrote
+# with the case's expected files.
+#
+#   run_case.sh KORVAL CASE_DIR            compare (exit 0 when everything matches)
+#   run_case.sh --refresh KORVAL CASE_DIR  rewrite the case's expected files
+#
+# A case folder holds:
+#   args           the command line, one argv word per line (may be empty)
+#   stdin          optional: standard input (else /dev/null)
+#   env            optional: NAME=VALUE lines added to (or replacing) the fixed environment
+#   files/         optional: input files, copied into the run folder first
+#   mask           optional: sed expressions applied to every output before comparing
+#   expected/status  the exit status
+#   expected/stdout  standard output
+#   expected/NAME    any other file: the file NAME that the run must leave in
+#                    its folder (windows.log is the window-event log)
+#
+# The run gets a fresh temporary folder as working directory and home, no
+# terminal, and a fixed environment: the clock and system facts come from
+# KORVAL_TEST_FACTS, the window events go to windows.log.
+set -u
+
+refresh=0
+if [ "${1:-}" = "--refresh" ]; then refresh=1; shift; fi
+[ $# -eq 2 ] || { echo "usage: $0 [--refresh] KORVAL CASE_DIR" >&2; exit 2; }
+korval=$(readlink -f "$1")
+case_dir=$(readlink -f "$2")
+[ -x "$korval" ] || { echo "no program $korval" >&2; exit 2; }
+[ -f "$case_dir/args" ] || { echo "no args file in $case_dir" >&2; exit 2; }
+
+run=$(mktemp -d "${TMPDIR:-/tmp}/korval-e2e.XXXXXX")
+trap 'rm -rf "$run"' EXIT
+mkdir -p "$run/work" "$run/home" "$run/ini"
+[ -d "$case_dir/files" ] && cp -R "$case_dir/files/." "$run/work/"
+
+words=()
+while IFS= read -r line || [ -n "$line" ]; do words+=("$line"); done < "$case_dir/args"
+
+environment=(
+  "PATH=/usr/bin:/bin"
+  "HOME=$run/home"
+  "KORVAL_INIDIR=$run/ini"
+  "KORVAL_WINDOW_LOG=$run/work/windows.log"
+  "KORVAL_TEST_FACTS=clock=2014-12-13 10:20:30;computer=PC17;user=TESTER;processor=586;os=Linux 6.1.0;adapter=00:11:22:33:44:55"
+  "LC_ALL=C"
+)
+[ -n "${ASAN_OPTIONS:-}" ] && environment+=("ASAN_OPTIONS=$ASAN_OPTIONS")
+[ -n "${UBSAN_OPTIONS:-}" ] && environment+=("UBSAN_OPTIONS=$UBSAN_OPTIONS")
+if [ -f "$case_dir/env" ]; then
+  while IFS= read -r line || [ -n "$line" ]; do
+    [ -z "$line" ] && continue
+    environment+=("$line")
+  done < "$case_dir/env"
+fi
+
+input=/dev/null
+[ -f "$case_dir/stdin" ] && input="$case_dir/stdin"
+(cd "$run/work" && env -i "${environment[@]}" "$korval" "${words[@]}" < "$input" > "$run/stdout" 2> "$run/stderr")
+status=$?
+
+# Applies the case's masks to a file in place.
+mask() {
+  [ -f "$case_dir/mask" ] && sed -i -f "$case_dir/mask" "$1"
+  return 0
+}
+
+echo "$status" > "$run/status"
+mask "$run/stdout"
+
+if [ $refresh -eq 1 ]; then
+  mkdir -p "$case_dir/expected"
+  cp "$run/status" "$case_dir/expected/status"
+  cp "$run/stdout" "$case_dir/expected/stdout"
+  for want in "$case_dir/expected"/*; do
+    name=$(basename "$want")
+    [ "$name" = status ] || [ "$name" = stdout ] && continue
+    if [ -f "$run/work/$name" ]; then
+      cp "$run/work/$name" "$want"; mask "$want"
+    else
+      echo "$(basename "$case_dir"): $name was not written; expected file left as it was" >&2
+    fi
+  done
+  echo "refreshed $(basename "$case_dir")"
+  exit 0
+fi
+
+failed=0
+compare() {  # compare NAME EXPECTED ACTUAL
+  if [ ! -f "$3" ]; then
+    echo "--- $1: not written by the run"; failed=1
+  elif ! diff -u --label "expected/$1" --label "actual/$1" "$2" "$3"; then
+    failed=1
+  fi
+}
+compare status "$case_dir/expected/status" "$run/status"
+compare stdout "$case_dir/expected/stdout" "$run/stdout"
+for want in "$case_dir/expected"/*; do
+  name=$(basename "$want")
+  [ "$name" = status ] || [ "$name" = stdout ] && continue
+  [ -f "$run/work/$name" ] && mask "$run/work/$name"
+  compare "$name" "$want" "$run/work/$name"
+done
+if [ $failed -ne 0 ] && [ -s "$run/stderr" ]; then
+  echo "--- standard error of the run:"; cat "$run/stderr"
+fi
+exit $failed
