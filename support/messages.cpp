@@ -89,10 +89,6 @@ bool is_marker(char c) {
   return c == '.' || c == 'E' || c == 'F' || c == 'G';
 }
 
-bool is_marker_letter(char c) {
-  return c == 'E' || c == 'F' || c == 'G';
-}
-
 // The kind of message a level gives: 2 error, 1 warning, 0 information.
 int kind_of_level(int level) {
   if (level >= state.buf.ierr) return 2;
@@ -343,11 +339,11 @@ void MSGADR(int blanks, double value) {
 void MSGGET(std::string& text, int& length) {
   MessageBuffer& b = state.buf;
   if (b.count <= 0) {
-    text = fixtext::blanks(kMessageWidth);
+    fixtext::blank(text);
     length = -1;
     return;
   }
-  text = b.lines[0];
+  fixtext::put(text, b.lines[0]);
   length = static_cast<int>(fixtext::trimmed_length(text));
   std::rotate(b.lines.begin(), b.lines.begin() + 1, b.lines.begin() + b.count);
   --b.count;
@@ -371,8 +367,8 @@ void FINDLC(int& line, int& column, int& width, int& decimals, char& kind) {
     int first_run = 0;
     if (c == '$') {
       first_run = dollar_run(p, limit);
-    } else if (!(is_marker_letter(c) && p < limit && area_char(p + 1) == '$')) {
-      continue;
+    } else if (!(is_marker(c) && p < limit && area_char(p + 1) == '$')) {
+      continue;  // a marker directly followed by '$' also begins a field
     }
     int q = p + first_run;  // the marker of a real field, if any
     char k = 'I';

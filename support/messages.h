@@ -12,11 +12,11 @@
 // run followed by '.', 'E', 'F' or 'G' and a further run is a real field of
 // kind F (for '.'), E, F or G, whose width counts both runs and the marker
 // and whose decimals are the second run's length; a field may also begin with
-// the marker ("E$$$$": kind E, width 5, 4 decimals). Fields are found from the
-// field cursor onwards, over the lines in use, so successive fills take
-// successive fields; a fill without a field appends the value after one blank
-// and reports "$$ FIELD NOT FOUND, J=" without stopping. A value that does not
-// fit its field fills it with '*'.
+// the marker ("E$$$$": kind E, width 5, 4 decimals; ".$$": kind F, width 3,
+// 2 decimals). Fields are found from the field cursor onwards, over the lines
+// in use, so successive fills take successive fields; a fill without a field
+// appends the value after one blank and reports "$$ FIELD NOT FOUND, J="
+// without stopping. A value that does not fit its field fills it with '*'.
 //
 // Severity (MSGUSE): 0-98 that level (at most MSTARU); -1 and 99 the default
 // level LSTARU; 100 + n level n with a message box asked for; -100 help
@@ -111,7 +111,8 @@ void MSGADI(int blanks, int value);
 // Appends a real in its pretty form to the last line after blanks.
 void MSGADR(int blanks, double value);
 
-// Takes the first line out of the buffer into text (80 characters); length its trimmed length, -1 when empty.
+// Takes the first line out of the buffer into the field text (cut or padded); length its trimmed
+// length there; on an empty buffer the field is blanked and length is -1.
 void MSGGET(std::string& text, int& length);
 
 // Empties the buffer: no lines, cursor 1.

@@ -131,6 +131,7 @@ TEST_F(Messages, FieldFillsOfEveryKind) {
       {{"I=$$$$|"}, [] { MSGREA(1.0); }, {"I=****|"}, ""},  // a real in an integer field
       {{"R=$$.$$|"}, [] { MSGINT(7); }, {"R=    7|"}, ""},  // an integer right-justified in a real field
       {{"THE$$$"}, [] { MSGINT(5); }, {"TH   5"}, ""},      // a letter E before '$' starts a field
+      {{"P=.$$|"}, [] { MSGREA(0.5); }, {"P=.50|"}, ""},     // so does a point: kind F, width 3
       {{"NAME: $$$$$$ OK"}, [] { MSGTXT("NODE  "); }, {"NAME: NODE   OK"}, ""},
       {{"NAME: $$$$$$ OK"}, [] { MSGTXT("TOOLONGNAME"); }, {"NAME: ****** OK"}, ""},
       {{"FROM $$$ TO $$$"}, [] { MSGINT(1); MSGINT(2); }, {"FROM   1 TO   2"}, ""},
@@ -236,7 +237,7 @@ TEST_F(Messages, TakingLinesOutAndClearing) {
   MSGPUT("THIRD");
   MSGINT(42);
   EXPECT_EQ(message_buffer().cursor, 80 + 10);
-  std::string text;
+  std::string text(80, '?');
   int length = 0;
   MSGGET(text, length);
   EXPECT_EQ(text, fixtext::pad("FIRST LINE", 80));
@@ -249,6 +250,12 @@ TEST_F(Messages, TakingLinesOutAndClearing) {
   MSGGET(text, length);
   EXPECT_EQ(length, -1);
   EXPECT_EQ(text, std::string(80, ' '));
+  // A narrower field gets the line cut to its width.
+  MSGPUT("A LONGER LINE");
+  std::string narrow(6, '?');
+  MSGGET(narrow, length);
+  EXPECT_EQ(narrow, "A LONG");
+  EXPECT_EQ(length, 6);
 
   MSGPUT("A $$");
   MSGCLR();
@@ -292,6 +299,7 @@ TEST_F(Messages, SeverityChoosesLevelKindEchoAndBox) {
       {-1, "   ** TEXT", true, false, ""},
       {99, "   ** TEXT", true, false, ""},
       {0, "      TEXT", true, false, ""},
+      {100, "      TEXT", true, false, ""},
       {1, "    * TEXT", true, false, ""},
       {3, "  *** TEXT", true, false, ""},
       {4, " **** TEXT", true, false, ""},
@@ -328,6 +336,32 @@ TEST_F(Messages, SeverityChoosesLevelKindEchoAndBox) {
     }
     EXPECT_EQ(message_buffer().count, 0);
     EXPECT_EQ(message_buffer().cursor, 1);
+  }
+}
+
+TEST_F(Messages, MessageKindsEndingAMessage) {
+  open_message_window();
+  struct Case {
+    int kind;
+    bool ends;  // the saved lines are discarded
+    bool box;
+  } cases[] = {
+      {-5, false, false}, {0, true, false},   {1, true, false},   {2, true, false},
+      {100, true, false}, {101, true, false}, {102, true, true}, {110, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    std::size_t boxes = platform::message_boxes().size();
+    MSGOUT(-1, -1, "FIRST");
+    MSGOUT(c.kind, -1, " ");
+    ASSERT_EQ(platform::message_boxes().size(), boxes + (c.box ? 1 : 0));
+    if (c.box) {
+      EXPECT_EQ(platform::message_boxes().back().text, "FIRST\r\n");
+    }
+    // The next box shows the first line saved since the last end of a message.
+    MSGOUT(-1, -1, "NEXT");
+    MSGOUT(102, -1, " ");
+    EXPECT_EQ(platform::message_boxes().back().text, c.ends ? "NEXT\r\n" : "FIRST\r\n");
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -115,47 +116,62 @@ class Stops : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(Stops, SystemErrorWithEmptyBuffer) {
-  EXPECT_EXIT(
-      {
-        start();
-        MSGLOG(1, 5);  // NSTARS 5 is not below the lowest echoed level: the lines are echoed
-        SYSERR("GNODIP");
-      },
-      ::testing::ExitedWithCode(1), "");
+TEST_F(Stops, SystemErrorWritesEchoesSavesAndStops) {
   const std::string framed = "***** SYSTEM ERROR IN ROUTINE: GNODIP *****";
-  EXPECT_EQ(log(), joined({framed, " "}, walkback()));
-  EXPECT_EQ(saves(), std::vector<std::string>{"SAVE windup=0 box=Error|"});  // batch mode: empty box
-  EXPECT_EQ(echoed(), (std::vector<std::string>{"2|" + framed, "2| "}));
-}
-
-TEST_F(Stops, SystemErrorWritesTheBufferAndShowsTheBox) {
-  EXPECT_EXIT(
-      {
-        start();
-        CreateMessageWindow("KORVAL  7.5-01", 0);
-        MSGLOG(1, 6);  // NSTARS 5 is below the lowest echoed level: nothing is echoed
-        WUPSET();      // a system error during an emergency save leaves the flag to the save
-        MSGPUT("NODE 17 NOT FOUND");
-        MSGPUT("IN SUPERELEMENT 3   ");
-        SYSERR("GNODIP");
-      },
-      ::testing::ExitedWithCode(1), "");
-  const std::string framed = "***** SYSTEM ERROR IN ROUTINE: GNODIP *****";
-  EXPECT_EQ(log(), joined({framed, "      NODE 17 NOT FOUND", "      IN SUPERELEMENT 3", " "}, walkback()));
-  EXPECT_EQ(saves(), std::vector<std::string>{"SAVE windup=1 box=Error|" + framed});
-  EXPECT_TRUE(echoed().empty());
-}
-
-TEST_F(Stops, SystemErrorKeepsTheRoutineNamesFullLength) {
-  EXPECT_EXIT(
-      {
-        start();
-        SYSERR("GET   ");
-      },
-      ::testing::ExitedWithCode(1), "");
-  ASSERT_FALSE(log().empty());
-  EXPECT_EQ(log()[0], "***** SYSTEM ERROR IN ROUTINE: GET    *****");
+  struct Case {
+    std::string routine;
+    bool window;
+    int echo, lowest;  // the echo switch and the lowest echoed level
+    bool windup;       // the wind-up flag before the stop: a system error leaves it to the save
+    std::vector<std::string> buffer;
+    std::vector<std::string> written;  // the message log before the walkback
+    bool echoed;                       // the written lines also reach the command log
+    std::string save;                  // what the emergency save saw
+  } cases[] = {
+      // Batch mode, empty buffer: the framed line, a blank line and an empty Error box.
+      {"GNODIP", false, 1, 5, false, {}, {framed, " "}, true, "SAVE windup=0 box=Error|"},
+      // NSTARS 5 below the lowest echoed level: nothing is echoed.
+      {"GNODIP",
+       true,
+       1,
+       6,
+       true,
+       {"NODE 17 NOT FOUND", "IN SUPERELEMENT 3   "},
+       {framed, "      NODE 17 NOT FOUND", "      IN SUPERELEMENT 3", " "},
+       false,
+       "SAVE windup=1 box=Error|" + framed},
+      // The routine name keeps its full length; level -1 echoes whatever NSTARS is.
+      {"GET   ",
+       false,
+       1,
+       -1,
+       false,
+       {"X"},
+       {"***** SYSTEM ERROR IN ROUTINE: GET    *****", "      X", " "},
+       true,
+       "SAVE windup=0 box=Error|"},
+      {"GNODIP", false, 0, -1, false, {}, {framed, " "}, false, "SAVE windup=0 box=Error|"},  // echo off
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.routine + " " + std::to_string(c.lowest));
+    for (const std::string& path : {log_path_, save_path, echo_path}) std::filesystem::remove(path);
+    EXPECT_EXIT(
+        {
+          start();
+          if (c.window) CreateMessageWindow("KORVAL  7.5-01", 0);
+          MSGLOG(c.echo, c.lowest);
+          if (c.windup) WUPSET();
+          for (const std::string& line : c.buffer) MSGPUT(line);
+          SYSERR(c.routine);
+        },
+        ::testing::ExitedWithCode(1), "");
+    EXPECT_EQ(log(), joined(c.written, walkback()));
+    EXPECT_EQ(saves(), std::vector<std::string>{c.save});
+    std::vector<std::string> echoes;
+    if (c.echoed)
+      for (const std::string& line : c.written) echoes.push_back("2|" + line);
+    EXPECT_EQ(echoed(), echoes);
+  }
 }
 
 TEST_F(Stops, NoAbortLetsExactlyOneReportThrough) {
