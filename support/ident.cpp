@@ -281,9 +281,8 @@ std::vector<std::string> block_logo(bool wide) {
 }
 
 // The program name (upper-cased, trimmed) in block letters seven lines high: characters without a
-// glyph are skipped, and the name stops before it would reach past the canvas.
-std::vector<std::string> block_name(std::string_view program) {
-  constexpr std::size_t room = kCanvasWidth - kFirstColumn + 1;
+// glyph are skipped, and the name stops before it would be wider than room.
+std::vector<std::string> block_name(std::string_view program, std::size_t room) {
   const std::size_t glyph_width = drawn_width(5);
   std::vector<const Glyph<7>*> glyphs;
   std::size_t width = 0;
@@ -333,6 +332,30 @@ std::string piece(std::string_view text, std::size_t first, std::size_t count) {
   return std::string(fixtext::strip(text.substr(first, count)));
 }
 
+// The widest text that Canvas::centre keeps within columns kFirstColumn .. width.
+std::size_t centred_room(int centre, int width) {
+  return static_cast<std::size_t>(std::min(2 * (centre - kFirstColumn) + 1, 2 * (width - centre + 1)));
+}
+
+// Columns the frame takes beside its content: the sides of two characters and two blanks each.
+constexpr std::size_t kFrameMargin = 8;
+
+// Text cut into lines of at most width characters, at a blank where the line has one, each line
+// stripped of blanks at both ends (none for a blank text).
+std::vector<std::string> wrap(std::string_view text, std::size_t width) {
+  std::vector<std::string> lines;
+  text = fixtext::strip(text);
+  while (text.size() > width) {
+    std::size_t cut = text.rfind(' ', width);
+    std::size_t next = cut + 1;
+    if (cut == std::string_view::npos || cut == 0) cut = next = width;
+    lines.emplace_back(fixtext::strip(text.substr(0, cut)));
+    text = fixtext::strip(text.substr(next));
+  }
+  if (!text.empty()) lines.emplace_back(text);
+  return lines;
+}
+
 // Writes the lines of a block from row on, all from the column that centres the widest.
 int put_block(Canvas& canvas, int row, int centre, const std::vector<std::string>& block) {
   std::size_t width = 0;
@@ -359,16 +382,21 @@ void put_lines(Canvas& canvas, int row, int col, const std::vector<std::string>&
   for (const std::string& line : lines) canvas.put(row++, col, line);
 }
 
-// Writes the frame from row 3 with the family name, the program name and the title (characters 1-80
-// and 81-160) in it; returns the row after the frame.
+// Writes the frame from row 3 with the family name, the program name and the title (characters 1-80,
+// then 81-160 from the next line) in it; returns the row after the frame. The frame stays on the
+// page: the program name stops before it would be wider than the frame's inside, and a title piece
+// longer than that is wrapped onto further lines, so that no title character is lost.
 int put_framed_part(Canvas& canvas, const BannerLayout& layout, int centre, int width,
                     std::string_view program, std::string_view title) {
+  const std::size_t room = centred_room(centre, width) - kFrameMargin;
   std::vector<std::string> logo =
       layout.small ? std::vector<std::string>{std::string(kSmallLogo)} : block_logo(layout.wide);
   std::vector<std::string> name =
-      layout.wide ? block_name(program) : std::vector<std::string>{spaced_name(program)};
-  std::vector<std::string> titles = {piece(title, 0, kTitlePiece)};
-  if (std::string more = piece(title, kTitlePiece, kTitlePiece); !more.empty()) titles.push_back(more);
+      layout.wide ? block_name(program, room) : std::vector<std::string>{spaced_name(program)};
+  std::vector<std::string> titles = wrap(piece(title, 0, kTitlePiece), room);
+  if (titles.empty()) titles.emplace_back();
+  for (std::string& line : wrap(piece(title, kTitlePiece, kTitlePiece), room))
+    titles.push_back(std::move(line));
 
   std::size_t inner = 0;
   for (const auto* block : {&logo, &name, &titles})
@@ -376,10 +404,8 @@ int put_framed_part(Canvas& canvas, const BannerLayout& layout, int centre, int 
   const int half = static_cast<int>(inner / 2);
   const int top = 3;
   const int bottom = top + static_cast<int>(logo.size() + name.size() + titles.size()) + 5;
-  put_frame(canvas, top, bottom, std::max(kFirstColumn, centre - half - 4),
-            std::min(width, centre - half + static_cast<int>(inner) + 3));
+  put_frame(canvas, top, bottom, centre - half - 4, centre - half + static_cast<int>(inner) + 3);
 
-  // The content goes over the frame, so that a content wider than the page keeps its characters.
   int row = top + 2;
   if (layout.small) {
     canvas.overlay(row++, kSmallLogoColumn, kSmallLogo);
@@ -484,10 +510,12 @@ void BANNER(int unit, std::string_view program, std::string_view title, std::str
     ++row;
   }
 
-  // The notice line, or the title's characters 161-255 in its place.
-  std::string tail = piece(title, 2 * kTitlePiece, kTitleWidth - 2 * kTitlePiece);
-  canvas.centre(row, centre, tail.empty() ? std::string(kNotice) : tail);
-  row += 2;
+  // The notice line, or the title's characters 161-255 in its place (wrapped to stay on the page).
+  std::vector<std::string> tail =
+      wrap(piece(title, 2 * kTitlePiece, kTitleWidth - 2 * kTitlePiece), centred_room(centre, width));
+  if (tail.empty()) tail.emplace_back(kNotice);
+  for (const std::string& line : tail) canvas.centre(row++, centre, line);
+  ++row;
 
   // The site's addresses; a value "," is an empty line.
   std::vector<std::string> addresses(kMaxAddresses, fixtext::blanks(kAddressWidth));

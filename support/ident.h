@@ -59,7 +59,9 @@ void OPNINP(std::string_view program, int unit);
 
 // Writes the banner page of the style to unit: family logo, program name, title (up to 255
 // characters: 1-80 and 81-160 in the frame, 161-255 in place of the notice line), the run's facts,
-// the special notes, the notice line and the LOCAL-ADDRESSES setting.
+// the special notes, the notice line and the LOCAL-ADDRESSES setting. The frame always fits the
+// page: a title piece wider than the frame's inside (69 columns narrow, 121 wide) is wrapped onto
+// further lines at a blank, and the program name in block letters stops at that width.
 void BANNER(int unit, std::string_view program, std::string_view title, std::string_view version,
             std::string_view update, std::string_view notes, std::string_view release_date,
             std::string_view style);

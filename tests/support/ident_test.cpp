@@ -363,11 +363,74 @@ TEST_F(IdentTest, BannerWithLongTitleNotesAddressesAndUpperCase) {
 TEST_F(IdentTest, BannerProgramNameInBlockLetters) {
   // The name is upper-cased first and characters without a glyph are skipped.
   EXPECT_EQ(banner("LONG", kTitle, "", "kor?val"), banner("LONG"));
-  // Eleven letters fill the page's 130 columns; a longer name stops there.
-  const std::string eleven = banner("WIDE", kTitle, "", std::string(11, 'W'));
-  expect_page_shape(eleven, 131, true);
-  EXPECT_EQ(banner("WIDE", kTitle, "", std::string(20, 'W')), eleven);
-  EXPECT_NE(banner("WIDE", kTitle, "", std::string(10, 'W')), eleven);
+  // Ten letters (118 columns) fill the frame's inside; a longer name stops there.
+  const std::string ten = banner("WIDE", kTitle, "", std::string(10, 'W'));
+  expect_page_shape(ten, 131, true);
+  EXPECT_EQ(banner("WIDE", kTitle, "", std::string(11, 'W')), ten);
+  EXPECT_NE(banner("WIDE", kTitle, "", std::string(9, 'W')), ten);
+}
+
+TEST_F(IdentTest, BannerFrameStaysWholeAndKeepsEveryTitleCharacter) {
+  auto words = [](std::size_t n) {
+    std::string s;
+    for (std::size_t i = 0; s.size() < n; ++i)
+      s += (s.empty() ? "" : " ") + std::string(1 + i % 9, 'a' + i % 26);
+    return s.substr(0, n);
+  };
+  const std::string solid = std::string(80, 'x') + std::string(80, 'y') + std::string(95, 'z');
+  struct Case {
+    const char* style;
+    std::string program;
+    std::string title;
+    std::size_t width;
+  };
+  const Case cases[] = {
+      {"NARROW", "KORVAL", solid.substr(0, 80), 79},  // no blank to wrap at
+      {"NARROW", "KORVAL", words(80), 79},
+      {"SHORT/SMALL", "KORVAL", words(160), 79},
+      {"NARROW", "KORVAL", solid, 79},
+      {"NARROW", "ABCDEFGHIJKLMNOPQRST", words(255), 79},
+      {"LONG", "KORVAL", solid, 131},
+      {"WIDE", std::string(20, 'W'), words(255), 131},
+  };
+  auto squeezed = [](std::string_view text) {
+    std::string out;
+    for (char c : text)
+      if (c != ' ') out += c;
+    return out;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.style) + " " + c.program + " title of " + std::to_string(c.title.size()));
+    start_over();
+    std::string page = banner(c.style, c.title, "", c.program);
+    expect_page_shape(page, c.width, c.style != std::string("SHORT/SMALL"));
+    std::vector<std::string> lines = split_lines(page);
+    auto bar = [&](std::size_t from) {
+      for (std::size_t i = from; i < lines.size(); ++i)
+        if (std::string_view t = fixtext::strip(lines[i]); t.size() > 4 && t.find_first_not_of('*') == t.npos)
+          return i;
+      return lines.size();
+    };
+    const std::size_t top = bar(0);
+    const std::size_t bottom = bar(top + 1);
+    ASSERT_LT(bottom, lines.size()) << page;
+    ASSERT_EQ(lines[top], lines[bottom]);
+    const std::size_t left = lines[top].find('*');
+    const std::size_t right = lines[top].size();  // one past the frame's last column
+    std::string framed;
+    for (std::size_t i = top + 1; i < bottom; ++i) {
+      ASSERT_EQ(lines[i].size(), right) << lines[i];
+      EXPECT_EQ(lines[i].substr(left, 3), "** ") << lines[i];
+      EXPECT_EQ(lines[i].substr(right - 3), " **") << lines[i];
+      framed += squeezed(lines[i].substr(left + 2, right - left - 4));
+    }
+    EXPECT_NE(framed.find(squeezed(c.title.substr(0, 160))), std::string::npos) << page;
+    std::string below;
+    for (std::size_t i = bottom + 1; i < lines.size(); ++i) below += squeezed(lines[i]);
+    if (c.title.size() > 160) {
+      EXPECT_NE(below.find(squeezed(c.title.substr(160))), std::string::npos) << page;
+    }
+  }
 }
 
 TEST_F(IdentTest, MessageLogNewFileKeepsTheOldOne) {
