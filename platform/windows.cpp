@@ -42,7 +42,8 @@ struct WindowSystem {
   WindowHandle next_handle = 1;
   std::vector<MessageBoxRecord> boxes;
   std::vector<std::pair<int, int>> beeps;
-  std::deque<QueuedClick> queue;
+  std::deque<QueuedMessage> queue;
+  std::deque<BoxAnswer> answers;  // answers queued for the next message boxes
   std::optional<bool> terminal_forced;
 };
 
@@ -158,7 +159,7 @@ void destroy_window(WindowHandle window) {
   if (w->on_destroy != nullptr) w->on_destroy(window);
   sys.windows.erase(window);
   // Messages for a window that is gone are dropped with it.
-  std::erase_if(sys.queue, [window](const QueuedClick& c) { return c.window == window; });
+  std::erase_if(sys.queue, [window](const QueuedMessage& c) { return c.window == window; });
   log_event("destroy " + std::to_string(window));
 }
 
@@ -240,24 +241,42 @@ std::vector<Button> window_buttons(WindowHandle window) {
 
 void post_click(WindowHandle window, int button_id) {
   if (find_window(window) == nullptr) return;
-  sys.queue.push_back({window, button_id});
+  sys.queue.push_back({QueuedMessage::Kind::Click, window, button_id});
+}
+
+void post_hot_key(WindowHandle window, int hot_key_id) {
+  if (find_window(window) == nullptr) return;
+  sys.queue.push_back({QueuedMessage::Kind::HotKey, window, hot_key_id});
 }
 
 bool peek_click(WindowHandle window, int button_id) {
   for (const auto& c : sys.queue)
-    if (c.window == window && c.button_id == button_id) return true;
+    if (c.kind == QueuedMessage::Kind::Click && c.window == window && c.id == button_id) return true;
   return false;
 }
 
-std::optional<QueuedClick> take_click() {
+std::optional<QueuedMessage> peek_message() {
   if (sys.queue.empty()) return std::nullopt;
-  QueuedClick c = sys.queue.front();
+  return sys.queue.front();
+}
+
+std::optional<QueuedMessage> take_message() {
+  if (sys.queue.empty()) return std::nullopt;
+  QueuedMessage c = sys.queue.front();
   sys.queue.pop_front();
   return c;
 }
 
+void queue_box_answer(BoxAnswer answer) {
+  sys.answers.push_back(answer);
+}
+
 BoxAnswer message_box(std::string_view text, std::string_view caption, BoxIcon icon, BoxButtons buttons) {
   BoxAnswer answer = buttons == BoxButtons::YesNo ? BoxAnswer::Yes : BoxAnswer::Ok;
+  if (!sys.answers.empty()) {
+    answer = sys.answers.front();
+    sys.answers.pop_front();
+  }
   sys.boxes.push_back({std::string(caption), std::string(text), icon, buttons, answer});
   log_event("box " + std::string(caption) + " " + quoted(text));
   if (terminal_is_screen()) echo_lines(std::string(caption) + ": " + std::string(text));

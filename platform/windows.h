@@ -4,8 +4,8 @@
 // Each window keeps its class, title, show state, owner, rectangle, text and
 // buttons; a message box records its caption, text and icon and answers its
 // default; a beep is recorded. Tests read all of it back and post clicks into
-// the queue, which the program only peeks at or takes from where it
-// dispatches (graphic input, the abort test).
+// the queue (button presses and hot keys), which the program only peeks at
+// or takes from where it dispatches (graphic input, the abort test).
 //
 // When a person runs the program on a terminal (standard input and standard
 // output both terminals), the terminal stands in for the screen: text added
@@ -78,10 +78,13 @@ struct MessageBoxRecord {
   BoxAnswer answer = BoxAnswer::Ok;
 };
 
-// One waiting message of the queue: a left button press on a button of a window.
-struct QueuedClick {
+// One waiting message of the queue: a left button press on a button of a
+// window, or a hot key pressed in a window.
+struct QueuedMessage {
+  enum class Kind { Click, HotKey };
+  Kind kind = Kind::Click;
   WindowHandle window = 0;
-  int button_id = 0;
+  int id = 0;  // the button's or the hot key's identifier
 };
 
 // Called when a window of the class is destroyed, while the window still
@@ -155,14 +158,24 @@ std::vector<Button> window_buttons(WindowHandle window);
 // click); ignored for a window that does not exist.
 void post_click(WindowHandle window, int button_id);
 
+// Posts a hot key pressed in a window into the queue; ignored for a window that does not exist.
+void post_hot_key(WindowHandle window, int hot_key_id);
+
 // True when a press on that button of that window waits in the queue; the press stays there.
 bool peek_click(WindowHandle window, int button_id);
 
-// Takes the oldest waiting press from the queue.
-std::optional<QueuedClick> take_click();
+// The oldest waiting message; it stays in the queue.
+std::optional<QueuedMessage> peek_message();
 
-// Shows a message box and returns its default answer (the first of its buttons).
+// Takes the oldest waiting message from the queue.
+std::optional<QueuedMessage> take_message();
+
+// Shows a message box and returns its answer: the oldest queued answer (a
+// user's choice, queued by a test), else its default (the first of its buttons).
 BoxAnswer message_box(std::string_view text, std::string_view caption, BoxIcon icon, BoxButtons buttons);
+
+// Queues the answer that the next message box gives.
+void queue_box_answer(BoxAnswer answer);
 
 // The message boxes shown so far, oldest first.
 const std::vector<MessageBoxRecord>& message_boxes();

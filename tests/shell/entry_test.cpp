@@ -200,13 +200,13 @@ TEST_F(Entry, StopInThePrintWindowDropsEveryLaterLine) {
   EXPECT_EQ(pf::window_text(prt.window), "page 1, line 1\r\n");
 
   // Later the graphic input serves the presses: Stop, then Clear.
-  auto click = pf::take_click();
+  auto click = pf::take_message();
   ASSERT_TRUE(click.has_value());
-  EXPECT_TRUE(DispatchTextWindowClick(click->window, click->button_id));
+  EXPECT_TRUE(DispatchTextWindowClick(click->window, click->id));
   pf::post_click(prt.window, clear_id);
-  click = pf::take_click();
+  click = pf::take_message();
   ASSERT_TRUE(click.has_value());
-  EXPECT_TRUE(DispatchTextWindowClick(click->window, click->button_id));
+  EXPECT_TRUE(DispatchTextWindowClick(click->window, click->id));
   EXPECT_EQ(pf::window_text(prt.window), "");
   WritePrintWindow("line 3");
   WritePrintWindow("line 4");

@@ -139,7 +139,7 @@ TEST_F(Windows, ClicksCanBePeekedAndTakenInOrder) {
   ASSERT_TRUE(register_window_class("Text"));
   WindowHandle a = create_window("Text", "A", 0, {}, ShowState::Normal);
   WindowHandle b = create_window("Text", "B", 0, {}, ShowState::Normal);
-  EXPECT_FALSE(take_click().has_value());
+  EXPECT_FALSE(take_message().has_value());
   post_click(a, 1001);
   post_click(b, 1000);
   post_click(a, 1000);
@@ -150,18 +150,18 @@ TEST_F(Windows, ClicksCanBePeekedAndTakenInOrder) {
   EXPECT_FALSE(peek_click(b, 1001));
   EXPECT_FALSE(peek_click(99, 1000));
 
-  auto first = take_click();
+  auto first = take_message();
   ASSERT_TRUE(first.has_value());
   EXPECT_EQ(first->window, a);
-  EXPECT_EQ(first->button_id, 1001);
+  EXPECT_EQ(first->id, 1001);
   EXPECT_FALSE(peek_click(a, 1001));
 
   destroy_window(b);  // its waiting press goes with it
-  auto second = take_click();
+  auto second = take_message();
   ASSERT_TRUE(second.has_value());
   EXPECT_EQ(second->window, a);
-  EXPECT_EQ(second->button_id, 1000);
-  EXPECT_FALSE(take_click().has_value());
+  EXPECT_EQ(second->id, 1000);
+  EXPECT_FALSE(take_message().has_value());
 }
 
 TEST_F(Windows, LogWritesEachEventAtOnce) {

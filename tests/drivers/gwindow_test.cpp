@@ -1,0 +1,77 @@
+#include "graphics/drivers/gwindow.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/windows.h"
+
+namespace korval {
+namespace {
+
+class AbortKey : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::reset_windows();
+    reset_gwindow();
+    ASSERT_TRUE(platform::register_window_class("DeviceWindow"));
+    window = platform::create_window("DeviceWindow", "Graphics", 0, {0, 0, 640, 480},
+                                     platform::ShowState::Normal);
+  }
+  void TearDown() override {
+    reset_gwindow();
+    platform::reset_windows();
+  }
+  platform::WindowHandle window = 0;
+};
+
+TEST_F(AbortKey, NotPolledBeforeADeviceWindowRegistersTheKey) {
+  platform::post_hot_key(window, kAbortHotKey);
+  int result = -1;
+  PollAbortKey(result);
+  EXPECT_EQ(result, 0);
+  EXPECT_TRUE(platform::message_boxes().empty());
+  EXPECT_TRUE(platform::peek_message().has_value());  // the key still waits
+}
+
+TEST_F(AbortKey, ConfirmedAbortGivesTheCodeOnce) {
+  GwRegisterAbortKey(window);
+  platform::post_hot_key(window, kAbortHotKey);
+  int result = 0;
+  PollAbortKey(result);
+  EXPECT_EQ(result, kAbortHotKey);
+  ASSERT_EQ(platform::message_boxes().size(), 1u);
+  EXPECT_EQ(platform::message_boxes()[0].caption, "Abort command");
+  EXPECT_EQ(platform::message_boxes()[0].text, "Enter YES to abort command, NO to continue");
+  EXPECT_EQ(platform::message_boxes()[0].buttons, platform::BoxButtons::YesNo);
+  PollAbortKey(result);  // the key state was cleared
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(platform::message_boxes().size(), 1u);
+}
+
+TEST_F(AbortKey, AnswerNoContinues) {
+  GwRegisterAbortKey(window);
+  platform::post_hot_key(window, kAbortHotKey);
+  platform::queue_box_answer(platform::BoxAnswer::No);
+  int result = -1;
+  PollAbortKey(result);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(platform::message_boxes().size(), 1u);
+}
+
+// Only the first waiting message is looked at; a click before the key keeps both waiting.
+TEST_F(AbortKey, OtherWaitingMessagesStayAndNothingIsAsked) {
+  GwRegisterAbortKey(window);
+  platform::post_click(window, 1000);
+  platform::post_hot_key(window, kAbortHotKey);
+  int result = -1;
+  PollAbortKey(result);
+  EXPECT_EQ(result, 0);
+  EXPECT_TRUE(platform::message_boxes().empty());
+  auto first = platform::take_message();
+  ASSERT_TRUE(first.has_value());
+  EXPECT_EQ(first->kind, platform::QueuedMessage::Kind::Click);
+  PollAbortKey(result);
+  EXPECT_EQ(result, kAbortHotKey);
+}
+
+}  // namespace
+}  // namespace korval
