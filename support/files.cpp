@@ -118,6 +118,10 @@ int rename_path(std::string_view from, std::string_view to, int& err) {
 // Moves an existing file aside to file + ".bak" before a new one is made; an I/O status.
 int back_up(const std::string& file) {
   if (file.empty()) return kIoOk;
+  // A directory of that name is no file to replace: the open fails and the directory stays.
+  struct stat info {};
+  if (stat(platform::resolve_logical_name(file).c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+    return io_status_of_errno(EISDIR, kIoOpenFailure);
   int err = 0;
   int st = rename_path(file, file + ".bak", err);
   if (st == 0 || st == 1) return kIoOk;

@@ -116,6 +116,18 @@ TEST_F(FilesNew, FailedBackupOpensNothing) {
   EXPECT_EQ(slurp(path("X.LIS")), "precious");
 }
 
+// A directory that bears the new file's name is neither moved aside nor replaced.
+TEST_F(FilesNew, DirectoryOfTheSameNameStays) {
+  std::filesystem::create_directory(path("KORVAL.MLG"));
+  spill(path("KORVAL.MLG/inside"), "kept");
+  int st = 0;
+  OPNPRT(14, dir_, "KORVAL", ".MLG", "NEW", st);
+  EXPECT_NE(st, 0);
+  EXPECT_FALSE(unit_is_open(14));
+  EXPECT_FALSE(exists("KORVAL.MLG.bak"));
+  EXPECT_EQ(slurp(path("KORVAL.MLG/inside")), "kept");
+}
+
 TEST_F(FilesOpen, StatusWords) {
   int st = 0;
   OPNUNI(20, dir_, "missing", ".txt", "APPEND", "FORMATTED", st);
