@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <deque>
 #include <map>
@@ -29,6 +30,7 @@ struct Window {
   WindowHandle owner = 0;
   Rect rect;
   std::string text;
+  std::size_t text_limit = std::string::npos;  // characters the text may hold
   std::vector<Button> buttons;
 };
 
@@ -209,9 +211,22 @@ Rect window_rect(WindowHandle window) {
 void append_window_text(WindowHandle window, std::string_view text) {
   Window* w = find_window(window);
   if (w == nullptr || text.empty()) return;
-  w->text += text;
-  log_event("text " + std::to_string(window) + " " + quoted(text));
+  // The terminal shows every line; the window keeps what its limit lets in.
   if (w->echo && terminal_is_screen()) echo_lines(text);
+  std::size_t room = w->text.size() < w->text_limit ? w->text_limit - w->text.size() : 0;
+  std::string_view kept = text.substr(0, std::min(room, text.size()));
+  if (kept.empty()) return;
+  w->text += kept;
+  log_event("text " + std::to_string(window) + " " + quoted(kept));
+}
+
+void set_text_limit(WindowHandle window, std::size_t limit) {
+  if (Window* w = find_window(window)) w->text_limit = limit;
+}
+
+std::size_t window_text_length(WindowHandle window) {
+  const Window* w = find_window(window);
+  return w ? w->text.size() : 0;
 }
 
 void set_window_text(WindowHandle window, std::string_view text) {

@@ -137,9 +137,15 @@ void move_window(WindowHandle window, const Rect& rect);
 // The window's rectangle.
 Rect window_rect(WindowHandle window);
 
-// Appends text to the window's text (its edit control); this is the text that
-// is echoed to the terminal.
+// Appends text to the window's text (its edit control) as far as its limit
+// lets it in; the whole text is echoed to the terminal.
 void append_window_text(WindowHandle window, std::string_view text);
+
+// Sets how many characters the window's text may hold (unlimited at creation).
+void set_text_limit(WindowHandle window, std::size_t limit);
+
+// Number of characters of the window's text.
+std::size_t window_text_length(WindowHandle window);
 
 // Replaces the window's text (logged as "clear", then "text" with the new
 // content when it is not empty; not echoed).

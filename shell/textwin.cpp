@@ -60,6 +60,7 @@ void make_window(TextWindow& w) {
   platform::Rect r{w.rect[0], w.rect[1], w.rect[2], w.rect[3]};
   w.window = platform::create_window(kTextClass, w.title, w.owner, r, platform::ShowState::Hidden);
   if (w.window == 0) return;
+  platform::set_text_limit(w.window, static_cast<std::size_t>(std::max(w.text_limit, 0)));
   for (const auto& b : w.buttons) platform::add_button(w.window, {b.id, b.label, b.tip});
 }
 
@@ -162,22 +163,21 @@ void AppendWindowText(TextWindow& w, std::string_view text) {
 
   std::string add = with_crlf(text);
   const std::size_t limit = static_cast<std::size_t>(std::max(w.text_limit, 0));
-  std::string content = platform::window_text(w.window);
-  if (content.empty() || (w.trim && limit <= add.size())) {
-    if (!content.empty()) platform::set_window_text(w.window, "");
-    content.clear();
-  } else if (w.trim && content.size() + add.size() > limit) {
+  const std::size_t length = platform::window_text_length(w.window);
+  if (length > 0 && w.trim && limit <= add.size()) {
+    platform::set_window_text(w.window, "");
+  } else if (length > 0 && w.trim && length + add.size() > limit) {
     // Drop the oldest whole lines: up to the first line feed at or after the middle, again while the
     // new text still does not fit.
+    std::string content = platform::window_text(w.window);
     while (!content.empty() && content.size() + add.size() > limit) {
       std::size_t lf = content.find('\n', content.size() / 2);
       content.erase(0, lf == std::string::npos ? content.size() : lf + 1);
     }
     platform::set_window_text(w.window, content);
   }
-  // The text control holds no more than its limit.
-  std::size_t room = content.size() < limit ? limit - content.size() : 0;
-  platform::append_window_text(w.window, std::string_view(add).substr(0, room));
+  // The text control keeps no more than its limit.
+  platform::append_window_text(w.window, add);
 
   if (platform::window_state(w.window) == platform::ShowState::Hidden)
     platform::show_window(w.window, platform::ShowState::Normal);

@@ -231,4 +231,19 @@ TEST_F(Windows, TerminalEchoesTextOfEchoClassesAndBoxes) {
             "first\nsecond\nlast\nError: Error in input\n: Belmain: Could not register main window\n");
 }
 
+// A full window keeps no more text, but the terminal still shows every line.
+TEST_F(Windows, TextLimitCutsTheWindowNotTheTerminal) {
+  ASSERT_TRUE(register_window_class("Echo", true));
+  WindowHandle e = create_window("Echo", "E", 0, {}, ShowState::Normal);
+  set_text_limit(e, 8);
+  set_terminal_is_screen(true);
+  testing::internal::CaptureStdout();
+  append_window_text(e, "12345\r\n");
+  append_window_text(e, "67890\r\n");
+  append_window_text(e, "more\r\n");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "12345\n67890\nmore\n");
+  EXPECT_EQ(window_text(e), "12345\r\n6");
+  EXPECT_EQ(window_text_length(e), 8u);
+}
+
 }  // namespace
