@@ -13,6 +13,7 @@
 #include "shell/shellstate.h"
 #include "shell/textwin.h"
 #include "support/fixtext.h"
+#include "tests/testkit/reset.h"
 #include "tests/testkit/testkit.h"
 
 using namespace korval;
@@ -27,24 +28,15 @@ void ProgramVersion(std::string& p, std::string& s, std::string& v, std::string&
   FillVersionRecord(p, s, v, f4, f5, d, "KORVAL", "Superelement assembly", "7.5-01", "May 13 2014");
 }
 
-void ResetAll() {
-  ResetArguments();
-  ResetRegistry();
-  ResetEntry();
-  ResetTextWindows();
-  pf::reset_windows();
-  pf::reset_facts();
-  pf::set_terminal_is_screen(false);
-}
 
 class Entry : public ::testing::Test {
  protected:
   void SetUp() override {
     env_.unset("KORVAL_TEST_FACTS").unset("KORVAL_WINDOW_LOG");
-    ResetAll();
+    testkit::reset_base();
     SetArgOutput([this](std::string_view text) { arg_output_ += text; });
   }
-  void TearDown() override { ResetAll(); }
+  void TearDown() override { testkit::reset_base(); }
 
   // Starts the shell as the entry does, with the user's command line.
   void Start(std::string_view command_line) { StartShell(7, "KORVAL", EntryArguments("KORVAL", command_line)); }
@@ -93,7 +85,7 @@ TEST_F(Entry, BatchDecisionAndMainWindow) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
-    ResetAll();
+    testkit::reset_base();
     Start(c.line);
     EXPECT_EQ(ShellBatchMode(), c.batch);
     int main = MainWindow();
@@ -142,7 +134,7 @@ TEST_F(Entry, TextWindowsAreTitledWithTheProgramVersion) {
   EXPECT_EQ(pf::window_rect(prt.window).bottom, pf::window_rect(msg.window).top);
 
   // Without a version routine the title still has the program name and its two blanks.
-  ResetAll();
+  testkit::reset_base();
   Start("");
   EXPECT_EQ(Record(shell_state().message_window).title, "KORVAL      Message");
 }
@@ -226,7 +218,7 @@ TEST_F(Entry, StopButtonServedWithoutAPeekStopsToo) {
   EXPECT_TRUE(shell_state().print_stop);
 
   // Pressed in another window, the Stop routine leaves the print window going.
-  ResetAll();
+  testkit::reset_base();
   Start("");
   TextWindow& msg = shell_state().text_windows.at(shell_state().message_window);
   Record(shell_state().print_window).buttons[1].routine(msg);
@@ -299,7 +291,7 @@ TEST_F(Entry, ArgumentStringPutsTheBuiltInOptionsFirst) {
   EXPECT_EQ(Arg("EXECUTABLE", status), "KORVAL");
   EXPECT_EQ(status, kShellOk);
 
-  ResetAll();
+  testkit::reset_base();
   Start("/NAME=ABC");
   EXPECT_EQ(Arg("NAME", status), "ABC");
   EXPECT_EQ(Arg("INTERFACE", status), "PICK");

@@ -11,6 +11,7 @@
 #include "shell/entry.h"
 #include "shell/registry.h"
 #include "shell/shellstate.h"
+#include "tests/testkit/reset.h"
 #include "tests/testkit/testkit.h"
 
 using namespace korval;
@@ -19,23 +20,14 @@ namespace pf = korval::platform;
 
 namespace {
 
-void ResetAll() {
-  ResetArguments();
-  ResetRegistry();
-  ResetEntry();
-  ResetTextWindows();
-  pf::reset_windows();
-  pf::reset_facts();
-  pf::set_terminal_is_screen(false);
-}
 
 class TextWin : public ::testing::Test {
  protected:
   void SetUp() override {
     env_.unset("KORVAL_TEST_FACTS").unset("KORVAL_WINDOW_LOG");
-    ResetAll();
+    testkit::reset_base();
   }
-  void TearDown() override { ResetAll(); }
+  void TearDown() override { testkit::reset_base(); }
 
   static TextWindow& Message() { return shell_state().text_windows.at(shell_state().message_window); }
   static TextWindow& Print() { return shell_state().text_windows.at(shell_state().print_window); }
@@ -239,7 +231,7 @@ TEST_F(TextWin, MessageBoxKinds) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.kind);
-    ResetAll();
+    testkit::reset_base();
     ShowMessageBox(c.kind, "Two lines\r\nof text \t\r\n\0\0 "sv);
     ASSERT_EQ(pf::message_boxes().size(), 1u);
     const auto& box = pf::message_boxes()[0];

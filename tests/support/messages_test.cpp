@@ -15,6 +15,7 @@
 #include "support/stops.h"
 #include "support/units.h"
 #include "support/utility.h"
+#include "tests/testkit/reset.h"
 #include "tests/testkit/testkit.h"
 
 using namespace korval;
@@ -32,12 +33,7 @@ void record_echo(int kind, std::string_view text) {
 }
 
 void reset_all() {
-  reset_messages();
-  reset_stops();
-  reset_utility();
-  reset_files();
-  ResetTextWindows();
-  platform::reset_windows();
+  testkit::reset_base();
   echoes.clear();
 }
 

@@ -14,6 +14,7 @@
 #include "support/messages.h"
 #include "support/units.h"
 #include "support/utility.h"
+#include "tests/testkit/reset.h"
 #include "tests/testkit/testkit.h"
 
 using namespace korval;
@@ -61,30 +62,22 @@ void failing_save() {
   MSGLVL("SIDEWAYS", 0);
 }
 
-void reset_all() {
-  reset_messages();
-  reset_stops();
-  reset_utility();
-  reset_files();
-  ResetTextWindows();
-  platform::reset_windows();
-}
 
 class Stops : public ::testing::Test {
  protected:
   void SetUp() override {
-    reset_all();
+    testkit::reset_base();
     save_path = dir_.file("save.txt");
     echo_path = dir_.file("echo.txt");
   }
   void TearDown() override {
     unit_close(kLogUnit);
-    reset_all();
+    testkit::reset_base();
   }
 
   // The message module set up as the program does, logging to the file that IOUNIT also gives out.
   void start(EmergencySaveHook save = noting_save) {
-    reset_all();
+    testkit::reset_base();
     unit_open(kLogUnit, log_path_, UnitOpen{});
     int input_unit = 5, output_unit = kLogUnit;
     IOUNIT(1, input_unit, output_unit);
