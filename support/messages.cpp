@@ -1,6 +1,7 @@
 #include "support/messages.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "shell/entry.h"
@@ -100,9 +101,23 @@ bool ends_message(int kind) {
   return kind == 0 || kind == 1 || kind == 2 || kind == 100 || kind == 101 || kind == 102 || kind == 110;
 }
 
+// A '$' field of the line area.
+struct Field {
+  int line = 0, column = 0, width = 0, decimals = 0;
+  char kind = ' ';
+};
+
+// The next field from the cursor (FINDLC); none when there is none.
+std::optional<Field> next_field() {
+  Field f;
+  FINDLC(f.line, f.column, f.width, f.decimals, f.kind);
+  if (f.kind == ' ') return std::nullopt;
+  return f;
+}
+
 // Writes the field text at the field's place.
-void fill_field(int line, int column, std::string_view text) {
-  area_put((line - 1) * kMessageWidth + column, text);
+void fill_field(const Field& f, std::string_view text) {
+  area_put((f.line - 1) * kMessageWidth + f.column, text);
 }
 
 }  // namespace
@@ -235,16 +250,14 @@ void MSGOPR(int iostat) {
 
 // Fills the next field with text, left-justified; stars when it is too long.
 void MSGTXT(std::string_view text) {
-  int line = 0, column = 0, width = 0, decimals = 0;
-  char kind = ' ';
-  FINDLC(line, column, width, decimals, kind);
-  if (kind == ' ') {
+  std::optional<Field> f = next_field();
+  if (!f) {
     MSGADD(1, text);
     return;
   }
   std::string_view t = fixtext::trim(text);
-  auto w = static_cast<std::size_t>(width);
-  fill_field(line, column, t.size() > w ? std::string(w, '*') : fixtext::pad(t, w));
+  auto w = static_cast<std::size_t>(f->width);
+  fill_field(*f, t.size() > w ? std::string(w, '*') : fixtext::pad(t, w));
 }
 
 // Fills the next field with a constant integer.
@@ -255,33 +268,30 @@ void MSGINT(int value) {
 
 // Fills the next field with an integer, right-justified; stars when it does not fit.
 void MSGIVL(int value) {
-  int line = 0, column = 0, width = 0, decimals = 0;
-  char kind = ' ';
-  FINDLC(line, column, width, decimals, kind);
-  if (kind == ' ') {
+  std::optional<Field> f = next_field();
+  if (!f) {
     MSGADI(1, value);
     return;
   }
-  fill_field(line, column, fortfmt::format_I(value, width));
+  fill_field(*f, fortfmt::format_I(value, f->width));
 }
 
 // Fills the next field with a real in the field's form.
 void MSGREA(double value) {
-  int line = 0, column = 0, width = 0, decimals = 0;
-  char kind = ' ';
-  FINDLC(line, column, width, decimals, kind);
-  if (kind == ' ') {
+  std::optional<Field> f = next_field();
+  if (!f) {
     MSGADR(1, value);
     return;
   }
+  const int width = f->width, decimals = f->decimals;
   std::string text;
-  switch (kind) {
+  switch (f->kind) {
     case 'E': text = fortfmt::format_E(value, width, decimals, 1, 'E', 0); break;
     case 'F': text = fortfmt::format_F(value, width, decimals); break;
     case 'G': text = fortfmt::format_G(value, width, decimals); break;
     default: text = std::string(static_cast<std::size_t>(width), '*'); break;
   }
-  fill_field(line, column, fixtext::pad(text, static_cast<std::size_t>(width)));
+  fill_field(*f, fixtext::pad(text, static_cast<std::size_t>(width)));
 }
 
 // Appends the trimmed text to the last line after blanks, breaking it onto new lines.
