@@ -111,7 +111,7 @@ ArgsModule& module() {
 }
 
 bool IsSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+  return fixtext::is_space(c);
 }
 
 // The format with each "%s" or "%d" replaced by the next argument in turn; the arguments are

@@ -27,15 +27,9 @@ EntryState& entry() {
   return state;
 }
 
-bool is_white(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
-// Text without its trailing blanks, other white space and NULs, followed by CR LF.
+// Text without its trailing white space and NULs, followed by CR LF.
 std::string window_line(std::string_view text) {
-  std::size_t n = text.size();
-  while (n > 0 && (is_white(text[n - 1]) || text[n - 1] == '\0')) --n;
-  return std::string(text.substr(0, n)) + "\r\n";
+  return std::string(fixtext::trim_space(text)) + "\r\n";
 }
 
 // True when the argument name is stored with a value that is word or an abbreviation of it.
@@ -67,7 +61,7 @@ bool decide_batch() {
 
 // True when a character of an option value needs quotes to stay one value.
 bool needs_quotes(char c) {
-  return is_white(c) || c == '"' || c == '\'' || c == '/';
+  return fixtext::is_space(c) || c == '"' || c == '\'' || c == '/';
 }
 
 // One argv word for the argument string: the value of "/OPTION=VALUE" quoted when needed.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/windows.h"
+#include "support/fixtext.h"
 
 namespace korval {
 
@@ -114,10 +115,6 @@ std::string with_crlf(std::string_view text) {
   return out;
 }
 
-bool is_trailing_space(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f' || c == '\0';
-}
-
 }  // namespace
 
 void AddPendingButton(std::string_view label, std::string_view tip, TextWindowButtonRoutine routine) {
@@ -206,9 +203,7 @@ void ShowMessageBox(int kind, std::string_view text) {
     case 110: caption = "Help"; icon = platform::BoxIcon::Question; break;
     default: break;
   }
-  std::size_t n = text.size();
-  while (n > 0 && is_trailing_space(text[n - 1])) --n;
-  std::string body = std::string(text.substr(0, n)) + "\r\n";
+  std::string body = std::string(fixtext::trim_space(text)) + "\r\n";
   if (kind == 102) platform::beep(440, 100);
   platform::message_box(body, caption, icon, platform::BoxButtons::Ok);
 }

@@ -20,6 +20,16 @@ std::string_view trim(std::string_view s) {
   return s.substr(0, trimmed_length(s));
 }
 
+bool is_space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+std::string_view trim_space(std::string_view s) {
+  std::size_t n = s.size();
+  while (n > 0 && (is_space(s[n - 1]) || s[n - 1] == '\0')) --n;
+  return s.substr(0, n);
+}
+
 std::string_view strip(std::string_view s) {
   s = trim(s);
   std::size_t i = 0;

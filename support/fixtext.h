@@ -20,6 +20,12 @@ std::size_t trimmed_length(std::string_view s);
 // s without its trailing blanks and NUL characters.
 std::string_view trim(std::string_view s);
 
+// True for a blank or other white space (tab, line feed, carriage return, vertical tab, form feed).
+bool is_space(char c);
+
+// s without its trailing white space and NUL characters (a line bound for a window).
+std::string_view trim_space(std::string_view s);
+
 // s without its leading and trailing blanks and NUL characters.
 std::string_view strip(std::string_view s);
 

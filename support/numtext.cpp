@@ -5,11 +5,14 @@
 #include <cstdlib>
 #include <string>
 
+#include "support/fixtext.h"
+
 namespace korval {
 
 namespace {
+// White space and NULs around a number.
 bool is_space(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v' || c == '\0';
+  return fixtext::is_space(c) || c == '\0';
 }
 bool is_digit(char c) {
   return c >= '0' && c <= '9';

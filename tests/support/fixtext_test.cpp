@@ -15,6 +15,10 @@ TEST(FixText, TrimCountsBlanksAndNulsAsPadding) {
   EXPECT_EQ(fixtext::trimmed_length("  AB"), 4u);  // leading blanks stay
   EXPECT_EQ(fixtext::strip(std::string("  A B \0", 7)), "A B");
   EXPECT_TRUE(fixtext::is_blank(std::string("\0 ", 2)));
+  // Lines bound for a window also lose trailing tabs and line ends, but keep inner ones.
+  EXPECT_EQ(fixtext::trim_space(std::string("A\tB \t\r\n\0\v\f", 11)), "A\tB");
+  EXPECT_EQ(fixtext::trim_space(" \r\n"), "");
+  EXPECT_EQ(fixtext::trim(std::string("A\t", 2)), "A\t");  // a field keeps its tab
 }
 
 TEST(FixText, PutKeepsWidthAndReportsCut) {

@@ -44,12 +44,7 @@ class Messages : public ::testing::Test {
     reset_all();
     ASSERT_EQ(unit_open(kLogUnit, log_path_, UnitOpen{}), 0);
     ASSERT_EQ(unit_open(kReportUnit, report_path_, UnitOpen{}), 0);
-    int input_unit = 5, output_unit = kReportUnit;
-    IOUNIT(1, input_unit, output_unit);
-    int nstars = 5, mstaru = 4;
-    SULVAN(kLogUnit, nstars, mstaru);
-    MSGDSU(2);
-    MSGLOG(1, -1);
+    testkit::start_messages(kLogUnit, kReportUnit);
     set_log_comment_hook(record_echo);
   }
   void TearDown() override {
@@ -65,6 +60,16 @@ class Messages : public ::testing::Test {
   std::vector<std::string> reports() {
     unit_flush(kReportUnit);
     return testkit::lines_of(report_path_);
+  }
+  // The misuse reports since the first `before` are exactly want (none when want is empty).
+  void expect_new_report(std::size_t before, const std::string& want) {
+    auto texts = report_texts();
+    if (want.empty()) {
+      EXPECT_EQ(texts.size(), before);
+      return;
+    }
+    ASSERT_EQ(texts.size(), before + 1);
+    EXPECT_EQ(texts.back(), want);
   }
   // The third record of each misuse report: the text and the number.
   std::vector<std::string> report_texts() {
@@ -146,13 +151,7 @@ TEST_F(Messages, FieldFillsOfEveryKind) {
     for (const std::string& line : c.lines) MSGPUT(line);
     c.fill();
     EXPECT_EQ(buffer_lines(), c.expect);
-    auto texts = report_texts();
-    if (c.report.empty()) {
-      EXPECT_EQ(texts.size(), reported);
-    } else {
-      ASSERT_EQ(texts.size(), reported + 1);
-      EXPECT_EQ(texts.back(), c.report);
-    }
+    expect_new_report(reported, c.report);
   }
 }
 
@@ -323,13 +322,7 @@ TEST_F(Messages, SeverityChoosesLevelKindEchoAndBox) {
       EXPECT_EQ(platform::message_boxes().back().caption, "Error");
       EXPECT_EQ(platform::message_boxes().back().text, c.line + "\r\n");
     }
-    auto texts = report_texts();
-    if (c.report.empty()) {
-      EXPECT_EQ(texts.size(), reported);
-    } else {
-      ASSERT_EQ(texts.size(), reported + 1);
-      EXPECT_EQ(texts.back(), c.report);
-    }
+    expect_new_report(reported, c.report);
     EXPECT_EQ(message_buffer().count, 0);
     EXPECT_EQ(message_buffer().cursor, 1);
   }

@@ -79,12 +79,7 @@ class Stops : public ::testing::Test {
   void start(EmergencySaveHook save = noting_save) {
     testkit::reset_base();
     unit_open(kLogUnit, log_path_, UnitOpen{});
-    int input_unit = 5, output_unit = kLogUnit;
-    IOUNIT(1, input_unit, output_unit);
-    int nstars = 5, mstaru = 4;
-    SULVAN(kLogUnit, nstars, mstaru);
-    MSGDSU(2);
-    MSGLOG(1, -1);
+    testkit::start_messages(kLogUnit, kLogUnit);
     set_log_comment_hook(record_echo);
     set_emergency_save_hook(save);
   }

@@ -1,6 +1,6 @@
 // Returns every module of the window shell and the support libraries, and the
 // platform stand-ins, to their start state, so that each test starts from a
-// fresh program.
+// fresh program; and starts the message module as the program does.
 #pragma once
 
 #include "platform/osfacts.h"
@@ -32,6 +32,17 @@ inline void reset_base() {
   platform::reset_windows();
   platform::reset_facts();
   platform::set_terminal_is_screen(false);
+}
+
+// Starts the message module as the program does (NSTARS 5, MSTARU 4, default level 2, every
+// level echoed), logging to log_unit; misuse reports go to report_unit (the output unit of IOUNIT).
+inline void start_messages(int log_unit, int report_unit) {
+  int input_unit = 5, output_unit = report_unit;
+  IOUNIT(1, input_unit, output_unit);
+  int nstars = 5, mstaru = 4;
+  SULVAN(log_unit, nstars, mstaru);
+  MSGDSU(2);
+  MSGLOG(1, -1);
 }
 
 }  // namespace korval::testkit
