@@ -9,6 +9,7 @@
 #include "shell/entry.h"
 #include "shell/registry.h"
 #include "shell/textwin.h"
+#include "shell/workstore.h"
 #include "support/files.h"
 #include "support/ident.h"
 #include "support/messages.h"
@@ -23,6 +24,7 @@ inline void reset_base() {
   ResetRegistry();
   ResetEntry();
   ResetTextWindows();
+  ResetWorkStorage();
   reset_messages();
   reset_stops();
   reset_utility();
