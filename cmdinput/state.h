@@ -1,0 +1,134 @@
+// The command-input library's state and its inner routines.
+//
+// One record, CommandInputState, holds everything the library knows about the
+// words being read: the input line and where reading stands in it, the word
+// buffer, the command-log line with its pending comments, the special keys and
+// the switches that the readers and the abort test share. A second record
+// holds the letter-case option, the graphics-input switch, the help topics and
+// the abort-test counter. Both belong to the library (cmdinput/*.cpp) and are
+// reached only through the routines of this header and of cmdinput.h; the
+// rest of the program includes cmdinput.h alone.
+//
+// Positions and lengths count characters from 1 as the command language does:
+// input_position 0 means no character of input_line has been taken yet and
+// 513 that the line is used up (its end, read as a comma, was taken);
+// log_length characters of log_line are in use, at most 511, so that a log
+// record (a blank and the line) fits the 512 characters that input reads of a
+// line. No other length passes 512.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace korval {
+
+inline constexpr int kInputLineWidth = 512;
+inline constexpr int kCommentWidth = 80;
+inline constexpr int kCommentLimit = 5;
+inline constexpr int kMaxHelpTopics = 20;
+inline constexpr int kHelpTopicWidth = 60;
+
+// Line state: what GETPAR does before the next word.
+inline constexpr int kLineNormal = 0;     // go on where the last word ended
+inline constexpr int kLineSkipToSemi = 1; // skip to the next ";" first
+inline constexpr int kLineNew = 2;        // read a new line first
+
+struct CommandInputState {
+  bool log_active = false;
+  bool log_attached = false;
+  bool integer_accepted = false;
+  bool real_accepted = false;
+  bool text_accepted = false;
+  bool default_offered = true;
+  bool default_taken = false;
+  bool trmnat_called = true;
+  bool command_active = true;
+  bool word_since_retry = false;
+  bool terminal_ended = false;
+  int output_unit = 6;
+  int terminal_unit = 5;
+  int log_unit = -1;
+  int input_unit = 5;
+  int retry_limit = 10;
+  double largest_integer = 10000000.0;
+  int commands_left = -1;
+  int line_state = kLineNew;
+  int integer_value = 0;
+  double real_value = 0.0;
+  int text_length = 0;
+  int input_position = 0;
+  int word_start = 0;
+  int accepted_end = -1;
+  int log_length = 0;
+  int word_length = 0;
+  int comment_count = 0;
+  int comment_limit = kCommentLimit;
+  std::string message_text = std::string(72, ' ');
+  std::string default_text = std::string(256, ' ');
+  std::string abort_key = "$";
+  std::string command_abort_key = "..";
+  std::string many_defaults_key = ";";
+  char separator = ' ';
+  std::string input_line = std::string(kInputLineWidth, ' ');
+  std::string log_line = std::string(kInputLineWidth, ' ');
+  std::string word = std::string(kInputLineWidth, ' ');
+  std::string text_answer = std::string(80, ' ');
+  std::array<std::string, kCommentLimit> comments;
+};
+
+// The library's second record.
+struct CommandInputSettings {
+  int letter_case = 1;             // 1 UPPER, 2 INPUT
+  bool graphics_not_source = true; // the graphics window is not the input source
+  int help_count = 0;
+  std::array<std::string, kMaxHelpTopics> help_topics;  // 60 characters, upper case
+  int help_default = 1;            // topic chosen last
+  int abort_calls = 0;             // abort-test call counter
+  int abort_period = 50;           // calls between interrupt polls, doubled up to 10000
+  int forced_exit = -1;            // /FORCED-EXIT: -1 not read yet, 0 off, 1 on
+};
+
+// The library's state record.
+CommandInputState& cmd_state();
+
+// The library's second record.
+CommandInputSettings& cmd_settings();
+
+// Reads the next word into word/word_length; help is true when it ended with "?".
+void GETPAR(std::string_view prompt, bool& help);
+
+// Delivers the next character of the input line; quotes counts quote characters seen, in_quote
+// tells whether the character stands inside a quoted text.
+void GETCAI(char& c, int& quotes, bool& in_quote);
+
+// Builds the prompt line into line: prompt + "? /" + default + "/ ", or prompt + "? ".
+void PRMBLD(std::string& line, int& length, std::string_view prompt, std::string_view default_text,
+            bool default_offered);
+
+// Writes a prompt to the output unit while the graphics window is not the input source.
+void PRMOUT(int unit, std::string_view text);
+
+// Reads one input line from unit (graphics window first); eof set at end of file, iostat the
+// read's status.
+void LINRED(int unit, std::string& line, bool& eof, int& iostat);
+
+// Appends the pending quotes and the character to the log line, and the character to the word.
+void PUTCAR(char c, int& quotes);
+
+// Replaces the current word in the log line by text in its full, quoted form.
+void FULLOG(std::string_view text);
+
+// Appends the pending quotes to the log line only: the quotes that close a word.
+void put_log_quotes(int& quotes);
+
+// Takes the last character off the log line.
+void GETCAO(char& c, bool in_quote);
+
+// True when text must be quoted in the command log.
+bool NEEDQT(std::string_view text);
+
+// The abort test's interrupt-poll hook; does nothing in this program.
+void poll_interrupt();
+
+}  // namespace korval
