@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "cmdinput/cmdinput.h"
 #include "shell/registry.h"
 #include "support/ident.h"
 #include "support/messages.h"
@@ -24,7 +25,6 @@ void name_only_version(std::string& program, std::string& description, std::stri
 }
 
 constexpr std::string_view kRanko = "RANKO";
-constexpr std::string_view kBeltur = "BELTUR";
 constexpr std::string_view kVimo = "VIMO";
 constexpr std::string_view kHarpen = "HARPEN";
 constexpr std::string_view kTogrim = "TOGRIM";
@@ -47,7 +47,7 @@ void KRVREG() {
   const std::array<VersionRoutine, 14> routines = {
       KRVVER,
       name_only_version<kRanko>,
-      name_only_version<kBeltur>,
+      VRSINP,
       name_only_version<kVimo>,
       name_only_version<kHarpen>,
       name_only_version<kTogrim>,

@@ -40,6 +40,8 @@ TEST_F(Startup, TheProgramsOwnRecordIsVersionZero) {
   EXPECT_EQ(GetVersionField("S", "VERSION_0"), "Preprocessor for Assembly of Super Elements");
   EXPECT_EQ(GetVersionField("D", "VERSION_0"), "13-MAY-2014");
   EXPECT_EQ(GetVersionField("V", "VERSION_6"), "6.1-07");  // the message module's own record
+  EXPECT_EQ(GetVersionField("S", "VERSION_2"), "HBXS Command Input Library");
+  EXPECT_EQ(GetVersionField("V", "VERSION_2"), "7.1-03");
 }
 
 // Fields narrower than the texts get them cut, wider ones blank-padded.
