@@ -107,7 +107,7 @@ void DEFOFF();
 // Integer value of a word; status 0 good, -1 too large, -2 a fraction, -3 no digit, above 0 illegal.
 int INTPAR(std::string_view word, int& status);
 
-// Real value of a word; status as NUMPAR.
+// Real value of a word; status as NUMPAR, and above 0 for a number beyond the 32-bit real range.
 float REAPAR(std::string_view word, int& status);
 
 // Number value of a word by the command language's number grammar; status 0 good, -3 no digit,

@@ -166,7 +166,14 @@ int NEWTRY(int n) {
   }
   CIFEND();
 
-  if (s.log_length > 0 && separator_at_end()) --s.log_length;
+  // The trailing separator: a blank, a comma, or a comma with the blank that FULLOG writes after
+  // it. A comma left at the end would put a second comma before the next word, which the log
+  // would replay as one more, empty, word.
+  auto last_is = [&s](char c) {
+    return s.log_length > 0 && s.log_line[static_cast<std::size_t>(s.log_length - 1)] == c;
+  };
+  if (last_is(' ')) --s.log_length;
+  if (last_is(',')) --s.log_length;
   std::fill(s.log_line.begin() + s.log_length, s.log_line.end(), ' ');
   s.accepted_end = s.log_length;
   s.comment_count = 0;
@@ -266,6 +273,7 @@ void ASKDBF(std::string& prefix, std::string& name, std::string& status, std::st
   if (!name_option.empty()) fixtext::put(name, name_option);
   if (!status_option.empty()) fixtext::put(status, status_option);
 
+  static const std::array<std::string, 2> kStatus = {"OLD", "NEW"};
   const bool no_prompt = holds(status, "NO-PROMPT");
   if (no_prompt || !options_given) {
     if (!holds(prefix, "_NOT_ASK_") && !ask_text(prefix, question(prompt, "Prefix"))) {
@@ -276,19 +284,19 @@ void ASKDBF(std::string& prefix, std::string& name, std::string& status, std::st
       result = 1;
       return;
     }
-    if (no_prompt || holds(status, "_NOT_ASK_")) return;
-    static const std::array<std::string, 2> kStatus = {"OLD", "NEW"};
-    int choice = holds(status, "NEW") ? 2 : 1;
-    NXTALT(choice, choice, question(prompt, "Status"), kStatus);
-    if (TRMNAT()) {
-      result = 1;
-      return;
+    if (!no_prompt && !holds(status, "_NOT_ASK_")) {
+      int choice = holds(status, "NEW") ? 2 : 1;
+      NXTALT(choice, choice, question(prompt, "Status"), kStatus);
+      if (TRMNAT()) {
+        result = 1;
+        return;
+      }
+      fixtext::put(status, kStatus[static_cast<std::size_t>(choice - 1)]);
     }
-    fixtext::put(status, kStatus[static_cast<std::size_t>(choice - 1)]);
-    return;
+    // NO-PROMPT with options: the status still comes from the STATUS option, as below.
+    if (!options_given) return;
   }
 
-  static const std::array<std::string, 2> kStatus = {"OLD", "NEW"};
   int found = status_option.empty() ? 0 : ABBLST(status_option, kStatus);
   if (found > 0) {
     fixtext::put(status, kStatus[static_cast<std::size_t>(found - 1)]);

@@ -58,26 +58,11 @@ char first_non_blank(std::string_view text) {
   return '\0';
 }
 
-// Shows the I/O status text of iostat as a line, after indent.
-void show_iostat(int iostat, std::string_view indent) {
-  std::string text = fixtext::blanks(kIoTextWidth);
-  IOSTXT(iostat, text);
-  SHOWLN(std::string(indent) + std::string(fixtext::trim(text)));
-}
-
 // Writes a comment line typed in the input to the command log, after the pending log line.
 void log_typed_comment(std::string_view line) {
-  CommandInputState& s = cmd_state();
-  if (!s.log_attached) return;
+  if (!cmd_state().log_attached) return;
   std::string_view text = fixtext::trim(line);
-  std::string record = (!text.empty() && text.front() == ' ') ? std::string(text) : " " + std::string(text);
-  int st = unit_write_line(s.log_unit, record);
-  if (st == kIoOk) st = unit_flush(s.log_unit);
-  if (st != kIoOk) {
-    SHOWLN("     FAILED TO WRITE ON LOG FILE");
-    show_iostat(st, "     ");
-    LOGOFF();
-  }
+  write_log_record((!text.empty() && text.front() == ' ') ? std::string(text) : " " + std::string(text));
 }
 
 // Reads lines until one is taken as input (comments and system commands are dealt with on the
@@ -264,6 +249,13 @@ void LINRED(int unit, std::string& line, bool& eof, int& iostat) {
     if (c == '\t') c = ' ';
     else if (upper) c = fixtext::upper(c);
   }
+}
+
+// Shows the text of I/O status iostat as a line, after indent.
+void show_iostat(int iostat, std::string_view indent) {
+  std::string text = fixtext::blanks(kIoTextWidth);
+  IOSTXT(iostat, text);
+  SHOWLN(std::string(indent) + std::string(fixtext::trim(text)));
 }
 
 // Shows one line in the terminal window through the message module's line output, never echoed to

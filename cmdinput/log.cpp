@@ -22,28 +22,12 @@
 #include "support/fixtext.h"
 #include "support/stops.h"
 #include "support/units.h"
-#include "support/utility.h"
 
 namespace korval {
 
 namespace {
 
 constexpr int kLogLineLimit = kInputLineWidth - 1;
-constexpr int kIoTextWidth = 80;
-
-// Writes one record to the log unit and through to the file; on failure reports it and detaches.
-bool write_log_record(std::string_view record) {
-  CommandInputState& s = cmd_state();
-  int st = unit_write_line(s.log_unit, record);
-  if (st == kIoOk) st = unit_flush(s.log_unit);
-  if (st == kIoOk) return true;
-  SHOWLN("     FAILED TO WRITE ON LOG FILE");
-  std::string text = fixtext::blanks(kIoTextWidth);
-  IOSTXT(st, text);
-  SHOWLN("     " + std::string(fixtext::trim(text)));
-  LOGOFF();
-  return false;
-}
 
 // True when text (at least 2 characters) is one quoted text: a quote, characters with every inner
 // quote doubled, a closing quote.
@@ -73,6 +57,19 @@ std::string logged_form(std::string_view text) {
 }
 
 }  // namespace
+
+// Writes one record to the command log and through to the file; a failed write is reported and
+// detaches the log (false).
+bool write_log_record(std::string_view record) {
+  CommandInputState& s = cmd_state();
+  int st = unit_write_line(s.log_unit, record);
+  if (st == kIoOk) st = unit_flush(s.log_unit);
+  if (st == kIoOk) return true;
+  SHOWLN("     FAILED TO WRITE ON LOG FILE");
+  show_iostat(st, "     ");
+  LOGOFF();
+  return false;
+}
 
 // Attaches the command log to unit; writing stays suspended until LOGRES.
 void LOGON(int unit) {

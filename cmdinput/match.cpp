@@ -141,7 +141,7 @@ void read_alternative(int& alternative, int default_alternative, std::string_vie
     } else if (s.integer_accepted) {
       default_text = std::to_string(s.integer_value);
     } else if (s.real_accepted) {
-      default_text = std::string(fixtext::strip(REAFMT(static_cast<float>(s.real_value))));
+      default_text = real_text(static_cast<float>(s.real_value));
     } else if (s.text_accepted) {
       default_text = std::string(fixtext::strip(s.text_answer));
     } else {
@@ -193,10 +193,11 @@ void read_alternative(int& alternative, int default_alternative, std::string_vie
       if (!help) ++reads;
       if (!help && reads >= s.retry_limit) break;
       retry_answer();
-      SHOWLN("   GIVE");
-      if (s.integer_accepted) SHOWLN("       <INTEGER>");
-      if (s.real_accepted) SHOWLN("       <REAL>");
-      if (s.text_accepted) SHOWLN("       <TEXT>");
+      std::vector<std::string_view> kinds;
+      if (s.integer_accepted) kinds.push_back("<INTEGER>");
+      if (s.real_accepted) kinds.push_back("<REAL>");
+      if (s.text_accepted) kinds.push_back("<TEXT>");
+      show_give(kinds);
       if (help) {
         bool any = false;
         for (std::size_t v = 0; v < menu.visible.size(); ++v) {
@@ -234,12 +235,15 @@ void read_alternative(int& alternative, int default_alternative, std::string_vie
         s.real_value = value;
         answer = 0;
         accepted = true;
-        if (word.find('.') == std::string::npos) FULLOG(fixtext::strip(REAFMT(value)));
+        log_real_as_written(word, value);
       }
     }
     if (!accepted && s.text_accepted) {
-      fixtext::put(s.text_answer, word);
-      s.text_length = static_cast<int>(std::min(word.size(), kTextAnswerWidth));
+      // The word as read, like a text answer to NXTTXT: a quoted text keeps its blanks, '' is one.
+      const std::string_view typed = std::string_view(s.word).substr(
+          0, static_cast<std::size_t>(std::clamp(s.word_length, 0, kInputLineWidth)));
+      fixtext::put(s.text_answer, typed);
+      s.text_length = static_cast<int>(std::min(typed.size(), kTextAnswerWidth));
       answer = 0;
       accepted = true;
     }
@@ -247,7 +251,7 @@ void read_alternative(int& alternative, int default_alternative, std::string_vie
     if (accepted || reads >= s.retry_limit) break;
 
     retry_answer();
-    SHOWLN("   ?" + word + "?  " + (found < 0 ? "NOT UNIQUE ALTERNATIVE" : "ILLEGAL ALTERNATIVE"));
+    show_refused(word, found < 0 ? "NOT UNIQUE ALTERNATIVE" : "ILLEGAL ALTERNATIVE");
     const std::string under(7 + word.size(), ' ');
     if (s.integer_accepted) {
       if (integer_status == -1)
@@ -409,7 +413,7 @@ void NXTCOM(int& index, std::string_view prompt, std::span<const std::string> li
           FULLOG(fixtext::trim(table[static_cast<std::size_t>(found - 1)]));
         } else {
           NEWTRY(1);
-          SHOWLN("   ?" + word + "?  " + (found < 0 ? "NOT UNIQUE COMMAND" : "ILLEGAL COMMAND"));
+          show_refused(word, found < 0 ? "NOT UNIQUE COMMAND" : "ILLEGAL COMMAND");
           s.command_active = false;
         }
       }

@@ -110,8 +110,7 @@ bool read_value(std::string_view routine, std::string_view window_kind, std::str
         break;
       }
       if (!help && ++reads >= s.retry_limit) break;
-      SHOWLN("   GIVE");
-      SHOWLN("       " + std::string(kind));
+      show_give({kind});
       retry_answer();
       continue;
     }
@@ -121,7 +120,7 @@ bool read_value(std::string_view routine, std::string_view window_kind, std::str
     s.command_active = take(word, refusal);
     if (s.command_active || reads >= s.retry_limit) break;
     retry_answer();
-    if (!refusal.empty()) SHOWLN("   ?" + word + "?  " + refusal);
+    if (!refusal.empty()) show_refused(word, refusal);
   }
 
   s.line_state = kLineNormal;
@@ -174,6 +173,23 @@ void retry_answer() {
   s.command_active = true;
 }
 
+void show_refused(std::string_view word, std::string_view reason) {
+  SHOWLN("   ?" + std::string(word) + "?  " + std::string(reason));
+}
+
+void show_give(const std::vector<std::string_view>& kinds) {
+  SHOWLN("   GIVE");
+  for (std::string_view kind : kinds) SHOWLN("       " + std::string(kind));
+}
+
+std::string real_text(float value) {
+  return std::string(fixtext::strip(REAFMT(value)));
+}
+
+void log_real_as_written(std::string_view word, float value) {
+  if (word.find('.') == std::string_view::npos) FULLOG(real_text(value));
+}
+
 // ---- Readers ----
 
 void NXTINT(int& value, int default_value, std::string_view prompt) {
@@ -194,7 +210,7 @@ void NXTINT(int& value, int default_value, std::string_view prompt) {
 }
 
 void NXTREA(float& value, float default_value, std::string_view prompt) {
-  const std::string default_text(fixtext::strip(REAFMT(default_value)));
+  const std::string default_text = real_text(default_value);
   float result = default_value;
   const bool going_on = read_value("NXTREA", "Real", "<REAL>", "     ", prompt, default_text, default_text,
                                    [&](const std::string& word, std::string& refusal) {
@@ -204,8 +220,7 @@ void NXTREA(float& value, float default_value, std::string_view prompt) {
                                        refusal = "ILLEGAL <REAL>";
                                        return false;
                                      }
-                                     if (word.find('.') == std::string::npos)
-                                       FULLOG(fixtext::strip(REAFMT(result)));
+                                     log_real_as_written(word, result);
                                      return true;
                                    });
   if (!going_on) return;

@@ -1,10 +1,12 @@
-// What the alternative reader and the number and text readers share: one
-// word read behind its prompt line, the word's text, the test for an empty
-// answer and the re-arming of a retry loop after a refused answer.
+// What the command and alternative readers and the number and text readers
+// share: one word read behind its prompt line, the word's text, the test for
+// an empty answer, the re-arming of a retry loop after a refused answer, the
+// lines that refuse or ask again, and the written form of reals.
 #pragma once
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace korval {
 
@@ -22,5 +24,17 @@ std::string_view log_so_far();
 
 // After a refused answer: takes the word back (NEWTRY 1) and lets the retry loop read again.
 void retry_answer();
+
+// Shows the line that refuses a word: three blanks, "?", the word, "?  " and the reason.
+void show_refused(std::string_view word, std::string_view reason);
+
+// Shows "GIVE" and, under it, each kind of answer that would be taken.
+void show_give(const std::vector<std::string_view>& kinds);
+
+// The written form of a real without its trailing blanks (a default or a logged value).
+std::string real_text(float value);
+
+// A real typed without a decimal point goes to the log line in its written form.
+void log_real_as_written(std::string_view word, float value);
 
 }  // namespace korval

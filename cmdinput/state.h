@@ -84,7 +84,8 @@ struct CommandInputSettings {
   int help_count = 0;
   std::array<std::string, kMaxHelpTopics> help_topics;  // 60 characters, upper case
   int help_default = 1;            // topic chosen last
-  int abort_calls = 0;             // abort-test call counter
+  int abort_calls = 50;            // abort-test call counter; at the period from load, so the
+                                   // first abort test polls at once
   int abort_period = 50;           // calls between interrupt polls, doubled up to 10000
   int forced_exit = -1;            // /FORCED-EXIT: -1 not read yet, 0 off, 1 on
 };
@@ -124,6 +125,13 @@ void put_log_quotes(int& quotes);
 
 // Takes the last character off the log line.
 void GETCAO(char& c, bool in_quote);
+
+// Writes one record to the command log and through to the file; a failed write is reported and
+// detaches the log (false).
+bool write_log_record(std::string_view record);
+
+// Shows the text of I/O status iostat as a line, after indent.
+void show_iostat(int iostat, std::string_view indent);
 
 // True when text must be quoted in the command log.
 bool NEEDQT(std::string_view text);

@@ -143,15 +143,19 @@ TEST_F(Control, AbortKeyDuringACommandFromAFileReturnsToTheTerminal) {
   EXPECT_EQ(run_commands(list), (std::vector<std::string>{"SECOND", "EXIT"}));
 }
 
-// The interrupt poll comes after 50 calls at first; the period doubles up to 10000.
+// Counter and period both start at 50, so the first abort test polls at once; then the poll comes
+// after 100 calls, 200, ..., the period doubling up to 10000.
 TEST_F(Control, InterruptPollPeriodDoublesToItsCap) {
   CommandFeed feed({});
-  const int start_period = cmd_settings().abort_period;
-  ASSERT_EQ(start_period, 50);
-  for (int k = 0; k < 49; ++k) TRMNAT();
-  EXPECT_EQ(cmd_settings().abort_period, 50);
+  ASSERT_EQ(cmd_settings().abort_period, 50);
+  ASSERT_EQ(cmd_settings().abort_calls, 50);
   TRMNAT();
   EXPECT_EQ(cmd_settings().abort_period, 100);
+  EXPECT_EQ(cmd_settings().abort_calls, 0);
+  for (int k = 0; k < 99; ++k) TRMNAT();
+  EXPECT_EQ(cmd_settings().abort_period, 100);
+  TRMNAT();
+  EXPECT_EQ(cmd_settings().abort_period, 200);
   EXPECT_EQ(cmd_settings().abort_calls, 0);
   for (int k = 0; k < 30000; ++k) TRMNAT();
   EXPECT_EQ(cmd_settings().abort_period, 10000);
@@ -217,6 +221,63 @@ TEST_F(Control, RetryTakesWordsOffTheLogLine) {
       EXPECT_EQ(s.separator, ',');
       EXPECT_EQ(fixtext::trim(s.input_line), "..");
     }
+  }
+}
+
+// Words taken back after full forms were written in: the log line keeps no separator of the taken
+// words (a comma with the blank written after it included), so the next line's word follows the
+// kept ones as it was typed and the record replays to the same words.
+TEST_F(Control, RetryAfterFullFormsLeavesARecordThatReplays) {
+  struct Case {
+    std::string line;
+    std::vector<std::string> full;  // per word read: its full form, "" to keep it as typed
+    int n;
+    std::string log;     // after NEWTRY
+    std::string record;  // once the next line's word Y is read
+  };
+  const Case cases[] = {
+      {"CMD,B,X", {"COMMAND", "BOUNDARY", ""}, 2, "COMMAND", " COMMAND Y"},
+      {"CMD,B,X", {"COMMAND", "", ""}, 2, "COMMAND", " COMMAND Y"},
+      {"CMD,B", {"COMMAND", "BOUNDARY"}, 1, "COMMAND", " COMMAND Y"},
+      {"CMD B,X", {"COMMAND", "BOUNDARY", ""}, 1, "COMMAND BOUNDARY", " COMMAND BOUNDARY Y"},
+      {"CMD,B,C,X", {"", "BOUNDARY", "", ""}, 3, "CMD", " CMD Y"},
+  };
+  auto read = [] {
+    bool help = false;
+    GETPAR("P? ", help);
+    TRMNAT();
+    const CommandInputState& s = cmd_state();
+    return s.word.substr(0, static_cast<std::size_t>(s.word_length));
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line + " n=" + std::to_string(c.n));
+    std::vector<std::string> log;
+    {
+      CommandFeed feed({c.line, "Y"});
+      feed.attach_log();
+      for (const std::string& full : c.full) {
+        read();
+        if (!full.empty()) FULLOG(full);
+      }
+      NEWTRY(c.n);
+      const CommandInputState& s = cmd_state();
+      EXPECT_EQ(s.log_line.substr(0, static_cast<std::size_t>(s.log_length)), c.log);
+      EXPECT_EQ(read(), "Y");
+      FLULOG();
+      log = feed.command_log();
+    }
+    ASSERT_EQ(log, (std::vector<std::string>{c.record}));
+    CommandFeed replay(log);
+    std::vector<std::string> words;
+    for (std::size_t k = 0; k < 3; ++k) words.push_back(read());
+    std::vector<std::string> want;
+    for (std::size_t at = 1; at < c.record.size();) {
+      const std::size_t end = std::min(c.record.find(' ', at), c.record.size());
+      want.push_back(c.record.substr(at, end - at));
+      at = end + 1;
+    }
+    want.resize(3, "..");  // then the replay's input ends
+    EXPECT_EQ(words, want);
   }
 }
 
@@ -406,6 +467,8 @@ TEST_F(Control, ModelFileQuestions) {
        {"Database File Prefix? /P/", "Database File Name? /N/"}},
       {"no prompt with options", "/NAME=N", {"", ""}, " ", "P", "", "NO-PROMPT", "P", "N", "NO-PROMPT", true, 0,
        {"Database File Prefix? /P/", "Database File Name? /N/"}},
+      {"no prompt from the status option", "/STATUS=NO-PROMPT", {"", ""}, " ", "P", "N", "OLD", "P", "N", "OLD",
+       true, 0, {"Database File Prefix? /P/", "Database File Name? /N/"}},
       {"abort", "", {"$", "NOT-READ"}, " ", "P", "N", "OLD", "P", "N", "OLD", false, 1,
        {"Database File Prefix"}},
   };

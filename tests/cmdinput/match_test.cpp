@@ -284,12 +284,16 @@ TEST(Alternatives, ValuesInPlaceOfAnAlternative) {
     const char* line;
     const char* logged;
     const char* prompt;
-    double value;  // ALTINT or ALTREA
+    double value;           // ALTINT or ALTREA
+    const char* text = "";  // ALTTXT: the text and its length
+    int length = 0;
   };
   const Case cases[] = {
       {'I', "42", " 42", "MENU? /7/ ", 42},        {'I', "", " 7", "MENU? /7/ ", 7},
       {'R', "5", " 5.0", "MENU? /0.25/ ", 5},      {'R', "2.50", " 2.50", "MENU? /0.25/ ", 2.5},
-      {'T', "'A B'", " 'A B'", "MENU? /OLD/ ", 0},
+      {'T', "'A B'", " 'A B'", "MENU? /OLD/ ", 0, "A B", 3},
+      {'T', "'A  '", " 'A  '", "MENU? /OLD/ ", 0, "A  ", 3},
+      {'T', "''", " ''", "MENU? /OLD/ ", 0, " ", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -319,8 +323,8 @@ TEST(Alternatives, ValuesInPlaceOfAnAlternative) {
       std::string text;
       int length = 0;
       ALTTXT(text, length);
-      EXPECT_EQ(text, fixtext::pad("A B", 80));
-      EXPECT_EQ(length, 3);
+      EXPECT_EQ(text, fixtext::pad(c.text, 80));
+      EXPECT_EQ(length, c.length);
     }
   }
 }
