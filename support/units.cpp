@@ -406,6 +406,49 @@ int unit_write_record(int unit, long long recno, const void* data, std::size_t b
   return kIoOk;
 }
 
+int unit_sync(int unit) {
+  Unit* u = nullptr;
+  int st = find(unit, u);
+  if (st != kIoOk) return st;
+  if (u->fp != nullptr && !u->read_only && fflush(u->fp) != 0) return stream_error(*u, kIoWriteError);
+  if (u->standard) return kIoOk;
+  int rc = 0;
+  do {
+    rc = fsync(u->fd);
+  } while (rc != 0 && errno == EINTR);
+  // A file that cannot be synced (a pipe, a terminal) has nothing to hand over.
+  if (rc != 0 && errno != EINVAL) return io_status_of_errno(errno, kIoWriteError);
+  return kIoOk;
+}
+
+int unit_file_bytes(int unit, long long& bytes) {
+  bytes = 0;
+  Unit* u = nullptr;
+  int st = find(unit, u);
+  if (st != kIoOk) return st;
+  if (u->standard) return kIoMixedAccess;
+  if (u->fp != nullptr && fflush(u->fp) != 0) return stream_error(*u, kIoWriteError);
+  struct stat info {};
+  if (fstat(u->fd, &info) != 0) return io_status_of_errno(errno, kIoReadError);
+  bytes = static_cast<long long>(info.st_size);
+  return kIoOk;
+}
+
+int unit_truncate(int unit, long long bytes) {
+  Unit* u = nullptr;
+  int st = find(unit, u);
+  if (st != kIoOk) return st;
+  if (u->access != UnitAccess::Direct) return kIoMixedAccess;
+  if (u->read_only) return kIoReadOnly;
+  if (bytes < 0) return kIoRecordOutOfRange;
+  int rc = 0;
+  do {
+    rc = ftruncate(u->fd, static_cast<off_t>(bytes));
+  } while (rc != 0 && errno == EINTR);
+  if (rc != 0) return io_status_of_errno(errno, kIoEndFileError);
+  return kIoOk;
+}
+
 int unit_rewind(int unit) {
   Unit* u = nullptr;
   int st = find(unit, u);

@@ -149,6 +149,15 @@ int unit_read_record(int unit, long long recno, void* data, std::size_t bytes);
 // Writes direct record recno (from 1), padded to the record length.
 int unit_write_record(int unit, long long recno, const void* data, std::size_t bytes);
 
+// Hands the file's data to the storage device (fsync; a sequential unit is flushed first).
+int unit_sync(int unit);
+
+// The length of the unit's file in bytes (not for standard streams: 31).
+int unit_file_bytes(int unit, long long& bytes);
+
+// Cuts (or extends with zero bytes) a direct-access unit's file to bytes bytes.
+int unit_truncate(int unit, long long bytes);
+
 // Positions a sequential unit at its start.
 int unit_rewind(int unit);
 

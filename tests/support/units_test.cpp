@@ -184,6 +184,40 @@ TEST_F(UnitsDirect, RecordsInAnyOrder) {
   EXPECT_EQ(unit_read_record(12, 1, buf, 9), kIoTooMuchData);
 }
 
+TEST_F(UnitsDirect, SyncSizeAndTruncate) {
+  std::string p = path("m.dat");
+  ASSERT_EQ(unit_open(12, p, direct(UnitStatus::New, 8)), kIoOk);
+  ASSERT_EQ(unit_write_record(12, 3, "CCCCCCCC", 8), kIoOk);
+  EXPECT_EQ(unit_sync(12), kIoOk);
+  long long bytes = -1;
+  ASSERT_EQ(unit_file_bytes(12, bytes), kIoOk);
+  EXPECT_EQ(bytes, 24);
+  ASSERT_EQ(unit_truncate(12, 12), kIoOk);  // one and a half records
+  ASSERT_EQ(unit_file_bytes(12, bytes), kIoOk);
+  EXPECT_EQ(bytes, 12);
+  char buf[8];
+  EXPECT_EQ(unit_read_record(12, 2, buf, 8), kIoReadError);  // cut short: no zeros made up
+  EXPECT_EQ(unit_read_record(12, 3, buf, 8), kIoNoSuchRecord);
+  EXPECT_EQ(unit_truncate(12, -1), kIoRecordOutOfRange);
+  ASSERT_EQ(unit_close(12), kIoOk);
+  EXPECT_EQ(std::filesystem::file_size(p), 12u);
+
+  // A sequential unit is flushed by the sync and cannot be cut this way; a read-only one not at all.
+  ASSERT_EQ(unit_open(13, path("s.txt"), seq(UnitStatus::New)), kIoOk);
+  ASSERT_EQ(unit_write_line(13, "abc"), kIoOk);
+  EXPECT_EQ(unit_sync(13), kIoOk);
+  EXPECT_EQ(slurp(path("s.txt")), "abc\n");
+  ASSERT_EQ(unit_file_bytes(13, bytes), kIoOk);
+  EXPECT_EQ(bytes, 4);
+  EXPECT_EQ(unit_truncate(13, 0), kIoMixedAccess);
+  UnitOpen ro = direct(UnitStatus::Old, 8);
+  ro.read_only = true;
+  ASSERT_EQ(unit_open(12, p, ro), kIoOk);
+  EXPECT_EQ(unit_truncate(12, 0), kIoReadOnly);
+  EXPECT_EQ(unit_sync(14), kIoNotOpen);
+  EXPECT_EQ(unit_file_bytes(kStdOutputUnit, bytes), kIoMixedAccess);
+}
+
 TEST_F(UnitsDirect, FormattedRecordsArePaddedWithBlanks) {
   ASSERT_EQ(unit_open(12, path("f.dat"), direct(UnitStatus::New, 6, UnitForm::Formatted)), kIoOk);
   EXPECT_EQ(unit_write_record(12, 2, "AB", 2), kIoOk);

@@ -1,0 +1,531 @@
+// AVL trees built from data instances.
+//
+// A node is an instance of r + s + 8 data words: parent, side (-1 left, 1
+// right, 0 root or outside a tree), left child, right child, left height,
+// right height, key length r, data length s, then the r key words and the s
+// words of the node's own data. A node is named by its handle, the instance
+// pointer + 8. A tree head is an instance of one word holding the root handle.
+//
+// No pool address is kept across a call that may take a buffer: every node is
+// read and written through BUFDAT at the moment it is needed, so that a
+// rotation never needs more than one data buffer at a time and the routines
+// run in the smallest pool.
+//
+// Every word read from a node is checked before it is used: handles by
+// BUFDAT and by the parent/child links they must match, side words, heights
+// and key lengths against the node's length. Descents and climbs are bounded
+// by the height an AVL tree can reach, so a corrupt file ends in a stop.
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+#include <string_view>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "modeldb/togrim.h"
+#include "support/stops.h"
+
+namespace korval {
+
+namespace {
+
+constexpr int kHeaderWords = 8;
+// No AVL tree that fits a directory reaches this height; a longer path is a corrupt file.
+constexpr int kMaxHeight = 64;
+// The smallest valid handle: the pointer of an instance starts at 1.
+constexpr int kMinHandle = 1 + kHeaderWords;
+
+// The AVL message, then a system error naming the routine.
+[[noreturn]] void avl_stop(int code, std::string_view routine) {
+  AVLMSG(code);
+  SYSERR(routine);
+}
+
+// Compares two keys word by word as signed integers; a prefix is smaller.
+int compare_keys(std::span<const std::int32_t> a, std::span<const std::int32_t> b) {
+  std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    if (a[i] < b[i]) return -1;
+    if (a[i] > b[i]) return 1;
+  }
+  if (a.size() < b.size()) return -1;
+  if (a.size() > b.size()) return 1;
+  return 0;
+}
+
+// The header words of one node as read from the file.
+struct Node {
+  int handle = -1;
+  int length = 0;
+  std::array<std::int32_t, kHeaderWords> w{};
+
+  int parent() const { return w[0]; }
+  int side() const { return w[1]; }
+  int left() const { return w[2]; }
+  int right() const { return w[3]; }
+  int key_length() const { return w[6]; }
+  int data_length() const { return w[7]; }
+  std::int32_t& child(int s) { return w[s < 0 ? 2 : 3]; }
+  int child(int s) const { return w[s < 0 ? 2 : 3]; }
+  std::int32_t& height(int s) { return w[s < 0 ? 4 : 5]; }
+  int height(int s) const { return w[s < 0 ? 4 : 5]; }
+  // The height of the subtree this node heads.
+  int tall() const { return 1 + std::max(w[4], w[5]); }
+  void set_up(int parent, int side) {
+    w[0] = parent;
+    w[1] = side;
+  }
+};
+
+// The node and tree operations of one routine call: the type and the routine named in stops.
+class Avl {
+ public:
+  Avl(int type, std::string_view routine) : type_(type), routine_(routine) {}
+
+  [[noreturn]] void corrupt() const { avl_stop(-6, routine_); }
+
+  // Reads and checks the header of the node with handle h; key receives its key words.
+  Node load(int h, std::vector<std::int32_t>* key = nullptr) const {
+    if (h < kMinHandle) corrupt();
+    Node n;
+    n.handle = h;
+    int address = 0;
+    BUFDAT(type_, h - kHeaderWords, address, n.length);
+    if (n.length < kHeaderWords) corrupt();
+    GEINAR(address, 0, n.length, n.w, kHeaderWords);
+    check(n);
+    if (key != nullptr) {
+      key->resize(static_cast<std::size_t>(n.key_length()));
+      GEINAR(address, kHeaderWords, n.length, *key, n.key_length());
+    }
+    return n;
+  }
+
+  // Loads the child of p on side s and checks that it names p as its parent on that side.
+  Node load_child(const Node& p, int s, std::vector<std::int32_t>* key = nullptr) const {
+    Node c = load(p.child(s), key);
+    if (c.parent() != p.handle || c.side() != s) corrupt();
+    return c;
+  }
+
+  // Loads the parent of c and checks that it has c as its child on c's side.
+  Node load_parent(const Node& c) const {
+    Node p = load(c.parent());
+    if (p.child(c.side()) != c.handle) corrupt();
+    return p;
+  }
+
+  // Writes the link and height words 0-5 of a node.
+  void store(const Node& n) const {
+    int address = 0, length = 0;
+    BUFDAT(type_, n.handle - kHeaderWords, address, length);
+    PUINAR(address, 0, length, std::span<const std::int32_t>(n.w.data(), 6), 6);
+  }
+
+  // Sets the parent and side words of node h.
+  void set_up(int h, int parent, int side) const {
+    Node n = load(h);
+    n.set_up(parent, side);
+    store(n);
+  }
+
+  // The root handle held by a tree head.
+  int root(int tree) const {
+    int address = 0, length = 0;
+    BUFDAT(type_, tree, address, length);
+    std::int32_t value = 0;
+    GEINVA(address, 0, length, value);
+    if (value != -1 && value < kMinHandle) corrupt();
+    return value;
+  }
+
+  void set_root(int tree, int value) const {
+    int address = 0, length = 0;
+    BUFDAT(type_, tree, address, length);
+    PUINVA(address, 0, length, value);
+  }
+
+  // Loads the root and checks that it is one.
+  Node load_root(int h) const {
+    Node n = load(h);
+    if (n.parent() != -1) corrupt();
+    return n;
+  }
+
+  // Puts replacement where old was below parent (or at the root when parent is -1).
+  void relink(int tree, int parent, int side, int old, int replacement) const {
+    if (parent == -1) {
+      if (root(tree) != old) corrupt();
+      set_root(tree, replacement);
+      return;
+    }
+    Node p = load(parent);
+    if (p.child(side) != old) corrupt();
+    p.child(side) = replacement;
+    store(p);
+  }
+
+  // Walks down from the root: found is the node with an equal key, last the last node visited,
+  // last_side the side below last where the key would hang.
+  void search(std::span<const std::int32_t> key, int tree, int& last, int& found, int& last_side) const {
+    last = -1;
+    found = -1;
+    last_side = 0;
+    int h = root(tree);
+    int parent = -1, side = 0;
+    std::vector<std::int32_t> node_key;
+    for (int depth = 0; h != -1; ++depth) {
+      if (depth >= kMaxHeight) corrupt();
+      Node n = load(h, &node_key);
+      if (n.parent() != parent || n.side() != side) corrupt();
+      last = h;
+      int c = compare_keys(key, node_key);
+      if (c == 0) {
+        found = h;
+        return;
+      }
+      side = c < 0 ? -1 : 1;
+      last_side = side;
+      parent = h;
+      h = n.child(side);
+    }
+  }
+
+  // The leftmost node of the subtree headed by n.
+  int leftmost(Node n) const {
+    for (int depth = 0; n.left() != -1; ++depth) {
+      if (depth >= kMaxHeight) corrupt();
+      n = load_child(n, -1);
+    }
+    return n.handle;
+  }
+
+  // Rotates at node x, whose two heights differ by 2; returns the new top of the subtree and
+  // its height.
+  std::pair<int, int> rotate(int tree, int x) const {
+    Node X = load(x);
+    int S = X.height(-1) > X.height(1) ? -1 : 1;
+    int T = -S;
+    if (X.height(S) - X.height(T) != 2) corrupt();
+    Node C = load_child(X, S);
+    int parent = X.parent(), xside = X.side();
+    int top = -1;
+    if (C.height(S) >= C.height(T)) {
+      // Single rotation: c takes x's place, x becomes c's T-child.
+      int moved = C.child(T);
+      X.child(S) = moved;
+      X.height(S) = C.height(T);
+      X.set_up(C.handle, T);
+      C.child(T) = x;
+      C.height(T) = X.tall();
+      C.set_up(parent, xside);
+      store(X);
+      store(C);
+      if (moved != -1) set_up(moved, x, S);
+      top = C.handle;
+      relink(tree, parent, xside, x, top);
+      return {top, C.tall()};
+    }
+    // Double rotation: c's T-child g takes x's place with x and c as its children.
+    Node G = load_child(C, T);
+    int g_s = G.child(S), g_t = G.child(T);
+    X.child(S) = g_t;
+    X.height(S) = G.height(T);
+    X.set_up(G.handle, T);
+    C.child(T) = g_s;
+    C.height(T) = G.height(S);
+    C.set_up(G.handle, S);
+    G.child(T) = x;
+    G.height(T) = X.tall();
+    G.child(S) = C.handle;
+    G.height(S) = C.tall();
+    G.set_up(parent, xside);
+    store(X);
+    store(C);
+    store(G);
+    if (g_t != -1) set_up(g_t, x, S);
+    if (g_s != -1) set_up(g_s, C.handle, T);
+    top = G.handle;
+    relink(tree, parent, xside, x, top);
+    return {top, G.tall()};
+  }
+
+  // After an insertion below x on side: x's child there becomes child with height h; the heights
+  // above are brought up to date, with at most one rotation.
+  void rebalance_insert(int tree, int x, int side, int child, int h) const {
+    bool first = true;
+    for (int step = 0;; ++step) {
+      if (step >= kMaxHeight) corrupt();
+      Node X = load(x);
+      if (first) {
+        if (X.child(side) != -1) corrupt();
+        X.child(side) = child;
+        first = false;
+      } else if (X.child(side) != child) {
+        corrupt();
+      }
+      X.height(side) = h;
+      store(X);
+      int l = X.height(-side);
+      if (l >= h) return;
+      if (h > l + 1) {
+        rotate(tree, x);
+        return;
+      }
+      h += 1;
+      if (X.parent() == -1) return;
+      child = x;
+      side = X.side();
+      x = X.parent();
+    }
+  }
+
+  // After a removal below x on side: x's child there, old_child, becomes child with height h
+  // (old_first, when above 0, is x's height before the change); rotates where needed and goes on
+  // upward while a subtree's height changed.
+  void rebalance_remove(int tree, int x, int side, int old_child, int child, int h, int old_first) const {
+    bool first = true;
+    for (int step = 0;; ++step) {
+      if (step >= kMaxHeight) corrupt();
+      Node X = load(x);
+      int old = X.tall();
+      if (first) {
+        if (X.child(side) != old_child) corrupt();
+        X.child(side) = child;
+        if (old_first > 0) old = old_first;
+        first = false;
+      } else if (X.child(side) != child) {
+        corrupt();
+      }
+      X.height(side) = h;
+      store(X);
+      int top = x, now = X.tall();
+      if (std::abs(X.height(-1) - X.height(1)) >= 2) std::tie(top, now) = rotate(tree, x);
+      if (now == old || X.parent() == -1) return;
+      child = top;
+      h = now;
+      side = X.side();
+      x = X.parent();
+    }
+  }
+
+  // Climbs from node n to the top of its tree and checks that the top is the root of tree.
+  void check_member(Node n, int tree) const {
+    for (int step = 0; n.parent() != -1; ++step) {
+      if (step >= kMaxHeight) corrupt();
+      n = load_parent(n);
+    }
+    if (root(tree) != n.handle) corrupt();
+  }
+
+ private:
+  // The consistency rules of a node's header words.
+  void check(const Node& n) const {
+    const auto& w = n.w;
+    for (int k : {0, 2, 3})
+      if ((w[k] != -1 && w[k] < kMinHandle) || w[k] == n.handle) corrupt();
+    if (w[1] < -1 || w[1] > 1 || (w[0] == -1) != (w[1] == 0)) corrupt();
+    for (int s : {-1, 1}) {
+      int h = n.height(s);
+      if (h < 0 || h > kMaxHeight || (n.child(s) == -1) != (h == 0)) corrupt();
+    }
+    if (w[6] < 0 || w[7] < 0 || std::int64_t{kHeaderWords} + w[6] + w[7] > std::int64_t{n.length}) corrupt();
+  }
+
+  int type_;
+  std::string_view routine_;
+};
+
+}  // namespace
+
+// Creates an empty AVL tree head: one data word holding the root handle -1.
+void AVLTRE(int type, int& tree, int& status) {
+  tree = NEWDAT(type, 1, status);
+  if (tree == -1) return;
+  int address = 0, length = 0;
+  BUFDAT(type, tree, address, length);
+  PUINVA(address, 0, length, -1);
+}
+
+// Creates a node outside any tree with its key words and s zeroed data words.
+void AVLNOD(int type, std::span<const std::int32_t> keys, int r, int s, int& handle, int& status) {
+  handle = -1;
+  if (r < 0 || s < 0 || static_cast<std::size_t>(r) > keys.size() || r > kRecordWords || s > kRecordWords)
+    avl_stop(-6, "AVLNOD");
+  int pointer = NEWDAT(type, r + s + kHeaderWords, status);
+  if (pointer == -1) return;
+  int address = 0, length = 0;
+  BUFDAT(type, pointer, address, length);
+  const std::array<std::int32_t, kHeaderWords> header{-1, 0, -1, -1, 0, 0, r, s};
+  PUINAR(address, 0, length, header, kHeaderWords);
+  PUINAR(address, kHeaderWords, length, keys.first(static_cast<std::size_t>(r)), r);
+  handle = pointer + kHeaderWords;
+}
+
+// Inserts a node into a tree; status -100 leaves the tree unchanged when its key is there.
+void AVLINI(int type, int node, int tree, int& status) {
+  status = 0;
+  if (node == -1) avl_stop(-1, "AVLINI");
+  if (tree == -1) avl_stop(-2, "AVLINI");
+  const Avl avl(type, "AVLINI");
+  std::vector<std::int32_t> key;
+  Node n = avl.load(node, &key);
+  // A node still linked would leave its old tree pointing at it.
+  if (n.parent() != -1 || n.left() != -1 || n.right() != -1) avl_stop(-3, "AVLINI");
+  int last = -1, found = -1, side = 0;
+  avl.search(key, tree, last, found, side);
+  if (found != -1) {
+    status = kAvlDuplicate;
+    return;
+  }
+  if (last == -1) {
+    avl.set_root(tree, node);
+    return;
+  }
+  n.set_up(last, side);
+  avl.store(n);
+  avl.rebalance_insert(tree, last, side, node, 1);
+}
+
+// Copies a node's key words; count is the capacity on entry and the key length on return.
+void AVLKEY(int type, int node, std::span<std::int32_t> keys, int& count) {
+  if (node == -1) avl_stop(-1, "AVLKEY");
+  const Avl avl(type, "AVLKEY");
+  std::vector<std::int32_t> key;
+  Node n = avl.load(node, &key);
+  int r = n.key_length();
+  if (count < r || keys.size() < static_cast<std::size_t>(r)) avl_stop(-4, "AVLKEY");
+  std::copy(key.begin(), key.end(), keys.begin());
+  count = r;
+}
+
+// Removes a node from its tree, replacing it from its taller side, and rebalances.
+void AVLREM(int type, int node, int tree) {
+  if (node == -1) avl_stop(-1, "AVLREM");
+  if (tree == -1) avl_stop(-2, "AVLREM");
+  const Avl avl(type, "AVLREM");
+  Node n = avl.load(node);
+  // A node of another tree, or of none, must not empty or damage this one.
+  avl.check_member(n, tree);
+  if (n.left() == -1 && n.right() == -1) {
+    if (n.parent() == -1)
+      avl.set_root(tree, -1);
+    else
+      avl.rebalance_remove(tree, n.parent(), n.side(), node, -1, 0, 0);
+  } else {
+    int d = n.height(-1) > n.height(1) ? -1 : 1;  // the taller side gives the replacement
+    int o = -d;
+    Node y = avl.load_child(n, d);
+    for (int depth = 0; y.child(o) != -1; ++depth) {
+      if (depth >= kMaxHeight) avl.corrupt();
+      y = avl.load_child(y, o);
+    }
+    int own = y.child(d), own_height = y.height(d);
+    bool direct = y.parent() == node;
+    int y_parent = y.parent(), y_side = y.side();
+    // The replacement takes the node's place.
+    y.set_up(n.parent(), n.side());
+    y.child(o) = n.child(o);
+    y.height(o) = n.height(o);
+    y.child(d) = direct ? own : n.child(d);
+    y.height(d) = direct ? own_height : n.height(d);
+    avl.store(y);
+    if (n.child(o) != -1) avl.set_up(n.child(o), y.handle, o);
+    if (!direct) avl.set_up(n.child(d), y.handle, d);
+    avl.relink(tree, n.parent(), n.side(), node, y.handle);
+    if (direct) {
+      avl.rebalance_remove(tree, y.handle, d, own, own, own_height, n.tall());
+    } else {
+      // The replacement's own child takes the replacement's old place.
+      if (own != -1) avl.set_up(own, y_parent, y_side);
+      avl.rebalance_remove(tree, y_parent, y_side, y.handle, own, own_height, 0);
+    }
+  }
+  n.w = {-1, 0, -1, -1, 0, 0, n.key_length(), n.data_length()};
+  avl.store(n);
+}
+
+// Deletes a node that is in no tree; a none handle does nothing.
+void AVLDEL(int type, int& node) {
+  if (node == -1) return;
+  const Avl avl(type, "AVLDEL");
+  Node n = avl.load(node);
+  if (n.parent() != -1 || n.left() != -1 || n.right() != -1) avl_stop(-3, "AVLDEL");
+  DELDAT(type, node - kHeaderWords);
+  node = -1;
+}
+
+// Deletes every node of a tree, children first, then its head; a none tree does nothing.
+void AVLDTR(int type, int& tree) {
+  if (tree == -1) return;
+  const Avl avl(type, "AVLDTR");
+  int h = avl.root(tree);
+  int parent = -1, side = 0;
+  while (h != -1) {
+    Node n = avl.load(h);
+    if (n.parent() != parent || n.side() != side) avl.corrupt();
+    if (n.left() != -1 || n.right() != -1) {
+      parent = h;
+      side = n.left() != -1 ? -1 : 1;
+      h = n.child(side);
+      continue;
+    }
+    DELDAT(type, h - kHeaderWords);
+    if (n.parent() == -1) break;
+    // Unhook the deleted leaf and go on from its parent.
+    Node p = avl.load_parent(n);
+    p.child(n.side()) = -1;
+    p.height(n.side()) = 0;
+    avl.store(p);
+    h = p.handle;
+    parent = p.parent();
+    side = p.side();
+  }
+  DELDAT(type, tree);
+  tree = -1;
+}
+
+// Searches a tree for a key: found the node with an equal key or -1, last the last node visited.
+void AVLSRC(int type, std::span<const std::int32_t> keys, int r, int& last, int& found, int tree) {
+  if (tree == -1) avl_stop(-2, "AVLSRC");
+  if (r < 0 || static_cast<std::size_t>(r) > keys.size()) avl_stop(-6, "AVLSRC");
+  int side = 0;
+  Avl(type, "AVLSRC").search(keys.first(static_cast<std::size_t>(r)), tree, last, found, side);
+}
+
+// The first node of a tree in key order (-1 for an empty tree).
+void AVLFST(int type, int& first, int tree) {
+  if (tree == -1) avl_stop(-2, "AVLFST");
+  const Avl avl(type, "AVLFST");
+  int h = avl.root(tree);
+  first = h == -1 ? -1 : avl.leftmost(avl.load_root(h));
+}
+
+// The next node in key order (-1 after the last).
+void AVLNXT(int type, int node, int& next) {
+  if (node == -1) avl_stop(-1, "AVLNXT");
+  const Avl avl(type, "AVLNXT");
+  Node n = avl.load(node);
+  if (n.right() != -1) {
+    next = avl.leftmost(avl.load_child(n, 1));
+    return;
+  }
+  for (int step = 0; n.side() == 1; ++step) {
+    if (step >= kMaxHeight) avl.corrupt();
+    n = avl.load_parent(n);
+  }
+  next = n.side() == 0 ? -1 : avl.load_parent(n).handle;
+}
+
+// The address and length of a node (as BUFDAT gives them) and the position of its own data.
+void AVLDAT(int type, int node, int& address, int& length, int& position) {
+  if (node == -1) avl_stop(-1, "AVLDAT");
+  Node n = Avl(type, "AVLDAT").load(node);
+  BUFDAT(type, node - kHeaderWords, address, length);
+  position = kHeaderWords + n.key_length();
+}
+
+}  // namespace korval

@@ -1,0 +1,115 @@
+// The file system's state and its inner routines, shared by the files of
+// modeldb/ that make up TOGRIM. The rest of the program includes togrim.h.
+//
+// Buffer i (from 1) holds one record; its word k (1 to 16,384) is at pool
+// address base(i) + k, where base(i) = (i - 1) x 16,384. Per buffer: unit,
+// record, kind (0 directory, > 0 the buffer of the owning directory, -2 free
+// or detached), slot (the directory word that refers to the record, -1 none),
+// modified flag and fix count. The order array keeps the fixed buffers at
+// positions 1 to l3 - 1, the unfixed resident ones at l3 to l4 and the free
+// ones behind; a hash from (unit, record) to buffer replaces the linear search
+// and is invisible to behaviour.
+//
+// A buffer's unit and record change only through assign_buffer and
+// forget_buffer, which keep the hash and the list of forgotten buffers (those
+// that FREBUF's tidy step moves to the free region) up to date.
+//
+// Test seam: the environment variable KORVAL_TEST_POOL=n, read by TOGRIM when
+// it allocates the pool (its first call after load or reset_togrim), makes
+// the pool n buffers (n >= 1, also below the minimum of 50), so that tests
+// can exhaust it quickly.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace korval {
+
+// The rollback journal of one unit's model file (journal.h).
+struct JournalUnit {
+  std::string path;                     // the model file's canonical path
+  bool created = false;                 // a journal exists since the last save point
+  int fd = -1;                          // the journal file, while created
+  long long original_bytes = 0;         // the model file's length at the last save point
+  long long record_bytes = 0;           // the unit's record length
+  long long append_at = 0;              // where the next entry goes
+  std::uint64_t salt = 0;               // the header's checksum, which every entry's includes
+  std::unordered_set<long long> saved;  // records whose old image is in the journal
+};
+
+struct TogrimState {
+  bool entered = false;
+  bool initialised = false;
+  int last_status = 0;
+  int nbuf = 0;                    // buffers in the pool
+  int default_buffers = 150;       // FSSIZE operation 1
+  std::vector<std::int32_t> pool;  // nbuf x 16,384 words, plus one guard word at address 0's left
+  std::vector<int> unit, record, kind, slot, fix;  // index 1..nbuf
+  std::vector<char> modified;                      // index 1..nbuf
+  std::vector<int> order;                          // order array, index 1..nbuf
+  std::vector<int> position;                       // position of each buffer in the order array
+  int l3 = 1, l4 = 0;
+  int seed = 1;
+  int released = 0;  // buffers on the forgotten list (below), for the tidy step
+  std::unordered_map<std::uint64_t, int> resident;  // (unit, record) -> buffer
+  int current_buffer = -1;                          // current directory: buffer, base, further word
+  int current_base = -1;
+  int current_word = -1;  // the current directory's record number
+  int last_lookup = 0;    // entry found by the previous type lookup
+
+  // Buffers that may hold no record (record -1) at a position up to l4: forgotten ones and
+  // those handed out by FREBUF; the tidy step goes through these only. listed marks members.
+  std::vector<int> forgotten;
+  std::vector<char> listed;  // index 1..nbuf
+
+  std::unordered_map<int, JournalUnit> journals;  // by unit: units the file system has touched
+  void (*journal_hook)(int step) = nullptr;       // test seam (journal.h)
+};
+
+// The module's state record.
+TogrimState& fs_state();
+
+// The base address of buffer b (its word k is at base + k).
+inline int buffer_base(int b) {
+  return (b - 1) * 16384;
+}
+
+// The current directory's word k (1 to 16,384).
+std::int32_t& dir_word(int k);
+
+// The buffer that holds record of unit, 0 when it is not resident.
+int find_buffer(int unit, int record);
+
+// Makes buffer b hold record of unit as kind, with no slot.
+void assign_buffer(int b, int unit, int record, int kind);
+
+// Forgets buffer b's record without writing it (unit, record -1, kind -2, slot -1); the next
+// FREBUF moves it to the free region. A forgotten current directory is current no more.
+void forget_buffer(int b);
+
+// Puts the record number of buffer b back into its directory slot when it has one and detaches
+// it (kind -2, slot -1); an inconsistent slot link stops naming routine.
+void detach_buffer(int b, std::string_view routine);
+
+// Takes a record for kind (0 a directory) on unit: record 1 for the main directory, the free
+// chain, or a new record at the end; returns its number (-1 with status on failure) and its
+// buffer.
+int TAKREC(int unit, int kind, int& buffer, int& status);
+// Frees a record onto the free-record chain.
+void DELREC(int unit, int record);
+// Frees a record onto the free-record chain, keeping its words 3 and 4 as a stack of further
+// free records when keep_stack (a deleted directory) or marking the stack empty; stops naming
+// routine on an illegal record number.
+void free_record(int unit, int record, bool keep_stack, std::string_view routine);
+// Adds records to a type's slot range so that its data and each key list can hold what is asked.
+void INSREC(int offset, int data_needed, int key_records_needed, int& status);
+// A type's range for key number key (0 the data slots).
+void GTRNGE(int offset, int key, int& first_slot, int& last_slot, int& highest, int& created, int& deleted);
+// The pool address of a position of a type's data space or key list.
+void GDAREC(int position, int first_slot, int last_slot, int highest, int& address, int& buffer);
+
+}  // namespace korval

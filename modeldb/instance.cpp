@@ -1,0 +1,1018 @@
+// Data instances of the file system: creation and deletion of instance
+// blocks in a type's data space, their accessors, the walk over them, and the
+// sorted key lists.
+//
+// A type's data space is the row of its data records; a block never crosses
+// a record. Types with a header chain their blocks by size words from the
+// dummy at pointer 1 to the high-water mark. A key list is an array of
+// 2-word entries (key, pointer), 8,192 to a record: the live entries sorted
+// by key, then the free blocks (in key list 1 sorted by block size). Types
+// with a header but no keys keep their free blocks in size classes.
+//
+// Everything read from the file (slots, counts, sizes, pointers, links) is
+// checked before it is used as an index; a check that fails stops with a
+// system error naming the routine. Pool addresses are resolved again after
+// every call that may take a buffer, so no address is held across one.
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <string_view>
+
+#include "modeldb/fsstate.h"
+#include "modeldb/togrim.h"
+#include "support/messages.h"
+#include "support/stops.h"
+
+namespace korval {
+
+namespace {
+
+constexpr int kWords = kRecordWords;            // words per record
+constexpr int kEntryWords = 2;                  // words per key-list entry
+constexpr int kEntries = kWords / kEntryWords;  // key-list entries per record
+constexpr int kMaxKeys = 63;
+constexpr int kMaxCreated = kEntries * kWords;  // more entries than any slot range can hold
+
+// The layout of one data type in the current directory.
+struct Type {
+  int id = 0;
+  int offset = 0;  // directory word before the type's entry
+  bool length_word = false, pointer_word = false, links = false;
+  int keys = 0;
+  int h = 0;           // header words after the size word
+  int length_at = 0;   // block word of the length word
+  int pointer_at = 0;  // block word of the pointer word
+  int keys_at = 0;     // block word of key 1
+  int data_at = 0;     // block word of data word 0
+};
+
+// Word j of the type's directory entry.
+std::int32_t& entry(const Type& t, int j) {
+  return dir_word(t.offset + j);
+}
+
+// Sets word j of the type's directory entry and marks the directory modified.
+void set_entry(const Type& t, int j, int value) {
+  entry(t, j) = value;
+  CNGBUF(fs_state().current_base + t.offset + j, 1);
+}
+
+// The type's created count, deleted count and high-water mark.
+int created_of(const Type& t) {
+  return entry(t, 3);
+}
+int deleted_of(const Type& t) {
+  return entry(t, 5);
+}
+int hwm_of(const Type& t) {
+  return entry(t, 7);
+}
+
+// Puts the message of code with its fields and takes the status exit.
+void via_exit(std::string_view routine, bool saved, int code, int first) {
+  FILMSG(code);
+  MSGINT(first);
+  FSSTEX(routine, saved, code);
+}
+
+void via_exit(std::string_view routine, bool saved, int code, int first, int second) {
+  FILMSG(code);
+  MSGINT(first);
+  MSGINT(second);
+  FSSTEX(routine, saved, code);
+}
+
+// Puts the message of code (with the type when given) and stops naming routine.
+[[noreturn]] void stop(std::string_view routine, int code) {
+  FILMSG(code);
+  SYSERR(routine);
+}
+
+[[noreturn]] void stop(std::string_view routine, int code, int type) {
+  FILMSG(code);
+  MSGINT(type);
+  SYSERR(routine);
+}
+
+// Looks the type up in the current directory and decodes its attribute. False with status -35
+// (message issued by the lookup) or after the exit of -9 or -13.
+bool lookup(std::string_view routine, bool saved, int type, Type& t, int& status) {
+  bool found = false;
+  int offset = 0;
+  status = 0;
+  FNDTYP(type, found, offset, status);
+  if (status != 0) return false;
+  if (!found) {
+    via_exit(routine, saved, -9, type);
+    status = -9;
+    return false;
+  }
+  t.id = type;
+  t.offset = offset;
+  int attribute = entry(t, 2);
+  if (attribute < 0 || attribute > 15 + 16 * kMaxKeys) {
+    via_exit(routine, saved, -13, type);
+    status = -13;
+    return false;
+  }
+  t.length_word = (attribute & 1) != 0;
+  t.pointer_word = (attribute & 2) != 0;
+  t.links = (attribute & 4) != 0;
+  t.keys = attribute / 16;
+  t.h = (t.length_word ? 1 : 0) + (t.pointer_word ? 1 : 0) + t.keys + (t.links ? 2 : 0);
+  t.length_at = 1 + (t.links ? 2 : 0);
+  t.pointer_at = t.length_at + (t.length_word ? 1 : 0);
+  t.keys_at = t.pointer_at + (t.pointer_word ? 1 : 0);
+  t.data_at = t.keys_at + t.keys;
+  return true;
+}
+
+// A type's data space (key 0) or one of its key lists, as GTRNGE gives it.
+struct Space {
+  int first = 0, last = -1, highest = 0;
+};
+
+Space space_of(const Type& t, int key) {
+  Space s;
+  int created = 0, deleted = 0;
+  GTRNGE(t.offset, key, s.first, s.last, s.highest, created, deleted);
+  return s;
+}
+
+// The pool word at position of a space.
+std::int32_t* word_at(const Space& s, int position) {
+  int address = 0, buffer = 0;
+  GDAREC(position, s.first, s.last, s.highest, address, buffer);
+  return &pool_word(address);
+}
+
+// The pool address of position of a space.
+int address_at(const Space& s, int position) {
+  int address = 0, buffer = 0;
+  GDAREC(position, s.first, s.last, s.highest, address, buffer);
+  return address;
+}
+
+// The position of the word after pointer p's record.
+int record_end(int p) {
+  return ((p - 1) / kWords + 1) * kWords;
+}
+
+// Checks that a block of size words (live or free; at least the 4 of the smallest block) at
+// pointer p lies inside its record and the used data space.
+bool block_fits(int p, int size, int hwm) {
+  if (size == std::numeric_limits<int>::min() || std::abs(size) < 4) return false;
+  return p >= 1 && p <= hwm && p - 1 + std::abs(size) <= std::min(record_end(p), hwm);
+}
+
+// The size word of the block at p, checked: a pointer outside the data space gives -20, a size
+// that leaves the record or the used space -15 (both through the exit). 0 after a failed exit.
+int block_size(std::string_view routine, bool saved, const Type& t, const Space& data, int p) {
+  int hwm = hwm_of(t);
+  if (p < 1 || p > hwm) {
+    via_exit(routine, saved, -20, t.id, p);
+    return 0;
+  }
+  int size = *word_at(data, p);
+  if (!block_fits(p, size, hwm)) {
+    via_exit(routine, saved, -15, t.id);
+    return 0;
+  }
+  return size;
+}
+
+// The address of word 0 of the live block at p with BUFDAT's checks: a pointer outside the data
+// space -20, a free block -19, a pointer word other than p -20; then a size that leaves the record
+// or the used space or leaves no data word -15, and a length word that leaves the block -14. -1
+// after a failed exit.
+int live_block(std::string_view routine, bool saved, const Type& t, int p) {
+  int hwm = hwm_of(t);
+  if (p < 1 || p > hwm) {
+    via_exit(routine, saved, -20, t.id, p);
+    return -1;
+  }
+  int address = address_at(space_of(t, 0), p);
+  int size = pool_word(address);
+  if (size < 0) {
+    via_exit(routine, saved, -19, t.id, p);
+    return -1;
+  }
+  int end = std::min(record_end(p), hwm);
+  if (t.pointer_word && (p + t.pointer_at > end || pool_word(address + t.pointer_at) != p)) {
+    via_exit(routine, saved, -20, t.id, p);
+    return -1;
+  }
+  if (!block_fits(p, size, hwm) || size < t.h + 2) {
+    via_exit(routine, saved, -15, t.id);
+    return -1;
+  }
+  if (t.length_word) {
+    int n = pool_word(address + t.length_at);
+    if (n < 1 || n > size - t.h - 1) {
+      via_exit(routine, saved, -14, t.id, n);
+      return -1;
+    }
+  }
+  return address;
+}
+
+// ---- Key lists ----
+
+// The entry position: where entry e of a list of s-word entries starts, entries never crossing
+// a record.
+int entry_position(int e, int s) {
+  int r = kWords / s;
+  return (e - 1) / r * (kWords - s * r) + s * (e - 1) + 1;
+}
+
+// Reads the entries of one key list, keeping the record last touched; valid while no other call
+// takes a buffer.
+class Entries {
+ public:
+  explicit Entries(const Space& list) : list_(list) {}
+  // The two words of entry e.
+  std::int32_t* operator()(int e) {
+    int record = (e - 1) / kEntries;
+    if (record != record_) {
+      first_ = word_at(list_, entry_position(record * kEntries + 1, kEntryWords));
+      record_ = record;
+    }
+    return first_ + kEntryWords * ((e - 1) % kEntries);
+  }
+
+ private:
+  Space list_;
+  int record_ = -1;
+  std::int32_t* first_ = nullptr;
+};
+
+// The binary search: the last entry of lo..hi whose key is at most value (lo - 1 when none);
+// equal tells whether its key is value.
+int search(const Space& list, int lo, int hi, int value, bool& equal) {
+  Entries at(list);
+  int a = lo, b = hi + 1;
+  while (a < b) {
+    int mid = a + (b - a) / 2;
+    if (at(mid)[0] <= value)
+      a = mid + 1;
+    else
+      b = mid;
+  }
+  int found = a - 1;
+  equal = found >= lo && at(found)[0] == value;
+  return found;
+}
+
+// The entry of lo..hi with key value and pointer p (0 when none): the last one with that key,
+// then backwards over equal keys.
+int find_entry(const Space& list, int lo, int hi, int value, int p) {
+  bool equal = false;
+  int e = search(list, lo, hi, value, equal);
+  Entries at(list);
+  for (; e >= lo; --e) {
+    const std::int32_t* w = at(e);
+    if (w[0] != value) break;
+    if (w[1] == p) return e;
+  }
+  return 0;
+}
+
+// The entry shift: entry from goes to position to, the entries between moving one place towards
+// from. Each record is resolved once and its run moved in one piece; the entry that crosses into
+// the neighbour record is carried over.
+void shift(const Space& list, int from, int to) {
+  if (from == to) return;
+  std::array<std::int32_t, 2> carry{};
+  {
+    const std::int32_t* w = word_at(list, entry_position(from, kEntryWords));
+    carry = {w[0], w[1]};
+  }
+  if (from > to) {
+    // Entries to..from-1 move up; walk the records upwards from the one holding to.
+    for (int e = to; e <= from;) {
+      int hi = std::min(from, ((e - 1) / kEntries + 1) * kEntries);
+      int address = address_at(list, entry_position(e, kEntryWords));
+      std::int32_t* w = &pool_word(address);
+      int run = hi - e;  // entries that move inside this record
+      std::array<std::int32_t, 2> out = {w[kEntryWords * run], w[kEntryWords * run + 1]};
+      std::memmove(w + kEntryWords, w, sizeof(std::int32_t) * kEntryWords * static_cast<std::size_t>(run));
+      w[0] = carry[0];
+      w[1] = carry[1];
+      CNGBUF(address, kEntryWords * (run + 1));
+      carry = out;
+      e = hi + 1;
+    }
+  } else {
+    // Entries from+1..to move down; walk the records downwards from the one holding to.
+    for (int e = to; e >= from;) {
+      int lo = std::max(from, (e - 1) / kEntries * kEntries + 1);
+      int address = address_at(list, entry_position(lo, kEntryWords));
+      std::int32_t* w = &pool_word(address);
+      int run = e - lo;
+      std::array<std::int32_t, 2> out = {w[0], w[1]};
+      std::memmove(w, w + kEntryWords, sizeof(std::int32_t) * kEntryWords * static_cast<std::size_t>(run));
+      w[kEntryWords * run] = carry[0];
+      w[kEntryWords * run + 1] = carry[1];
+      CNGBUF(address, kEntryWords * (run + 1));
+      carry = out;
+      e = lo - 1;
+    }
+  }
+}
+
+// Writes both words of entry e.
+void put_entry(const Space& list, int e, int key, int pointer) {
+  int address = address_at(list, entry_position(e, kEntryWords));
+  pool_word(address) = key;
+  pool_word(address + 1) = pointer;
+  CNGBUF(address, kEntryWords);
+}
+
+// Sets word j of the block at p (word 0 at data position p) and marks it modified.
+void put_block_word(const Space& data, int p, int j, int value) {
+  int address = address_at(data, p) + j;
+  pool_word(address) = value;
+  CNGBUF(address, 1);
+}
+
+// Word j of the block at p.
+int block_word(const Space& data, int p, int j) {
+  return *(word_at(data, p) + j);
+}
+
+// Wrapping increment of a key value.
+int next_key(int key) {
+  return static_cast<int>(static_cast<std::uint32_t>(key) + 1u);
+}
+
+// ---- Size classes (types with a header and no keys) ----
+
+// A link of the class chain: the dummy's word 3 or a class head's word 2.
+struct ClassLink {
+  int block = 1;
+  int word = 3;
+};
+
+// Checks that p is a free block of the class chain and returns its size; -37 stops.
+int free_size(std::string_view routine, const Type& t, const Space& data, int p) {
+  int hwm = hwm_of(t);
+  if (p < 1 || p > hwm) stop(routine, -37, t.id);
+  int size = block_word(data, p, 0);
+  if (size >= 0 || !block_fits(p, size, hwm)) stop(routine, -37, t.id);
+  return -size;
+}
+
+// Walks the classes to the first one of size >= e: its head (-1 none), its size and the link
+// that names it. The walk ends after as many classes as there are free blocks (a loop stops).
+int find_class(std::string_view routine, const Type& t, const Space& data, int e, int& size,
+               ClassLink& link) {
+  int deleted = deleted_of(t);
+  link = ClassLink{};
+  int head = block_word(data, 1, 3);
+  int below = 0;
+  for (int steps = 0; head != -1; ++steps) {
+    if (steps >= deleted) stop(routine, -37, t.id);
+    size = free_size(routine, t, data, head);
+    if (size <= below) stop(routine, -37, t.id);  // classes ascend strictly
+    if (size >= e) return head;
+    below = size;
+    link = ClassLink{head, 2};
+    head = block_word(data, head, 2);
+  }
+  size = 0;
+  return -1;
+}
+
+// Takes the first free block of size >= e out of the classes; -1 when there is none.
+int take_from_classes(const Type& t, int e) {
+  Space data = space_of(t, 0);
+  int size = 0;
+  ClassLink link;
+  int head = find_class("NEWDAT", t, data, e, size, link);
+  if (head == -1) return -1;
+  int next_class = block_word(data, head, 2);
+  int same = block_word(data, head, 3);
+  int replacement = next_class;
+  if (same != -1) {
+    if (free_size("NEWDAT", t, data, same) != size) stop("NEWDAT", -37, t.id);
+    put_block_word(data, same, 2, next_class);
+    replacement = same;
+  }
+  put_block_word(data, link.block, link.word, replacement);
+  put_block_word(data, head, 0, size);
+  return head;
+}
+
+// Puts the free block p of size e into the classes.
+void put_into_classes(const Type& t, int p, int e) {
+  Space data = space_of(t, 0);
+  int size = 0;
+  ClassLink link;
+  int head = find_class("DELDAT", t, data, e, size, link);
+  put_block_word(data, p, 1, e);
+  if (head != -1 && size == e) {
+    put_block_word(data, p, 2, -1);
+    put_block_word(data, p, 3, block_word(data, head, 3));
+    put_block_word(data, head, 3, p);
+  } else {
+    put_block_word(data, p, 2, head);
+    put_block_word(data, p, 3, -1);
+    put_block_word(data, link.block, link.word, p);
+  }
+}
+
+// The type's key number m checked against its key count (-36 through the exit).
+bool key_ok(std::string_view routine, bool saved, const Type& t, int key) {
+  if (key >= 1 && key <= t.keys) return true;
+  via_exit(routine, saved, -36, t.id);
+  return false;
+}
+
+// The range check of the accessors: words position to position + count - 1 of the instance whose
+// data word 0 is at address must lie below length and inside the record of address.
+void check_range(std::string_view routine, int address, int position, int count, int length) {
+  const TogrimState& st = fs_state();
+  long long first = static_cast<long long>(address) + position;
+  long long last = first + count - 1;
+  long long pool_end = static_cast<long long>(st.nbuf) * kWords;
+  bool inside = position >= 0 && static_cast<long long>(position) + count <= length && address >= 1 &&
+                last <= pool_end && (address - 1) / kWords == (last - 1) / kWords;
+  if (!inside) {
+    FPGMSG(-1);
+    SYSERR(routine);
+  }
+}
+
+// The callers' array must hold count values.
+void check_array(std::string_view routine, std::size_t size, int count) {
+  if (static_cast<std::size_t>(count) > size) SYSERR(routine);
+}
+
+}  // namespace
+
+// ---- Ranges and addressing ----
+
+// A type's slot range for key number key (0 the data slots), its highest position and counts.
+void GTRNGE(int offset, int key, int& first_slot, int& last_slot, int& highest, int& created, int& deleted) {
+  int type = dir_word(offset + 1);
+  int attribute = dir_word(offset + 2);
+  int keys = attribute >= 0 ? attribute / 16 : 0;
+  created = dir_word(offset + 3);
+  deleted = dir_word(offset + 5);
+  int hwm = dir_word(offset + 7);
+  if (key < 0 || key > keys) stop("GTRNGE", -27);
+  bool header = (attribute & 7) != 0 || keys > 0;
+  if (created < 0 || created > kMaxCreated || deleted < 0 || deleted > created || hwm < 0 ||
+      (!header && deleted != 0))
+    stop("GTRNGE", -15, type);
+  int begin = dir_word(offset);
+  int end = dir_word(offset + 9);
+  int area_first = dir_word(3), area_last = dir_word(4);
+  if (area_first < 12 || area_last > kWords || begin < area_first || end < begin || end > area_last + 1)
+    stop("GTRNGE", -28);
+  int data_slots = hwm == 0 ? 0 : (hwm - 1) / kWords + 1;
+  if (data_slots > end - begin) stop("GTRNGE", -28);
+  if (key == 0) {
+    first_slot = end - data_slots;
+    last_slot = end - 1;
+    highest = hwm;
+    return;
+  }
+  int share = (end - begin - data_slots) / keys;
+  first_slot = begin + (key - 1) * share;
+  last_slot = first_slot + share - 1;
+  highest = entry_position(created, kEntryWords) + kEntryWords - 1;
+  if (created == 0) highest = 0;
+}
+
+// The pool address of a position of a type's data space or key list, reading its record if need be.
+void GDAREC(int position, int first_slot, int last_slot, int highest, int& address, int& buffer) {
+  TogrimState& st = fs_state();
+  if (position < 1 || position > highest) stop("GDAREC", -18);
+  int slot = first_slot + (position - 1) / kWords;
+  if (slot > last_slot || slot < 12 || slot > kWords) stop("GDAREC", -28);
+  int value = dir_word(slot);
+  if (value < 0) {
+    buffer = -value;
+    if (buffer > st.nbuf || st.kind[static_cast<std::size_t>(buffer)] != st.current_buffer ||
+        st.slot[static_cast<std::size_t>(buffer)] != slot || st.record[static_cast<std::size_t>(buffer)] < 2)
+      stop("GDAREC", -6);
+  } else {
+    if (value < 2) stop("GDAREC", -28);
+    int base = 0, base_copy = 0, status = 1;
+    int unit = st.unit[static_cast<std::size_t>(st.current_buffer)];
+    GFIREC(unit, value, st.current_buffer, buffer, base, base_copy, status);
+    st.slot[static_cast<std::size_t>(buffer)] = slot;
+    dir_word(slot) = -buffer;
+  }
+  address = buffer_base(buffer) + (position - 1) % kWords + 1;
+}
+
+// ---- Creation and deletion ----
+
+// Creates an instance of n data words: reuses a free block or places a new one behind the
+// high-water mark; returns its pointer (-1 with status on failure).
+int NEWDAT(int type, int n, int& status) {
+  bool saved = false;
+  ABCHEC(saved);
+  Type t;
+  if (!lookup("NEWDAT", saved, type, t, status)) return -1;
+  int e = t.h > 0 ? std::max(4, n + t.h + 1) : n;
+  // A block may not pass a record: it would overwrite the record behind it.
+  if (n < 1 || n > kWords || e > kWords) {
+    via_exit("NEWDAT", saved, -14, type, n);
+    status = -14;
+    return -1;
+  }
+  Space data = space_of(t, 0);  // the range routine checks the counts before they are used
+  int created = created_of(t), deleted = deleted_of(t);
+  int live = created - deleted;
+  int p = -1;
+  int size = e;
+
+  // The newest instance, which the new one goes in front of, checked before anything changes.
+  int forward = 1;
+  if (t.links && hwm_of(t) > 0) {
+    int hwm = hwm_of(t);
+    forward = block_word(data, 1, 1);
+    if (forward != 1) {
+      if (forward < 1 || forward > hwm) stop("NEWDAT", -15, type);
+      int fs = block_word(data, forward, 0);
+      if (fs <= 0 || !block_fits(forward, fs, hwm)) stop("NEWDAT", -15, type);
+    }
+    if (block_word(data, forward, 2) != 1) stop("NEWDAT", -15, type);
+  }
+
+  if (deleted > 0 && t.keys > 0) {
+    // The smallest free block of size >= e: the entry behind the last one of size e - 1 or less.
+    Space first = space_of(t, 1);
+    bool equal = false;
+    int f = search(first, live + 1, created, e - 1, equal) + 1;
+    if (f <= created) {
+      int q = Entries(first)(f)[1];
+      if (q < 1 || q > hwm_of(t)) stop("NEWDAT", -37, type);
+      int word0 = block_word(data, q, 0);
+      if (word0 >= 0 || !block_fits(q, word0, hwm_of(t)) || -word0 < e) stop("NEWDAT", -37, type);
+      size = -word0;
+      put_block_word(data, q, 0, size);
+      for (int m = 1; m <= t.keys; ++m) shift(space_of(t, m), f, live + 1);
+      set_entry(t, 5, deleted - 1);
+      p = q;
+    }
+  } else if (deleted > 0 && t.h > 0) {
+    p = take_from_classes(t, e);
+    if (p != -1) {
+      size = block_word(space_of(t, 0), p, 0);
+      set_entry(t, 5, deleted - 1);
+    }
+  }
+
+  if (p == -1) {
+    // New space behind the high-water mark; the dummy comes first in a type's first record.
+    int hwm = hwm_of(t);
+    bool dummy = hwm == 0 && t.h > 0;
+    int from = dummy ? 5 : hwm;
+    int data_needed = (from + e - 1) / kWords + 1;
+    int key_needed = t.keys > 0 ? (kEntryWords * created + 1) / kWords + 1 : 0;
+    INSREC(t.offset, data_needed, key_needed, status);
+    if (status != 0) {
+      FILMSG(-34);
+      MSGUSE(2);
+      return -1;
+    }
+    int start = std::max(from, (from + e - 1) / kWords * kWords);
+    p = start + 1;
+    set_entry(t, 7, start + e);
+    set_entry(t, 3, created + 1);
+    data = space_of(t, 0);
+    if (dummy) {
+      const int words[5] = {5, 1, 1, -1, 1};
+      int address = address_at(data, 1);
+      for (int j = 0; j < 5; ++j) pool_word(address + j) = words[j];
+      CNGBUF(address, 5);
+    }
+    if (t.h > 0) {
+      // The previous last block grows to reach the new one.
+      int previous = block_word(data, 1, 4);
+      if (previous < 1 || previous > from) stop("NEWDAT", -15, type);
+      int old = block_word(data, previous, 0);
+      if (!block_fits(previous, old, from) || previous - 1 + std::abs(old) != from) stop("NEWDAT", -15, type);
+      put_block_word(data, previous, 0, old > 0 ? p - previous : previous - p);
+      put_block_word(data, 1, 4, p);
+      put_block_word(data, p, 0, e);
+    }
+    for (int m = 1; m <= t.keys; ++m) shift(space_of(t, m), created + 1, live + 1);
+  }
+
+  // The header: key values continue from the last live entry.
+  live = created_of(t) - deleted_of(t);
+  std::array<int, kMaxKeys + 1> values{};
+  for (int m = 1; m <= t.keys; ++m) {
+    Space list = space_of(t, m);
+    values[static_cast<std::size_t>(m)] = live == 1 ? 1 : next_key(Entries(list)(live - 1)[0]);
+    put_entry(list, live, values[static_cast<std::size_t>(m)], p);
+  }
+  data = space_of(t, 0);
+  if (t.links) {
+    put_block_word(data, forward, 2, p);
+    put_block_word(data, 1, 1, p);
+  }
+  int address = address_at(data, p);
+  int words = t.h > 0 ? size : n;
+  int first = t.h > 0 ? 1 : 0;
+  std::fill_n(&pool_word(address + first), words - first, 0);
+  if (t.links) {
+    pool_word(address + 1) = forward;
+    pool_word(address + 2) = 1;
+  }
+  if (t.length_word) pool_word(address + t.length_at) = n;
+  if (t.pointer_word) pool_word(address + t.pointer_at) = p;
+  for (int m = 1; m <= t.keys; ++m)
+    pool_word(address + t.keys_at + m - 1) = values[static_cast<std::size_t>(m)];
+  CNGBUF(address, words);
+  status = 0;
+  return p;
+}
+
+// Deletes an instance: its block becomes free, with its entries moved among the free ones or the
+// block put into its size class.
+void DELDAT(int type, int pointer) {
+  bool saved = false;
+  ABCHEC(saved);
+  Type t;
+  int status = 0;
+  if (!lookup("DELDAT", saved, type, t, status)) return;
+  if (t.h == 0) {
+    via_exit("DELDAT", saved, -16, type);
+    return;
+  }
+  int address = live_block("DELDAT", saved, t, pointer);
+  if (address < 0) return;
+  int e = pool_word(address);
+  std::array<int, kMaxKeys + 1> values{};
+  for (int m = 1; m <= t.keys; ++m)
+    values[static_cast<std::size_t>(m)] = pool_word(address + t.keys_at + m - 1);
+  int forward = t.links ? static_cast<int>(pool_word(address + 1)) : 0;
+  int backward = t.links ? static_cast<int>(pool_word(address + 2)) : 0;
+  Space data = space_of(t, 0);
+
+  // Everything is checked before anything changes, so that a stop leaves the type as it was.
+  if (t.links) {
+    int hwm = hwm_of(t);
+    for (int q : {forward, backward}) {
+      if (q < 1 || q > hwm || q == pointer) stop("DELDAT", -15, type);
+      int size = block_word(data, q, 0);
+      if (size <= 0 || !block_fits(q, size, hwm)) stop("DELDAT", -15, type);
+    }
+    if (block_word(data, forward, 2) != pointer || block_word(data, backward, 1) != pointer)
+      stop("DELDAT", -15, type);
+  }
+  int created = created_of(t), deleted = deleted_of(t);
+  int live = created - deleted;
+  std::array<int, kMaxKeys + 1> at{};
+  for (int m = 1; m <= t.keys; ++m) {
+    at[static_cast<std::size_t>(m)] =
+        find_entry(space_of(t, m), 1, live, values[static_cast<std::size_t>(m)], pointer);
+    if (at[static_cast<std::size_t>(m)] == 0) stop("DELDAT", -17, type);
+  }
+
+  if (t.links) {
+    put_block_word(data, forward, 2, backward);
+    put_block_word(data, backward, 1, forward);
+  }
+  if (t.keys > 0) {
+    // Among the free entries behind the last one of a size below e; in every list the same place.
+    bool equal = false;
+    int to = search(space_of(t, 1), live + 1, created, e - 1, equal);
+    for (int m = 1; m <= t.keys; ++m) shift(space_of(t, m), at[static_cast<std::size_t>(m)], to);
+    put_entry(space_of(t, 1), to, e, pointer);
+  }
+
+  address = address_at(data, pointer);
+  pool_word(address) = -e;
+  std::fill_n(&pool_word(address + 1), e - 1, 0);
+  CNGBUF(address, e);
+  if (t.keys == 0) put_into_classes(t, pointer, e);
+  set_entry(t, 5, deleted + 1);
+}
+
+// Makes an instance addressable: the address of its data word 0 and its length (-1 without a
+// length word).
+void BUFDAT(int type, int pointer, int& address, int& length) {
+  bool saved = false;
+  ABCHEC(saved);
+  address = -1;
+  length = -1;
+  Type t;
+  int status = 0;
+  if (!lookup("BUFDAT", saved, type, t, status)) return;
+  if (t.h == 0) {
+    if (pointer < 1 || pointer > hwm_of(t)) {
+      via_exit("BUFDAT", saved, -20, type, pointer);
+      return;
+    }
+    address = address_at(space_of(t, 0), pointer);
+    return;
+  }
+  int block = live_block("BUFDAT", saved, t, pointer);
+  if (block < 0) return;
+  if (t.length_word) length = pool_word(block + t.length_at);
+  address = block + t.data_at;
+}
+
+// ---- Accessors ----
+
+// Gets an integer data word.
+void GEINVA(int address, int position, int length, std::int32_t& value) {
+  check_range("GEINVA", address, position, 1, length);
+  value = pool_word(address + position);
+}
+
+// Puts an integer data word.
+void PUINVA(int address, int position, int length, std::int32_t value) {
+  check_range("PUINVA", address, position, 1, length);
+  pool_word(address + position) = value;
+  CNGBUF(address + position, 1);
+}
+
+// Gets a real data word, bit for bit.
+void GEREVA(int address, int position, int length, float& value) {
+  check_range("GEREVA", address, position, 1, length);
+  value = std::bit_cast<float>(pool_word(address + position));
+}
+
+// Puts a real data word, bit for bit.
+void PUREVA(int address, int position, int length, float value) {
+  check_range("PUREVA", address, position, 1, length);
+  pool_word(address + position) = std::bit_cast<std::int32_t>(value);
+  CNGBUF(address + position, 1);
+}
+
+// Gets a 4-byte integer data word.
+void GEI4VA(int address, int position, int length, std::int32_t& value) {
+  check_range("GEI4VA", address, position, 1, length);
+  value = pool_word(address + position);
+}
+
+// Puts a 4-byte integer data word.
+void PUI4VA(int address, int position, int length, std::int32_t value) {
+  check_range("PUI4VA", address, position, 1, length);
+  pool_word(address + position) = value;
+  CNGBUF(address + position, 1);
+}
+
+// Gets count integer words from position on.
+void GEINAR(int address, int position, int length, std::span<std::int32_t> values, int count) {
+  if (count <= 0) return;
+  check_range("GEINAR", address, position, count, length);
+  check_array("GEINAR", values.size(), count);
+  std::memcpy(values.data(), &pool_word(address + position),
+              sizeof(std::int32_t) * static_cast<std::size_t>(count));
+}
+
+// Puts count integer words from position on.
+void PUINAR(int address, int position, int length, std::span<const std::int32_t> values, int count) {
+  if (count <= 0) return;
+  check_range("PUINAR", address, position, count, length);
+  check_array("PUINAR", values.size(), count);
+  std::memcpy(&pool_word(address + position), values.data(),
+              sizeof(std::int32_t) * static_cast<std::size_t>(count));
+  CNGBUF(address + position, count);
+}
+
+// Gets count real words from position on.
+void GEREAR(int address, int position, int length, std::span<float> values, int count) {
+  if (count <= 0) return;
+  check_range("GEREAR", address, position, count, length);
+  check_array("GEREAR", values.size(), count);
+  std::memcpy(values.data(), &pool_word(address + position), sizeof(float) * static_cast<std::size_t>(count));
+}
+
+// Puts count real words from position on.
+void PUREAR(int address, int position, int length, std::span<const float> values, int count) {
+  if (count <= 0) return;
+  check_range("PUREAR", address, position, count, length);
+  check_array("PUREAR", values.size(), count);
+  std::memcpy(&pool_word(address + position), values.data(), sizeof(float) * static_cast<std::size_t>(count));
+  CNGBUF(address + position, count);
+}
+
+// Gets count 4-byte integer words from position on.
+void GEI4AR(int address, int position, int length, std::span<std::int32_t> values, int count) {
+  if (count <= 0) return;
+  check_range("GEI4AR", address, position, count, length);
+  check_array("GEI4AR", values.size(), count);
+  std::memcpy(values.data(), &pool_word(address + position),
+              sizeof(std::int32_t) * static_cast<std::size_t>(count));
+}
+
+// Puts count 4-byte integer words from position on.
+void PUI4AR(int address, int position, int length, std::span<const std::int32_t> values, int count) {
+  if (count <= 0) return;
+  check_range("PUI4AR", address, position, count, length);
+  check_array("PUI4AR", values.size(), count);
+  std::memcpy(&pool_word(address + position), values.data(),
+              sizeof(std::int32_t) * static_cast<std::size_t>(count));
+  CNGBUF(address + position, count);
+}
+
+// Packs text four characters to a word (first in the high byte, 7 bits each, blank-padded).
+void PUCHVA(int address, int position, int length, std::string_view text) {
+  int chars = static_cast<int>(text.size());
+  int words = (std::max(chars, 1) - 1) / 4 + 1;
+  check_range("PUCHVA", address, position, words, length);
+  for (int w = 0; w < words; ++w) {
+    std::uint32_t word = 0;
+    for (int i = 0; i < 4; ++i) {
+      int k = 4 * w + i;
+      unsigned char c =
+          k < chars ? static_cast<unsigned char>(text[static_cast<std::size_t>(k)]) & 0x7Fu : ' ';
+      word = word << 8 | c;
+    }
+    pool_word(address + position + w) = static_cast<std::int32_t>(word);
+  }
+  CNGBUF(address + position, words);
+}
+
+// Blanks text and unpacks min(requested, its width) characters from position on.
+void GECHVA(int address, int position, int length, std::string& text, int requested) {
+  int chars = std::max(0, std::min(requested, static_cast<int>(text.size())));
+  int words = (std::max(chars, 1) - 1) / 4 + 1;
+  check_range("GECHVA", address, position, words, length);
+  std::fill(text.begin(), text.end(), ' ');
+  for (int k = 0; k < chars; ++k) {
+    auto word = static_cast<std::uint32_t>(pool_word(address + position + k / 4));
+    text[static_cast<std::size_t>(k)] = static_cast<char>(word >> (24 - 8 * (k % 4)) & 0x7Fu);
+  }
+}
+
+// ---- Walks and counts ----
+
+// The next live instance after pointer (1 asks for the first), skipping free blocks; -1 when none.
+int GPTNXT(int type, int pointer) {
+  bool saved = false;
+  ABCHEC(saved);
+  Type t;
+  int status = 0;
+  if (!lookup("GPTNXT", saved, type, t, status)) return -1;
+  if (t.h == 0) {
+    via_exit("GPTNXT", saved, -16, type);
+    return -1;
+  }
+  int hwm = hwm_of(t);
+  Space data = space_of(t, 0);
+  int candidate = 0;
+  if (pointer == 1) {
+    if (hwm == 0) return -1;
+    // Behind the dummy, which covers the rest of the first record when the next block did not fit.
+    int size = block_size("GPTNXT", saved, t, data, 1);
+    if (size == 0) return -1;
+    candidate = 1 + std::abs(size);
+  } else {
+    if (live_block("GPTNXT", saved, t, pointer) < 0) return -1;
+    candidate = pointer + block_word(data, pointer, 0);
+  }
+  while (candidate <= hwm) {
+    int size = block_size("GPTNXT", saved, t, data, candidate);
+    if (size == 0) return -1;
+    if (size > 0) {
+      if (t.pointer_word && block_word(data, candidate, t.pointer_at) != candidate) {
+        via_exit("GPTNXT", saved, -20, type, candidate);
+        return -1;
+      }
+      return candidate;
+    }
+    candidate -= size;
+  }
+  return -1;
+}
+
+// The number of live instances (0 without a current directory).
+void ANTDAT(int type, int& count) {
+  bool saved = false;
+  ABCHEC(saved);
+  count = 0;
+  Type t;
+  int status = 0;
+  if (!lookup("ANTDAT", saved, type, t, status)) return;
+  space_of(t, 0);  // checks the counts
+  count = created_of(t) - deleted_of(t);
+}
+
+// ---- Key operations ----
+
+// The instance with key value (the last of equal ones; -1 none) and its position in key order
+// (the position of the last entry below the value when there is none).
+int GPTKEY(int type, int key, int value, int& sequence) {
+  bool saved = false;
+  ABCHEC(saved);
+  sequence = 0;
+  Type t;
+  int status = 0;
+  if (!lookup("GPTKEY", saved, type, t, status)) return -1;
+  if (!key_ok("GPTKEY", saved, t, key)) return -1;
+  Space list = space_of(t, key);
+  bool equal = false;
+  int live = created_of(t) - deleted_of(t);
+  sequence = search(list, 1, live, value, equal);
+  return equal ? static_cast<int>(Entries(list)(sequence)[1]) : -1;
+}
+
+// The instance at position sequence in key order and its key value; -1 outside 1 to the live count.
+int GPTSEQ(int type, int key, int sequence, int& value) {
+  bool saved = false;
+  ABCHEC(saved);
+  Type t;
+  int status = 0;
+  if (!lookup("GPTSEQ", saved, type, t, status)) return -1;
+  if (!key_ok("GPTSEQ", saved, t, key)) return -1;
+  Space list = space_of(t, key);
+  if (sequence < 1 || sequence > created_of(t) - deleted_of(t)) return -1;
+  const std::int32_t* w = Entries(list)(sequence);
+  value = w[0];
+  return w[1];
+}
+
+// The value of key number key of an instance.
+void GVAKEY(int type, int pointer, int key, int& value) {
+  bool saved = false;
+  ABCHEC(saved);
+  Type t;
+  int status = 0;
+  if (!lookup("GVAKEY", saved, type, t, status)) return;
+  if (!key_ok("GVAKEY", saved, t, key)) return;
+  int block = live_block("GVAKEY", saved, t, pointer);
+  if (block < 0) return;
+  value = pool_word(block + t.keys_at + key - 1);
+}
+
+// Changes key number key of an instance and moves its entry behind the entries of equal key.
+void CNGKEY(int type, int pointer, int key, int value) {
+  bool saved = false;
+  ABCHEC(saved);
+  Type t;
+  int status = 0;
+  if (!lookup("CNGKEY", saved, type, t, status)) return;
+  if (!key_ok("CNGKEY", saved, t, key)) return;
+  int block = live_block("CNGKEY", saved, t, pointer);
+  if (block < 0) return;
+  int old = pool_word(block + t.keys_at + key - 1);
+  pool_word(block + t.keys_at + key - 1) = value;
+  CNGBUF(block + t.keys_at + key - 1, 1);
+  Space list = space_of(t, key);
+  int live = created_of(t) - deleted_of(t);
+  int at = find_entry(list, 1, live, old, pointer);
+  if (at == 0) stop("CNGKEY", -17, type);
+  bool equal = false;
+  int to = search(list, 1, live, value, equal);
+  if (to < at) ++to;
+  shift(list, at, to);
+  put_entry(list, to, value, pointer);
+}
+
+// Updates key number key used as a table index: entry v belongs to key value v.
+void UPDKEY(int type, int pointer, int key, int value, int mode) {
+  bool saved = false;
+  ABCHEC(saved);
+  Type t;
+  int status = 0;
+  if (!lookup("UPDKEY", saved, type, t, status)) return;
+  if (!key_ok("UPDKEY", saved, t, key)) return;
+  if (mode != 0 && mode != 1) {
+    FILMSG(-32);
+    MSGINT(mode);
+    FSSTEX("UPDKEY", saved, -32);
+    return;
+  }
+  int block = live_block("UPDKEY", saved, t, pointer);
+  if (block < 0) return;
+  int old = pool_word(block + t.keys_at + key - 1);
+  if (old == value) return;
+  int created = created_of(t);
+  int entry_of = mode == 0 ? value : old;  // the table entry that must exist
+  if (entry_of < 1 || entry_of > created) stop("UPDKEY", -18);
+  pool_word(block + t.keys_at + key - 1) = value;
+  CNGBUF(block + t.keys_at + key - 1, 1);
+  Space list = space_of(t, key);
+  if (mode == 0) {
+    int address = address_at(list, entry_position(value, kEntryWords) + 1);
+    pool_word(address) = pointer;
+    CNGBUF(address, 1);
+    if (old >= 1 && old <= created) {
+      address = address_at(list, entry_position(old, kEntryWords) + 1);
+      if (pool_word(address) == pointer) {
+        pool_word(address) = -1;
+        CNGBUF(address, 1);
+      }
+    }
+  } else {
+    put_entry(list, old, value, -pointer);
+  }
+}
+
+}  // namespace korval

@@ -1,0 +1,218 @@
+// File system TOGRIM: the paged model file.
+//
+// The model file is a direct-access file of records of 16,384 little-endian
+// 32-bit words (65,536 bytes), record r at byte (r - 1) x 65,536. Inside it the
+// file system keeps directories (the main directory in record 1, one per
+// superelement or auxiliary), data types in each directory, and the data
+// instances of each type, with sorted key lists, free space, two-way lists and
+// AVL trees built from instances. Every record is read, changed and written
+// whole through one pool of record buffers; an address handed out is a word
+// index into that pool, valid until the next call that may take a buffer
+// unless its buffer is fixed (FIXBUF).
+//
+// Crash safety: before a record of the file is overwritten for the first time
+// since the last save point (NITFIL, SAVFIL, CLSFIL), its old image, or the
+// old file length for a record that did not exist, goes to a rollback journal
+// beside the model file (its name + "-journal"), synced before the overwrite.
+// A save point syncs the model file and deletes the journal. A model file
+// found with a journal beside it is first rolled back to its last save point
+// (at its first record transfer), with the message "MODEL FILE RESTORED TO
+// ITS LAST SAVE POINT." and the file's path (severity 2); NITFIL discards such
+// a journal instead. The file format itself is unchanged.
+//
+// Errors: every routine reports through a negative file-system status (codes
+// -1 to -41 below) with its message in the message buffer; the statuses that
+// come back to the caller are listed with each routine, all others stop the
+// program with a system error naming the routine.
+//
+// Calling order: TOGRIM once at start-up; per model file NITFIL for a new one
+// (an old one needs no call: its record 1 is read on first use), then the
+// directory, type and instance routines, and SAVFIL / CLSFIL at save and close.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace korval {
+
+inline constexpr int kRecordWords = 16384;
+inline constexpr int kRecordBytes = kRecordWords * 4;
+inline constexpr int kMainDirectoryId = 8203;
+inline constexpr int IPNONE = -1;
+inline constexpr int kDefaultBuffers = 150;
+inline constexpr int kMinimumBuffers = 50;
+inline constexpr int kAvlDuplicate = -100;
+
+// ---- Status codes and messages ----
+
+// Puts the text of file-system status code (-1 to -41) into the message buffer; any other code
+// is an illegal use of the message module and stops.
+void FILMSG(int code);
+// Puts the text of an instance range error (-1) into the message buffer; any other code stops.
+void FPGMSG(int code);
+// Puts the text of a two-way list error (-1, -2, below -3) into the message buffer; others stop.
+void FAXMSG(int code);
+// Puts the text of an AVL error (-1 to -6) into the message buffer; other codes put nothing.
+void AVLMSG(int code);
+
+// ---- Frame ----
+
+// Initialises the file system; the six byte sizes must be 4, 4, 4, 4, 4 and 8. Test seam: when
+// it allocates the pool (first call after load or reset_togrim), KORVAL_TEST_POOL=n in the
+// environment makes it n buffers, also below the minimum of 50.
+void TOGRIM(int bytes_integer, int bytes_short, int bytes_integer4, int bytes_real, int bytes_real4,
+            int bytes_real8);
+// The module's version routine.
+void VRSTOG(std::string& program, std::string& description, std::string& version, std::string& field4,
+            std::string& field5, std::string& date);
+// Operation 1 sets the default buffer count to max(50, count); operation 2 returns the buffer count.
+void FSSIZE(int operation, int& count);
+// Makes a record resident; status is also the mode: nonzero on entry stops on failure, 0 returns it.
+void GFIREC(int unit, int record, int kind, int& buffer, int& base, int& base_copy, int& status);
+// Hands out an empty buffer (writing a victim back when the pool is full).
+void FREBUF(int ignored, int& buffer, int& base, int& base_copy);
+// Fixes a buffer once more.
+void FIXREC(int buffer);
+// Releases one fix (mode 0 or negative and fix count 2 or more) or all fixes of a buffer.
+void RELREC(int buffer, int mode);
+// Fixes the buffer that holds words address to address + length - 1.
+void FIXBUF(int address, int length);
+// Releases one fix of the buffer that holds words address to address + length - 1.
+void RELBUF(int address, int length);
+// Marks modified the buffer that holds words address to address + length - 1.
+void CNGBUF(int address, int length);
+// Reads one whole record into area (length words); status is the transfer's I/O status.
+void REAFIL(int unit, int record, std::int32_t* area, int length, int& status);
+// Writes one whole record from area (length words); status is the transfer's I/O status.
+void WRIFIL(int unit, int record, const std::int32_t* area, int length, int& status);
+// Initialises a new model file on an open unit; returns -2 or the I/O status on failure.
+void NITFIL(int unit, int backup, int& status);
+// Writes every modified buffer back: a save point.
+void SAVFIL();
+// Writes one directory back, with the record numbers of its resident records.
+void SAVDIR(int buffer, int base);
+// Writes back and forgets every buffer of a unit: a save point.
+void CLSFIL(int unit, int backup);
+// The entry guard: saved is the old value of the entered flag.
+void ABCHEC(bool& saved);
+// The status exit: a system error naming routine when saved, else the message issued and the
+// status kept as the last status.
+void FSSTEX(std::string_view routine, bool saved, int status);
+// The word at a pool address.
+std::int32_t& pool_word(int address);
+
+// ---- Directories and data types ----
+
+// Creates a directory with its owner value; returns its record number (-1 with status on failure).
+int NEWDIR(int unit, int backup, int owner, int& status);
+// Makes the directory in record current; owner and ring neighbours (-1 for the main directory).
+void CURDIR(int unit, int backup, int record, int& owner, int& previous, int& next, int& status);
+// Deletes a directory.
+void DELDIR(int unit, int backup, int record, int& status);
+// Declares (mode 1), checks (mode 0) or either (mode 2) a data type in the current directory.
+void NEWTYP(int type, int mode, bool length_word, bool pointer_word, bool list_links, bool flag4,
+            int keys, bool split, int& status);
+// Declares an AVL-node data type.
+void NEWAVT(int type, int mode, int& status);
+// Type information: not_found 0 with the flags, key count and a zero; 1 when the type is missing.
+void INFTYP(int type, int& not_found, bool& length_word, bool& pointer_word, bool& list_links,
+            bool& flag4, int& keys, int& zero);
+// The type lookup: found, the offset of the word before the entry (or before the insertion place
+// minus 9), status -35 without a current directory.
+void FNDTYP(int type, bool& found, int& offset, int& status);
+
+// ---- Data instances ----
+
+// Creates an instance of n data words; returns its pointer (-1 with status on failure).
+int NEWDAT(int type, int n, int& status);
+// Deletes an instance.
+void DELDAT(int type, int pointer);
+// Makes an instance addressable: address of data word 0, length (-1 without a length word).
+void BUFDAT(int type, int pointer, int& address, int& length);
+
+// Gets an integer data word.
+void GEINVA(int address, int position, int length, std::int32_t& value);
+// Puts an integer data word.
+void PUINVA(int address, int position, int length, std::int32_t value);
+// Gets a real data word (bit for bit).
+void GEREVA(int address, int position, int length, float& value);
+// Puts a real data word (bit for bit).
+void PUREVA(int address, int position, int length, float value);
+// Gets a 4-byte integer data word.
+void GEI4VA(int address, int position, int length, std::int32_t& value);
+// Puts a 4-byte integer data word.
+void PUI4VA(int address, int position, int length, std::int32_t value);
+// Gets count integer words from position on.
+void GEINAR(int address, int position, int length, std::span<std::int32_t> values, int count);
+// Puts count integer words from position on.
+void PUINAR(int address, int position, int length, std::span<const std::int32_t> values, int count);
+// Gets count real words from position on.
+void GEREAR(int address, int position, int length, std::span<float> values, int count);
+// Puts count real words from position on.
+void PUREAR(int address, int position, int length, std::span<const float> values, int count);
+// Gets count 4-byte integer words from position on.
+void GEI4AR(int address, int position, int length, std::span<std::int32_t> values, int count);
+// Puts count 4-byte integer words from position on.
+void PUI4AR(int address, int position, int length, std::span<const std::int32_t> values, int count);
+// Packs text (four characters to a word, blank-padded) from position on.
+void PUCHVA(int address, int position, int length, std::string_view text);
+// Fills text (its size() is the field width) with blanks and unpacks min(requested, width)
+// characters from position on.
+void GECHVA(int address, int position, int length, std::string& text, int requested);
+
+// The next live instance after pointer (1 asks for the first); -1 when none.
+int GPTNXT(int type, int pointer);
+// The number of live instances (0 without a current directory).
+void ANTDAT(int type, int& count);
+// The instance with key value (-1 none) and its position in key order.
+int GPTKEY(int type, int key, int value, int& sequence);
+// The instance at position sequence in key order (-1 outside 1 to the live count) and its key.
+int GPTSEQ(int type, int key, int sequence, int& value);
+// The value of key number key of an instance.
+void GVAKEY(int type, int pointer, int key, int& value);
+// Changes the value of key number key of an instance, keeping the key list sorted.
+void CNGKEY(int type, int pointer, int key, int value);
+// Updates a key used as a table index (mode 0 or 1).
+void UPDKEY(int type, int pointer, int key, int value, int mode);
+
+// ---- AVL trees, two-way lists, walks ----
+
+// Creates an empty AVL tree head; tree is its pointer.
+void AVLTRE(int type, int& tree, int& status);
+// Creates an AVL node of key length r and s own data words; handle -1 on failure.
+void AVLNOD(int type, std::span<const std::int32_t> keys, int r, int s, int& handle, int& status);
+// Inserts a node into a tree; status 0, or -100 when an equal key is there.
+void AVLINI(int type, int node, int tree, int& status);
+// The key words of a node; count is the capacity on entry and the key length on return.
+void AVLKEY(int type, int node, std::span<std::int32_t> keys, int& count);
+// Removes a node from its tree.
+void AVLREM(int type, int node, int tree);
+// Deletes a node that is in no tree; node becomes -1.
+void AVLDEL(int type, int& node);
+// Deletes every node of a tree and its head; tree becomes -1.
+void AVLDTR(int type, int& tree);
+// Searches a tree: found is the node with an equal key or -1, last the last node visited.
+void AVLSRC(int type, std::span<const std::int32_t> keys, int r, int& last, int& found, int tree);
+// The first node of a tree in key order (-1 none).
+void AVLFST(int type, int& first, int tree);
+// The next node in key order (-1 none).
+void AVLNXT(int type, int node, int& next);
+// The address and length of a node (as BUFDAT) and the position of its own data.
+void AVLDAT(int type, int node, int& address, int& length, int& position);
+// Inserts element added directly after element after in a two-way list.
+void INSTWL(int type, int forward_word, int backward_word, int after, int added);
+// Takes an element out of its two-way list.
+void REMTWL(int type, int forward_word, int backward_word, int element);
+// Deletes the instances reachable from start through two link words, children first, start last.
+void DELPOS(int type, int up_word, int first_word, int second_word, int start);
+// Walk skip step: next sibling, else the next sibling of the nearest ancestor; -1 at the top.
+void WLKSKP(int type, int parent_word, int child_word, int sibling_word, int node, int& next);
+// Walk full step: first child, else the skip step.
+void WLKNXT(int type, int parent_word, int child_word, int sibling_word, int node, int& next);
+
+// Returns the file system to its load state and frees the pool; for tests.
+void reset_togrim();
+
+}  // namespace korval
