@@ -3,6 +3,7 @@
 #include <array>
 
 #include "cmdinput/cmdinput.h"
+#include "modeldb/togrim.h"
 #include "shell/registry.h"
 #include "support/ident.h"
 #include "support/messages.h"
@@ -27,7 +28,6 @@ void name_only_version(std::string& program, std::string& description, std::stri
 constexpr std::string_view kRanko = "RANKO";
 constexpr std::string_view kVimo = "VIMO";
 constexpr std::string_view kHarpen = "HARPEN";
-constexpr std::string_view kTogrim = "TOGRIM";
 constexpr std::string_view kOktena = "OKTENA";
 constexpr std::string_view kNumbra = "NUMBRA";
 constexpr std::string_view kQuirna = "QUIRNA";
@@ -50,7 +50,7 @@ void KRVREG() {
       VRSINP,
       name_only_version<kVimo>,
       name_only_version<kHarpen>,
-      name_only_version<kTogrim>,
+      VRSTOG,
       VRSMSG,
       name_only_version<kOktena>,
       name_only_version<kNumbra>,

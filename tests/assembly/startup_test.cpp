@@ -42,6 +42,7 @@ TEST_F(Startup, TheProgramsOwnRecordIsVersionZero) {
   EXPECT_EQ(GetVersionField("V", "VERSION_6"), "6.1-07");  // the message module's own record
   EXPECT_EQ(GetVersionField("S", "VERSION_2"), "HBXS Command Input Library");
   EXPECT_EQ(GetVersionField("V", "VERSION_2"), "7.1-03");
+  EXPECT_EQ(GetVersionField("V", "VERSION_5"), "5.5-02");  // the file system
 }
 
 // Fields narrower than the texts get them cut, wider ones blank-padded.
