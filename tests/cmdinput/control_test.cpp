@@ -22,19 +22,12 @@ namespace korval {
 namespace {
 
 using testkit::CommandFeed;
+using testkit::count_holding;
+using testkit::has_text;
 
 constexpr int kFileUnit = 8;
 
-// True when some line of lines holds text.
-bool has_line(const std::vector<std::string>& lines, const std::string& text) {
-  return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
-}
 
-// The lines that hold text.
-int count_lines(const std::vector<std::string>& lines, const std::string& text) {
-  return static_cast<int>(
-      std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; }));
-}
 
 // Opens a command-input file of the feed's folder on the file unit.
 void open_file_unit(CommandFeed& feed, const std::vector<std::string>& lines) {
@@ -105,8 +98,8 @@ TEST_F(Control, AbortKeyEndsTheCommandAndStopsTheFile) {
     EXPECT_EQ(TRMNAT(), c.aborted);
     EXPECT_TRUE(cmd_state().trmnat_called);
     std::vector<std::string> messages = feed.messages();
-    EXPECT_EQ(has_line(messages, "    * TERMINATED BY CONTROL-C OR <SHIFT><ESC>"), c.aborted);
-    EXPECT_EQ(has_line(messages, "      STOPPED READING FROM COMMAND INPUT FILE"), c.aborted && c.in_file);
+    EXPECT_EQ(has_text(messages, "    * TERMINATED BY CONTROL-C OR <SHIFT><ESC>"), c.aborted);
+    EXPECT_EQ(has_text(messages, "      STOPPED READING FROM COMMAND INPUT FILE"), c.aborted && c.in_file);
     EXPECT_EQ(INPTRM(), !c.in_file || c.aborted);
     if (c.aborted) {
       EXPECT_EQ(cmd_state().input_unit, kStdInputUnit);
@@ -286,13 +279,13 @@ TEST_F(Control, RetrySystemErrors) {
   cmd_state().word_since_retry = true;
   unit_flush(testkit::kFeedLogUnit);
   EXPECT_EXIT(NEWTRY(0), ::testing::ExitedWithCode(1), "");
-  EXPECT_TRUE(has_line(feed.messages(), "ILLEGAL PARAMETER"));
-  EXPECT_TRUE(has_line(feed.messages(), "NEWTRY"));
+  EXPECT_TRUE(has_text(feed.messages(), "ILLEGAL PARAMETER"));
+  EXPECT_TRUE(has_text(feed.messages(), "NEWTRY"));
 
   NEWTRY(1);
   unit_flush(testkit::kFeedLogUnit);
   EXPECT_EXIT(NEWTRY(1), ::testing::ExitedWithCode(1), "");
-  EXPECT_TRUE(has_line(feed.messages(), "CALLED TWICE"));
+  EXPECT_TRUE(has_text(feed.messages(), "CALLED TWICE"));
 }
 
 // An illegal number in a command-input file: the message, END COMMAND, and the next command comes
@@ -319,9 +312,9 @@ TEST_F(Control, IllegalNumberInAFileStopsTheFile) {
   }
   EXPECT_EQ(values, (std::vector<int>{-1, 5}));
   std::vector<std::string> messages = feed.messages();
-  EXPECT_TRUE(has_line(messages, "?ABC?  ILLEGAL <INTEGER>"));
-  EXPECT_TRUE(has_line(messages, "END COMMAND"));
-  EXPECT_FALSE(has_line(messages, "NUMBER 7"));
+  EXPECT_TRUE(has_text(messages, "?ABC?  ILLEGAL <INTEGER>"));
+  EXPECT_TRUE(has_text(messages, "END COMMAND"));
+  EXPECT_FALSE(has_text(messages, "NUMBER 7"));
 }
 
 // "#" with 3 runs three commands from the file, then asks ">" before each further one: an empty
@@ -331,7 +324,7 @@ TEST_F(Control, NumberSignRunsCountedCommands) {
   open_file_unit(feed, {"FIRST", "SECOND", "THIRD", "FOURTH", "FIFTH"});
   const std::vector<std::string> list = {"#", "FIRST", "SECOND", "THIRD", "FOURTH", "FIFTH", "EXIT"};
   EXPECT_EQ(run_commands(list), (std::vector<std::string>{"#", "FIRST", "SECOND", "THIRD", "FOURTH", "EXIT"}));
-  EXPECT_EQ(count_lines(feed.output(), ">"), 2);
+  EXPECT_EQ(count_holding(feed.output(), ">"), 2);
   EXPECT_TRUE(INPTRM());
 }
 
@@ -354,8 +347,8 @@ TEST_F(Control, EndOfFileWithForcedExitGivesExit) {
   const std::vector<std::string> list = {"FIRST", "SECOND", "EXIT"};
   EXPECT_EQ(run_commands(list), (std::vector<std::string>{"SECOND", "EXIT"}));
   std::vector<std::string> messages = feed.messages();
-  EXPECT_TRUE(has_line(messages, "END OF COMMAND INPUT FILE"));
-  EXPECT_TRUE(has_line(messages, "PROGRAM EXIT REQUESTED FROM COMMAND LINE"));
+  EXPECT_TRUE(has_text(messages, "END OF COMMAND INPUT FILE"));
+  EXPECT_TRUE(has_text(messages, "PROGRAM EXIT REQUESTED FROM COMMAND LINE"));
 }
 
 // /FORCED-EXIT is read at the first call; "ON" and "OFF" (any case, three characters) set it.
@@ -400,8 +393,8 @@ TEST_F(Control, CommandFileFromTheCommandLine) {
     OPNCIF(kFileUnit, ".JNL      ");
     std::vector<std::string> messages = feed.messages();
     const std::string path = feed.dir().file(c.file);
-    EXPECT_EQ(has_line(messages, "      READING COMMAND INPUT FILE: " + path), c.found);
-    EXPECT_EQ(has_line(messages, "   ** COMMAND INPUT FILE NOT FOUND: " + path), !c.found);
+    EXPECT_EQ(has_text(messages, "      READING COMMAND INPUT FILE: " + path), c.found);
+    EXPECT_EQ(has_text(messages, "   ** COMMAND INPUT FILE NOT FOUND: " + path), !c.found);
     EXPECT_EQ(INPTRM(), !c.found);
     int index = 0;
     const std::vector<std::string> list = {"FIRST", "SECOND"};
@@ -419,7 +412,7 @@ TEST_F(Control, InputFileReplacesTheTerminal) {
     std::string path = feed.command_file("run.inp", {"SECOND"});
     ASSERT_EQ(ParseArguments("KORVAL", "/FORCED-EXIT /INPUT='" + path + "' /COMMAND-FILE=X"), 0);
     OPNCIF(kFileUnit, ".JNL");
-    EXPECT_TRUE(has_line(feed.messages(), "      INPUT FILE FOUND: " + path));
+    EXPECT_TRUE(has_text(feed.messages(), "      INPUT FILE FOUND: " + path));
     EXPECT_TRUE(INPTRM());
     EXPECT_FALSE(FRCEXT(" "));
     EXPECT_TRUE(cmd_settings().graphics_not_source);
@@ -434,7 +427,7 @@ TEST_F(Control, InputFileReplacesTheTerminal) {
     std::string path = feed.dir().file("none.inp");
     ASSERT_EQ(ParseArguments("KORVAL", "/INPUT='" + path + "'"), 0);
     OPNCIF(kFileUnit, ".JNL");
-    EXPECT_TRUE(has_line(feed.messages(), "   ** INPUT FILE NOT FOUND: " + path));
+    EXPECT_TRUE(has_text(feed.messages(), "   ** INPUT FILE NOT FOUND: " + path));
     EXPECT_TRUE(INPTRM());
   }
 }

@@ -4,6 +4,7 @@
 // a fresh folder, and the library is started as the program starts it.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,38 @@ namespace korval::testkit {
 
 inline constexpr int kFeedLogUnit = 20;
 inline constexpr int kFeedCommandLogUnit = 9;
+
+// True when lines hold exactly this line.
+inline bool has_line(const std::vector<std::string>& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// True when some line holds text.
+inline bool has_text(const std::vector<std::string>& lines, const std::string& text) {
+  return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+}
+
+// The number of lines equal to line.
+inline int count_of(const std::vector<std::string>& lines, const std::string& line) {
+  return static_cast<int>(std::count(lines.begin(), lines.end(), line));
+}
+
+// The number of lines that hold text.
+inline int count_holding(const std::vector<std::string>& lines, const std::string& text) {
+  return static_cast<int>(std::count_if(lines.begin(), lines.end(),
+                                        [&](const std::string& l) { return l.find(text) != std::string::npos; }));
+}
+
+// True when want stand in lines in this order (other lines between them allowed).
+inline bool in_order(const std::vector<std::string>& lines, const std::vector<std::string>& want) {
+  auto at = lines.begin();
+  for (const auto& w : want) {
+    at = std::find(at, lines.end(), w);
+    if (at == lines.end()) return false;
+    ++at;
+  }
+  return true;
+}
 
 class CommandFeed {
  public:

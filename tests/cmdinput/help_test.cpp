@@ -24,6 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testkit::CommandFeed;
+using testkit::has_line;
 
 constexpr const char* kFacts =
     "clock=2014-12-13 10:20:30;computer=PC17;user=TESTER;processor=586;os=Linux 6.1.0;"
@@ -49,11 +50,6 @@ std::string lines_since(const std::vector<std::string>& lines, std::size_t skip)
   return text;
 }
 
-bool has_line(const std::vector<std::string>& lines, const std::string& text) {
-  for (const std::string& line : lines)
-    if (line == text) return true;
-  return false;
-}
 
 void test_program_version(std::string& program, std::string& description, std::string& version, std::string& field4,
                           std::string& field5, std::string& date) {

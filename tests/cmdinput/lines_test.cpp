@@ -18,6 +18,7 @@ namespace korval {
 namespace {
 
 using testkit::CommandFeed;
+using testkit::has_line;
 
 constexpr int kFileUnit = 8;
 
@@ -51,9 +52,6 @@ std::vector<std::string> read_words(int n) {
   return out;
 }
 
-bool has_line(const std::vector<std::string>& lines, const std::string& text) {
-  return std::find(lines.begin(), lines.end(), text) != lines.end();
-}
 
 // Position of the first line equal to text; -1 when none.
 int line_index(const std::vector<std::string>& lines, const std::string& text) {

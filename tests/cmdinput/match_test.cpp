@@ -20,29 +20,13 @@ namespace korval {
 namespace {
 
 using testkit::CommandFeed;
+using testkit::count_holding;
+using testkit::has_line;
+using testkit::in_order;
 using Lines = std::vector<std::string>;
 
-// True when lines hold exactly this line.
-bool has(const Lines& lines, const std::string& line) {
-  return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
 
-// True when want stand in lines in this order (other lines between them allowed).
-bool in_order(const Lines& lines, const Lines& want) {
-  auto at = lines.begin();
-  for (const auto& w : want) {
-    at = std::find(at, lines.end(), w);
-    if (at == lines.end()) return false;
-    ++at;
-  }
-  return true;
-}
 
-// The lines that hold text somewhere.
-int count_holding(const Lines& lines, const std::string& text) {
-  return static_cast<int>(std::count_if(
-      lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; }));
-}
 
 // A list as blank-padded fields of width 20, as callers pass them.
 Lines padded(const Lines& list) {
@@ -177,7 +161,7 @@ TEST(Commands, HelpWithTopicOnTheSameLine) {
   const Lines log = feed.command_log();
   EXPECT_EQ(count_holding(log, "HELP"), 0);
   EXPECT_EQ(count_holding(log, "SPECIAL-KEYS"), 0);
-  EXPECT_TRUE(has(log, " COMMAND-INPUT-FILE"));
+  EXPECT_TRUE(has_line(log, " COMMAND-INPUT-FILE"));
 }
 
 // The end of terminal input ends the program; /FORCED-EXIT at the terminal answers EXIT unread (or
@@ -189,13 +173,13 @@ TEST(Commands, ProgramEndsWithoutACommand) {
     NXTCOM(index, "KORVAL", kCommands);
     EXPECT_EQ(index, -1);
     EXPECT_TRUE(cmd_state().command_active);
-    EXPECT_TRUE(has(feed.messages(), "     * FORCED EXIT FROM PROGRAM"));
+    EXPECT_TRUE(has_line(feed.messages(), "     * FORCED EXIT FROM PROGRAM"));
   }
   for (const Lines& list : {kCommands, Lines{"BOUNDARY", "BUILD"}}) {
     CommandFeed feed({"BOUNDARY"});
     FRCEXT("ON");
     EXPECT_EQ(command(list), list.size() == 4 ? 4 : 3);
-    EXPECT_TRUE(has(feed.messages(), "     PROGRAM EXIT REQUESTED FROM COMMAND LINE"));
+    EXPECT_TRUE(has_line(feed.messages(), "     PROGRAM EXIT REQUESTED FROM COMMAND LINE"));
   }
 }
 
@@ -230,7 +214,7 @@ TEST(Alternatives, ChosenAndLoggedInFull) {
     feed.attach_log();
     EXPECT_EQ(alternative(c.default_alternative), c.expected);
     FLULOG();
-    EXPECT_TRUE(has(feed.command_log(), c.logged));
+    EXPECT_TRUE(has_line(feed.command_log(), c.logged));
     const std::string prompt = "MENU? /" + kMenu[static_cast<std::size_t>(c.default_alternative - 1)] + "/";
     EXPECT_EQ(count_holding(feed.output(), prompt), 1);
   }
@@ -313,7 +297,7 @@ TEST(Alternatives, ValuesInPlaceOfAnAlternative) {
     const CommandInputState& s = cmd_state();
     EXPECT_FALSE(s.integer_accepted || s.real_accepted || s.text_accepted);
     FLULOG();
-    EXPECT_TRUE(has(feed.command_log(), c.logged));
+    EXPECT_TRUE(has_line(feed.command_log(), c.logged));
     EXPECT_EQ(count_holding(feed.output(), c.prompt), 1);
     if (c.kind == 'I') {
       EXPECT_EQ(ALTINT(), static_cast<int>(c.value));
@@ -349,7 +333,7 @@ TEST(Alternatives, RefusedEmptyWordsAndTheLastRead) {
   {
     CommandFeed feed({"ASS .."});
     EXPECT_EQ(alternative(1), -99);
-    EXPECT_TRUE(has(feed.messages(), "     END COMMAND"));
+    EXPECT_TRUE(has_line(feed.messages(), "     END COMMAND"));
   }
 }
 
@@ -363,7 +347,7 @@ TEST(AlternativesDeathTest, ProgrammingErrors) {
     EXPECT_EXIT(NXTALT(answer, 0, "MENU", kMenu), ::testing::ExitedWithCode(1), "");
     const Lines messages = feed.messages();
     EXPECT_EQ(count_holding(messages, "SYSTEM ERROR IN ROUTINE: NXTALT"), 1);
-    EXPECT_TRUE(has(messages, "      NUMERIC DEFAULT ILLEGAL"));
+    EXPECT_TRUE(has_line(messages, "      NUMERIC DEFAULT ILLEGAL"));
   }
   {
     CommandFeed feed({"END"});
@@ -411,7 +395,7 @@ TEST(NumberedAlternatives, ChoiceAndMode) {
     EXPECT_EQ(colour(c.mode), c.expected);
     FLULOG();
     if (c.logged) {
-      EXPECT_TRUE(has(feed.command_log(), c.logged));
+      EXPECT_TRUE(has_line(feed.command_log(), c.logged));
     }
   }
 }

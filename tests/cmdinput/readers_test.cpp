@@ -22,20 +22,13 @@ namespace korval {
 namespace {
 
 using testkit::CommandFeed;
+using testkit::count_holding;
+using testkit::count_of;
+using testkit::has_line;
 using Lines = std::vector<std::string>;
 
-bool has(const Lines& lines, const std::string& line) {
-  return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
 
-int count_of(const Lines& lines, const std::string& line) {
-  return static_cast<int>(std::count(lines.begin(), lines.end(), line));
-}
 
-int count_holding(const Lines& lines, const std::string& text) {
-  return static_cast<int>(std::count_if(
-      lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; }));
-}
 
 // ---- Numbers ----
 
@@ -203,7 +196,7 @@ TEST(Readers, IntegerAnswers) {
     const Lines messages = feed.messages();
     EXPECT_EQ(count_holding(messages, "?  "), c.refusal ? 1 : 0);
     if (c.refusal) {
-      EXPECT_TRUE(has(messages, c.refusal));
+      EXPECT_TRUE(has_line(messages, c.refusal));
     }
   }
 }
@@ -256,7 +249,7 @@ TEST(Readers, AnswersAndDefaultsInTheLog) {
     EXPECT_EQ(result, c.result);
     EXPECT_EQ(cmd_state().default_taken, c.line[0] == '\0' || c.line[0] == ',');
     FLULOG();
-    EXPECT_TRUE(has(feed.command_log(), c.logged));
+    EXPECT_TRUE(has_line(feed.command_log(), c.logged));
     EXPECT_EQ(count_holding(feed.output(), c.prompt), 1);
   }
 }
@@ -305,7 +298,7 @@ TEST(Readers, EmptyAnswersAndTheEndOfTheCommand) {
       CommandFeed feed({".."});
       EXPECT_TRUE(read(c.reader));
       EXPECT_TRUE(TRMNAT());
-      EXPECT_TRUE(has(feed.messages(), c.end));
+      EXPECT_TRUE(has_line(feed.messages(), c.end));
     }
   }
 }
@@ -342,8 +335,8 @@ TEST(Readers, RefusedReal) {
   EXPECT_FALSE(TRMNAT());
   EXPECT_EQ(value, 0.5f);
   const Lines messages = feed.messages();
-  EXPECT_TRUE(has(messages, "   ?1.2.3?  ILLEGAL <REAL>"));
-  EXPECT_TRUE(has(messages, "   ?INF?  ILLEGAL <REAL>"));
+  EXPECT_TRUE(has_line(messages, "   ?1.2.3?  ILLEGAL <REAL>"));
+  EXPECT_TRUE(has_line(messages, "   ?INF?  ILLEGAL <REAL>"));
 }
 
 }  // namespace
