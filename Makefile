@@ -57,7 +57,7 @@ tidy:
 	run-clang-tidy -p $(TEST_DIR) -quiet '^$(CURDIR)/(support|shell|platform|modeldb|cmdinput|assembly|interface|optimiser|graphics|picture)/'
 
 format:
-	find support shell platform assembly graphics tests bench examples -name '*.h' -o -name '*.cpp' | xargs clang-format -i
+	find support shell platform modeldb cmdinput picture assembly graphics tests bench examples -name '*.h' -o -name '*.cpp' | xargs clang-format -i
 
 clean:
 	rm -rf build
