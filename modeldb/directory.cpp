@@ -20,34 +20,6 @@ namespace {
 
 constexpr int kWords = kRecordWords;
 
-// A table index.
-std::size_t ix(int i) {
-  return static_cast<std::size_t>(i);
-}
-
-// Word k of buffer b is words(b)[k].
-std::int32_t* words(int b) {
-  return fs_state().pool.data() + buffer_base(b);
-}
-
-// Marks buffer b modified.
-void mark(int b) {
-  fs_state().modified[ix(b)] = 1;
-}
-
-// Puts the text of code and stops naming routine.
-[[noreturn]] void stop(std::string_view routine, int code) {
-  FILMSG(code);
-  SYSERR(routine);
-}
-
-// Stops when a backup file is asked for.
-void check_backup(std::string_view routine, int backup) {
-  if (backup == -1) return;
-  MSGPUT("BACKUP-FILE NOT IMPLEMENTED.");
-  SYSERR(routine);
-}
-
 // Reads a directory, stopping on failure; returns its buffer.
 int read_directory(int unit, int record) {
   int b = 0, base = 0, copy = 0, st = 1;
@@ -57,14 +29,12 @@ int read_directory(int unit, int record) {
 
 // The record count of the unit's file (record 1 word 9).
 int record_count(int unit) {
-  return words(read_directory(unit, 1))[9];
+  return buffer_words(read_directory(unit, 1))[9];
 }
 
-// Issues a type message with the type filled in and takes the status exit.
+// Issues a type message with the type filled in, takes the status exit and sets status.
 void type_exit(bool saved, int code, int type, int& status) {
-  FILMSG(code);
-  MSGINT(type);
-  FSSTEX("NEWTYP", saved, code);
+  fs_exit("NEWTYP", saved, code, {type});
   status = code;
 }
 
@@ -84,32 +54,32 @@ int NEWDIR(int unit, int backup, int owner, int& status) {
     return -1;
   }
   FIXREC(b);
-  std::int32_t* w = words(b);
+  std::int32_t* w = buffer_words(b);
   int ident = record == 1 ? kMainDirectoryId : record;
   w[2] = 12;
   w[3] = 12;
   w[4] = 11;
-  if (w[7] != -ident) stop("NEWDIR", -4);
+  if (w[7] != -ident) fs_stop("NEWDIR", -4);
   w[7] = ident;
   w[8] = owner;
   w[10] = 0;
   w[11] = 12;
-  mark(b);
+  mark_modified(b);
   if (record != 1) {
     int b1 = read_directory(unit, 1);
     FIXREC(b1);
-    std::int32_t* w1 = words(b1);
+    std::int32_t* w1 = buffer_words(b1);
     int first = w1[6];
-    if (first < 1 || first > w1[9]) stop("NEWDIR", -5);
+    if (first < 1 || first > w1[9]) fs_stop("NEWDIR", -5);
     int bf = first == 1 ? b1 : read_directory(unit, first);
-    std::int32_t* wf = words(bf);
-    if (wf[5] != 1) stop("NEWDIR", -5);
+    std::int32_t* wf = buffer_words(bf);
+    if (wf[5] != 1) fs_stop("NEWDIR", -5);
     w[5] = 1;
     w[6] = first;
     w1[6] = record;
     wf[5] = record;
-    mark(b1);
-    mark(bf);
+    mark_modified(b1);
+    mark_modified(bf);
     RELREC(b1, 0);
   }
   RELREC(b, 0);
@@ -129,7 +99,7 @@ void CURDIR(int unit, int backup, int record, int& owner, int& previous, int& ne
     status = st;
     return;
   }
-  const std::int32_t* w = words(b);
+  const std::int32_t* w = buffer_words(b);
   if (record == 1 && w[10] == -1) {
     FILMSG(-38);
     MSGUSE(2);
@@ -174,20 +144,20 @@ void DELDIR(int unit, int backup, int record, int& status) {
     detach_buffer(k, "DELDIR");
     forget_buffer(k);
   }
-  std::int32_t* w = words(b);
+  std::int32_t* w = buffer_words(b);
   if (record == 1) {
     if (w[4] >= w[3]) {
       // The first listed record carries the other numbers as its stack and heads the chain.
       int first = w[w[3]];
-      if (first < 2 || first > w[9]) stop("DELREC", -26);
+      if (first < 2 || first > w[9]) fs_stop("DELREC", -26);
       int bf = 0, st1 = 1;
       GFIREC(unit, first, -2, bf, base, copy, st1);
       FIXREC(bf);
-      std::int32_t* wf = words(bf);
+      std::int32_t* wf = buffer_words(bf);
       wf[3] = w[3] + 1;
       wf[4] = w[4];
       std::copy(w + w[3] + 1, w + w[4] + 1, wf + w[3] + 1);
-      mark(bf);
+      mark_modified(bf);
       free_record(unit, first, true, "DELREC");
       RELREC(bf, 0);
     }
@@ -198,22 +168,22 @@ void DELDIR(int unit, int backup, int record, int& status) {
     w[8] = -1;
     w[10] = -1;
     w[11] = 12;
-    mark(b);
+    mark_modified(b);
   } else {
     int previous = w[5], next = w[6];
     int count = record_count(unit);
-    if (previous < 1 || previous > count || next < 1 || next > count) stop("DELDIR", -5);
-    std::int32_t* wp = words(read_directory(unit, previous));
-    if (wp[6] != record) stop("DELDIR", -5);
+    if (previous < 1 || previous > count || next < 1 || next > count) fs_stop("DELDIR", -5);
+    std::int32_t* wp = buffer_words(read_directory(unit, previous));
+    if (wp[6] != record) fs_stop("DELDIR", -5);
     wp[6] = next;
-    mark(find_buffer(unit, previous));
-    std::int32_t* wn = words(read_directory(unit, next));
-    if (wn[5] != record) stop("DELDIR", -5);
+    mark_modified(find_buffer(unit, previous));
+    std::int32_t* wn = buffer_words(read_directory(unit, next));
+    if (wn[5] != record) fs_stop("DELDIR", -5);
     wn[5] = previous;
-    mark(find_buffer(unit, next));
+    mark_modified(find_buffer(unit, next));
     w[5] = -1;
     w[6] = -1;
-    mark(b);
+    mark_modified(b);
     free_record(unit, record, true, "DELREC");
   }
   RELREC(b, 0);
@@ -232,16 +202,12 @@ void NEWTYP(int type, int mode, bool length_word, bool pointer_word, bool list_l
   if (mode == 0 && !found) return type_exit(saved, -9, type, status);
   if (mode == 1 && found) return type_exit(saved, -10, type, status);
   if (split) {
-    FILMSG(-8);
-    FSSTEX("NEWTYP", saved, -8);
+    fs_exit("NEWTYP", saved, -8);
     status = -8;
     return;
   }
   if (keys < 0 || keys > 63) {
-    FILMSG(-11);
-    MSGINT(type);
-    MSGINT(keys);
-    FSSTEX("NEWTYP", saved, -11);
+    fs_exit("NEWTYP", saved, -11, {type, keys});
     status = -11;
     return;
   }
@@ -267,7 +233,7 @@ void NEWTYP(int type, int mode, bool length_word, bool pointer_word, bool list_l
       int b = -value;
       if (b > s.nbuf || s.unit[ix(b)] != s.unit[ix(current)] || s.kind[ix(b)] != current ||
           s.slot[ix(b)] != j)
-        stop("NEWTYP", -6);
+        fs_stop("NEWTYP", -6);
       s.slot[ix(b)] = j + 9;
     }
     dir_word(j + 9) = value;
@@ -284,7 +250,7 @@ void NEWTYP(int type, int mode, bool length_word, bool pointer_word, bool list_l
   dir_word(4) = last + 9;
   dir_word(11) += 9;
   for (int m = 0; m < types; ++m) dir_word(20 + 9 * m) += 9;
-  mark(current);
+  mark_modified(current);
   status = 0;
 }
 

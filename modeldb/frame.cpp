@@ -14,9 +14,13 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <initializer_list>
 #include <new>
+#include <queue>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "modeldb/fsstate.h"
@@ -46,22 +50,6 @@ std::uint64_t key_of(int unit, int record) {
          static_cast<std::uint32_t>(record);
 }
 
-// A table index.
-std::size_t ix(int i) {
-  return static_cast<std::size_t>(i);
-}
-
-// Word k of buffer b is words(b)[k].
-std::int32_t* words(int b) {
-  return state.pool.data() + buffer_base(b);
-}
-
-// Puts the text of code and stops naming routine.
-[[noreturn]] void stop(std::string_view routine, int code) {
-  FILMSG(code);
-  SYSERR(routine);
-}
-
 // The stop after a failed write: message -7 with the I/O text.
 [[noreturn]] void write_stop(std::string_view routine, int iostat) {
   FILMSG(-7);
@@ -69,16 +57,9 @@ std::int32_t* words(int b) {
   SYSERR(routine);
 }
 
-// Stops when a backup file is asked for.
-void check_backup(std::string_view routine, int backup) {
-  if (backup == -1) return;
-  MSGPUT("BACKUP-FILE NOT IMPLEMENTED.");
-  SYSERR(routine);
-}
-
 // Stops on a buffer number outside the pool.
 void check_buffer(std::string_view routine, int b) {
-  if (b < 1 || b > state.nbuf) stop(routine, -22);
+  if (b < 1 || b > state.nbuf) fs_stop(routine, -22);
 }
 
 // a / b rounded down.
@@ -102,48 +83,45 @@ void list_buffer(int b) {
   if (state.listed[ix(b)]) return;
   state.listed[ix(b)] = 1;
   state.forgotten.push_back(b);
-  state.released = static_cast<int>(state.forgotten.size());
+}
+
+// Whether b holds no record at a position up to l4, so that the tidy step frees it.
+bool tidy_candidate(int b) {
+  return state.record[ix(b)] == -1 && state.position[ix(b)] <= state.l4;
 }
 
 // Moves every buffer that holds no record out of the fixed and unfixed regions into the free
-// region, in order of position; only the listed candidates are looked at.
+// region, lowest position first (as a scan of positions 1 to l4 would); only the listed candidates
+// are looked at, through a heap of (position, buffer) whose stale entries are skipped.
 void tidy() {
-  auto& list = state.forgotten;
-  while (!list.empty()) {
-    constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-    std::size_t best = kNone;
-    int best_position = INT_MAX;
-    for (std::size_t i = 0; i < list.size();) {
-      int b = list[i];
-      if (state.record[ix(b)] != -1 || state.position[ix(b)] > state.l4) {
-        state.listed[ix(b)] = 0;
-        list[i] = list.back();
-        list.pop_back();
-        continue;
-      }
-      if (state.position[ix(b)] < best_position) {
-        best_position = state.position[ix(b)];
-        best = i;
-      }
-      ++i;
-    }
-    if (best == kNone) break;
-    int b = list[best];
-    list[best] = list.back();
-    list.pop_back();
+  using Entry = std::pair<int, int>;
+  std::priority_queue<Entry, std::vector<Entry>, std::greater<>> heap;
+  for (int b : state.forgotten) {
     state.listed[ix(b)] = 0;
+    if (tidy_candidate(b)) heap.emplace(state.position[ix(b)], b);
+  }
+  state.forgotten.clear();
+  // A buffer that another one's move swapped to a lower position is looked at there.
+  auto moved = [&heap](int p) {
+    int b = state.order[ix(p)];
+    if (tidy_candidate(b)) heap.emplace(p, b);
+  };
+  while (!heap.empty()) {
+    auto [p, b] = heap.top();
+    heap.pop();
+    if (state.position[ix(b)] != p || !tidy_candidate(b)) continue;
     state.fix[ix(b)] = 0;
     state.modified[ix(b)] = 0;
-    int p = state.position[ix(b)];
     if (p < state.l3) {
       swap_positions(p, state.l3 - 1);
       --state.l3;
+      moved(p);
       p = state.l3;
     }
     swap_positions(p, state.l4);
     --state.l4;
+    moved(p);
   }
-  state.released = static_cast<int>(list.size());
 }
 
 // Empties the tables of the pool: every buffer free, no current directory.
@@ -166,7 +144,6 @@ void clear_tables() {
   state.l3 = 1;
   state.l4 = 0;
   state.seed = 1;
-  state.released = 0;
   state.resident.clear();
   state.forgotten.clear();
   state.current_buffer = state.current_base = state.current_word = -1;
@@ -240,7 +217,7 @@ bool directory_shape_ok(const std::int32_t* w, int record) {
 // Writes buffer b to its record; a failure stops naming routine.
 void write_buffer(int b, std::string_view routine) {
   int st = 0;
-  WRIFIL(state.unit[ix(b)], state.record[ix(b)], words(b) + 1, kWords, st);
+  WRIFIL(state.unit[ix(b)], state.record[ix(b)], buffer_words(b) + 1, kWords, st);
   if (st != 0) write_stop(routine, st);
   state.modified[ix(b)] = 0;
 }
@@ -248,19 +225,27 @@ void write_buffer(int b, std::string_view routine) {
 // Restores the record numbers of directory buffer b's resident records (detaching them) and
 // writes it when modified; an inconsistency or a write failure stops naming routine.
 void save_directory(int b, std::string_view routine) {
-  std::int32_t* w = words(b);
+  std::int32_t* w = buffer_words(b);
   int first = w[3], last = w[4];
-  if (first < 12 || last > kWords || last < first - 1) stop(routine, -6);
+  if (first < 12 || last > kWords || last < first - 1) fs_stop(routine, -6);
   for (int j = first; j <= last; ++j) {
     if (w[j] >= 0) continue;
     int r = -w[j];
     if (r > state.nbuf || state.kind[ix(r)] != b || state.slot[ix(r)] != j || state.record[ix(r)] < 2)
-      stop(routine, -6);
+      fs_stop(routine, -6);
     w[j] = state.record[ix(r)];
     state.kind[ix(r)] = -2;
     state.slot[ix(r)] = -1;
   }
   if (state.modified[ix(b)]) write_buffer(b, routine);
+}
+
+// Writes modified buffer b back: a directory with its slots restored, any other record whole.
+void write_back(int b, std::string_view routine) {
+  if (state.kind[ix(b)] == 0)
+    save_directory(b, routine);
+  else
+    write_buffer(b, routine);
 }
 
 // Writes the victim of FREBUF back as its kind asks.
@@ -285,16 +270,29 @@ TogrimState& fs_state() {
   return state;
 }
 
+// Puts the text of a status code and stops naming routine.
+void fs_stop(std::string_view routine, int code) {
+  FILMSG(code);
+  SYSERR(routine);
+}
+
+// Stops naming routine when a backup file is asked for.
+void check_backup(std::string_view routine, int backup) {
+  if (backup == -1) return;
+  MSGPUT("BACKUP-FILE NOT IMPLEMENTED.");
+  SYSERR(routine);
+}
+
 // The word at a pool address; an address outside the pool stops.
 std::int32_t& pool_word(int address) {
-  if (address < 0 || static_cast<std::size_t>(address) >= state.pool.size()) stop("POOLWD", -22);
+  if (address < 0 || static_cast<std::size_t>(address) >= state.pool.size()) fs_stop("POOLWD", -22);
   return state.pool[ix(address)];
 }
 
 // The current directory's word k.
 std::int32_t& dir_word(int k) {
-  if (state.current_buffer < 1) stop("DIRWRD", -35);
-  if (k < 1 || k > kWords) stop("DIRWRD", -28);
+  if (state.current_buffer < 1) fs_stop("DIRWRD", -35);
+  if (k < 1 || k > kWords) fs_stop("DIRWRD", -28);
   return state.pool[ix(state.current_base + k)];
 }
 
@@ -306,7 +304,7 @@ int find_buffer(int unit, int record) {
 
 // Makes b hold a record of a unit as kind.
 void assign_buffer(int b, int unit, int record, int kind) {
-  if (int other = find_buffer(unit, record); other != 0 && other != b) stop("GFIREC", -6);
+  if (int other = find_buffer(unit, record); other != 0 && other != b) fs_stop("GFIREC", -6);
   if (state.record[ix(b)] != -1) state.resident.erase(key_of(state.unit[ix(b)], state.record[ix(b)]));
   state.unit[ix(b)] = unit;
   state.record[ix(b)] = record;
@@ -333,8 +331,9 @@ void forget_buffer(int b) {
 void detach_buffer(int b, std::string_view routine) {
   int k = state.kind[ix(b)], f = state.slot[ix(b)];
   if (k > 0 && f > 0) {
-    if (k > state.nbuf || state.kind[ix(k)] != 0 || f > kWords || words(k)[f] != -b) stop(routine, -6);
-    words(k)[f] = state.record[ix(b)];
+    if (k > state.nbuf || state.kind[ix(k)] != 0 || f > kWords || buffer_words(k)[f] != -b)
+      fs_stop(routine, -6);
+    buffer_words(k)[f] = state.record[ix(b)];
   }
   if (k > 0) state.kind[ix(b)] = -2;
   state.slot[ix(b)] = -1;
@@ -349,7 +348,7 @@ void TOGRIM(int bytes_integer, int bytes_short, int bytes_integer4, int bytes_re
   ABCHEC(saved);
   if (bytes_integer != 4 || bytes_short != 4 || bytes_integer4 != 4 || bytes_real != 4 || bytes_real4 != 4 ||
       bytes_real8 != 8)
-    stop("TOGRIM", -1);
+    fs_stop("TOGRIM", -1);
   // The pool's changes are gone: a file touched again rolls back to its last save point.
   journal_reset();
   if (state.pool.empty())
@@ -382,7 +381,7 @@ void FSSIZE(int operation, int& count) {
 
 // The entry guard: stops when called again before TOGRIM; saved is the old entered flag.
 void ABCHEC(bool& saved) {
-  if (state.entered && !state.initialised) stop("ABCHEC", -41);
+  if (state.entered && !state.initialised) fs_stop("ABCHEC", -41);
   saved = state.entered;
   state.entered = true;
 }
@@ -392,6 +391,13 @@ void FSSTEX(std::string_view routine, bool saved, int status) {
   if (saved) SYSERR(routine);
   MSGUSE(2);
   state.last_status = status;
+}
+
+// Puts the text of code with its fields and takes the status exit.
+void fs_exit(std::string_view routine, bool saved, int code, std::initializer_list<int> fields) {
+  FILMSG(code);
+  for (int field : fields) MSGINT(field);
+  FSSTEX(routine, saved, code);
 }
 
 // ---- The pool ----
@@ -408,8 +414,8 @@ void GFIREC(int unit, int record, int kind, int& buffer, int& base, int& base_co
   int b = find_buffer(unit, record);
   if (b != 0) {
     // A resident record that is not held as a directory is checked as one read afresh.
-    if (kind == 0 &&
-        (words(b)[7] != ident || (state.kind[ix(b)] != 0 && !directory_shape_ok(words(b), record)))) {
+    if (kind == 0 && (buffer_words(b)[7] != ident ||
+                      (state.kind[ix(b)] != 0 && !directory_shape_ok(buffer_words(b), record)))) {
       FILMSG(-4);
       return fail(-4);
     }
@@ -418,14 +424,14 @@ void GFIREC(int unit, int record, int kind, int& buffer, int& base, int& base_co
     int b_base = 0, copy = 0;
     FREBUF(0, b, b_base, copy);
     int st = 0;
-    REAFIL(unit, record, words(b) + 1, kWords, st);
+    REAFIL(unit, record, buffer_words(b) + 1, kWords, st);
     if (st != 0) {
       FILMSG(-29);
       MSGOPR(st);
       return fail(st);
     }
     // A record that is no directory stays unassigned; the next FREBUF frees its buffer.
-    if (kind == 0 && (words(b)[7] != ident || !directory_shape_ok(words(b), record))) {
+    if (kind == 0 && (buffer_words(b)[7] != ident || !directory_shape_ok(buffer_words(b), record))) {
       FILMSG(-4);
       return fail(-4);
     }
@@ -446,7 +452,7 @@ void FREBUF(int /*ignored*/, int& buffer, int& base, int& base_copy) {
     ++state.l4;
     b = state.order[ix(state.l4)];
   } else {
-    if (state.l3 > state.l4) stop("FREBUF", -30);
+    if (state.l3 > state.l4) fs_stop("FREBUF", -30);
     long long s = std::max(1LL, std::llabs(static_cast<long long>(state.seed)));
     state.seed = static_cast<int>(8192LL * s % kSeedModulus);
     float u = static_cast<float>(state.seed) / static_cast<float>(kSeedModulus);
@@ -474,7 +480,7 @@ void FIXREC(int buffer) {
     swap_positions(p, state.l3);
     ++state.l3;
   } else {
-    if (state.fix[ix(buffer)] >= kMaxFixes) stop("FIXREC", -31);
+    if (state.fix[ix(buffer)] >= kMaxFixes) fs_stop("FIXREC", -31);
     ++state.fix[ix(buffer)];
   }
 }
@@ -605,7 +611,7 @@ void NITFIL(int unit, int backup, int& status) {
   if (st != 0) return failed(st);
   int b = 0, base = 0, copy = 0;
   FREBUF(0, b, base, copy);
-  std::int32_t* w = words(b);
+  std::int32_t* w = buffer_words(b);
   std::fill(w + 1, w + kWords + 1, 0);
   const std::int32_t header[11] = {-1, 12, 12, 11, 1, 1, kMainDirectoryId, -1, 1, -1, 12};
   std::copy(header, header + 11, w + 1);
@@ -624,13 +630,8 @@ void NITFIL(int unit, int backup, int& status) {
 void SAVFIL() {
   bool saved = false;
   ABCHEC(saved);
-  for (int b = 1; b <= state.nbuf; ++b) {
-    if (!state.modified[ix(b)] || state.record[ix(b)] <= 0) continue;
-    if (state.kind[ix(b)] == 0)
-      save_directory(b, "SAVFIL");
-    else
-      write_buffer(b, "SAVFIL");
-  }
+  for (int b = 1; b <= state.nbuf; ++b)
+    if (state.modified[ix(b)] && state.record[ix(b)] > 0) write_back(b, "SAVFIL");
   int unit = 0;
   if (int st = journal_save_all(unit); st != 0) write_stop("SAVFIL", st);
 }
@@ -646,13 +647,9 @@ void CLSFIL(int unit, int backup) {
   bool saved = false;
   ABCHEC(saved);
   check_backup("CLSFIL", backup);
-  for (int b = 1; b <= state.nbuf; ++b) {
-    if (state.unit[ix(b)] != unit || !state.modified[ix(b)] || state.record[ix(b)] <= 0) continue;
-    if (state.kind[ix(b)] == 0)
-      save_directory(b, "CLSFIL");
-    else
-      write_buffer(b, "CLSFIL");
-  }
+  for (int b = 1; b <= state.nbuf; ++b)
+    if (state.unit[ix(b)] == unit && state.modified[ix(b)] && state.record[ix(b)] > 0)
+      write_back(b, "CLSFIL");
   if (int st = journal_save_point(unit); st != 0) write_stop("CLSFIL", st);
   for (int b = 1; b <= state.nbuf; ++b)
     if (state.unit[ix(b)] == unit && state.record[ix(b)] != -1) forget_buffer(b);

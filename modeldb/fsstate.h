@@ -20,7 +20,9 @@
 // can exhaust it quickly.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -54,7 +56,6 @@ struct TogrimState {
   std::vector<int> position;                       // position of each buffer in the order array
   int l3 = 1, l4 = 0;
   int seed = 1;
-  int released = 0;  // buffers on the forgotten list (below), for the tidy step
   std::unordered_map<std::uint64_t, int> resident;  // (unit, record) -> buffer
   int current_buffer = -1;                          // current directory: buffer, base, further word
   int current_base = -1;
@@ -73,10 +74,34 @@ struct TogrimState {
 // The module's state record.
 TogrimState& fs_state();
 
+// A table index.
+inline std::size_t ix(int i) {
+  return static_cast<std::size_t>(i);
+}
+
 // The base address of buffer b (its word k is at base + k).
 inline int buffer_base(int b) {
   return (b - 1) * 16384;
 }
+
+// Word k of buffer b is buffer_words(b)[k].
+inline std::int32_t* buffer_words(int b) {
+  return fs_state().pool.data() + buffer_base(b);
+}
+
+// Marks buffer b modified.
+inline void mark_modified(int b) {
+  fs_state().modified[ix(b)] = 1;
+}
+
+// Puts the text of a status code into the message buffer and stops naming routine.
+[[noreturn]] void fs_stop(std::string_view routine, int code);
+
+// Puts the text of code with its '$' fields filled in order, then takes the status exit (FSSTEX).
+void fs_exit(std::string_view routine, bool saved, int code, std::initializer_list<int> fields = {});
+
+// Stops naming routine with "BACKUP-FILE NOT IMPLEMENTED." when backup is not -1.
+void check_backup(std::string_view routine, int backup);
 
 // The current directory's word k (1 to 16,384).
 std::int32_t& dir_word(int k);

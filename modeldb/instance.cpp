@@ -73,26 +73,7 @@ int hwm_of(const Type& t) {
   return entry(t, 7);
 }
 
-// Puts the message of code with its fields and takes the status exit.
-void via_exit(std::string_view routine, bool saved, int code, int first) {
-  FILMSG(code);
-  MSGINT(first);
-  FSSTEX(routine, saved, code);
-}
-
-void via_exit(std::string_view routine, bool saved, int code, int first, int second) {
-  FILMSG(code);
-  MSGINT(first);
-  MSGINT(second);
-  FSSTEX(routine, saved, code);
-}
-
-// Puts the message of code (with the type when given) and stops naming routine.
-[[noreturn]] void stop(std::string_view routine, int code) {
-  FILMSG(code);
-  SYSERR(routine);
-}
-
+// Puts the message of code with the type filled in and stops naming routine.
 [[noreturn]] void stop(std::string_view routine, int code, int type) {
   FILMSG(code);
   MSGINT(type);
@@ -108,7 +89,7 @@ bool lookup(std::string_view routine, bool saved, int type, Type& t, int& status
   FNDTYP(type, found, offset, status);
   if (status != 0) return false;
   if (!found) {
-    via_exit(routine, saved, -9, type);
+    fs_exit(routine, saved, -9, {type});
     status = -9;
     return false;
   }
@@ -116,7 +97,7 @@ bool lookup(std::string_view routine, bool saved, int type, Type& t, int& status
   t.offset = offset;
   int attribute = entry(t, 2);
   if (attribute < 0 || attribute > 15 + 16 * kMaxKeys) {
-    via_exit(routine, saved, -13, type);
+    fs_exit(routine, saved, -13, {type});
     status = -13;
     return false;
   }
@@ -167,7 +148,7 @@ int record_end(int p) {
 // pointer p lies inside its record and the used data space.
 bool block_fits(int p, int size, int hwm) {
   if (size == std::numeric_limits<int>::min() || std::abs(size) < 4) return false;
-  return p >= 1 && p <= hwm && p - 1 + std::abs(size) <= std::min(record_end(p), hwm);
+  return p >= 1 && p <= hwm && static_cast<long long>(p) - 1 + std::abs(size) <= std::min(record_end(p), hwm);
 }
 
 // The size word of the block at p, checked: a pointer outside the data space gives -20, a size
@@ -175,12 +156,12 @@ bool block_fits(int p, int size, int hwm) {
 int block_size(std::string_view routine, bool saved, const Type& t, const Space& data, int p) {
   int hwm = hwm_of(t);
   if (p < 1 || p > hwm) {
-    via_exit(routine, saved, -20, t.id, p);
+    fs_exit(routine, saved, -20, {t.id, p});
     return 0;
   }
   int size = *word_at(data, p);
   if (!block_fits(p, size, hwm)) {
-    via_exit(routine, saved, -15, t.id);
+    fs_exit(routine, saved, -15, {t.id});
     return 0;
   }
   return size;
@@ -193,28 +174,28 @@ int block_size(std::string_view routine, bool saved, const Type& t, const Space&
 int live_block(std::string_view routine, bool saved, const Type& t, int p) {
   int hwm = hwm_of(t);
   if (p < 1 || p > hwm) {
-    via_exit(routine, saved, -20, t.id, p);
+    fs_exit(routine, saved, -20, {t.id, p});
     return -1;
   }
   int address = address_at(space_of(t, 0), p);
   int size = pool_word(address);
   if (size < 0) {
-    via_exit(routine, saved, -19, t.id, p);
+    fs_exit(routine, saved, -19, {t.id, p});
     return -1;
   }
   int end = std::min(record_end(p), hwm);
   if (t.pointer_word && (p + t.pointer_at > end || pool_word(address + t.pointer_at) != p)) {
-    via_exit(routine, saved, -20, t.id, p);
+    fs_exit(routine, saved, -20, {t.id, p});
     return -1;
   }
   if (!block_fits(p, size, hwm) || size < t.h + 2) {
-    via_exit(routine, saved, -15, t.id);
+    fs_exit(routine, saved, -15, {t.id});
     return -1;
   }
   if (t.length_word) {
     int n = pool_word(address + t.length_at);
     if (n < 1 || n > size - t.h - 1) {
-      via_exit(routine, saved, -14, t.id, n);
+      fs_exit(routine, saved, -14, {t.id, n});
       return -1;
     }
   }
@@ -358,18 +339,24 @@ struct ClassLink {
   int word = 3;
 };
 
-// Checks that p is a free block of the class chain and returns its size; -37 stops.
-int free_size(std::string_view routine, const Type& t, const Space& data, int p) {
+// Checks that p is a free block of the class chain and returns its class size (word 1, the size it
+// was freed with); extent is its size from word 0, which has grown to the record end when the next
+// block had to start a new record. -37 stops.
+int free_size(std::string_view routine, const Type& t, const Space& data, int p, int& extent) {
   int hwm = hwm_of(t);
   if (p < 1 || p > hwm) stop(routine, -37, t.id);
   int size = block_word(data, p, 0);
   if (size >= 0 || !block_fits(p, size, hwm)) stop(routine, -37, t.id);
-  return -size;
+  extent = -size;
+  int class_size = block_word(data, p, 1);
+  if (class_size < 4 || class_size > extent) stop(routine, -37, t.id);
+  return class_size;
 }
 
-// Walks the classes to the first one of size >= e: its head (-1 none), its size and the link
-// that names it. The walk ends after as many classes as there are free blocks (a loop stops).
-int find_class(std::string_view routine, const Type& t, const Space& data, int e, int& size,
+// Walks the classes to the first one of size >= e: its head (-1 none), its size, the head's extent
+// and the link that names it. The walk ends after as many classes as there are free blocks (a loop
+// stops).
+int find_class(std::string_view routine, const Type& t, const Space& data, int e, int& size, int& extent,
                ClassLink& link) {
   int deleted = deleted_of(t);
   link = ClassLink{};
@@ -377,7 +364,7 @@ int find_class(std::string_view routine, const Type& t, const Space& data, int e
   int below = 0;
   for (int steps = 0; head != -1; ++steps) {
     if (steps >= deleted) stop(routine, -37, t.id);
-    size = free_size(routine, t, data, head);
+    size = free_size(routine, t, data, head, extent);
     if (size <= below) stop(routine, -37, t.id);  // classes ascend strictly
     if (size >= e) return head;
     below = size;
@@ -385,35 +372,37 @@ int find_class(std::string_view routine, const Type& t, const Space& data, int e
     head = block_word(data, head, 2);
   }
   size = 0;
+  extent = 0;
   return -1;
 }
 
-// Takes the first free block of size >= e out of the classes; -1 when there is none.
+// Takes the first free block of class size >= e out of the classes, whole; -1 when there is none.
 int take_from_classes(const Type& t, int e) {
   Space data = space_of(t, 0);
-  int size = 0;
+  int size = 0, extent = 0;
   ClassLink link;
-  int head = find_class("NEWDAT", t, data, e, size, link);
+  int head = find_class("NEWDAT", t, data, e, size, extent, link);
   if (head == -1) return -1;
   int next_class = block_word(data, head, 2);
   int same = block_word(data, head, 3);
   int replacement = next_class;
   if (same != -1) {
-    if (free_size("NEWDAT", t, data, same) != size) stop("NEWDAT", -37, t.id);
+    int same_extent = 0;
+    if (free_size("NEWDAT", t, data, same, same_extent) != size) stop("NEWDAT", -37, t.id);
     put_block_word(data, same, 2, next_class);
     replacement = same;
   }
   put_block_word(data, link.block, link.word, replacement);
-  put_block_word(data, head, 0, size);
+  put_block_word(data, head, 0, extent);
   return head;
 }
 
 // Puts the free block p of size e into the classes.
 void put_into_classes(const Type& t, int p, int e) {
   Space data = space_of(t, 0);
-  int size = 0;
+  int size = 0, extent = 0;
   ClassLink link;
-  int head = find_class("DELDAT", t, data, e, size, link);
+  int head = find_class("DELDAT", t, data, e, size, extent, link);
   put_block_word(data, p, 1, e);
   if (head != -1 && size == e) {
     put_block_word(data, p, 2, -1);
@@ -429,7 +418,7 @@ void put_into_classes(const Type& t, int p, int e) {
 // The type's key number m checked against its key count (-36 through the exit).
 bool key_ok(std::string_view routine, bool saved, const Type& t, int key) {
   if (key >= 1 && key <= t.keys) return true;
-  via_exit(routine, saved, -36, t.id);
+  fs_exit(routine, saved, -36, {t.id});
   return false;
 }
 
@@ -465,7 +454,7 @@ void GTRNGE(int offset, int key, int& first_slot, int& last_slot, int& highest, 
   created = dir_word(offset + 3);
   deleted = dir_word(offset + 5);
   int hwm = dir_word(offset + 7);
-  if (key < 0 || key > keys) stop("GTRNGE", -27);
+  if (key < 0 || key > keys) fs_stop("GTRNGE", -27);
   bool header = (attribute & 7) != 0 || keys > 0;
   if (created < 0 || created > kMaxCreated || deleted < 0 || deleted > created || hwm < 0 ||
       (!header && deleted != 0))
@@ -474,9 +463,9 @@ void GTRNGE(int offset, int key, int& first_slot, int& last_slot, int& highest, 
   int end = dir_word(offset + 9);
   int area_first = dir_word(3), area_last = dir_word(4);
   if (area_first < 12 || area_last > kWords || begin < area_first || end < begin || end > area_last + 1)
-    stop("GTRNGE", -28);
+    fs_stop("GTRNGE", -28);
   int data_slots = hwm == 0 ? 0 : (hwm - 1) / kWords + 1;
-  if (data_slots > end - begin) stop("GTRNGE", -28);
+  if (data_slots > end - begin) fs_stop("GTRNGE", -28);
   if (key == 0) {
     first_slot = end - data_slots;
     last_slot = end - 1;
@@ -493,19 +482,21 @@ void GTRNGE(int offset, int key, int& first_slot, int& last_slot, int& highest, 
 // The pool address of a position of a type's data space or key list, reading its record if need be.
 void GDAREC(int position, int first_slot, int last_slot, int highest, int& address, int& buffer) {
   TogrimState& st = fs_state();
-  if (position < 1 || position > highest) stop("GDAREC", -18);
+  if (position < 1 || position > highest) fs_stop("GDAREC", -18);
   int slot = first_slot + (position - 1) / kWords;
-  if (slot > last_slot || slot < 12 || slot > kWords) stop("GDAREC", -28);
+  if (slot > last_slot || slot < 12 || slot > kWords) fs_stop("GDAREC", -28);
   int value = dir_word(slot);
   if (value < 0) {
     buffer = -value;
     if (buffer > st.nbuf || st.kind[static_cast<std::size_t>(buffer)] != st.current_buffer ||
         st.slot[static_cast<std::size_t>(buffer)] != slot || st.record[static_cast<std::size_t>(buffer)] < 2)
-      stop("GDAREC", -6);
+      fs_stop("GDAREC", -6);
   } else {
-    if (value < 2) stop("GDAREC", -28);
-    int base = 0, base_copy = 0, status = 1;
     int unit = st.unit[static_cast<std::size_t>(st.current_buffer)];
+    // A record held as a directory (the current one among them) is no data record.
+    int held = find_buffer(unit, value);
+    if (value < 2 || (held != 0 && st.kind[static_cast<std::size_t>(held)] == 0)) fs_stop("GDAREC", -28);
+    int base = 0, base_copy = 0, status = 1;
     GFIREC(unit, value, st.current_buffer, buffer, base, base_copy, status);
     st.slot[static_cast<std::size_t>(buffer)] = slot;
     dir_word(slot) = -buffer;
@@ -525,7 +516,7 @@ int NEWDAT(int type, int n, int& status) {
   int e = t.h > 0 ? std::max(4, n + t.h + 1) : n;
   // A block may not pass a record: it would overwrite the record behind it.
   if (n < 1 || n > kWords || e > kWords) {
-    via_exit("NEWDAT", saved, -14, type, n);
+    fs_exit("NEWDAT", saved, -14, {type, n});
     status = -14;
     return -1;
   }
@@ -648,7 +639,7 @@ void DELDAT(int type, int pointer) {
   int status = 0;
   if (!lookup("DELDAT", saved, type, t, status)) return;
   if (t.h == 0) {
-    via_exit("DELDAT", saved, -16, type);
+    fs_exit("DELDAT", saved, -16, {type});
     return;
   }
   int address = live_block("DELDAT", saved, t, pointer);
@@ -713,7 +704,7 @@ void BUFDAT(int type, int pointer, int& address, int& length) {
   if (!lookup("BUFDAT", saved, type, t, status)) return;
   if (t.h == 0) {
     if (pointer < 1 || pointer > hwm_of(t)) {
-      via_exit("BUFDAT", saved, -20, type, pointer);
+      fs_exit("BUFDAT", saved, -20, {type, pointer});
       return;
     }
     address = address_at(space_of(t, 0), pointer);
@@ -861,7 +852,7 @@ int GPTNXT(int type, int pointer) {
   int status = 0;
   if (!lookup("GPTNXT", saved, type, t, status)) return -1;
   if (t.h == 0) {
-    via_exit("GPTNXT", saved, -16, type);
+    fs_exit("GPTNXT", saved, -16, {type});
     return -1;
   }
   int hwm = hwm_of(t);
@@ -881,8 +872,12 @@ int GPTNXT(int type, int pointer) {
     int size = block_size("GPTNXT", saved, t, data, candidate);
     if (size == 0) return -1;
     if (size > 0) {
+      if (size < t.h + 2) {  // no room for its header and a data word
+        fs_exit("GPTNXT", saved, -15, {type});
+        return -1;
+      }
       if (t.pointer_word && block_word(data, candidate, t.pointer_at) != candidate) {
-        via_exit("GPTNXT", saved, -20, type, candidate);
+        fs_exit("GPTNXT", saved, -20, {type, candidate});
         return -1;
       }
       return candidate;
@@ -984,9 +979,7 @@ void UPDKEY(int type, int pointer, int key, int value, int mode) {
   if (!lookup("UPDKEY", saved, type, t, status)) return;
   if (!key_ok("UPDKEY", saved, t, key)) return;
   if (mode != 0 && mode != 1) {
-    FILMSG(-32);
-    MSGINT(mode);
-    FSSTEX("UPDKEY", saved, -32);
+    fs_exit("UPDKEY", saved, -32, {mode});
     return;
   }
   int block = live_block("UPDKEY", saved, t, pointer);
@@ -995,7 +988,7 @@ void UPDKEY(int type, int pointer, int key, int value, int mode) {
   if (old == value) return;
   int created = created_of(t);
   int entry_of = mode == 0 ? value : old;  // the table entry that must exist
-  if (entry_of < 1 || entry_of > created) stop("UPDKEY", -18);
+  if (entry_of < 1 || entry_of > created) fs_stop("UPDKEY", -18);
   pool_word(block + t.keys_at + key - 1) = value;
   CNGBUF(block + t.keys_at + key - 1, 1);
   Space list = space_of(t, key);

@@ -23,27 +23,6 @@ namespace {
 
 constexpr int kWords = kRecordWords;
 
-// A table index.
-std::size_t ix(int i) {
-  return static_cast<std::size_t>(i);
-}
-
-// Word k of buffer b is words(b)[k].
-std::int32_t* words(int b) {
-  return fs_state().pool.data() + buffer_base(b);
-}
-
-// Marks buffer b modified.
-void mark(int b) {
-  fs_state().modified[ix(b)] = 1;
-}
-
-// Puts the text of code and stops naming routine.
-[[noreturn]] void stop(std::string_view routine, int code) {
-  FILMSG(code);
-  SYSERR(routine);
-}
-
 }  // namespace
 
 // Takes a record for kind: record 1 for a first main directory, else the free chain or a new
@@ -57,20 +36,20 @@ int TAKREC(int unit, int kind, int& buffer, int& status) {
     return -1;
   }
   FIXREC(b1);
-  std::int32_t* w1 = words(b1);
+  std::int32_t* w1 = buffer_words(b1);
   if (kind == 0 && w1[10] == -1) {
     w1[7] = -kMainDirectoryId;
-    mark(b1);
+    mark_modified(b1);
     RELREC(b1, 0);
     buffer = b1;
     status = 0;
     return 1;
   }
   int count = w1[9];
-  if (count < 1) stop("TAKREC", -25);
+  if (count < 1) fs_stop("TAKREC", -25);
   int record = -1;
   if (w1[1] == -1) {
-    if (count == INT_MAX) stop("TAKREC", -25);
+    if (count == INT_MAX) fs_stop("TAKREC", -25);
     static const std::vector<std::int32_t> zeros(ix(kWords), 0);
     WRIFIL(unit, count + 1, zeros.data(), kWords, st);
     if (st != 0) {
@@ -83,10 +62,10 @@ int TAKREC(int unit, int kind, int& buffer, int& status) {
     }
     record = count + 1;
     w1[9] = record;
-    mark(b1);
+    mark_modified(b1);
   } else {
     int head = w1[1];
-    if (head < 2 || head > count) stop("TAKREC", -26);
+    if (head < 2 || head > count) fs_stop("TAKREC", -26);
     int bh = 0;
     GFIREC(unit, head, -2, bh, base, copy, st);
     if (st != 0) {
@@ -94,20 +73,20 @@ int TAKREC(int unit, int kind, int& buffer, int& status) {
       status = st;
       return -1;
     }
-    std::int32_t* wh = words(bh);
+    std::int32_t* wh = buffer_words(bh);
     if (wh[4] >= wh[3]) {
       int top = wh[4];
-      if (top < 12 || top > kWords) stop("TAKREC", -26);
+      if (top < 12 || top > kWords) fs_stop("TAKREC", -26);
       record = wh[top];
-      if (record < 2 || record > count || record == head) stop("TAKREC", -26);
+      if (record < 2 || record > count || record == head) fs_stop("TAKREC", -26);
       wh[4] = top - 1;
-      mark(bh);
+      mark_modified(bh);
     } else {
       int next = wh[1];
-      if (next != -1 && (next < 2 || next > count || next == head)) stop("TAKREC", -26);
+      if (next != -1 && (next < 2 || next > count || next == head)) fs_stop("TAKREC", -26);
       record = head;
       w1[1] = next;
-      mark(b1);
+      mark_modified(b1);
     }
   }
   int b = find_buffer(unit, record);
@@ -115,18 +94,18 @@ int TAKREC(int unit, int kind, int& buffer, int& status) {
     FREBUF(0, b, base, copy);
   } else {
     // A free record is in no use: a fixed buffer holding it means a broken chain.
-    if (s.position[ix(b)] < s.l3) stop("TAKREC", -26);
+    if (s.position[ix(b)] < s.l3) fs_stop("TAKREC", -26);
     detach_buffer(b, "TAKREC");
   }
   assign_buffer(b, unit, record, kind);
-  std::int32_t* w = words(b);
+  std::int32_t* w = buffer_words(b);
   std::fill(w + 1, w + kWords + 1, 0);
   if (kind == 0) {
     w[1] = -1;
     w[7] = -record;
     w[9] = -1;
   }
-  mark(b);
+  mark_modified(b);
   RELREC(b1, 0);
   buffer = b;
   status = 0;
@@ -135,16 +114,16 @@ int TAKREC(int unit, int kind, int& buffer, int& status) {
 
 // Makes a record the head of the free-record chain.
 void free_record(int unit, int record, bool keep_stack, std::string_view routine) {
-  if (record < 2) stop(routine, -26);
+  if (record < 2) fs_stop(routine, -26);
   int b1 = 0, base = 0, copy = 0, st = 1;
   GFIREC(unit, 1, 0, b1, base, copy, st);
   FIXREC(b1);
-  std::int32_t* w1 = words(b1);
-  if (record > w1[9]) stop(routine, -26);
+  std::int32_t* w1 = buffer_words(b1);
+  if (record > w1[9]) fs_stop(routine, -26);
   int b = 0;
   st = 1;
   GFIREC(unit, record, -2, b, base, copy, st);
-  std::int32_t* w = words(b);
+  std::int32_t* w = buffer_words(b);
   w[1] = w1[1];
   w1[1] = record;
   if (!keep_stack) {
@@ -152,8 +131,8 @@ void free_record(int unit, int record, bool keep_stack, std::string_view routine
     w[3] = 12;
     w[4] = 11;
   }
-  mark(b);
-  mark(b1);
+  mark_modified(b);
+  mark_modified(b1);
   RELREC(b1, 0);
 }
 
@@ -176,20 +155,20 @@ void INSREC(int offset, int data_needed, int key_records_needed, int& status) {
   int current = s.current_buffer;
   int unit = s.unit[ix(current)];
   int types = dir_word(10);
-  if (offset < 11 || (offset - 11) % 9 != 0 || (offset - 11) / 9 >= types) stop("INSREC", -28);
+  if (offset < 11 || (offset - 11) % 9 != 0 || (offset - 11) / 9 >= types) fs_stop("INSREC", -28);
   int begin = dir_word(offset), end = dir_word(offset + 9);
   int attribute = dir_word(offset + 2), hwm = dir_word(offset + 7);
   int area_first = dir_word(3), area_last = dir_word(4);
   if (begin < area_first || end < begin || end > area_last + 1 || attribute < 0 || hwm < 0)
-    stop("INSREC", -28);
+    fs_stop("INSREC", -28);
   int keys = attribute / 16;
   int data_present = hwm == 0 ? 0 : (hwm - 1) / kWords + 1;
   int key_slots = end - begin - data_present;
-  if (key_slots < 0) stop("INSREC", -28);
+  if (key_slots < 0) fs_stop("INSREC", -28);
   int key_present = keys > 0 ? key_slots / keys : 0;
   int new_data = data_needed - data_present;
   int new_keys = keys > 0 ? key_records_needed - key_present : 0;
-  if (new_data < 0 || new_keys < 0) stop("INSREC", -25);
+  if (new_data < 0 || new_keys < 0) fs_stop("INSREC", -25);
   long long total = static_cast<long long>(new_data) + static_cast<long long>(new_keys) * keys;
   if (total == 0) return;
   if (area_last + total > kWords) {
@@ -227,7 +206,7 @@ void INSREC(int offset, int data_needed, int key_records_needed, int& status) {
     auto [value, old] = area[i];
     if (value < 0) {
       int b = -value;
-      if (b > s.nbuf || s.kind[ix(b)] != current || s.slot[ix(b)] != old) stop("INSREC", -25);
+      if (b > s.nbuf || s.kind[ix(b)] != current || s.slot[ix(b)] != old) fs_stop("INSREC", -25);
       s.slot[ix(b)] = j;
     }
     dir_word(j) = value;
@@ -235,8 +214,8 @@ void INSREC(int offset, int data_needed, int key_records_needed, int& status) {
   auto added = static_cast<int>(total);
   dir_word(4) = area_last + added;
   for (int e = offset; e <= 11 + 9 * (types - 1); e += 9) dir_word(e + 9) += added;
-  if (dir_word(11 + 9 * types) != dir_word(4) + 1) stop("INSREC", -25);
-  mark(current);
+  if (dir_word(11 + 9 * types) != dir_word(4) + 1) fs_stop("INSREC", -25);
+  mark_modified(current);
 }
 
 }  // namespace korval

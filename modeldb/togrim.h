@@ -1,33 +1,21 @@
 // File system TOGRIM: the paged model file.
 //
-// The model file is a direct-access file of records of 16,384 little-endian
-// 32-bit words (65,536 bytes), record r at byte (r - 1) x 65,536. Inside it the
-// file system keeps directories (the main directory in record 1, one per
-// superelement or auxiliary), data types in each directory, and the data
-// instances of each type, with sorted key lists, free space, two-way lists and
-// AVL trees built from instances. Every record is read, changed and written
-// whole through one pool of record buffers; an address handed out is a word
-// index into that pool, valid until the next call that may take a buffer
-// unless its buffer is fixed (FIXBUF).
+// The model file is a direct-access file of records of 16,384 little-endian 32-bit words. It holds
+// directories (the main one in record 1), data types in each directory and the data instances of
+// each type, with key lists, free space, two-way lists and AVL trees built from instances. Every
+// record is read, changed and written whole through one pool of buffers; an address handed out is
+// a word index into that pool, valid until the next call that may take a buffer unless its buffer
+// is fixed (FIXBUF).
 //
-// Crash safety: before a record of the file is overwritten for the first time
-// since the last save point (NITFIL, SAVFIL, CLSFIL), its old image, or the
-// old file length for a record that did not exist, goes to a rollback journal
-// beside the model file (its name + "-journal"), synced before the overwrite.
-// A save point syncs the model file and deletes the journal. A model file
-// found with a journal beside it is first rolled back to its last save point
-// (at its first record transfer), with the message "MODEL FILE RESTORED TO
-// ITS LAST SAVE POINT." and the file's path (severity 2); NITFIL discards such
-// a journal instead. The file format itself is unchanged.
+// Crash safety: between save points (NITFIL, SAVFIL, CLSFIL) the old image of every overwritten
+// record goes first to a rollback journal beside the file (its name + "-journal"); a file found
+// with a journal is rolled back at its first record transfer, with the message "MODEL FILE
+// RESTORED TO ITS LAST SAVE POINT." (NITFIL discards such a journal instead).
 //
-// Errors: every routine reports through a negative file-system status (codes
-// -1 to -41 below) with its message in the message buffer; the statuses that
-// come back to the caller are listed with each routine, all others stop the
-// program with a system error naming the routine.
-//
-// Calling order: TOGRIM once at start-up; per model file NITFIL for a new one
-// (an old one needs no call: its record 1 is read on first use), then the
-// directory, type and instance routines, and SAVFIL / CLSFIL at save and close.
+// Errors: a negative file-system status (-1 to -41) with its message in the message buffer; the
+// statuses that come back are named with each routine, all others stop with a system error naming
+// the routine. Calling order: TOGRIM once; per file NITFIL for a new one, then the routines below,
+// and SAVFIL / CLSFIL at save and close.
 #pragma once
 
 #include <cstdint>
@@ -47,8 +35,7 @@ inline constexpr int kAvlDuplicate = -100;
 
 // ---- Status codes and messages ----
 
-// Puts the text of file-system status code (-1 to -41) into the message buffer; any other code
-// is an illegal use of the message module and stops.
+// Puts the text of a file-system status (-1 to -41) into the message buffer; other codes stop.
 void FILMSG(int code);
 // Puts the text of an instance range error (-1) into the message buffer; any other code stops.
 void FPGMSG(int code);
@@ -59,9 +46,7 @@ void AVLMSG(int code);
 
 // ---- Frame ----
 
-// Initialises the file system; the six byte sizes must be 4, 4, 4, 4, 4 and 8. Test seam: when
-// it allocates the pool (first call after load or reset_togrim), KORVAL_TEST_POOL=n in the
-// environment makes it n buffers, also below the minimum of 50.
+// Initialises the file system (byte sizes 4, 4, 4, 4, 4, 8); KORVAL_TEST_POOL=n sizes a new pool.
 void TOGRIM(int bytes_integer, int bytes_short, int bytes_integer4, int bytes_real, int bytes_real4,
             int bytes_real8);
 // The module's version routine.
@@ -87,7 +72,7 @@ void CNGBUF(int address, int length);
 void REAFIL(int unit, int record, std::int32_t* area, int length, int& status);
 // Writes one whole record from area (length words); status is the transfer's I/O status.
 void WRIFIL(int unit, int record, const std::int32_t* area, int length, int& status);
-// Initialises a new model file on an open unit; returns -2 or the I/O status on failure.
+// Initialises a new model file on an open unit; a failure issues message -2, returns the I/O status.
 void NITFIL(int unit, int backup, int& status);
 // Writes every modified buffer back: a save point.
 void SAVFIL();
@@ -97,8 +82,7 @@ void SAVDIR(int buffer, int base);
 void CLSFIL(int unit, int backup);
 // The entry guard: saved is the old value of the entered flag.
 void ABCHEC(bool& saved);
-// The status exit: a system error naming routine when saved, else the message issued and the
-// status kept as the last status.
+// The status exit: a system error naming routine when saved, else the message issued, status kept.
 void FSSTEX(std::string_view routine, bool saved, int status);
 // The word at a pool address.
 std::int32_t& pool_word(int address);
@@ -107,30 +91,32 @@ std::int32_t& pool_word(int address);
 
 // Creates a directory with its owner value; returns its record number (-1 with status on failure).
 int NEWDIR(int unit, int backup, int owner, int& status);
-// Makes the directory in record current; owner and ring neighbours (-1 for the main directory).
+// Makes the directory in record current: its owner and ring neighbours (-1 for record 1); -38.
 void CURDIR(int unit, int backup, int record, int& owner, int& previous, int& next, int& status);
-// Deletes a directory.
+// Deletes a directory, its records going to the free-record chain; a failed read issues -39.
 void DELDIR(int unit, int backup, int record, int& status);
-// Declares (mode 1), checks (mode 0) or either (mode 2) a data type in the current directory.
-void NEWTYP(int type, int mode, bool length_word, bool pointer_word, bool list_links, bool flag4,
-            int keys, bool split, int& status);
+// Declares (mode 1), checks (mode 0) or either (mode 2) a data type in the current directory; -12.
+void NEWTYP(int type, int mode, bool length_word, bool pointer_word, bool list_links, bool flag4, int keys,
+            bool split, int& status);
 // Declares an AVL-node data type.
 void NEWAVT(int type, int mode, int& status);
-// Type information: not_found 0 with the flags, key count and a zero; 1 when the type is missing.
-void INFTYP(int type, int& not_found, bool& length_word, bool& pointer_word, bool& list_links,
-            bool& flag4, int& keys, int& zero);
-// The type lookup: found, the offset of the word before the entry (or before the insertion place
-// minus 9), status -35 without a current directory.
+// Type information: not_found 1 when the type is missing, else 0 with the flags, keys and a zero.
+void INFTYP(int type, int& not_found, bool& length_word, bool& pointer_word, bool& list_links, bool& flag4,
+            int& keys, int& zero);
+// The type lookup: the word before the entry (or before the insertion place, minus 9); -35.
 void FNDTYP(int type, bool& found, int& offset, int& status);
 
 // ---- Data instances ----
 
-// Creates an instance of n data words; returns its pointer (-1 with status on failure).
+// Creates an instance of n data words: its pointer, or -1 with status -12, -35 or a record failure.
 int NEWDAT(int type, int n, int& status);
 // Deletes an instance.
 void DELDAT(int type, int pointer);
 // Makes an instance addressable: address of data word 0, length (-1 without a length word).
 void BUFDAT(int type, int pointer, int& address, int& length);
+
+// The accessors stop with "OUTSIDE RANGE OF DATA-INSTANCE." when a word lies outside 0 to
+// length - 1; a length of -1 (a type without a length word) refuses every word.
 
 // Gets an integer data word.
 void GEINVA(int address, int position, int length, std::int32_t& value);
@@ -158,8 +144,7 @@ void GEI4AR(int address, int position, int length, std::span<std::int32_t> value
 void PUI4AR(int address, int position, int length, std::span<const std::int32_t> values, int count);
 // Packs text (four characters to a word, blank-padded) from position on.
 void PUCHVA(int address, int position, int length, std::string_view text);
-// Fills text (its size() is the field width) with blanks and unpacks min(requested, width)
-// characters from position on.
+// Blanks text (its size() is the width) and unpacks min(requested, width) characters into it.
 void GECHVA(int address, int position, int length, std::string& text, int requested);
 
 // The next live instance after pointer (1 asks for the first); -1 when none.
@@ -201,6 +186,9 @@ void AVLFST(int type, int& first, int tree);
 void AVLNXT(int type, int node, int& next);
 // The address and length of a node (as BUFDAT) and the position of its own data.
 void AVLDAT(int type, int node, int& address, int& length, int& position);
+// The list and walk routines reach their link words through BUFDAT and the accessors, so their
+// types need a length word.
+
 // Inserts element added directly after element after in a two-way list.
 void INSTWL(int type, int forward_word, int backward_word, int after, int added);
 // Takes an element out of its two-way list.

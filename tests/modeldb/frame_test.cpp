@@ -359,6 +359,63 @@ TEST_F(Frame, ClosedUnitsBuffersAreFreedBeforeAVictimIsChosen) {
   for (int k = 1; k <= 4; ++k) EXPECT_EQ(fs_state().fix[static_cast<std::size_t>(k)], 0);
 }
 
+// The buffers of a closed unit, fixed and unfixed among those of another unit, leave for the free
+// region as a scan of positions 1 to l4 takes them: the order array ends as that scan leaves it.
+TEST_F(Frame, TidyingLeavesTheOrderOfAPositionScan) {
+  testkit::ScopedEnv env;
+  env.set("KORVAL_TEST_POOL", "60");
+  start();
+  constexpr int kOther = 13;
+  raw_file(24);
+  int iostat = -1;
+  OPNDAF(kOther, dir_.prefix(), "OTHER", ".MOD", "NEW", kRecordWords, iostat);
+  ASSERT_EQ(iostat, 0);
+  std::vector<std::int32_t> w(kRecordWords, 0);
+  int status = 0;
+  for (int r = 1; r <= 24; ++r) {
+    WRIFIL(kOther, r, w.data(), kRecordWords, status);
+    ASSERT_EQ(status, 0);
+  }
+  for (int r = 1; r <= 24; ++r) {
+    resident(r);
+    int b = 0, base = 0, copy = 0, st = 1;
+    GFIREC(kOther, r, -2, b, base, copy, st);
+    if (r % 3 == 0) FIXREC(buffer_of(r));
+    if (r % 4 != 2) FIXREC(b);
+  }
+  TogrimState& s = fs_state();
+  CLSFIL(kOther, -1);
+  // The scan: the buffer at position i leaves when it holds no record, and i is looked at again.
+  std::vector<int> order = s.order;
+  int l3 = s.l3, l4 = s.l4;
+  auto swap = [&order](int p, int q) {
+    std::swap(order[static_cast<std::size_t>(p)], order[static_cast<std::size_t>(q)]);
+  };
+  for (int i = 1; i <= l4;) {
+    if (s.record[static_cast<std::size_t>(order[static_cast<std::size_t>(i)])] != -1) {
+      ++i;
+      continue;
+    }
+    int p = i;
+    if (p < l3) {
+      swap(p, l3 - 1);
+      p = --l3;
+    }
+    swap(p, l4--);
+  }
+  ASSERT_EQ(l4, 24);
+  int b = 0, base = 0, copy = 0;
+  FREBUF(0, b, base, copy);
+  EXPECT_EQ(s.order, order);
+  EXPECT_EQ(s.l3, l3);
+  EXPECT_EQ(s.l4, l4 + 1);
+  EXPECT_EQ(b, order[static_cast<std::size_t>(l4 + 1)]);
+  for (int r = 1; r <= 24; ++r) EXPECT_EQ(s.fix[static_cast<std::size_t>(buffer_of(r))], r % 3 == 0 ? 1 : 0);
+  for (int k = 1; k <= s.nbuf; ++k)
+    EXPECT_EQ(s.order[static_cast<std::size_t>(s.position[static_cast<std::size_t>(k)])], k);
+  CLSUNI(kOther, iostat);
+}
+
 TEST_F(Frame, WriteBackRestoresSlotsAndAVictimDirectoryIsWrittenWhole) {
   testkit::ScopedEnv env;
   env.set("KORVAL_TEST_POOL", "4");

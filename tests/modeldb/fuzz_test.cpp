@@ -796,8 +796,7 @@ TEST(DamagedModelFile, OpenAndWalkNeverCrashOrHang) {
 
 // A block whose size word holds a value near the largest integer, live or free, is reported as
 // damage like any other wrong size: the walk stops with the system error or goes on.
-// Disabled: the block-fit check (instance.cpp block_fits) computes p - 1 + |size| and overflows.
-TEST(DamagedModelFile, DISABLED_SizeWordNearTheLargestIntegerIsCaughtWithoutOverflow) {
+TEST(DamagedModelFile, SizeWordNearTheLargestIntegerIsCaughtWithoutOverflow) {
   testkit::TempDir dir("fuzz");
   start_file_system(dir.file("messages.log"));
   Layout layout = build_base(dir, "base.mod");

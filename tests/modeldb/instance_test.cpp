@@ -322,6 +322,49 @@ TEST_F(Instances, FreeBlocksOfAKeylessTypeFormAscendingSizeClasses) {
   EXPECT_EQ(size_classes(40), (Classes{{7, {33}}}));
 }
 
+// A free block that grows to the record end (the next block starts a new record) keeps its size
+// class or free entry under the size it was freed with, and is reused whole, still reaching the
+// next record. Blocks: A from 6, E of 300 words, B of 12 words ending 500 words before the record
+// end.
+TEST_F(Instances, AFreeBlockGrownToTheRecordEndStaysInItsClassAndIsReusedWhole) {
+  struct Case {
+    int type;
+    Layout layout;
+  } cases[] = {{45, Layout{true, false, false, 0}}, {46, Layout{true, false, false, 1}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    declare(c.type, c.layout);
+    auto words_for = [&c](int block) { return block - c.layout.h() - 1; };
+    int a = create(c.type, words_for(kRecordWords - 500 - 312 - 5));
+    int e = create(c.type, words_for(300));
+    int b = create(c.type, words_for(12));
+    ASSERT_EQ(a, 6);
+    ASSERT_EQ(b + 12, kRecordWords - 500 + 1);
+    DELDAT(c.type, e);
+    DELDAT(c.type, b);
+    // Nothing free holds 600 words: the block starts the next record and the free B grows.
+    EXPECT_EQ(create(c.type, words_for(600)), kRecordWords + 1);
+    EXPECT_EQ(space_word(c.type, 0, b), -512);
+    if (c.layout.keys == 0) {
+      EXPECT_EQ(space_word(c.type, 0, b + 1), 12);  // its class
+    }
+    // Still nothing holds 600 words.
+    EXPECT_EQ(create(c.type, words_for(600)), kRecordWords + 601);
+    // A 12-word request takes B whole: the walk goes on from it to the next record.
+    EXPECT_EQ(create(c.type, words_for(12)), b);
+    EXPECT_EQ(space_word(c.type, 0, b), 512);
+    EXPECT_EQ(walk(c.type), (std::vector<int>{a, b, kRecordWords + 1, kRecordWords + 601}));
+    // Freed again it counts with its grown size.
+    DELDAT(c.type, b);
+    if (c.layout.keys == 0) {
+      EXPECT_EQ(size_classes(c.type),
+                (std::vector<std::pair<int, std::vector<int>>>{{300, {e}}, {512, {b}}}));
+    }
+    EXPECT_EQ(create(c.type, words_for(400)), b);
+    EXPECT_EQ(walk(c.type), (std::vector<int>{a, b, kRecordWords + 1, kRecordWords + 601}));
+  }
+}
+
 // ---- Key lists ----
 
 TEST_F(Instances, KeyOrderKeepsEqualKeysInTheOrderTheyGotThem) {
@@ -653,6 +696,21 @@ TEST_F(Instances, CorruptWordsStopWithTheRoutineNamed) {
   const Corrupt cases[] = {
       {"zero size in the chain", [&] { space_word(110, 0, a[2]) = 0; }, [] { walk(110); },
        "ROUTINE: GPTNXT.*DATA-TYPE +110: ERROR IN LIST OF DATA-INSTANCES"},
+      {"size near the largest integer", [&] { space_word(110, 0, a[0]) = INT32_MAX; },
+       [&] { GPTNXT(110, a[0]); }, "ROUTINE: GPTNXT.*DATA-TYPE +110: ERROR IN LIST OF DATA-INSTANCES"},
+      {"free size near the smallest integer", [&] { space_word(110, 0, a[1]) = INT32_MIN + 2; },
+       [] { walk(110); }, "ROUTINE: GPTNXT.*DATA-TYPE +110: ERROR IN LIST OF DATA-INSTANCES"},
+      {"block too short for its header at the record end",
+       [&] {
+         // A ends 4 words before the record end, so B starts the next record and A grows; A's
+         // size then points at a 4-word "block" there, whose pointer word would lie behind it.
+         declare(112, Layout{true, true, true, 0});
+         int first = create(112, kRecordWords - 4 - 5 - 5);
+         create(112, 1);
+         space_word(112, 0, first) = kRecordWords - 4 - 5;
+         space_word(112, 0, kRecordWords - 3) = 4;
+       },
+       [] { walk(112); }, "ROUTINE: GPTNXT.*DATA-TYPE +112: ERROR IN LIST OF DATA-INSTANCES"},
       {"size past the record", [&] { space_word(110, 0, a[0]) = kRecordWords; }, [&] { GPTNXT(110, a[0]); },
        "ROUTINE: GPTNXT.*ERROR IN LIST OF DATA-INSTANCES"},
       {"size class loop",
@@ -685,6 +743,12 @@ TEST_F(Instances, CorruptWordsStopWithTheRoutineNamed) {
        [] { walk(111); }, "ROUTINE: GTRNGE.*INDEX IN DIRECTORY TO DATA-RECORD"},
       {"slot of record 0", [] { dir_word(dir_word(4)) = 0; }, [] { walk(111); },
        "ROUTINE: GDAREC.*INDEX IN DIRECTORY TO DATA-RECORD OUT OF RANGE"},
+      {"slot naming a directory record",
+       [&] {
+         int d = NEWDIR(kUnit, -1, 0, s);
+         dir_word(dir_word(4)) = d;
+       },
+       [] { walk(111); }, "ROUTINE: GDAREC.*INDEX IN DIRECTORY TO DATA-RECORD OUT OF RANGE"},
       {"slot naming a foreign buffer", [] { dir_word(dir_word(4)) = -(fs_state().nbuf + 1); },
        [] { walk(111); }, "ROUTINE: GDAREC.*ERROR IN BUFFER-POOL POINTERS"},
       {"attribute", [] { entry_word(111, 2) = -1; }, [] { walk(111); },

@@ -365,6 +365,40 @@ TEST_F(Linked, WalkStepsInPreorder) {
   }
 }
 
+// The link words are reached through BUFDAT's length: for a type without a length word (-1) the
+// first word read is refused by the accessor.
+TEST(LinkedStops, TypesWithoutALengthWordAreRefusedByTheAccessor) {
+  constexpr int kBare = 50;
+  const std::function<void(int, int)> calls[] = {
+      [](int a, int b) { INSTWL(kBare, kForth, kBack, a, b); },
+      [](int a, int) { REMTWL(kBare, kForth, kBack, a); },
+      [](int a, int) { DELPOS(kBare, kUp, kFirst, kSecond, a); },
+      [](int a, int) {
+        int next = 0;
+        WLKNXT(kBare, kParent, kChild, kSibling, a, next);
+      },
+  };
+  for (std::size_t i = 0; i < std::size(calls); ++i) {
+    SCOPED_TRACE(i);
+    testkit::TempDir dir("listbare");
+    EXPECT_EXIT(
+        {
+          int status = -1;
+          if (!open_model(dir, true)) PGSTOP(0);
+          NEWTYP(kBare, 1, false, true, false, false, 0, false, status);
+          int a = NEWDAT(kBare, 4, status);
+          int b = NEWDAT(kBare, 4, status);
+          if (status != 0) PGSTOP(0);
+          calls[i](a, b);
+          PGSTOP(0);
+        },
+        ::testing::ExitedWithCode(1), "");
+    auto log = testkit::lines_of(dir.file("KORVAL.MLG"));
+    EXPECT_TRUE(has_line(log, stop_line("GEINVA")));
+    EXPECT_TRUE(has_line(log, "      OUTSIDE RANGE OF DATA-INSTANCE."));
+  }
+}
+
 TEST(LinkedStops, CyclesInLinksStopTheWalks) {
   struct Case {
     std::function<void()> body;

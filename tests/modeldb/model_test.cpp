@@ -1222,8 +1222,7 @@ TEST(FileSystemModel, KeyListsBeyondOneRecordMatchTheModel) {
 // A free block at the end of the data space grows to the record end when the next block has to
 // start in a new record; the free size classes must stay usable: a request larger than every
 // class is placed behind the high-water mark, and a deletion files its block.
-// Disabled: NEWDAT stops with -37 here (the class walk reads the grown size word 0, not word 1).
-TEST(FileSystemModel, DISABLED_FreeBlockGrownToTheRecordEndKeepsTheSizeClassesUsable) {
+TEST(FileSystemModel, FreeBlockGrownToTheRecordEndKeepsTheSizeClassesUsable) {
   testkit::TempDir dir("model");
   Runner runner(dir, 0, Mix{});
   runner.start();
