@@ -16,6 +16,7 @@
 #include "support/files.h"
 #include "support/units.h"
 #include "support/utility.h"
+#include "tests/modeldb/fsfixture.h"
 #include "tests/testkit/reset.h"
 #include "tests/testkit/testkit.h"
 
@@ -23,8 +24,8 @@ using namespace korval;
 
 namespace {
 
-constexpr int kLogUnit = 40;
-constexpr int kModelUnit = 12;
+constexpr int kLogUnit = fstest::kLogUnit;
+constexpr int kModelUnit = fstest::kUnit;
 constexpr int kType = 11;  // the AVL-node type; tree heads are one-word instances of it
 
 using Key = std::vector<std::int32_t>;
@@ -33,20 +34,8 @@ using Key = std::vector<std::int32_t>;
 // and the AVL type; an old one has its main directory made current. Used in death-test children
 // too, so it reports through return values only.
 bool open_model(const testkit::TempDir& dir, bool fresh) {
-  testkit::reset_base();
-  unit_open(kLogUnit, dir.file("KORVAL.MLG"), UnitOpen{});
-  testkit::start_messages(kLogUnit, kLogUnit);
-  reset_togrim();
-  TOGRIM(4, 4, 4, 4, 4, 8);
-  int iostat = -1, status = -1, owner = 0, previous = 0, next = 0;
-  OPNDAF(kModelUnit, dir.prefix(), "MODEL", ".DAT", fresh ? "NEW" : "OLD", kRecordWords, iostat);
-  if (iostat != 0) return false;
-  if (fresh) {
-    NITFIL(kModelUnit, -1, status);
-    if (status != 0 || NEWDIR(kModelUnit, -1, 0, status) != 1) return false;
-  }
-  CURDIR(kModelUnit, -1, 1, owner, previous, next, status);
-  if (status != 0) return false;
+  if (!fstest::open_main_directory(dir, fresh)) return false;
+  int status = 0;
   if (fresh) NEWAVT(kType, 1, status);
   return status == 0;
 }

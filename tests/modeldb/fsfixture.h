@@ -53,6 +53,26 @@ inline std::int32_t le_word(const std::string& bytes, std::size_t record, int k)
   return static_cast<std::int32_t>(b(0) | b(1) << 8 | b(2) << 16 | b(3) << 24);
 }
 
+// Starts a fresh program and opens the model file MODEL.DAT of dir on unit 12 with the message
+// log beside it: a new file gets its main directory, which is then made current. Death-test
+// children use it too, so it reports through its result only.
+inline bool open_main_directory(const testkit::TempDir& dir, bool fresh) {
+  testkit::reset_base();
+  unit_open(kLogUnit, dir.file("KORVAL.MLG"), UnitOpen{});
+  testkit::start_messages(kLogUnit, kLogUnit);
+  reset_togrim();
+  TOGRIM(4, 4, 4, 4, 4, 8);
+  int iostat = -1, status = -1, owner = 0, previous = 0, next = 0;
+  OPNDAF(kUnit, dir.prefix(), "MODEL", ".DAT", fresh ? "NEW" : "OLD", kRecordWords, iostat);
+  if (iostat != 0) return false;
+  if (fresh) {
+    NITFIL(kUnit, -1, status);
+    if (status != 0 || NEWDIR(kUnit, -1, 0, status) != 1) return false;
+  }
+  CURDIR(kUnit, -1, 1, owner, previous, next, status);
+  return status == 0;
+}
+
 class FileSystem : public ::testing::Test {
  protected:
   void SetUp() override { start(); }

@@ -15,6 +15,7 @@
 #include "support/stops.h"
 #include "support/units.h"
 #include "support/utility.h"
+#include "tests/modeldb/fsfixture.h"
 #include "tests/testkit/reset.h"
 #include "tests/testkit/testkit.h"
 
@@ -22,8 +23,8 @@ using namespace korval;
 
 namespace {
 
-constexpr int kLogUnit = 40;
-constexpr int kModelUnit = 12;
+constexpr int kLogUnit = fstest::kLogUnit;
+constexpr int kModelUnit = fstest::kUnit;
 
 // Two-way list elements: backward link, id, forward link.
 constexpr int kList = 20, kBack = 0, kForth = 2;
@@ -37,20 +38,9 @@ constexpr int kWalkId = 3;
 // Opens the model file in dir with the message log beside it; a new file gets the main directory
 // and the three types. Used in death-test children too, so it reports through its result only.
 bool open_model(const testkit::TempDir& dir, bool fresh) {
-  testkit::reset_base();
-  unit_open(kLogUnit, dir.file("KORVAL.MLG"), UnitOpen{});
-  testkit::start_messages(kLogUnit, kLogUnit);
-  reset_togrim();
-  TOGRIM(4, 4, 4, 4, 4, 8);
-  int iostat = -1, status = -1, owner = 0, previous = 0, next = 0;
-  OPNDAF(kModelUnit, dir.prefix(), "MODEL", ".DAT", fresh ? "NEW" : "OLD", kRecordWords, iostat);
-  if (iostat != 0) return false;
-  if (fresh) {
-    NITFIL(kModelUnit, -1, status);
-    if (status != 0 || NEWDIR(kModelUnit, -1, 0, status) != 1) return false;
-  }
-  CURDIR(kModelUnit, -1, 1, owner, previous, next, status);
-  if (status != 0 || !fresh) return status == 0;
+  if (!fstest::open_main_directory(dir, fresh)) return false;
+  int status = 0;
+  if (!fresh) return true;
   for (int type : {kList, kPost, kWalk}) {
     NEWTYP(type, 1, true, true, false, false, 0, false, status);
     if (status != 0) return false;
