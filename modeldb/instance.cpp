@@ -27,6 +27,7 @@
 #include "modeldb/togrim.h"
 #include "support/messages.h"
 #include "support/stops.h"
+#include "support/text.h"
 
 namespace korval {
 
@@ -818,14 +819,8 @@ void PUCHVA(int address, int position, int length, std::string_view text) {
   int words = (std::max(chars, 1) - 1) / 4 + 1;
   check_range("PUCHVA", address, position, words, length);
   for (int w = 0; w < words; ++w) {
-    std::uint32_t word = 0;
-    for (int i = 0; i < 4; ++i) {
-      int k = 4 * w + i;
-      unsigned char c =
-          k < chars ? static_cast<unsigned char>(text[static_cast<std::size_t>(k)]) & 0x7Fu : ' ';
-      word = word << 8 | c;
-    }
-    pool_word(address + position + w) = static_cast<std::int32_t>(word);
+    std::string_view four = text.substr(std::min(text.size(), static_cast<std::size_t>(4 * w)));
+    pool_word(address + position + w) = CHRINT(four) & 0x7F7F7F7F;  // 7 bits per character
   }
   CNGBUF(address + position, words);
 }
