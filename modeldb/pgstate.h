@@ -1,0 +1,172 @@
+// The put/get library's state and its internal routines, shared by the files
+// of modeldb/ that make up HARPEN: the status exit, the frame state record,
+// the directory switching, the multi-way search trees kept in the model file
+// and the virtual-array and open-set slot tables. The rest of the program
+// includes harpen.h.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "modeldb/harpen.h"
+#include "modeldb/togrim.h"
+
+namespace korval {
+
+// One slot of the virtual-array table.
+struct ArraySlot {
+  bool in_use = false;
+  int type = TYPARR;    // data type of the array's instances
+  int root = IPNONE;    // root instance pointer
+  int root_address = 0; // pool address of the root's data word 0 while fixed
+  int root_length = 0;  // the root's record length
+  int capacity = 0;     // values per instance (root length - 3; 50 without instance)
+  int work1 = 0, work2 = 0;
+};
+
+// One slot of the open-set table (filled in by the set routines).
+struct OpenSetSlot {
+  bool in_use = false;
+  int set = IPNONE;         // the set header
+  int member_types = 0;     // virtual-array slot of the member-type list
+  int entries = 0;          // entries in the member-type list
+  int current_entry = 0;    // scan position
+  int position = 0;
+};
+
+inline constexpr int kArraySlots = 25;
+inline constexpr int kOpenSetSlots = 3;
+inline constexpr int kSuperelementDirectoryKind = 2;
+inline constexpr int kAuxiliaryDirectoryKind = 3;
+
+// The frame's state record.
+struct HarpenState {
+  bool started = false;          // INIMDB has run
+  int unit = 0, handle = 0;      // the model file, 0 until NPGFIL
+  int current_directory = IPNONE;  // record of the current superelement or auxiliary directory; none = main
+  int current_sel = IPNONE;        // table record of the current superelement
+  int current_aux = IPNONE;        // current auxiliary
+  int program_number = 0;
+  int integer_count = 100, real_count = 100;
+  int ni = 1, nr = 1, bytes_per_word = 4;
+  std::string program_name = std::string(20, ' ');  // the calling program's code, 20 characters
+  std::array<int, 9> switches{};                    // words 1-8: -1 true, 0 false
+  TypeDefiner type_definer = nullptr;
+  // Main-directory records: lengths and the administration record's layout.
+  int sel_length = 10, asu_length = 21, adm_length = 212, aux_length = 0;
+  int adm_name_words = 5, adm_integers_at = 10, adm_reals_at = 111;
+  std::array<ArraySlot, kArraySlots + 1> arrays{};    // [1..25]
+  std::array<OpenSetSlot, kOpenSetSlots + 1> open_sets{};  // [1..3]
+};
+
+// The module's state record.
+HarpenState& pg_state();
+
+// The status exit: a negative status other than -12 stops with a system error naming routine (the
+// message in the buffer, if any, goes with it); any other status is returned unchanged.
+int pg_status_exit(int status, std::string_view routine);
+
+// Makes the main directory current for the life of the scope and the previously current
+// superelement or auxiliary directory current again at its end.
+class MainDirectoryScope {
+ public:
+  explicit MainDirectoryScope(std::string_view routine);
+  ~MainDirectoryScope();
+  MainDirectoryScope(const MainDirectoryScope&) = delete;
+  MainDirectoryScope& operator=(const MainDirectoryScope&) = delete;
+
+ private:
+  std::string routine_;
+  int saved_directory_;
+};
+
+// Makes directory record current in the file system (1 the main directory); a failure goes to the
+// status exit naming routine.
+void pg_make_current(int record, std::string_view routine);
+
+// ---- Put/get message table ----
+
+// One message of the put/get table: its number (negative) and lines.
+struct PutGetMessage {
+  int number;
+  std::array<std::string_view, 3> lines;
+  int count;
+};
+
+// Every put/get message in ascending order of -number.
+std::span<const PutGetMessage> putget_messages();
+
+// ---- Search trees kept in the model file ----
+// A tree is named by the pointer of its root node, which never changes. Node layout (data words):
+// 0 leaf flag (1 leaf), 1 entry count, 2 key length k, 3 backward and 4 forward link of the tree's
+// node chain (-1 none), 5 integers i and 6 reals r per entry, entries from word 7. A leaf entry is k
+// key words, a duplicate number, i integers, r reals; an inner entry is k key words, a duplicate
+// number, a child pointer. At most 22 entries per node.
+
+inline constexpr int kTreeOrder = 22;
+inline constexpr int kTreeMaxLevels = 32;
+
+// The path of a tree search: node pointer, entry count and index per level, the root first.
+struct TreePath {
+  int levels = 0;
+  std::array<int, kTreeMaxLevels> node{};
+  std::array<int, kTreeMaxLevels> count{};
+  std::array<int, kTreeMaxLevels> index{};
+};
+
+// The data words of a node of a tree with key length k, i integers and r reals per entry.
+int tree_node_words(int k, int i, int r);
+
+// Declares a tree node type in the current directory (mode 2: declare or check); status through
+// the caller's status exit.
+void NTPBTR(int type, int& status);
+
+// Creates an empty tree: a root leaf with count 0 and links -1; root IPNONE with status on failure.
+void NEWBTR(int type, int& root, int k, int i, int r, int& status);
+
+// Searches key with duplicate number (0 any, -2 before every equal entry, -1 after); the path ends
+// at the leaf with the position found (or the entry after which key would go).
+void SRCBTR(int type, int root, std::span<const std::int32_t> key, int duplicate, TreePath& path, bool& found);
+
+// Inserts an entry behind all equal keys, numbering it.
+void PUTBTR(int type, int root, std::span<const std::int32_t> key, std::span<const std::int32_t> integers,
+            std::span<const float> reals);
+
+// Inserts only when no entry with key exists; inserted 1 or 0.
+void PNWBTR(int type, int root, std::span<const std::int32_t> key, std::span<const std::int32_t> integers,
+            std::span<const float> reals, int& inserted);
+
+// Looks up key with duplicate (0 any); duplicate receives the entry's number, integers and reals
+// its values.
+void GETBTR(int type, int root, std::span<const std::int32_t> key, int& duplicate, std::span<std::int32_t> integers,
+            std::span<float> reals, bool& found);
+
+// The entry after key and duplicate; both receive it; found false after the last.
+void NXTBTR(int type, int root, std::span<std::int32_t> key, int& duplicate, bool& found);
+
+// Deletes the entry with key and duplicate (no effect when absent).
+void DELBTR(int type, int root, std::span<const std::int32_t> key, int duplicate);
+
+// Deletes the entry with key and duplicate; returns whether one was deleted.
+bool DLFBTR(int type, int root, std::span<const std::int32_t> key, int duplicate);
+
+// Deletes every node after the root and resets the root to an empty leaf.
+void EMPBTR(int type, int root);
+
+// Empties the tree and deletes its root; root becomes IPNONE.
+void DELTRE(int type, int& root);
+
+// The node-coordinate key of a point: bucket key of its distance from (31.4 t, 0, 0) and the
+// neighbouring buckets within the tolerance.
+void XYZKEY(std::span<const float> point, float tolerance, int& low_key, int& key, int& high_key);
+
+// ---- Superelement table lookups ----
+
+// The table record of superelement (type, index) (IPNONE when absent); the main directory must be
+// current.
+int find_superelement(int type, int index);
+
+}  // namespace korval
