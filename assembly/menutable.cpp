@@ -1,0 +1,342 @@
+// The dialogue menu and prompt tables of the assembly program, in ascending
+// order of the positive number (KRVNXA and KRVNXT find an entry by binary
+// search). A menu's default is its first alternative unless its row names
+// another one or says it has none.
+#include <cstddef>
+#include <initializer_list>
+#include <span>
+#include <string_view>
+
+#include "assembly/dialogue.h"
+
+namespace korval {
+
+namespace {
+
+// Marks a menu without a default alternative.
+struct NoDefault {};
+constexpr NoDefault kNoDefault{};
+
+// A menu row whose default is the alternative named; more than 16 alternatives or a default that
+// is not one of them does not compile.
+constexpr DialogueMenu menu(int number, std::string_view title,
+                            std::initializer_list<std::string_view> alternatives,
+                            std::string_view default_alternative) {
+  if (alternatives.size() > 16) throw "a menu has at most 16 alternatives";
+  DialogueMenu m{number, title, {}, static_cast<int>(alternatives.size()), 0};
+  std::size_t i = 0;
+  for (std::string_view a : alternatives) {
+    m.alternatives[i++] = a;
+    if (a == default_alternative) m.default_index = static_cast<int>(i);
+  }
+  if (m.default_index == 0) throw "the default is not an alternative of the menu";
+  return m;
+}
+
+// A menu row without a default.
+constexpr DialogueMenu menu(int number, std::string_view title,
+                            std::initializer_list<std::string_view> alternatives, NoDefault) {
+  if (alternatives.size() > 16) throw "a menu has at most 16 alternatives";
+  DialogueMenu m{number, title, {}, static_cast<int>(alternatives.size()), 0};
+  std::size_t i = 0;
+  for (std::string_view a : alternatives) m.alternatives[i++] = a;
+  return m;
+}
+
+// A menu row whose default is its first alternative.
+constexpr DialogueMenu menu(int number, std::string_view title,
+                            std::initializer_list<std::string_view> alternatives) {
+  return menu(number, title, alternatives, *alternatives.begin());
+}
+
+constexpr DialogueMenu kMenus[] = {
+    menu(1, "OLD OR NEW FILE", {"NEW", "OLD"}, "OLD"),
+    menu(101, "ASSEMBLY", {"NEW", "OLD"}, "OLD"),
+    menu(102, "DELETE",
+         {"ASSEMBLY", "INCLUDED", "TRANSFORMATION", "BOUNDARY", "LINEAR-DEPENDENT", "LOAD", "SET", "END"},
+         "END"),
+    menu(103, "READ: SUPER ELEMENT TYPE", {"SHOW-PROGRESS", "END"}, "END"),
+    menu(104, "INCLUDE",
+         {"CHECK-INCLUDE", "NOPRINT-CHECK-INCLUDE", "DISTANCE-CHECK", "DISPLAY", "LOCATION",
+          "PERFORM-INCLUDE", "TRANSLATE", "MIRROR", "ROTATE", "POSITION", "RESET-T-MATRIX", "DECODE-T-MATRIX",
+          "PRINT-T-MATRIX", "PRINT-INV-T-MATRIX", "END-DO-NOT-INCLUDE"},
+         kNoDefault),
+    menu(105, "POINT IN $$$$$$$$ SUPER ELEMENT", {"NODE", "COORDINATES", "END"}),
+    menu(106, "PLANE OF REFLECTION", {"YZ-PLANE", "ZX-PLANE", "XY-PLANE", "END"}, "XY-PLANE"),
+    menu(107, "Location", {"CREATE", "USE", "CHANGE", "DELETE"}, "USE"),
+    menu(108, "SELECT NODES",
+         {"SINGLE", "GROUP", "LINE", "PLANE", "VOLUME", "ALL", "USE-COORDINATE-SYSTEM", "GLOBAL-COORDINATES",
+          "SET", "(", "END"},
+         "END"),
+    menu(109, "ROTATION TYPE", {"GLOBAL-AXIS", "OBJECT-AXIS", "ARBITRARY-AXIS", "END"}),
+    menu(110, "INCLUDE: ROTATION AXIS", {"X-AXIS", "Y-AXIS", "Z-AXIS", "END"}, "Z-AXIS"),
+    menu(111, "WHICH NODES", {"TAGGED", "UNTAGGED", "SELECT", "END"}),
+    menu(112, "BOUNDARY CONDITION IN DEGREE OF FREEDOM $$", {"FREE", "FIXED", "PRESCRIBED", "SUPER", "END"}),
+    menu(113, "PRINT",
+         {"ALL", "STATUS", "OVERVIEW-OF-SUPER-ELEMENTS", "CPU-TIME-ESTIMATES-IN-REDUCTION",
+          "SUPER-ELEMENT-HIERARCHY", "NODE", "TRANSFORMATION", "ELEMENT", "LOAD", "SET", "END"},
+         "END"),
+    menu(114, "PRINT NODE",
+         {"COORDINATES", "BOUNDARY-CONDITIONS", "NUMBER", "LINEAR-DEPENDENCY", "INEQUALITY", "END"}, "END"),
+    menu(115, "INCLUDE: SUPER ELEMENT TYPE", {"END"}),
+    menu(116, "DELETE INCLUDED: SUPER ELEMENT TYPE", {"END"}),
+    menu(117, "DELETE ASSEMBLY: SUPER ELEMENT TYPE", {"END"}),
+    menu(118, "PRINT CPU-ESTIMATE: SUPER ELEMENT TYPE  OR  ALL", {"ALL"}, kNoDefault),
+    menu(119, "CONTINUE OR END", {"CONTINUE", "END"}),
+    menu(120, "SELECT POINT REPRESENTATION", {"NODE", "COORDINATE"}),
+    menu(121, "SELECT NODE LINE BEHAVIOUR", {"SEGMENT", "INFINITE"}, "INFINITE"),
+    menu(122, "SELECT NODE PLANE DEFINITION", {"3-PLANE", "2-PLANE"}),
+    menu(123, "CHANGE", {"LOAD", "TRANSFORMATION", "LINEAR-DEPENDENCY", "SET", "END"}, "END"),
+    menu(124, "OPTIMIZE OPTION: BANDWIDTH, PROFILE OR OPTIONS", {"BANDWIDTH", "PROFILE", "OPTIONS", "END"}),
+    menu(125, "OPTIMIZE OPTION: BANDWIDTH OR PROFILE", {"BANDWIDTH", "PROFILE", "END"}),
+    menu(126, "CONNECTIVITY OPTION", {"ASSEMBLY-SUPER-ELEMENT", "LOWER-LEVEL-SUPER-ELEMENT", "END"},
+         "LOWER-LEVEL-SUPER-ELEMENT"),
+    // Only the cylindrical system is offered: the spherical and the Cartesian (SPHERICAL,
+    // CARTHESIAN) are left out of the COORDINATE-SYSTEM dialogue.
+    menu(127, "COORDINATE SYSTEM TYPE", {"CYLINDRICAL"}),
+    menu(128, "SELECT POINT REPRESENTATION", {"NODE", "COORDINATE", "LOCAL-COORDINATE"}, "LOCAL-COORDINATE"),
+    menu(129, "Name", {"CREATE"}),
+    menu(131, "COORDINATE SYSTEM",
+         {"GLOBAL", "TRANSFORMATION", "LOCAL-COORDINATE-SYSTEM", "TAGGED", "UNTAGGED", "SELECT", "END"}),
+    menu(132, "TYPE", {"LOAD", "END"}),
+    menu(133, "DIPLAY WHAT",
+         {"LOADED-SUPERELEMENT", "FIRST-CONTRIBUTING-LOAD", "NEXT-CONTRIBUTING-LOAD", "END"}),
+    menu(134, "LINEAR DEPENDECY TYPE", {"GENERAL-NODE-DEPENDENCY", "TWO-NODE-DEPENDENT", "END"}, "END"),
+    menu(138, "DEPENDENT NODE'S DEGREE OF FREEDOM", {"X", "Y", "Z", "R-X", "R-Y", "R-Z", "END"}, "END"),
+    menu(
+        139, "INDEPENDENT NODE'S DEGREE OF FREEDOM",
+        {"X", "Y", "Z", "R-X", "R-Y", "R-Z", "FORCE-X-INTO-SUPER", "FORCE-Y-INTO-SUPER", "FORCE-Z-INTO-SUPER",
+         "FORCE-R-X-INTO-SUPER", "FORCE-R-Y-INTO-SUPER", "FORCE-R-Z-INTO-SUPER", "END"},
+        "END"),
+    menu(140, "INDEPENDENT NODE'S DEGREE OF FREEDOM", {"X", "Y", "Z", "R-X", "R-Y", "R-Z", "END"}, "END"),
+    menu(141, "** DUMMY PROMPT **", {"END"}, kNoDefault),
+    menu(142, "SELECT NODES", {"NO", "GROUP", "LINE", "PLANE", "ALL", "SET"}),
+    menu(143, "SELECT MORE NODES", {"NO", "GROUP", "LINE", "PLANE", "ALL", "SET"}),
+    menu(144, "Node option", {"COUPLE", "NOT-COUPLE", "INEQUALITY", "END"}, "END"),
+    menu(145, "Inequality type", {"GREATER-OR-EQUAL", "LESS-OR-EQUAL", "EQUAL"}),
+    menu(146, "Inequality term type", {"NODE-DOF", "CONSTANT", "END"}),
+    menu(151, "PRINT LOAD", {"ALL-LOADCASES", "OVERVIEW", "END"}, "END"),
+    menu(152, "LOAD TYPE",
+         {"ALL-TYPES-NODES-COMBINATIONS", "NODE-FORCE", "NODE-PRESCRIBED", "COMBINATIONS", "END"}, "END"),
+    menu(153, "PRINT LOAD OVERVIEW", {"GENERAL", "INERTIA", "NODE", "ELEMENT", "END"}, "END"),
+    menu(154, "LOADCASE", {"ALL-LOADCASES", "END"}, "END"),
+    menu(155, "PRINT TRANSFORMATION", {"ALL", "END"}, "END"),
+    menu(156, "COORDINATE SYSTEM", {"GLOBAL", "TRANSFORMATION"}),
+    menu(157, "SET", {"ALL-SETS", "END"}, "END"),
+    menu(301, "LOAD", {"COMBINATION", "ASSEMBLY", "NODE", "END"}, "END"),
+    menu(302, "ASSEMBLY LEVEL LOADCASE NUMBER", {"GROUP", "END"}, "END"),
+    menu(303, "LOWER LEVEL SUPER ELEMENT TYPE", {"END"}),
+    menu(304, "LOWER LEVEL SUPER ELEMENT INDEX", {"END"}),
+    menu(305, "LOWER LEVEL LOAD CASE", {"END"}),
+    menu(306, "LOAD FACTOR", {"END"}),
+    menu(307, "DELETE LOAD CASE", {"END"}),
+    menu(308, "FIRST OF LOWER LEVEL LOAD CASE", {"END"}),
+    menu(309, "LAST  OF LOWER LEVEL LOAD CASE", {"END"}),
+    menu(310, "STEP  OF LOWER LEVEL LOAD CASE", {"END"}),
+    menu(311, "LOWER LEVEL SUPER ELEMENT TYPE", {"ALL", "END"}, "END"),
+    menu(312, "LOWER LEVEL SUPER ELEMENT INDEX", {"ALL", "END"}, "END"),
+    menu(313, "LOWER LEVEL LOAD CASE", {"ALL", "STEP", "END"}, "END"),
+    menu(314, "CONFIRMATION !", {"YES", "NO"}, "NO"),
+    menu(315, "DELETE LOAD", {"COMBINATION", "NODE", "END"}, "END"),
+    menu(316, "CHANGE LOAD", {"NODE", "END"}, "END"),
+    menu(317, "LOW LOADCASE NUMBER", {"END"}),
+    menu(318, "HIGH LOADCASE NUMBER", {"END"}),
+    menu(319, "STEP IN LOADCASE NUMBERS", {"END"}),
+    menu(320, "LOWEST LOWER LEVEL LOAD CASE", {"END"}),
+    menu(321, "LOWEST LOWER LEVEL LOAD CASE", {"STEP", "END"}, "END"),
+    menu(322, "STEP IN LOCAL LOADCASE NUMBERS", {"END"}),
+    menu(323, "ASSEMBLY LEVEL LOADCASE NUMBER", {"END"}),
+    menu(324, "LOAD ASSEMBLY", {"INCLUDE-LOAD", "END"}, "END"),
+    menu(325, "LOWER LEVEL LOAD CASE", {"END"}),
+    menu(326, "Contributing Assembly Loadcase", {"END"}),
+    menu(401, "SET",
+         {"PRINT", "GRAPHICS", "COORDINATE-TOLERANCE", "ANGLE-TOLERANCE", "UNIT-VECTOR-TOLERANCE",
+          "COMMAND-INPUT-FILE", "MODEL-FILE", "PLOT", "JOURNALLING", "END"},
+         "END"),
+    menu(402, "SET PRINT", {"DESTINATION", "FILE", "FORMAT", "TABLE", "PAGESIZE", "END"}, "END"),
+    menu(403, "SET PRINT DESTINATION", {"SCREEN", "FILE"}),
+    menu(404, "SET PRINT FILE", {"NAME", "LINEPRINTER"}),
+    menu(405, "SET PRINT FORMAT", {"E", "F", "G"}),
+    menu(406, "SET PRINT TABLE", {"NODE-BOUNDARY-TABLE", "SUPER-ELEMENT-HIERARCHY"}),
+    menu(407, "SET PRINT PAGESIZE", {"SCREEN", "FILE", "END"}),
+    menu(408, "BOUNDARY CONDITIONS GIVEN WITH", {"TEXT", "DIGITS"}),
+    menu(409, "SET PLOT", {"FILE", "FORMAT", "COLOUR", "ORIENTATION", "PAGE-SIZE", "END"}, "END"),
+    menu(410, "SET PLOT COLOUR", {"ON", "OFF"}),
+    menu(411, "SET JOURNALLING", {"GRAPHICS", "PRINT", "END"}, "END"),
+    menu(412, "SET JOURNALLING OF", {"ON", "OFF"}),
+    menu(501, "LABEL",
+         {"NODE-SYMBOLS", "BOUNDARY-CONDITION-SYMBOLS", "ORIGIN-SYMBOL", "NODE-NUMBERS", "COUPLED-NODES",
+          "NON-COUPLED-NODES", "NODE-ELEMENT-CONNECTION", "END"},
+         "END"),
+    menu(502, "NODE-SYMBOLS", {"SUPER-NODES-ONLY", "ALL-NODES"}, "ALL-NODES"),
+    menu(503, "NODE-NUMBERS", {"NODE-NUMBER-TRIPLET", "EXTERNAL-NODE-NUMBER", "INTERNAL-NODE-NUMBER"}),
+    menu(504, "NODE-NUMBER-TRIPLET", {"ONE-NODE-NUMBER-TRIPLET", "ALL-NODE-NUMBER-TRIPLETS"}),
+    menu(505, "SUPER-ELEMENT-INDEX", {"ALL"}, kNoDefault),
+    menu(506, "MESH", {"YES", "NO", "AS-LAST-DISPLAY"}, "AS-LAST-DISPLAY"),
+    menu(507, "NODE-SYMBOLS", {"SUPER-NODES-ONLY", "ALL-NODES", "NONE"}, "NONE"),
+    menu(508, "BOUNDARY-CONDITIONS", {"YES", "NO"}, "NO"),
+    menu(509, "NODE-NUMBERS",
+         {"COUPLED-NODES", "NON-COUPLED-NODES", "NODE-NUMBER-TRIPLET", "EXTERNAL-NODE-NUMBER",
+          "INTERNAL-NODE-NUMBER", "NONE"},
+         "NONE"),
+    menu(510, "ORIGIN", {"YES", "NO"}, "NO"),
+    menu(511, "PAPER-SIZE", {"A1", "A2", "A3", "A4", "A5", "OTHER"}, "A4"),
+    menu(512, "SCALE", {"GREATEST-SCALE", "STANDARD-SCALE", "SCALE"}),
+    menu(513, "ZOOM", {"IN", "OUT", "FRAME"}),
+    menu(514, "Display what",
+         {"CURRENT-SUPERELEMENT", "LOAD", "SPECIFIED-SUPERELEMENT", "LOCATE-SUPERELEMENT"}),
+    menu(601, "SET GRAPHICS",
+         {"EYE-DIRECTION", "BASIC-ELEMENT-MODE", "SHRINK-FACTOR", "SIZE-SYMBOLS", "CHARACTER-TYPE", "DEVICE",
+          "ALTERNATIVE-SCREEN-DEVICE", "PLOT-FILE", "HIDDEN", "PRESENTATION", "INPUT", "AUTO",
+          "NODE-SELECTION", "SCALING-AUTOMATIC", "COLOUR", "END"},
+         "END"),
+    menu(602, "SET GRAPHICS BASIC-ELEMENT-MODE", {"SIMPLE-STRAIGHT-LINES", "FULL-STRAIGHT-LINES"},
+         kNoDefault),
+    menu(603, "SET GRAPHICS SIZE-SYMBOLS",
+         {"NODE-SYMBOLS", "BOUNDARY-CONDITION-SYMBOLS", "ONE-NODED-ELEMENT-SYMBOLS", "ORIGIN-SYMBOL",
+          "NODE-NUMBERS", "LOAD-NUMBERS", "END"},
+         "END"),
+    menu(604, "DISPLAY: ROTATION AXIS", {"X-AXIS", "Y-AXIS", "Z-AXIS"}, "Z-AXIS"),
+    // The SET GRAPHICS DEVICE dialogue supplies the alternatives (the devices) itself.
+    menu(605, "SET GRAPHICS DEVICE", {}, kNoDefault),
+    menu(606, "SET GRAPHICS CHARACTER-TYPE", {"SOFTWARE", "HARDWARE"}, kNoDefault),
+    menu(607, "SET GRAPHICS ALTERNATIVE-SCREEN-DEVICE", {"ON", "OFF"}, kNoDefault),
+    menu(608, "HIDDEN", {"ON", "OFF"}, kNoDefault),
+    menu(609, "Presentation of", {"FILLED-ELEMENTS", "COLOUR-SUPERELEMENTS", "END"}, kNoDefault),
+    menu(610, "ELEMENT FILL", {"ON", "OFF"}, kNoDefault),
+    menu(611, "Graphics Input", {"ON", "OFF"}, kNoDefault),
+    menu(612, "Graphics Automatic drawing", {"ON", "OFF"}, kNoDefault),
+    menu(613, "Node selection", {"ON", "OFF"}, kNoDefault),
+    menu(614, "Scaling automatic", {"ON", "OFF"}, kNoDefault),
+    menu(615, "Colour superelements", {"ON", "OFF"}, kNoDefault),
+    menu(701, "Name of SET to define", {"END"}),
+    menu(702, "Name of SET to change", {"END"}),
+    menu(703, "Name of SET to include", {"END"}),
+    menu(704, "Name of SET to exclude", {"END"}),
+    menu(705, "Set operation", {"UNION-WITH", "SUBTRACT-BY", "INTERSECTION-WITH", "END"}, "END"),
+    menu(706, "Selection for SET", {"NODE"}),
+    menu(707, "Define", {"SET"}),
+    menu(2001, "LOAD CASE", {"END"}),
+    menu(2003, "LOAD SUBTYPE", {"FORCE", "PRESCRIBED-DISPLACEMENT", "PRESCRIBED-ACCELERATION", "END"}),
+    menu(2005, "COORDINATE SYSTEM", {"GLOBAL", "TRANSFORMATION"}),
+    menu(2006, "COMPLEX LOAD", {"IMAGINARY-COMPLEX", "PHASE-ANGLE-COMPLEX", "END"}, "END"),
+    menu(2008, "LOAD SUBTYPE", {"ALL", "FORCE", "PRESCRIBED-DISPLACEMENT", "PRESCRIBED-ACCELERATION", "END"},
+         kNoDefault),
+    menu(2010, "CONFIRM DELETION", {"YES", "NO"}, "NO"),
+    menu(2011, "LOAD INDEX", {"ALL"}, kNoDefault),
+};
+
+constexpr DialoguePrompt kPrompts[] = {
+    {5001, "GENERAL FILE NAME PREFIX"},
+    {5002, "FILE NAME PREFIX"},
+    {5003, "MODEL FILE NAME"},
+    {5004, "PLOTFILE PREFIX"},
+    {5005, "PLOTFILE NAME"},
+    {5101, "SUPER ELEMENT TYPE"},
+    {5102, "NODE: SUPER ELEMENT TYPE"},
+    {5103, "NODE: SUPER ELEMENT INDEX"},
+    {5104, "NODE: EXTERNAL NODE NUMBER"},
+    {5105, "LAST NODE: EXTERNAL NODE NUMBER"},
+    {5106, "NODE STEP: EXTERNAL NODE NUMBER STEP"},
+    {5107, "DEPENDENT NODE: SUPER ELEMENT TYPE"},
+    {5108, "DEPENDENT NODE: SUPER ELEMENT INDEX"},
+    {5109, "DEPENDENT NODE: EXTERNAL NODE NUMBER"},
+    {5110, "INDEPENDENT NODE: SUPER ELEMENT TYPE"},
+    {5111, "INDEPENDENT NODE: SUPER ELEMENT INDEX"},
+    {5112, "INDEPENDENT NODE: EXTERNAL NODE NUMBER"},
+    {5113, "INDEPENDENT NODE 1: SUPER ELEMENT TYPE"},
+    {5114, "INDEPENDENT NODE 1: SUPER ELEMENT INDEX"},
+    {5115, "INDEPENDENT NODE 1: EXTERNAL NODE NUMBER"},
+    {5116, "INDEPENDENT NODE 2: SUPER ELEMENT TYPE"},
+    {5117, "INDEPENDENT NODE 2: SUPER ELEMENT INDEX"},
+    {5118, "INDEPENDENT NODE 2: EXTERNAL NODE NUMBER"},
+    {5119, "FIRST NODE"},
+    {5120, "FIRST NODE"},
+    {5121, "NODE STEP"},
+    {5122, "NODE END 1"},
+    {5123, "NODE END 2"},
+    {5124, "NODE $"},
+    {5125, "NAME OF SET TO INCLUDE"},
+    {5126, "NAME OF SET TO DEFINE"},
+    {5127, "NAME OF SET TO CHANGE"},
+    {5128, "NAME OF SET TO DELETE"},
+    {5201, "DELTA $"},
+    {5202, "$-COORDINATE"},
+    {5203, "ANGLE  -360 .. 360"},
+    {5204, "DELETE INCLUDED: SUPER ELEMENT INDEX"},
+    {5205, "New location name"},
+    {5206, "Location name in included superelement"},
+    {5207, "Location name in this superelement"},
+    {5208, "Old location name"},
+    {5209, "Location to remove"},
+    {5210, "Location name"},
+    {5211, "Scale"},
+    {5212, "Constant"},
+    {5301, "TOLERANCE"},
+    {5302, "NUMBER OF LINES"},
+    {5303, "FILE NAME"},
+    {5304, "COLUMN WIDTH"},
+    {5305, "Set plot format"},
+    {5306, "Set plot orientation"},
+    {5307, "Set plot Page-size"},
+    {5401, "ROOT SUPER ELEMENT TYPE"},
+    {5402, "ROOT SUPER ELEMENT INDEX"},
+    {5403, "WRITE: SUPER ELEMENT TYPE"},
+    {5404, "OPTIMIZE: SUPER ELEMENT TYPE"},
+    {5405, "OPTIMIZE: MAX. NUMBER OF ITERATIONS"},
+    {5406, "OPTIMIZE: STIFFNESS MATRIX FILL RATIO 1..100%"},
+    {5501, "EYE POINT DIRECTION - DELTA $"},
+    {5502, "SHRINK FACTOR  0.1 .. 1.0"},
+    {5503, "SIZE IN MM  2.0 .. 100.0"},
+    {5504, "TEXT LINE $"},
+    {5505, "1/SCALE"},
+    {5506, "CENTRE OF PLOT $-COORDINATE"},
+    {5507, "PAPER WIDTH 0.05 .. 0.8"},
+    {6814, "LINEAR DEPENDECY FACTOR - BETA"},
+    {7001, "FORCE $ DIRECTION"},
+    {7002, "MOMENT $ DIRECTION"},
+    {7003, "IMAGINARY FORCE $ DIRECTION"},
+    {7004, "IMAGINARY MOMENT $ DIRECTION"},
+    {7005, "PHASE ANGLE (DEG) FORCE $ DIRECTION"},
+    {7006, "PHASE ANGLE (DEG) MOMENT $ DIRECTION"},
+    {7007, "TRANSLATION $ DIRECTION"},
+    {7008, "ROTATION $ DIRECTION"},
+    {7009, "IMAGINARY TRANSLATION $ DIRECTION"},
+    {7010, "IMAGINARY ROTATION $ DIRECTION"},
+    {7011, "PHASE ANGLE (DEG) TRANSLATION $ DIRECTION"},
+    {7012, "PHASE ANGLE (DEG) ROTATION $ DIRECTION"},
+    {7013, "TRANSLATIONAL ACCELERATION $ DIRECTION"},
+    {7014, "ROTATIONAL ACCELERATION $ DIRECTION"},
+    {7015, "IMAGINARY TRANSLATIONAL ACCELERATION $ DIRECTION"},
+    {7016, "IMAGINARY ROTATIONAL ACCELERATION $ DIRECTION"},
+    {7017, "PHASE ANGLE (DEG) TRANSLATIONAL ACCELERATION $ DIRECTION"},
+    {7018, "PHASE ANGLE (DEG) ROTATIONAL ACCELERATION $ DIRECTION"},
+    {7019, "DISTANCE FROM NODE $"},
+    {7021, "CONSTANT OF GRAVITY GLOBAL $ DIRECTION"},
+    {7022, "LOAD INDEX"},
+    {7023, "TRANSFORMATION NUMBER"},
+    {7024, "SECOND POINT DELTA $"},
+    {7025, "GUIDING POINT DELTA $"},
+    {7026, " $ COORDINATE"},
+    {7027, "OLD LOADCASE NUMBER"},
+    {7028, "NEW LOADCASE NUMBER"},
+    {7029, "TEMP. DIFF. FROM  REF. TEMP."},
+    {7030, "TEMP. DIFF. FROM REF. TEMP. AT NODE $"},
+    {7031, "POINT $ ON AXIS $ COORDINATE"},
+    {7032, "ANGULAR VELOCITY (RADIANS/TIMEUNIT)"},
+    {7033, "ANGULAR ACCELERATION (RADIANS/TIMEUNIT**2)"},
+    {7034, "DISTANCE FROM FLEXIBLE END $"},
+    {7035, "DISTANCE FROM PROJECTION OF NODE $ ON ELEMENT AXIS"},
+};
+
+}  // namespace
+
+std::span<const DialogueMenu> dialogue_menus() {
+  return kMenus;
+}
+
+std::span<const DialoguePrompt> dialogue_prompts() {
+  return kPrompts;
+}
+
+}  // namespace korval
