@@ -62,13 +62,17 @@ void KRVNXA(int number, int max_alternatives, int& default_index, std::string& t
   if (number >= 0) stop_with("KRVNXA", -11, {number});
   const DialogueMenu* m = find_entry(dialogue_menus(), -static_cast<long long>(number));
   if (m == nullptr) stop_with("KRVNXA", -12, {number});
+  // The caller's field holds max_alternatives slots, and never more than its span: nothing is
+  // written past either, and a menu that does not fit stops instead of coming back cut short.
+  int slots = static_cast<int>(std::min(width_of(max_alternatives), alternatives.size()));
   title = fixtext::pad(m->title, width_of(title_length));
-  std::size_t n = std::min(static_cast<std::size_t>(m->count), alternatives.size());
-  for (std::size_t k = 0; k < n; ++k)
-    alternatives[k] = fixtext::pad(m->alternatives[k], width_of(alternative_width));
+  int n = std::min(m->count, slots);
+  for (int k = 0; k < n; ++k)
+    alternatives[static_cast<std::size_t>(k)] =
+        fixtext::pad(m->alternatives[static_cast<std::size_t>(k)], width_of(alternative_width));
   count = m->count;
   default_index = m->default_index;
-  if (count > max_alternatives) stop_with("KRVNXA", -13, {count, max_alternatives});
+  if (count > slots) stop_with("KRVNXA", -13, {count, slots});
   if (default_index < 0 || default_index > count) stop_with("KRVNXA", -14, {count, default_index});
 }
 

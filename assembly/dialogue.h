@@ -20,7 +20,7 @@ void KRVMSG(int number);
 // Copies menu -number: its title into title (cut or padded to title_length), its alternatives into
 // the first slots of alternatives (each cut or padded to alternative_width), their count and the
 // default (0 none). Messages -11 to -14 and a system error "KRVNXA" on misuse; a count above
-// max_alternatives gives -13.
+// max_alternatives (or above alternatives.size(), when that is smaller) gives -13.
 void KRVNXA(int number, int max_alternatives, int& default_index, std::string& title,
             std::span<std::string> alternatives, int& count, int title_length, int alternative_width);
 

@@ -218,8 +218,8 @@ TEST_F(Dialogue, MessagesAndMenusAreSeparateTables) {
   }
 }
 
-// Title and alternatives cut or padded to the caller's widths; slots past the menu's alternatives,
-// or past the caller's span, are left alone.
+// Title and alternatives cut or padded to the caller's widths; slots past the menu's alternatives
+// are left alone.
 TEST_F(Dialogue, KrvnxaCopiesTheMenuIntoTheCallersFields) {
   struct Case {
     int number;
@@ -238,14 +238,13 @@ TEST_F(Dialogue, KrvnxaCopiesTheMenuIntoTheCallersFields) {
         "PRINT-INV-T-MATRIX", "END-DO-NOT-INCLUDE"},
        15,
        0},
-      // A span of 11 slots gets 11 alternatives although the menu has 15.
       {-104,
-       11,
+       15,
        7,
        9,
        "INCLUDE",
        {"CHECK-INC", "NOPRINT-C", "DISTANCE-", "DISPLAY", "LOCATION", "PERFORM-I", "TRANSLATE", "MIRROR",
-        "ROTATE", "POSITION", "RESET-T-M"},
+        "ROTATE", "POSITION", "RESET-T-M", "DECODE-T-", "PRINT-T-M", "PRINT-INV", "END-DO-NO"},
        15,
        0},
       {-1, 2, 5, 2, "OLD O", {"NE", "OL"}, 2, 2},
@@ -334,6 +333,10 @@ TEST_F(Dialogue, MenuAndPromptMisuseStops) {
       {"menu -1 into 1",
        menu(-1, 1, 16),
        {krvnxa, "      ILLEGAL COMBINATION OF NALT AND MALT", "      NALT =        2  MALT =        1"}},
+      // A field shorter than the caller says bounds the menu too: 15 alternatives do not fit 11 slots.
+      {"menu -104 into a span of 11",
+       menu(-104, 16, 11),
+       {krvnxa, "      ILLEGAL COMBINATION OF NALT AND MALT", "      NALT =       15  MALT =       11"}},
       {"prompt 0", prompt(0), {krvnxt, "      IPMT IS NOT NEGATIVE, IPMT =        0"}},
       {"prompt -5000", prompt(-5000), {krvnxt, "      NO PROMPT CORRESPONDING TO", "      IPMT =    -5000"}},
       {"prompt -1", prompt(-1), {krvnxt, "      NO PROMPT CORRESPONDING TO", "      IPMT =       -1"}},

@@ -225,12 +225,25 @@ void test_version(std::string& program, std::string& description, std::string& v
   fixtext::put(date, registered_date);
 }
 
-// Version and date come from the record registered as "VERSION_0", cut or padded to 7 and 11
-// characters, at the time the defaults are set; the load state has them blank.
+// A library's version record, registered after the program's.
+void library_version(std::string& program, std::string& description, std::string& version, std::string& field4,
+                     std::string& field5, std::string& date) {
+  fixtext::put(program, "TESTLIB");
+  fixtext::blank(description);
+  fixtext::put(version, "9.9");
+  fixtext::blank(field4);
+  fixtext::blank(field5);
+  fixtext::put(date, "31-DEC-1999");
+}
+
+// Version and date come from the record registered first ("VERSION_0"), not a later library's,
+// cut or padded to 7 and 11 characters, at the time the defaults are set; the load state has them
+// blank.
 TEST_F(Params, VersionAndDateComeFromTheProgramsVersionRecord) {
   registered_version = "12.34-567";
   registered_date = "13-MAY-2014 12:00";
   REGVRS(test_version);
+  REGVRS(library_version);
   EXPECT_EQ(text(25, 9), fixtext::blanks(9));
   set_program_defaults();
   EXPECT_EQ(text(25, 9), "12.34-5  ");
