@@ -3,8 +3,10 @@
 #include <array>
 
 #include "cmdinput/cmdinput.h"
+#include "modeldb/harpen.h"
 #include "modeldb/togrim.h"
 #include "shell/registry.h"
+#include "support/btree.h"
 #include "support/ident.h"
 #include "support/messages.h"
 #include "support/text.h"
@@ -27,10 +29,8 @@ void name_only_version(std::string& program, std::string& description, std::stri
 
 constexpr std::string_view kRanko = "RANKO";
 constexpr std::string_view kVimo = "VIMO";
-constexpr std::string_view kHarpen = "HARPEN";
 constexpr std::string_view kOktena = "OKTENA";
 constexpr std::string_view kNumbra = "NUMBRA";
-constexpr std::string_view kQuirna = "QUIRNA";
 constexpr std::string_view kFaldor = "FALDOR";
 
 }  // namespace
@@ -49,12 +49,12 @@ void KRVREG() {
       name_only_version<kRanko>,
       VRSINP,
       name_only_version<kVimo>,
-      name_only_version<kHarpen>,
+      VRSHRP,
       VRSTOG,
       VRSMSG,
       name_only_version<kOktena>,
       name_only_version<kNumbra>,
-      name_only_version<kQuirna>,
+      VRSBTR,
       VRSUTL,
       VRSTXT,
       VRSMSK,

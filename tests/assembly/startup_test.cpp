@@ -43,6 +43,10 @@ TEST_F(Startup, TheProgramsOwnRecordIsVersionZero) {
   EXPECT_EQ(GetVersionField("S", "VERSION_2"), "HBXS Command Input Library");
   EXPECT_EQ(GetVersionField("V", "VERSION_2"), "7.1-03");
   EXPECT_EQ(GetVersionField("V", "VERSION_5"), "5.5-02");  // the file system
+  EXPECT_EQ(GetVersionField("S", "VERSION_4"), "TAVEX PUT/GET library");
+  EXPECT_EQ(GetVersionField("V", "VERSION_4"), "7.4-02");
+  EXPECT_EQ(GetVersionField("V", "VERSION_9"), "2.1-04");  // the in-memory B-tree
+  EXPECT_EQ(GetVersionField("D", "VERSION_9"), "13-MAY-2014");
 }
 
 // Fields narrower than the texts get them cut, wider ones blank-padded.
