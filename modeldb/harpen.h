@@ -129,8 +129,10 @@ void set_type_definer(TypeDefiner definer);
 // After the file system opened the model file: a new file gets its main directory, the
 // administration record and the root of the tree of instances; an old one is checked. Returns
 // the creating program's name (cut or padded to the field's size()) and number. Status -2000
-// after message -114 (issued) for a file of another version or without administration; a file
-// that is not a model file gives its file-system status after that message (issued), not a stop.
+// after message -114 (issued) for a file of another version or without administration. A file
+// that is not a model file (record 1 unreadable or no main directory) is no stop either: its
+// file-system status (-29, -4, or what the directory check finds) comes back after the file
+// system's message.
 void NPGFIL(int unit, int handle, bool new_file, std::string& program_name, int& program_number, int& status);
 
 // Gets integer value ix_integer and/or real value ix_real of the administration record (an index of

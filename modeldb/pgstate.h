@@ -39,6 +39,7 @@ struct OpenSetSlot {
 
 inline constexpr int kArraySlots = 25;
 inline constexpr int kOpenSetSlots = 3;
+inline constexpr int kMainDirectoryKind = 1;
 inline constexpr int kSuperelementDirectoryKind = 2;
 inline constexpr int kAuxiliaryDirectoryKind = 3;
 
@@ -55,6 +56,9 @@ struct HarpenState {
   std::string program_name = std::string(20, ' ');  // the calling program's code, 20 characters
   std::array<int, 9> switches{};                    // words 1-8: -1 true, 0 false
   TypeDefiner type_definer = nullptr;
+  // The node-coordinate tree root that NTPNOD declared last (the first type-14 instance of that
+  // directory); none without switch 1.
+  int coordinate_root = IPNONE;
   // Main-directory records: lengths and the administration record's layout.
   int sel_length = 10, asu_length = 21, adm_length = 212, aux_length = 0;
   int adm_name_words = 5, adm_integers_at = 10, adm_reals_at = 111;
@@ -131,13 +135,14 @@ void NEWBTR(int type, int& root, int k, int i, int r, int& status);
 // at the leaf with the position found (or the entry after which key would go).
 void SRCBTR(int type, int root, std::span<const std::int32_t> key, int duplicate, TreePath& path, bool& found);
 
-// Inserts an entry behind all equal keys, numbering it.
+// Inserts an entry behind all equal keys, numbering it; status -12 (nothing inserted, the tree
+// unchanged) when a split finds the directory full, else 0.
 void PUTBTR(int type, int root, std::span<const std::int32_t> key, std::span<const std::int32_t> integers,
-            std::span<const float> reals);
+            std::span<const float> reals, int& status);
 
-// Inserts only when no entry with key exists; inserted 1 or 0.
+// Inserts only when no entry with key exists; inserted 1 or 0; status as PUTBTR's.
 void PNWBTR(int type, int root, std::span<const std::int32_t> key, std::span<const std::int32_t> integers,
-            std::span<const float> reals, int& inserted);
+            std::span<const float> reals, int& inserted, int& status);
 
 // Looks up key with duplicate (0 any); duplicate receives the entry's number, integers and reals
 // its values.
@@ -168,5 +173,11 @@ void XYZKEY(std::span<const float> point, float tolerance, int& low_key, int& ke
 // The table record of superelement (type, index) (IPNONE when absent); the main directory must be
 // current.
 int find_superelement(int type, int index);
+
+// ---- Virtual arrays ----
+
+// Fixes and deletes the virtual array of data type (-1 for 230) with root pointer (none: nothing
+// to delete); pointer becomes IPNONE. Status 0.
+void delete_virtual_array(int type, int& pointer, int& status);
 
 }  // namespace korval

@@ -1,0 +1,106 @@
+// Put/get internals: the status exit, the program feature switches and the
+// coordinate key of the node-coordinate search tree.
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cmath>
+#include <span>
+#include <string_view>
+
+#include "modeldb/harpen.h"
+#include "modeldb/pgstate.h"
+#include "support/fixtext.h"
+#include "support/messages.h"
+#include "support/stops.h"
+
+namespace korval {
+
+namespace {
+
+// One program known to the switches: its code or name and the words it sets besides word 6.
+struct ProgramSwitches {
+  std::string_view name;
+  std::array<int, 5> words;  // 0 ends the list
+};
+
+// In the order they are compared; this program's code first.
+constexpr std::array<ProgramSwitches, 6> kPrograms{{
+    {"QZ5820", {1, 3}},
+    {"QZ5842", {2, 3, 8}},
+    {"WOLKENTA", {2, 3, 8}},
+    {"GANDOR", {1, 2, 3, 7}},
+    {"FOSKI", {1, 2, 3, 4, 5}},
+    {"BIRNAKELT", {3}},
+}};
+
+constexpr int kSwitchWords = 8;
+constexpr int kAlwaysOn = 6;
+
+// An illegal value: put/get message -12 with the field name and value, then a system error.
+[[noreturn]] void illegal_value(std::string_view field, int value, std::string_view routine) {
+  SPGMSG(-12);
+  MSGTXT(field);
+  MSGINT(value);
+  SYSERR(routine);
+}
+
+// A bucket number for quotient q (0 for no number), kept inside the integer range with room for the
+// neighbours.
+int bucket(double q) {
+  if (std::isnan(q)) return 0;
+  constexpr double kHighest = static_cast<double>(INT_MAX - 1);
+  constexpr double kLowest = static_cast<double>(INT_MIN + 1);
+  return static_cast<int>(std::clamp(std::trunc(q), kLowest, kHighest));
+}
+
+}  // namespace
+
+// Passes a status on: a negative one other than -12 stops with a system error naming routine.
+int pg_status_exit(int status, std::string_view routine) {
+  if (status < 0 && status != -12) SYSERR(routine);
+  return status;
+}
+
+// Sets the switch words from the calling program's code or name; an unknown one stops.
+void SPGSWT(std::string_view name) {
+  std::array<int, 9>& words = pg_state().switches;
+  for (int w = 1; w <= kSwitchWords; ++w) words[static_cast<std::size_t>(w)] = 0;
+  words[kAlwaysOn] = -1;
+  std::string_view given = fixtext::trim(name);
+  for (const ProgramSwitches& program : kPrograms) {
+    if (given != program.name) continue;
+    for (int w : program.words)
+      if (w != 0) words[static_cast<std::size_t>(w)] = -1;
+    return;
+  }
+  SPGMSG(-103);
+  MSGTXT(name);
+  SYSERR("SPGSWT");
+}
+
+// Switch word (1 to 8): -1 true, 0 false; another word number is a system error.
+int program_switch(int word) {
+  if (word < 1 || word > kSwitchWords) illegal_value("IWORD", word, "program_switch");
+  return pg_state().switches[static_cast<std::size_t>(word)];
+}
+
+// The distance bucket of a point from (31.4 t, 0, 0) and the lowest and highest buckets a search
+// within t must look at. A tolerance that is not positive puts every point into bucket 0, so that
+// a search still meets every node; quotients beyond the integer range share the outermost bucket.
+void XYZKEY(std::span<const float> point, float tolerance, int& low_key, int& key, int& high_key) {
+  if (point.size() < 3) illegal_value("NPOINT", static_cast<int>(point.size()), "XYZKEY");
+  double t = tolerance;
+  if (!(t > 0.0) || !std::isfinite(t)) {
+    low_key = key = high_key = 0;
+    return;
+  }
+  double dx = static_cast<double>(point[0]) - 31.4 * t;
+  double dy = point[1];
+  double dz = point[2];
+  double d = std::sqrt(dx * dx + dy * dy + dz * dz);
+  key = bucket(d / t);
+  low_key = std::max(key - 1, bucket((d - t) / t));
+  high_key = std::min(key + 1, bucket((d + t) / t));
+}
+
+}  // namespace korval
