@@ -1,0 +1,548 @@
+// Search trees kept in the model file: node splits, duplicate numbering,
+// deletion without merging, emptying, directory overflow during a split,
+// and a randomized run against std::multimap across a save and a crash.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <climits>
+#include <cstdint>
+#include <filesystem>
+#include <iterator>
+#include <limits>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "modeldb/harpen.h"
+#include "modeldb/pgstate.h"
+#include "modeldb/togrim.h"
+#include "tests/modeldb/fsfixture.h"
+
+using namespace korval;
+using namespace korval::fstest;
+
+namespace {
+
+constexpr int kType = 191;
+constexpr int kHeader = 7;
+
+// The data words of an instance of the tree type.
+std::vector<std::int32_t> node(int pointer) {
+  int address = 0, length = 0;
+  BUFDAT(kType, pointer, address, length);
+  std::vector<std::int32_t> words(static_cast<std::size_t>(length));
+  GEINAR(address, 0, length, words, length);
+  return words;
+}
+
+// Entry j (from 1) of a node image: its first word.
+const std::int32_t* entry(const std::vector<std::int32_t>& n, int j) {
+  int k = n[2];
+  int size = n[0] == 1 ? k + 1 + n[5] + n[6] : k + 2;
+  return n.data() + kHeader + (j - 1) * size;
+}
+
+using Key = std::vector<std::int32_t>;
+using Walk = std::vector<std::pair<Key, int>>;
+
+// Every entry in key order through NXTBTR, from below the lowest possible key.
+Walk walk(int root, int k) {
+  Walk out;
+  Key key(static_cast<std::size_t>(k), INT_MIN);
+  int duplicate = -2;
+  bool found = true;
+  for (;;) {
+    NXTBTR(kType, root, key, duplicate, found);
+    if (!found) break;
+    out.emplace_back(key, duplicate);
+  }
+  return out;
+}
+
+// Checks the structure under root: counts within the order (empty only at the root), every leaf at
+// one depth, every separator equal to its child's first key and number, and the node chain from
+// the root holding exactly the tree's nodes with consistent back links. Returns the entry count.
+int check_tree(int root) {
+  std::set<int> nodes;
+  int leaf_depth = -1;
+  int entries = 0;
+  // Returns the first entry's key words and number of the subtree at pointer.
+  auto visit = [&](auto& self, int pointer, int depth) -> std::vector<std::int32_t> {
+    EXPECT_TRUE(nodes.insert(pointer).second) << "node reached twice: " << pointer;
+    std::vector<std::int32_t> n = node(pointer);
+    int k = n[2], count = n[1];
+    EXPECT_LE(count, kTreeOrder);
+    EXPECT_TRUE(count > 0 || pointer == root) << "empty node " << pointer;
+    if (count == 0) return {};
+    std::vector<std::int32_t> first(entry(n, 1), entry(n, 1) + k + 1);
+    if (n[0] == 1) {
+      if (leaf_depth < 0) leaf_depth = depth;
+      EXPECT_EQ(depth, leaf_depth) << "leaf " << pointer;
+      entries += count;
+      return first;
+    }
+    for (int j = 1; j <= count; ++j) {
+      std::vector<std::int32_t> child_first = self(self, entry(n, j)[k + 1], depth + 1);
+      EXPECT_TRUE(std::equal(child_first.begin(), child_first.end(), entry(n, j)))
+          << "separator " << j << " of node " << pointer;
+    }
+    return first;
+  };
+  visit(visit, root, 0);
+  std::set<int> chain;
+  int previous = -1;
+  for (int p = root; p != -1; p = node(p)[4]) {
+    EXPECT_EQ(node(p)[3], previous) << "back link of " << p;
+    if (!chain.insert(p).second) {
+      ADD_FAILURE() << "cycle in the node chain at " << p;
+      break;
+    }
+    previous = p;
+  }
+  EXPECT_EQ(chain, nodes);
+  return entries;
+}
+
+class SearchTrees : public FileSystem {
+ protected:
+  void TearDown() override {
+    EXPECT_EQ(put_status, 0) << "an insert reported a failure";
+    FileSystem::TearDown();
+  }
+
+  int put_status = 0;  // status of the inserts made in a test body
+  void SetUp() override {
+    FileSystem::SetUp();
+    new_model();
+    int status = -99;
+    NTPBTR(kType, status);
+    ASSERT_EQ(status, 0);
+  }
+
+  static int make_tree(int k, int i, int r) {
+    int root = IPNONE, status = -99;
+    NEWBTR(kType, root, k, i, r, status);
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(root, IPNONE);
+    return root;
+  }
+
+  // Inserts key (one word) with integer value key * 10.
+  static void put(int root, int key) {
+    std::array<std::int32_t, 1> k{key}, v{key * 10};
+    int status = -1;
+    PUTBTR(kType, root, k, v, {}, status);
+    EXPECT_EQ(status, 0);
+  }
+
+  static int live_nodes() {
+    int count = 0;
+    ANTDAT(kType, count);
+    return count;
+  }
+};
+
+TEST_F(SearchTrees, NewTreeIsAnEmptyRootLeaf) {
+  int root = make_tree(3, 2, 1);
+  std::vector<std::int32_t> n = node(root);
+  EXPECT_EQ(static_cast<int>(n.size()), tree_node_words(3, 2, 1));
+  EXPECT_EQ(tree_node_words(3, 2, 1), (3 + 3) * 22 + 29);
+  EXPECT_EQ(tree_node_words(2, 0, 0), (1 + 2) * 22 + 29);  // room for inner entries without values
+  EXPECT_EQ(std::vector<std::int32_t>(n.begin(), n.begin() + kHeader),
+            (std::vector<std::int32_t>{1, 0, 3, -1, -1, 2, 1}));
+  EXPECT_TRUE(walk(root, 3).empty());
+}
+
+// A 23rd entry splits the full root leaf 11/11 into two new nodes chained after the root; later a
+// full leaf below the root splits the same way into a node linked directly after the root.
+TEST_F(SearchTrees, FullLeafSplitsElevenEleven) {
+  struct Case {
+    int key;        // the 23rd key; the first 22 are 10, 20, ..., 220
+    int low, high;  // entry counts of the two halves afterwards
+  } cases[] = {{5, 12, 11}, {115, 12, 11}, {125, 11, 12}, {999, 11, 12}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    int root = make_tree(1, 1, 0);
+    for (int j = 1; j <= 22; ++j) put(root, 10 * j);
+    EXPECT_EQ(node(root)[1], 22);
+    EXPECT_EQ(node(root)[0], 1);
+    put(root, c.key);
+    std::vector<std::int32_t> r = node(root);
+    ASSERT_EQ(r[0], 0) << "root became inner";
+    ASSERT_EQ(r[1], 2);
+    int low = entry(r, 1)[2], high = entry(r, 2)[2];
+    std::vector<std::int32_t> a = node(low), b = node(high);
+    EXPECT_EQ(a[1], c.low);
+    EXPECT_EQ(b[1], c.high);
+    EXPECT_EQ(a[0], 1);
+    EXPECT_EQ(b[0], 1);
+    EXPECT_EQ(r[4], low);  // chain: root, first half, second half
+    EXPECT_EQ(a[3], root);
+    EXPECT_EQ(a[4], high);
+    EXPECT_EQ(b[3], low);
+    EXPECT_EQ(b[4], -1);
+    EXPECT_EQ(check_tree(root), 23);
+
+    // Fill the upper half to 22 and split it: the new node comes directly after the root.
+    int next = 1000;
+    while (node(high)[1] < 22) put(root, next++);
+    put(root, next);
+    r = node(root);
+    ASSERT_EQ(r[1], 3);
+    int added = entry(r, 3)[2];
+    EXPECT_EQ(node(high)[1], 11);
+    EXPECT_EQ(node(added)[1], 12);
+    EXPECT_EQ(r[4], added);
+    EXPECT_EQ(node(added)[4], low);
+    EXPECT_EQ(node(low)[3], added);
+    EXPECT_EQ(check_tree(root), 23 + (next - 1000) + 1);
+    DELTRE(kType, root);
+    EXPECT_EQ(root, IPNONE);
+    EXPECT_EQ(live_nodes(), 0);
+  }
+}
+
+TEST_F(SearchTrees, DuplicatesAreNumberedInInsertionOrder) {
+  int root = make_tree(2, 1, 1);
+  std::array<std::int32_t, 2> key{7, -3}, other{7, -2};
+  for (int j = 1; j <= 30; ++j) {
+    std::array<std::int32_t, 1> v{100 + j};
+    std::array<float, 1> x{0.5f * static_cast<float>(j)};
+    PUTBTR(kType, root, key, v, x, put_status);
+    if (j == 15) PUTBTR(kType, root, other, v, x, put_status);
+  }
+  Walk w = walk(root, 2);
+  ASSERT_EQ(w.size(), 31u);
+  for (int j = 1; j <= 30; ++j) {
+    EXPECT_EQ(w[static_cast<std::size_t>(j - 1)], (std::pair<Key, int>{{7, -3}, j}));
+    int duplicate = j;
+    std::array<std::int32_t, 1> v{};
+    std::array<float, 1> x{};
+    bool found = false;
+    GETBTR(kType, root, key, duplicate, v, x, found);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(duplicate, j);
+    EXPECT_EQ(v[0], 100 + j);
+    EXPECT_EQ(x[0], 0.5f * static_cast<float>(j));
+  }
+  EXPECT_EQ(w.back(), (std::pair<Key, int>{{7, -2}, 1}));
+  // Number -2 sorts before every equal entry, -1 behind every one, 0 matches any.
+  struct Step {
+    int from;
+    std::pair<Key, int> next;
+  } steps[] = {{-2, {{7, -3}, 1}}, {-1, {{7, -2}, 1}}, {12, {{7, -3}, 13}}};
+  for (const Step& s : steps) {
+    Key k(key.begin(), key.end());
+    int duplicate = s.from;
+    bool found = false;
+    NXTBTR(kType, root, k, duplicate, found);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(std::make_pair(k, duplicate), s.next) << s.from;
+  }
+  TreePath path;
+  bool found = false;
+  SRCBTR(kType, root, key, 0, path, found);
+  EXPECT_TRUE(found);
+  SRCBTR(kType, root, key, 31, path, found);
+  EXPECT_FALSE(found);
+
+  int inserted = -1;
+  std::array<std::int32_t, 1> v{1};
+  std::array<float, 1> x{1};
+  PNWBTR(kType, root, key, v, x, inserted, put_status);
+  EXPECT_EQ(inserted, 0);
+  std::array<std::int32_t, 2> fresh{7, -1};
+  PNWBTR(kType, root, fresh, v, x, inserted, put_status);
+  EXPECT_EQ(inserted, 1);
+  w = walk(root, 2);
+  EXPECT_EQ(w.size(), 32u);
+  EXPECT_EQ(w.back(), (std::pair<Key, int>{{7, -1}, 1}));
+  // After the highest number is deleted, the next insertion takes it again; a lower gap stays.
+  EXPECT_TRUE(DLFBTR(kType, root, key, 30));
+  EXPECT_TRUE(DLFBTR(kType, root, key, 3));
+  PUTBTR(kType, root, key, v, x, put_status);
+  int duplicate = 30;
+  GETBTR(kType, root, key, duplicate, v, x, found);
+  EXPECT_TRUE(found);
+  duplicate = 3;
+  GETBTR(kType, root, key, duplicate, v, x, found);
+  EXPECT_FALSE(found);
+  EXPECT_EQ(check_tree(root), 31);
+}
+
+TEST_F(SearchTrees, RealsAndSignedKeysAreKeptExactly) {
+  int root = make_tree(1, 0, 4);
+  const std::array<float, 4> values{-0.0f, std::numeric_limits<float>::denorm_min(),
+                                    std::bit_cast<float>(0x7fc12345u),
+                                    -std::numeric_limits<float>::infinity()};
+  for (std::int32_t k : {INT_MAX, 0, -1, INT_MIN}) {
+    std::array<std::int32_t, 1> key{k};
+    PUTBTR(kType, root, key, {}, values, put_status);
+  }
+  EXPECT_EQ(walk(root, 1), (Walk{{{INT_MIN}, 1}, {{-1}, 1}, {{0}, 1}, {{INT_MAX}, 1}}));
+  std::array<std::int32_t, 1> key{-1};
+  std::array<float, 4> got{};
+  int duplicate = 0;
+  bool found = false;
+  GETBTR(kType, root, key, duplicate, {}, got, found);
+  ASSERT_TRUE(found);
+  for (std::size_t j = 0; j < values.size(); ++j)
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(got[j]), std::bit_cast<std::uint32_t>(values[j])) << j;
+}
+
+// Deleting never merges: a node goes only when it is empty, separators follow a changed first
+// entry, and deleting everything leaves the root as an empty leaf of the same pointer.
+TEST_F(SearchTrees, DeletionFreesOnlyEmptyNodes) {
+  int root = make_tree(1, 1, 0);
+  for (int j = 1; j <= 200; ++j) put(root, j);
+  EXPECT_EQ(check_tree(root), 200);
+  std::vector<std::int32_t> r = node(root);
+  ASSERT_EQ(r[0], 0);
+  int nodes = live_nodes();
+  // Empty the second child of the root up to its last entry: nothing is freed, and the separator
+  // follows its first key.
+  int second = entry(r, 2)[2];
+  std::vector<std::int32_t> s = node(second);
+  int first = entry(s, 1)[0], count = s[1];
+  std::array<std::int32_t, 1> key{};
+  for (int j = 0; j < count - 1; ++j) {
+    key[0] = first + j;
+    EXPECT_TRUE(DLFBTR(kType, root, key, 1));
+    EXPECT_EQ(entry(node(root), 2)[0], first + j + 1) << "separator of the second child";
+  }
+  EXPECT_EQ(node(second)[1], 1);
+  EXPECT_EQ(live_nodes(), nodes);
+  key[0] = first + count - 1;
+  EXPECT_TRUE(DLFBTR(kType, root, key, 1));
+  EXPECT_EQ(live_nodes(), nodes - 1);
+  EXPECT_EQ(node(root)[1], r[1] - 1);
+  EXPECT_FALSE(DLFBTR(kType, root, key, 1));
+  DELBTR(kType, root, key, 1);  // absent: no effect
+  EXPECT_EQ(check_tree(root), 200 - count);
+
+  for (int j = 200; j >= 1; --j) {
+    key[0] = j;
+    DELBTR(kType, root, key, 0);
+  }
+  EXPECT_EQ(live_nodes(), 1);
+  r = node(root);
+  EXPECT_EQ(std::vector<std::int32_t>(r.begin(), r.begin() + kHeader),
+            (std::vector<std::int32_t>{1, 0, 1, -1, -1, 1, 0}));
+  put(root, 5);
+  EXPECT_EQ(walk(root, 1), (Walk{{{5}, 1}}));
+}
+
+TEST_F(SearchTrees, EmptyingOneTreeLeavesAnotherOfTheType) {
+  int first = make_tree(1, 1, 0), second = make_tree(1, 1, 0);
+  for (int j = 0; j < 300; ++j) {
+    put(first, j);
+    put(second, 1000 - j);
+  }
+  Walk before = walk(second, 1);
+  EMPBTR(kType, first);
+  EXPECT_EQ(check_tree(first), 0);
+  EXPECT_EQ(node(first)[0], 1);
+  EXPECT_EQ(node(first)[4], -1);
+  EXPECT_EQ(walk(second, 1), before);
+  EXPECT_EQ(check_tree(second), 300);
+  put(first, 1);
+  EXPECT_EQ(walk(first, 1), (Walk{{{1}, 1}}));
+  DELTRE(kType, second);
+  EXPECT_EQ(live_nodes(), 1);
+}
+
+// A split that finds the directory full keeps the tree as it was without the new entry, after the
+// file system's message; the program goes on.
+TEST_F(SearchTrees, DirectoryOverflowDuringSplitKeepsTheTree) {
+  struct Case {
+    int integers;    // node size: two (300) or three (245) nodes fit the type's record
+    int kept;        // entries held when the split fails
+    bool root_leaf;  // the failing split is the root's
+  } cases[] = {{300, 22, true}, {245, 33, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.integers);
+    int status = 0;
+    CLSUNI(kUnit, status);
+    std::filesystem::remove(path());
+    std::filesystem::remove(journal());
+    start();
+    new_model();
+    NTPBTR(kType, status);
+    ASSERT_EQ(status, 0);
+    NEWTYP(500, 1, true, false, false, false, 0, false, status);
+    ASSERT_EQ(status, 0);
+    int root = make_tree(1, c.integers, 0);
+    for (int type = 1000; status != -12; ++type) {
+      NEWTYP(type, 1, true, false, false, false, 0, false, status);
+      ASSERT_TRUE(status == 0 || status == -12);
+    }
+    while (NEWDAT(500, 16000, status) != -1) ASSERT_EQ(status, 0);
+    ASSERT_EQ(status, -12);
+    issued().clear();
+    std::vector<std::int32_t> values(static_cast<std::size_t>(c.integers), 3);
+    int key = 1, put = 0;
+    for (; key <= 100 && put == 0; ++key) {
+      std::array<std::int32_t, 1> k{key};
+      PUTBTR(kType, root, k, values, {}, put);
+    }
+    int failed = key - 1;
+    EXPECT_EQ(put, -12) << "the failed insert is reported";
+    EXPECT_TRUE(was_issued("DIRECTORY OVERFLOW."));
+    EXPECT_EQ(failed, c.kept + 1);
+    // A unique insert that needs the same split reports the overflow, not an existing key.
+    std::array<std::int32_t, 1> again{failed};
+    int inserted = -1;
+    PNWBTR(kType, root, again, values, {}, inserted, put);
+    EXPECT_EQ(inserted, 0);
+    EXPECT_EQ(put, -12);
+    Walk expected;
+    for (int j = 1; j <= c.kept; ++j) expected.push_back({{j}, 1});
+    EXPECT_EQ(walk(root, 1), expected);
+    EXPECT_EQ(check_tree(root), c.kept);
+    EXPECT_EQ(node(root)[0] == 1, c.root_leaf);
+    EXPECT_EQ(live_nodes(), c.root_leaf ? 1 : 3) << "a node of the failed split left behind";
+    // The tree still serves lookups and deletions.
+    std::array<std::int32_t, 1> k{c.kept};
+    EXPECT_TRUE(DLFBTR(kType, root, k, 1));
+    EXPECT_EQ(check_tree(root), c.kept - 1);
+  }
+}
+
+TEST_F(SearchTrees, DamagedNodeStops) {
+  int root = make_tree(1, 1, 0);
+  for (int j = 1; j <= 40; ++j) put(root, j);
+  std::vector<std::int32_t> r = node(root);
+  int child = entry(r, r[1])[2];  // the leaf that key 40 goes to
+  struct Case {
+    int word, value;
+    const char* text;
+  } cases[] = {
+      {1, 23, "ILLEGAL VALUE OF NENTRY ="},
+      {1, 0, "ILLEGAL VALUE OF NENTRY ="},
+      {2, 2, "KEYLEN =.*<> ROOTKL ="},
+  };
+  // Damages word of the leaf, then inserts into it.
+  auto damage_and_insert = [&](int word, int value) {
+    int address = 0, length = 0;
+    BUFDAT(kType, child, address, length);
+    PUINVA(address, word, length, value);
+    put(root, 41);
+  };
+  for (const Case& c : cases)
+    EXPECT_EXIT(damage_and_insert(c.word, c.value), ::testing::ExitedWithCode(1),
+                std::string("SYSTEM ERROR IN ROUTINE: PUTBTR(.|\n)*") + c.text);
+}
+
+// Random insertions, deletions, lookups and walks against std::multimap, with a save point in the
+// middle; after a crash the reopened file holds the tree as it was at the save.
+TEST_F(SearchTrees, AgreesWithMultimapAcrossSaveAndCrash) {
+  struct Value {
+    int duplicate;
+    std::int32_t integer;
+    float real;
+  };
+  using Model = std::multimap<Key, Value>;
+  Model model, saved;
+  int root = make_tree(2, 1, 1);
+  std::mt19937 rng(2107);
+  auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  auto random_key = [&]() -> Key {
+    static constexpr std::int32_t kFirst[] = {INT_MIN, -40, -1, 0, 3, 17, INT_MAX};
+    std::int32_t a = pick(4) == 0 ? kFirst[pick(7)] : pick(400) - 200;
+    return {a, pick(3) - 1};
+  };
+  // The model's entry with key and number, or end.
+  auto find = [&](const Key& key, int duplicate) {
+    auto [from, to] = model.equal_range(key);
+    for (auto it = from; it != to; ++it)
+      if (it->second.duplicate == duplicate) return it;
+    return model.end();
+  };
+  auto expect_equal = [&](const Model& m) {
+    Walk expected;
+    for (const auto& [key, value] : m) expected.emplace_back(key, value.duplicate);
+    ASSERT_EQ(walk(root, 2), expected);
+    EXPECT_EQ(check_tree(root), static_cast<int>(m.size()));
+  };
+
+  // The tree grows to some hundred entries (three levels), shrinks to nothing and grows again.
+  constexpr int kOps = 3000, kSaveAt = 2000;
+  for (int op = 1; op <= kOps; ++op) {
+    bool growing = op <= 1500 || op > 2700;
+    int roll = pick(100);
+    std::array<std::int32_t, 1> integer{static_cast<std::int32_t>(rng())};
+    std::array<float, 1> real{static_cast<float>(pick(1000)) / 8.0f};
+    if (roll < (growing ? 50 : 5)) {
+      Key key = random_key();
+      auto [from, to] = model.equal_range(key);
+      int duplicate = from == to ? 1 : std::prev(to)->second.duplicate + 1;
+      PUTBTR(kType, root, key, integer, real, put_status);
+      model.insert(to, {key, {duplicate, integer[0], real[0]}});
+    } else if (roll < (growing ? 60 : 8)) {
+      Key key = random_key();
+      int inserted = -1;
+      PNWBTR(kType, root, key, integer, real, inserted, put_status);
+      EXPECT_EQ(inserted, model.count(key) == 0 ? 1 : 0);
+      if (inserted == 1) model.insert({key, {1, integer[0], real[0]}});
+    } else if (roll < 75 && !model.empty()) {
+      auto it = std::next(model.begin(), pick(static_cast<int>(model.size())));
+      EXPECT_TRUE(DLFBTR(kType, root, it->first, it->second.duplicate));
+      model.erase(it);
+    } else if (roll < (growing ? 80 : 85)) {
+      // Delete any entry of a key: the one that a lookup with number 0 finds goes.
+      Key key = random_key();
+      int duplicate = 0;
+      std::array<std::int32_t, 1> v{};
+      std::array<float, 1> x{};
+      bool found = false;
+      GETBTR(kType, root, key, duplicate, v, x, found);
+      ASSERT_EQ(found, model.count(key) > 0);
+      if (found) {
+        auto it = find(key, duplicate);
+        ASSERT_NE(it, model.end());
+        EXPECT_TRUE(DLFBTR(kType, root, key, 0));
+        model.erase(it);
+      } else {
+        EXPECT_FALSE(DLFBTR(kType, root, key, 0));
+      }
+    } else {
+      Key key = random_key();
+      int duplicate = pick(4);
+      if (pick(2) == 0 && !model.empty()) {
+        auto it = std::next(model.begin(), pick(static_cast<int>(model.size())));
+        key = it->first;
+        duplicate = it->second.duplicate;
+      }
+      std::array<std::int32_t, 1> v{};
+      std::array<float, 1> x{};
+      bool found = false;
+      int asked = duplicate;
+      GETBTR(kType, root, key, duplicate, v, x, found);
+      auto it = asked == 0 ? model.find(key) : find(key, asked);
+      ASSERT_EQ(found, it != model.end()) << key[0] << "," << key[1] << " #" << asked;
+      if (found) {
+        if (asked == 0) it = find(key, duplicate);
+        ASSERT_NE(it, model.end());
+        EXPECT_EQ(v[0], it->second.integer);
+        EXPECT_EQ(x[0], it->second.real);
+      }
+    }
+    if (op % 300 == 0) expect_equal(model);
+    if (op == kSaveAt) {
+      SAVFIL();
+      saved = model;
+    }
+  }
+  expect_equal(model);
+  crash();
+  open("OLD");
+  make_current(1);
+  expect_equal(saved);
+}
+
+}  // namespace
