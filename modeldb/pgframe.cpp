@@ -136,13 +136,6 @@ void administration(std::string_view routine, int& address, int& length) {
   BUFDAT(TYPADM, record, address, length);
 }
 
-// Stops with message -12 naming the field and the index.
-[[noreturn]] void bad_index(std::string_view routine, std::string_view field, int index) {
-  SPGMSG(-12);
-  MSGTXT(field);
-  MSGINT(index);
-  SYSERR(routine);
-}
 
 // The positions of integer value ix and real value ix in the administration record at address;
 // an index above the stored count stops.
@@ -158,11 +151,11 @@ ValuePositions value_positions(std::string_view routine, int address, int length
   GEINVA(address, names + 4, length, reals);
   ValuePositions at;
   if (ix_integer > 0) {
-    if (ix_integer > integers) bad_index(routine, "IXIARR", ix_integer);
+    if (ix_integer > integers) pg_illegal_value("IXIARR", ix_integer, routine);
     at.integer = names + 5 + ix_integer - 1;
   }
   if (ix_real > 0) {
-    if (ix_real > reals) bad_index(routine, "IXRARR", ix_real);
+    if (ix_real > reals) pg_illegal_value("IXRARR", ix_real, routine);
     at.real = integers + names + 6 + (ix_real - 1) * state.nr;
   }
   return at;

@@ -36,13 +36,6 @@ constexpr std::array<ProgramSwitches, 6> kPrograms{{
 constexpr int kSwitchWords = 8;
 constexpr int kAlwaysOn = 6;
 
-// An illegal value: put/get message -12 with the field name and value, then a system error.
-[[noreturn]] void illegal_value(std::string_view field, int value, std::string_view routine) {
-  SPGMSG(-12);
-  MSGTXT(field);
-  MSGINT(value);
-  SYSERR(routine);
-}
 
 // A bucket number for quotient q (0 for no number), kept inside the integer range with room for the
 // neighbours.
@@ -54,6 +47,14 @@ int bucket(double q) {
 }
 
 }  // namespace
+
+// Put/get message -12 with the field name and value, then a system error naming routine.
+void pg_illegal_value(std::string_view field, int value, std::string_view routine) {
+  SPGMSG(-12);
+  MSGTXT(field);
+  MSGINT(value);
+  SYSERR(routine);
+}
 
 // Passes a status on: a negative one other than -12 stops with a system error naming routine.
 int pg_status_exit(int status, std::string_view routine) {
@@ -80,7 +81,7 @@ void SPGSWT(std::string_view name) {
 
 // Switch word (1 to 8): -1 true, 0 false; another word number is a system error.
 int program_switch(int word) {
-  if (word < 1 || word > kSwitchWords) illegal_value("IWORD", word, "program_switch");
+  if (word < 1 || word > kSwitchWords) pg_illegal_value("IWORD", word, "program_switch");
   return pg_state().switches[static_cast<std::size_t>(word)];
 }
 
@@ -88,7 +89,7 @@ int program_switch(int word) {
 // within t must look at. A tolerance that is not positive puts every point into bucket 0, so that
 // a search still meets every node; quotients beyond the integer range share the outermost bucket.
 void XYZKEY(std::span<const float> point, float tolerance, int& low_key, int& key, int& high_key) {
-  if (point.size() < 3) illegal_value("NPOINT", static_cast<int>(point.size()), "XYZKEY");
+  if (point.size() < 3) pg_illegal_value("NPOINT", static_cast<int>(point.size()), "XYZKEY");
   double t = tolerance;
   if (!(t > 0.0) || !std::isfinite(t)) {
     low_key = key = high_key = 0;

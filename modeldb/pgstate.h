@@ -73,6 +73,10 @@ HarpenState& pg_state();
 // message in the buffer, if any, goes with it); any other status is returned unchanged.
 int pg_status_exit(int status, std::string_view routine);
 
+// Put/get message -12 ("ILLEGAL VALUE OF ...") with the field name and value, then a system error
+// naming routine: the end of every bad index, pointer code or data-item code.
+[[noreturn]] void pg_illegal_value(std::string_view field, int value, std::string_view routine);
+
 // Makes the main directory current for the life of the scope and the previously current
 // superelement or auxiliary directory current again at its end.
 class MainDirectoryScope {

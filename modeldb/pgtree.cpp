@@ -44,13 +44,6 @@ constexpr int kHeaderWords = 7;
 constexpr int kLeaf = 1;
 constexpr int kInner = 0;
 
-// Put/get message -12 with a field name and value, then a system error naming routine.
-[[noreturn]] void illegal(std::string_view field, int value, std::string_view routine) {
-  SPGMSG(-12);
-  MSGTXT(field);
-  MSGINT(value);
-  SYSERR(routine);
-}
 
 // Put/get message -15 (two names and values that should agree), then a system error.
 [[noreturn]] void mismatch(std::string_view first, int first_value, std::string_view second, int second_value,
@@ -100,9 +93,9 @@ class Tree {
     k_ = header[kKeyWord];
     i_ = header[kIntegersWord];
     r_ = header[kRealsWord];
-    if (k_ < 1) illegal("KEYLEN", k_, routine_);
-    if (i_ < 0) illegal("NINT", i_, routine_);
-    if (r_ < 0) illegal("NREAL", r_, routine_);
+    if (k_ < 1) pg_illegal_value("KEYLEN", k_, routine_);
+    if (i_ < 0) pg_illegal_value("NINT", i_, routine_);
+    if (r_ < 0) pg_illegal_value("NREAL", r_, routine_);
     words_ = tree_node_words(k_, i_, r_);
     if (length < words_) {
       SPGMSG(-4);
@@ -140,7 +133,7 @@ class Tree {
     if (image.words[kRealsWord] != r_) mismatch("NREAL", image.words[kRealsWord], "ROOTNR", r_, routine_);
     int count = image.count();
     if (count < 0 || count > kTreeOrder || (count == 0 && pointer != root_))
-      illegal("NENTRY", count, routine_);
+      pg_illegal_value("NENTRY", count, routine_);
     GEINAR(address, kHeaderWords, length, std::span(image.words).subspan(kHeaderWords), count * size(image));
   }
 
@@ -198,7 +191,7 @@ class Tree {
     found = false;
     int pointer = root_;
     for (;;) {
-      if (path.levels == kTreeMaxLevels) illegal("LEVELS", path.levels, routine_);
+      if (path.levels == kTreeMaxLevels) pg_illegal_value("LEVELS", path.levels, routine_);
       load(pointer, image);
       int level = path.levels++;
       std::size_t l = static_cast<std::size_t>(level);
@@ -216,7 +209,7 @@ class Tree {
         path.index[l] = position;
         return;
       }
-      if (count == 0) illegal("NENTRY", count, routine_);
+      if (count == 0) pg_illegal_value("NENTRY", count, routine_);
       int position = locate(image, key, duplicate);
       path.index[l] = position;
       pointer = child(image, position);
@@ -228,7 +221,7 @@ class Tree {
     std::size_t l = static_cast<std::size_t>(level);
     load(path.node[l - 1], parent);
     int position = path.index[l - 1];
-    if (parent.leaf() || position < 1 || position > parent.count()) illegal("INDEX", position, routine_);
+    if (parent.leaf() || position < 1 || position > parent.count()) pg_illegal_value("INDEX", position, routine_);
     if (child(parent, position) != path.node[l])
       mismatch("IPNODE", path.node[l], "IPPATH", child(parent, position), routine_);
   }
@@ -326,7 +319,7 @@ class Tree {
     }
     Image& parent = spare(1);
     load_parent(path, level, parent);
-    if (parent.count() >= kTreeOrder) illegal("NENTRY", parent.count(), routine_);
+    if (parent.count() >= kTreeOrder) pg_illegal_value("NENTRY", parent.count(), routine_);
     int added = create();
     if (added == IPNONE) return false;
     Image& node = spare(0);
@@ -363,7 +356,7 @@ class Tree {
       if (unique && found) return false;
       if (path.count[static_cast<std::size_t>(path.levels - 1)] < kTreeOrder) break;
       // One split makes room in the leaf; a leaf still full after it means a damaged tree.
-      if (attempt > 0) illegal("NENTRY", kTreeOrder, routine_);
+      if (attempt > 0) pg_illegal_value("NENTRY", kTreeOrder, routine_);
       if (!split(path, path.levels - 1, key.data(), duplicate)) return false;
     }
     int level = path.levels - 1;
@@ -446,9 +439,9 @@ class Tree {
       load(path.node[static_cast<std::size_t>(up)], node);
       int pointer = child(node, path.index[static_cast<std::size_t>(up)] + 1);
       for (int depth = up + 1;; ++depth) {
-        if (depth >= kTreeMaxLevels) illegal("LEVELS", depth, routine_);
+        if (depth >= kTreeMaxLevels) pg_illegal_value("LEVELS", depth, routine_);
         load(pointer, node);
-        if (node.count() == 0) illegal("NENTRY", 0, routine_);
+        if (node.count() == 0) pg_illegal_value("NENTRY", 0, routine_);
         if (node.leaf()) break;
         pointer = child(node, 1);
       }
@@ -469,7 +462,7 @@ class Tree {
       std::int32_t forward = 0;
       GEINVA(address, kForwardWord, length, forward);
       if (forward == -1) break;
-      if (removed >= live) illegal("IPNEXT", forward, routine_);
+      if (removed >= live) pg_illegal_value("IPNEXT", forward, routine_);
       REMTWL(type_, kForwardWord, kBackWord, forward);
       DELDAT(type_, forward);
     }
@@ -480,7 +473,7 @@ class Tree {
   }
 
   void check_size(std::string_view field, std::size_t given, int needed) const {
-    if (given < static_cast<std::size_t>(needed)) illegal(field, static_cast<int>(given), routine_);
+    if (given < static_cast<std::size_t>(needed)) pg_illegal_value(field, static_cast<int>(given), routine_);
   }
 
  private:
@@ -512,9 +505,9 @@ void NTPBTR(int type, int& status) {
 // Creates an empty tree of key length k with i integers and r reals per entry.
 void NEWBTR(int type, int& root, int k, int i, int r, int& status) {
   root = IPNONE;
-  if (k < 1) illegal("KEYLEN", k, "NEWBTR");
-  if (i < 0) illegal("NINT", i, "NEWBTR");
-  if (r < 0) illegal("NREAL", r, "NEWBTR");
+  if (k < 1) pg_illegal_value("KEYLEN", k, "NEWBTR");
+  if (i < 0) pg_illegal_value("NINT", i, "NEWBTR");
+  if (r < 0) pg_illegal_value("NREAL", r, "NEWBTR");
   status = 0;
   int pointer = NEWDAT(type, tree_node_words(k, i, r), status);
   if (pointer < 0 || status != 0) {

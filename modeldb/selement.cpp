@@ -185,10 +185,7 @@ void GSELNO(int sequence, int& type, int& index, int& status) {
   int value = 0;
   int record = GPTSEQ(TYPSEL, 1, sequence, value);
   if (record == IPNONE) {
-    SPGMSG(-12);
-    MSGTXT("ISELSQ");
-    MSGINT(sequence);
-    SYSERR("GSELNO");
+    pg_illegal_value("ISELSQ", sequence, "GSELNO");
   }
   type = table_word(record, kType);
   index = table_word(record, kIndex);
