@@ -132,7 +132,8 @@ void set_type_definer(TypeDefiner definer);
 // after message -114 (issued) for a file of another version or without administration. A file
 // that is not a model file (record 1 unreadable or no main directory) is no stop either: its
 // file-system status (-29, -4, or what the directory check finds) comes back after the file
-// system's message.
+// system's message. A refused file's records are dropped from the buffer pool, so that the unit
+// can next be opened on another file.
 void NPGFIL(int unit, int handle, bool new_file, std::string& program_name, int& program_number, int& status);
 
 // Gets integer value ix_integer and/or real value ix_real of the administration record (an index of

@@ -126,6 +126,35 @@ int open_main_directory(int unit) {
   return status;
 }
 
+// Checks an existing file: its main directory becomes current and its administration record
+// gives the creating program's name and number. Status 0, the file system's status of a file that
+// is no model file, or -2000 after message -114 for a missing administration or another stamp.
+int check_model(int unit, std::string& program_name, int& program_number) {
+  int status = open_main_directory(unit);
+  if (status != 0) return status;
+  int not_found = 1, keys = 0, zero = 0;
+  bool length_word = false, pointer_word = false, links = false, flag4 = false;
+  INFTYP(TYPADM, not_found, length_word, pointer_word, links, flag4, keys, zero);
+  int record = not_found == 0 ? GPTNXT(TYPADM, 1) : IPNONE;
+  std::int32_t stamp = 0;
+  int a = 0, n = -1;
+  if (record != IPNONE) {
+    BUFDAT(TYPADM, record, a, n);
+    if (n >= 1) GEINVA(a, kAdmStamp, n, stamp);
+  }
+  if (record == IPNONE || stamp != kModelFileStamp) {
+    SPGMSG(-114);
+    MSGINT(stamp);
+    MSGUSE(4);
+    return -2000;
+  }
+  std::int32_t number = 0;
+  GEINVA(a, kAdmProgramNumber, n, number);
+  GECHVA(a, kAdmName, n, program_name, kNameCharacters);
+  program_number = number;
+  return 0;
+}
+
 // The administration record of the current (main) directory; stops when there is none.
 void administration(std::string_view routine, int& address, int& length) {
   int record = GPTNXT(TYPADM, 1);
@@ -238,30 +267,10 @@ void NPGFIL(int unit, int handle, bool new_file, std::string& program_name, int&
     program_number = state.program_number;
     return;
   }
-  status = open_main_directory(unit);
-  if (status != 0) return;
-  int not_found = 1, keys = 0, zero = 0;
-  bool length_word = false, pointer_word = false, links = false, flag4 = false;
-  INFTYP(TYPADM, not_found, length_word, pointer_word, links, flag4, keys, zero);
-  int record = not_found == 0 ? GPTNXT(TYPADM, 1) : IPNONE;
-  std::int32_t stamp = 0;
-  int a = 0, n = -1;
-  if (record != IPNONE) {
-    BUFDAT(TYPADM, record, a, n);
-    if (n >= 1) GEINVA(a, kAdmStamp, n, stamp);
-  }
-  if (record == IPNONE || stamp != kModelFileStamp) {
-    SPGMSG(-114);
-    MSGINT(stamp);
-    MSGUSE(4);
-    status = -2000;
-    return;
-  }
-  std::int32_t number = 0;
-  GEINVA(a, kAdmProgramNumber, n, number);
-  GECHVA(a, kAdmName, n, program_name, kNameCharacters);
-  program_number = number;
-  status = 0;
+  status = check_model(unit, program_name, program_number);
+  // The records read of a refused file leave the pool: the unit may next stand for another file,
+  // which must not be served this file's records.
+  if (status != 0) CLSFIL(unit, -1);
 }
 
 // Gets integer value ix_integer and/or real value ix_real of the administration record.

@@ -1,7 +1,6 @@
-// What the put/get tests share: a fresh program started as the assembly
-// program starts it (messages, the file system, INIMDB and the layouts), the
-// main program's type definer, and a model file on unit 12 opened through
-// NPGFIL in a fresh folder.
+// What the put/get tests share: the file-system fixture with the put/get
+// library started as the assembly program starts it (INIMDB and the layouts),
+// the main program's type definer, and the model file opened through NPGFIL.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -56,17 +55,12 @@ inline void declare_all_types(int& status) {
   if (ok()) NTPIEQ(name, status);
 }
 
-// A fresh program up to the point where a model file can be opened.
-inline void start_program() {
-  testkit::reset_base();
-  testkit::start_messages(kLogUnit, kLogUnit);
-  set_log_comment_hook(note_line);
-  issued().clear();
-  reset_togrim();
-  TOGRIM(4, 4, 4, 4, 4, 8);
+// The put/get library started as the assembly program starts it (INIMDB with the program code,
+// then the layouts in their order) and the main program's type definer; the file system must be
+// started.
+inline void start_putget(std::string_view code = "QZ5820") {
   reset_harpen();
-  INIMDB("QZ5820", kProgramNumber, 100, 100, 1, 1, 4);
-  constexpr std::string_view code = "QZ5820";
+  INIMDB(code, kProgramNumber, 100, 100, 1, 1, 4);
   NCMBND(code, 1, 1);
   NCMDEP(code, 1, 1);
   NCMECC(code, 1, 1);
@@ -84,23 +78,26 @@ inline void start_program() {
   set_type_definer(declare_all_types);
 }
 
-class PutGet : public ::testing::Test {
+// The file-system fixture (messages, TOGRIM, the model file MODEL.MOD on unit 12 in a fresh
+// folder) with the put/get library on top.
+class PutGet : public fstest::FileSystem {
  protected:
   void SetUp() override { start_program(); }
   void TearDown() override {
-    close();
     reset_harpen();
-    reset_togrim();
-    set_log_comment_hook(nullptr);
-    testkit::reset_base();
+    fstest::FileSystem::TearDown();
   }
 
-  // Opens file MODEL.MOD of the folder on unit 12 ("NEW" or "OLD") and hands it to NPGFIL; the
-  // returned name has width name_width. Returns NPGFIL's status.
+  // A fresh program up to the point where a model file can be opened.
+  void start_program(std::string_view code = "QZ5820") {
+    start();
+    start_putget(code);
+  }
+
+  // Opens the model file ("NEW" or "OLD") and hands it to NPGFIL; the returned name has width
+  // name_width. Returns NPGFIL's status.
   int open_model(bool fresh, int name_width = 20) {
-    int iostat = -1;
-    OPNDAF(kUnit, dir_.prefix(), "MODEL", ".MOD", fresh ? "NEW" : "OLD", kRecordWords, iostat);
-    EXPECT_EQ(iostat, 0);
+    open(fresh ? "NEW" : "OLD");
     name_ = std::string(static_cast<std::size_t>(name_width), '#');
     number_ = -99;
     int status = -99;
@@ -127,9 +124,6 @@ class PutGet : public ::testing::Test {
     CLSUNI(kUnit, iostat);
   }
 
-  std::string path() const { return dir_.file("MODEL.MOD"); }
-
-  testkit::TempDir dir_{"harpen"};
   std::string name_;
   int number_ = 0;
 };

@@ -163,6 +163,49 @@ TEST_F(PutGetFrame, FileThatIsNoModelFileReturnsItsStatusWithoutStopping) {
   }
 }
 
+TEST_F(PutGetFrame, RefusedFileLeavesNoRecordsForTheNextFileOnTheUnit) {
+  // A good model in OTHER.MOD; MODEL.MOD is refused after record 1 was read as a directory.
+  new_model();
+  CLSFIL(kUnit, -1);
+  close();
+  std::filesystem::copy_file(path(), dir_.file("OTHER.MOD"));
+  struct Case {
+    const char* what;
+    int status;
+  } cases[] = {{"other stamp", -2000}, {"deleted main directory", -38}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(path());
+    start_program();
+    if (c.status == -2000) {
+      std::filesystem::copy_file(dir_.file("OTHER.MOD"), path());
+      ASSERT_EQ(open_model(false), 0);
+      int a = 0, n = 0;
+      BUFDAT(TYPADM, GPTNXT(TYPADM, 1), a, n);
+      PUINVA(a, 0, n, 1);
+    } else {
+      open("NEW");
+      int status = -99;
+      NITFIL(kUnit, -1, status);
+      ASSERT_EQ(status, 0);
+    }
+    CLSFIL(kUnit, -1);
+    close();
+    start_program();
+    EXPECT_EQ(open_model(false), c.status);
+    close();
+    // The model open asks again and gets the good file on the same unit.
+    int iostat = -1, status = -99;
+    OPNDAF(kUnit, dir_.prefix(), "OTHER", ".MOD", "OLD", kRecordWords, iostat);
+    ASSERT_EQ(iostat, 0);
+    NPGFIL(kUnit, kHandle, false, name_, number_, status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(name_, "QZ5820              ");
+    CLSFIL(kUnit, -1);
+    close();
+  }
+}
+
 TEST_F(PutGetFrame, GlobalValuesSurviveSaveAndReopenAndIndexZeroSkips) {
   new_model();
   int status = -99;

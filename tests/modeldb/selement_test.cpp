@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <utility>
 #include <vector>
 
@@ -148,6 +149,66 @@ TEST_F(Superelements, NewDirectoryHoldsExactlyTheDeclaredTypes) {
   EXPECT_EQ(pg_state().coordinate_root, GPTNXT(14, 1));
 }
 
+class Declarations : public PutGet {};
+
+TEST_F(Declarations, NodeTypesFollowTheSwitchesAndAnotherLayoutsDirectoryIsAccepted) {
+  auto types = [] {
+    std::vector<int> found;
+    for (int type = 10; type <= 14; ++type) {
+      int not_found = -1, keys = 0, zero = 0;
+      bool f1 = false, f2 = false, f3 = false, f4 = false;
+      INFTYP(type, not_found, f1, f2, f3, f4, keys, zero);
+      if (not_found == 0) found.push_back(type);
+    }
+    return found;
+  };
+  auto count = [](int type) {
+    int n = -1;
+    ANTDAT(type, n);
+    return n;
+  };
+  struct Case {
+    const char* code;
+    std::vector<int> node_types;
+  } cases[] = {
+      {"QZ5820", {10, 11, 13, 14}},
+      {"QZ5842", {10, 11, 12, 13}},
+      {"GANDOR", {10, 11, 12, 13, 14}},
+      {"BIRNAKELT", {10, 11, 13}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    std::filesystem::remove(path());
+    start_program(c.code);
+    ASSERT_EQ(open_model(true), 0);
+    int status = -99;
+    NEWSEL(1, 0, status);
+    ASSERT_EQ(status, 0);
+    CURSEL(1, 0, status);
+    EXPECT_EQ(types(), c.node_types);
+    EXPECT_EQ(count(11), 1);  // the node-pointer tree's head
+    bool coordinates = c.node_types.back() == 14;
+    if (coordinates) {
+      EXPECT_EQ(count(14), 1);
+    }
+    EXPECT_EQ(pg_state().coordinate_root, coordinates ? GPTNXT(14, 1) : IPNONE);
+
+    // This program declares the directory again: what exists is kept, its own types are added,
+    // and no tree gets a second root.
+    ASSERT_EQ(reopen(), 0);
+    CURSEL(1, 0, status);
+    declare_all_types(status);
+    EXPECT_EQ(status, 0);
+    std::vector<int> want = c.node_types;
+    if (!coordinates) want.push_back(14);
+    EXPECT_EQ(types(), want);
+    for (int type : {11, 14, 191, 391}) EXPECT_EQ(count(type), 1) << type;
+    EXPECT_EQ(pg_state().coordinate_root, GPTNXT(14, 1));
+    CLSFIL(kUnit, -1);
+    close();
+  }
+}
+
 TEST_F(Superelements, CurrentSuperelementAcrossOpenCurselAndReopen) {
   EXPECT_EQ(current(), Key(-1, -1));
   make(3, 1);
@@ -177,6 +238,10 @@ TEST_F(Superelements, CurrentSuperelementAcrossOpenCurselAndReopen) {
   EXPECT_EQ(in_order(), (std::vector<Key>{{3, 1}, {8, 0}}));
   make_current(8, 0);
   EXPECT_TRUE(declared(14));
+
+  // Starting the library again before another model file is opened forgets the current one.
+  INIMDB("QZ5820", kProgramNumber, 100, 100, 1, 1, 4);
+  EXPECT_EQ(current(), Key(-1, -1));
 }
 
 TEST_F(Superelements, TableOrderLookupsAndDeletion) {
@@ -208,6 +273,14 @@ TEST_F(Superelements, TableOrderLookupsAndDeletion) {
   EXPECT_TRUE(exists(10, 9));
   EXPECT_EQ(in_order(), (std::vector<Key>{{3, 1}, {7, 0}, {10, 5}, {10, 9}}));
   EXPECT_EQ(directories().size(), 4u);
+
+  // Deleting another superelement keeps the current one current.
+  make_current(3, 1);
+  DELSEL(10, 5, status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(current(), Key(3, 1));
+  EXPECT_TRUE(declared(10));
+  EXPECT_EQ(in_order(), (std::vector<Key>{{3, 1}, {7, 0}, {10, 9}}));
 
   // The deleted current superelement leaves the main directory current.
   make_current(10, 9);
