@@ -10,8 +10,11 @@
 // REMTWL; writing a node back leaves them alone, so an image read before a
 // link change can still be written.
 //
-// Every word read from a node is checked before it is used: counts against
-// the order, key length and value counts against the root's, child pointers
+// The nodes that the splits of one insertion need are created before any
+// node changes, so a directory overflow (-12) leaves the tree as it was.
+//
+// Every word read from a node is checked before it is used: the leaf flag
+// (0 or 1), counts against the order, key length and value counts against the root's, child pointers
 // against the path they were reached by. Descents are bounded, so a cycle in
 // a damaged file ends in a stop.
 #include <algorithm>
@@ -131,6 +134,8 @@ class Tree {
     if (image.words[kIntegersWord] != i_)
       mismatch("NINT", image.words[kIntegersWord], "ROOTNI", i_, routine_);
     if (image.words[kRealsWord] != r_) mismatch("NREAL", image.words[kRealsWord], "ROOTNR", r_, routine_);
+    if (image.words[kLeafWord] != kLeaf && image.words[kLeafWord] != kInner)
+      pg_illegal_value("LEAF", image.words[kLeafWord], routine_);
     int count = image.count();
     if (count < 0 || count > kTreeOrder || (count == 0 && pointer != root_))
       pg_illegal_value("NENTRY", count, routine_);
@@ -158,9 +163,17 @@ class Tree {
     PUINAR(address, 0, length, image.words, kHeaderWords + image.count() * size(image));
   }
 
+  // A node for a split: one reserved beforehand, else a new instance.
+  int create() {
+    if (reserved_.empty()) return make_node();
+    int pointer = reserved_.back();
+    reserved_.pop_back();
+    return pointer;
+  }
+
   // Creates an empty node instance; IPNONE when the directory overflows (-12 comes back from the
   // status exit, every other failure stops).
-  int create() {
+  int make_node() {
     int status = 0;
     int pointer = NEWDAT(type_, words_, status);
     if (pointer < 0 || status != 0) {
@@ -168,6 +181,31 @@ class Tree {
       return IPNONE;
     }
     return pointer;
+  }
+
+  // Creates beforehand the nodes that the splits for an insertion along path take: one for every
+  // full node from the leaf up, two for a full root. False when the directory overflows; the nodes
+  // created so far are deleted again, so the tree and the directory stay as they were.
+  bool reserve(const TreePath& path) {
+    int needed = 0;
+    for (int l = path.levels - 1; l >= 0 && path.count[static_cast<std::size_t>(l)] >= kTreeOrder; --l)
+      needed += l == 0 ? 2 : 1;
+    while (static_cast<int>(reserved_.size()) < needed) {
+      int pointer = make_node();
+      if (pointer == IPNONE) {
+        release();
+        return false;
+      }
+      reserved_.push_back(pointer);
+    }
+    std::reverse(reserved_.begin(), reserved_.end());  // taken from the back in creation order
+    return true;
+  }
+
+  // Deletes the reserved nodes that no split took.
+  void release() {
+    for (int pointer : reserved_) DELDAT(type_, pointer);
+    reserved_.clear();
   }
 
   // The entry position of key in a node of count >= 1: the last entry that the key does not sort
@@ -357,7 +395,10 @@ class Tree {
       if (path.count[static_cast<std::size_t>(path.levels - 1)] < kTreeOrder) break;
       // One split makes room in the leaf; a leaf still full after it means a damaged tree.
       if (attempt > 0) pg_illegal_value("NENTRY", kTreeOrder, routine_);
-      if (!split(path, path.levels - 1, key.data(), duplicate)) return false;
+      if (!reserve(path)) return false;
+      bool split_done = split(path, path.levels - 1, key.data(), duplicate);
+      release();
+      if (!split_done) return false;
     }
     int level = path.levels - 1;
     int position = path.index[static_cast<std::size_t>(level)];
@@ -486,6 +527,7 @@ class Tree {
   int words_ = 0;
   int overflow_ = 0;  // -12 once a node creation overflowed the directory
   int leaf_size_ = 0, inner_size_ = 0;
+  std::vector<int> reserved_;  // nodes created for the splits of one insertion
   Image current_;
   std::array<Image, 3> spares_;
 };

@@ -110,6 +110,7 @@ TEST_F(PutGetInternals, CoordinateKeyCoversTheNeighbouringBuckets) {
   EXPECT_EQ(k, (std::array<int, 3>{1, 2, 3}));
   // No tolerance: one bucket for every point; a quotient beyond the integer range: the outermost.
   EXPECT_EQ(key_of(7.0f, 0.0f), (std::array<int, 3>{0, 0, 0}));
+  EXPECT_EQ(key_of(7.0f, -0.5f), (std::array<int, 3>{0, 0, 0}));
   std::array<float, 3> far{1e30f, 0.0f, 0.0f};
   XYZKEY(far, 1e-6f, k[0], k[1], k[2]);
   EXPECT_EQ(k[1], INT_MAX - 1);

@@ -413,6 +413,49 @@ TEST_F(SearchTrees, DirectoryOverflowDuringSplitKeepsTheTree) {
   }
 }
 
+// A leaf and a root that are both full need three nodes for one insertion (the root's two and the
+// leaf's one); with room for only two the insertion reports the overflow and changes no node.
+TEST_F(SearchTrees, OverflowInACascadeOfSplitsChangesNothing) {
+  int root = make_tree(1, 0, 0);
+  int key = 0;
+  auto last_leaf = [&] {
+    std::vector<std::int32_t> r = node(root);
+    return node(entry(r, r[1])[2]);
+  };
+  while (node(root)[0] == 1 || node(root)[1] < kTreeOrder || last_leaf()[1] < kTreeOrder) put(root, ++key);
+  int status = 0;
+  NEWTYP(500, 1, true, false, false, false, 0, false, status);
+  for (int type = 1000; status != -12; ++type) NEWTYP(type, 1, true, false, false, false, 0, false, status);
+  while (NEWDAT(500, 16000, status) != -1) ASSERT_EQ(status, 0);
+  std::vector<int> fillers;
+  for (int p; (p = NEWDAT(kType, tree_node_words(1, 0, 0), status)) != -1;) fillers.push_back(p);
+  ASSERT_EQ(status, -12);
+  ASSERT_GE(fillers.size(), 3u);
+  DELDAT(kType, fillers[0]);
+  DELDAT(kType, fillers[1]);
+  auto nodes = [&] {
+    std::map<int, std::vector<std::int32_t>> out;
+    for (int p = root; p != -1; p = node(p)[4]) out[p] = node(p);
+    return out;
+  };
+  std::map<int, std::vector<std::int32_t>> before = nodes();
+  int live = live_nodes();
+  issued().clear();
+  std::array<std::int32_t, 1> k{key + 1}, v{0};
+  PUTBTR(kType, root, k, v, {}, status);
+  EXPECT_EQ(status, -12);
+  EXPECT_TRUE(was_issued("DIRECTORY OVERFLOW."));
+  EXPECT_EQ(nodes(), before);
+  EXPECT_EQ(live_nodes(), live);
+  // Room for the third node: the same insertion splits both.
+  DELDAT(kType, fillers[2]);
+  PUTBTR(kType, root, k, v, {}, status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(node(root)[1], 2);
+  EXPECT_EQ(nodes().size(), before.size() + 3);
+  EXPECT_EQ(check_tree(root), key + 1);
+}
+
 TEST_F(SearchTrees, DamagedNodeStops) {
   int root = make_tree(1, 1, 0);
   for (int j = 1; j <= 40; ++j) put(root, j);
@@ -425,6 +468,7 @@ TEST_F(SearchTrees, DamagedNodeStops) {
       {1, 23, "ILLEGAL VALUE OF NENTRY ="},
       {1, 0, "ILLEGAL VALUE OF NENTRY ="},
       {2, 2, "KEYLEN =.*<> ROOTKL ="},
+      {0, 7, "ILLEGAL VALUE OF LEAF"},
   };
   // Damages word of the leaf, then inserts into it.
   auto damage_and_insert = [&](int word, int value) {
@@ -468,6 +512,16 @@ TEST_F(SearchTrees, AgreesWithMultimapAcrossSaveAndCrash) {
     for (const auto& [key, value] : m) expected.emplace_back(key, value.duplicate);
     ASSERT_EQ(walk(root, 2), expected);
     EXPECT_EQ(check_tree(root), static_cast<int>(m.size()));
+    for (const auto& [key, value] : m) {
+      int duplicate = value.duplicate;
+      std::array<std::int32_t, 1> v{};
+      std::array<float, 1> x{};
+      bool found = false;
+      GETBTR(kType, root, key, duplicate, v, x, found);
+      ASSERT_TRUE(found) << key[0] << "," << key[1] << " #" << value.duplicate;
+      EXPECT_EQ(v[0], value.integer);
+      EXPECT_EQ(x[0], value.real);
+    }
   };
 
   // The tree grows to some hundred entries (three levels), shrinks to nothing and grows again.

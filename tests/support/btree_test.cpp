@@ -466,6 +466,32 @@ TEST_F(BTree, StorageRunningOut) {
     BTRFRE(h);
     EXPECT_TRUE(all_free(kTree + 3 * kNode));
   }
+
+  // A full leaf below a full root needs three nodes: with room for two nothing changes.
+  testkit::reset_base();
+  SetWorkStorageLimit(kTree + 24 * kNode);
+  BTreeHandle h = 0;
+  BTRNEW(h, 1, 1, true);
+  int root = word(h, kHdrRoot);
+  auto last_leaf_count = [&] { return word(word(root, kEntries + (word(root, kCount) - 1) * 3 + 2), kCount); };
+  bool inserted = false;
+  int n = 0;
+  while (word(root, kLevel) == 1 || word(root, kCount) < 22 || last_leaf_count() < 22) {
+    ++n;
+    BTRINS(h, Words{n}, Words{n}, inserted);
+  }
+  ASSERT_EQ(n, 253);  // the root and 22 leaves
+  EXPECT_EQ(BTRINS(h, Words{n + 1}, Words{0}, inserted), 0);
+  EXPECT_FALSE(inserted);
+  EXPECT_EQ(word(root, kLevel), 2);
+  EXPECT_EQ(check(h), "");
+  EXPECT_EQ(walk(h, 1, 1).size(), 253u);
+  SetWorkStorageLimit(kTree + 25 * kNode);
+  EXPECT_EQ(BTRINS(h, Words{n + 1}, Words{0}, inserted), 12);
+  EXPECT_EQ(word(root, kLevel), 3);
+  EXPECT_EQ(check(h), "");
+  EXPECT_EQ(walk(h, 1, 1).size(), 254u);
+  BTRFRE(h);
 }
 
 TEST_F(BTree, ShortSpansStop) {
