@@ -409,7 +409,8 @@ TEST_F(Layouts, OptionalNodeAndElementFieldsFollowTheSwitches) {
   }
 }
 
-// Boundary conditions, transformations and eccentricities: a pointer takes ni words, a real nr.
+// Boundary conditions, transformations, eccentricities and the pointers of sections, materials and
+// hinges: a pointer takes ni words, a real nr.
 TEST_F(Layouts, PointersAndRealsTakeTheirWordsWhereTheLayoutFollowsTheWordSizes) {
   struct Case {
     int ni, nr;
@@ -421,7 +422,12 @@ TEST_F(Layouts, PointersAndRealsTakeTheirWordsWhereTheLayoutFollowsTheWordSizes)
        {FIELD(boundary.codes, 3), FIELD(boundary.unused, 9), FIELD(boundary.pointer_node, 10),
         FIELD(boundary.length, 12), FIELD(transformation.pointer_code115, 3), FIELD(transformation.kind, 5),
         FIELD(transformation.integer, 6), FIELD(transformation.matrix, 7), FIELD(transformation.length, 19),
-        FIELD(eccentricity.pointer_second, 4), FIELD(eccentricity.reals, 6), FIELD(eccentricity.length, 12)}},
+        FIELD(eccentricity.pointer_second, 4), FIELD(eccentricity.reals, 6), FIELD(eccentricity.length, 12),
+        FIELD(section.count, 3), FIELD(section.pointer_code115, 6), FIELD(section.reals, 8),
+        FIELD(section.length_base, 8), FIELD(material.pointer_code115, 5), FIELD(material.pointer_code116, 7),
+        FIELD(material.pointer_code3, 9), FIELD(material.pointer_coded, 11), FIELD(material.code_word, 13),
+        FIELD(material.reals, 14), FIELD(material.length_base, 14), FIELD(hinge.pointer, 3),
+        FIELD(hinge.reals, 5), FIELD(hinge.length_base, 5)}},
       {1,
        2,
        {FIELD(boundary.pointer_node, 9), FIELD(boundary.length, 10), FIELD(transformation.matrix, 5),
@@ -433,6 +439,9 @@ TEST_F(Layouts, PointersAndRealsTakeTheirWordsWhereTheLayoutFollowsTheWordSizes)
     NCMBND("QZ5820", c.nr, c.ni);
     NCMTRN("QZ5820", c.nr, c.ni);
     NCMECC("QZ5820", c.nr, c.ni);
+    NCMSCT("QZ5820", c.nr, c.ni);
+    NCMMAT("QZ5820", c.nr, c.ni);
+    NCMHNG("QZ5820", c.nr, c.ni);
     expect_fields(c.fields, "ni " + std::to_string(c.ni) + " nr " + std::to_string(c.nr));
   }
 }

@@ -269,6 +269,39 @@ TEST_F(VirtualArrays, ValuesKeptAcrossReleaseAndCrash) {
   EXPECT_EQ(count(), instances);
 }
 
+// A root written elsewhere with another record length: its length - 3 is the capacity, every
+// instance the array grows has the root's length, and deletion finds them all.
+TEST_F(VirtualArrays, CapacityFollowsTheRootsLength) {
+  const int indexes[] = {1, 2, 3, 10, 11, 1000, 100000, -5, INT_MAX};
+  for (int length : {5, 13, 53, 203}) {
+    SCOPED_TRACE("root length " + std::to_string(length));
+    int status = -99;
+    int root = NEWDAT(TYPARR, length, status);
+    ASSERT_NE(root, IPNONE);
+    std::vector<std::int32_t> words(static_cast<std::size_t>(length), 0);
+    words[1] = 1;  // first index
+    words[2] = 1;  // step: a leaf
+    int a = 0, n = 0;
+    BUFDAT(TYPARR, root, a, n);
+    PUINAR(a, 0, n, words, length);
+
+    int slot = fix(root);
+    EXPECT_EQ(pg_state().arrays[ix(slot)].capacity, length - 3);
+    for (int i : indexes) put(slot, i, i ^ 0x5a5a);
+    for (int i : indexes) EXPECT_EQ(get(slot, i), i ^ 0x5a5a) << i;
+    EXPECT_EQ(get(slot, 4), 0);
+    EXPECT_EQ(get(slot, 50000), 0);
+    for (int p = GPTNXT(TYPARR, 1); p != IPNONE; p = GPTNXT(TYPARR, p)) {
+      BUFDAT(TYPARR, p, a, n);
+      EXPECT_EQ(n, length) << "instance " << p;
+    }
+    EXPECT_EQ(release(slot), root);
+    slot = fix(root);
+    DELARR(slot, status);
+    EXPECT_EQ(count(), 0);
+  }
+}
+
 TEST_F(VirtualArrays, TwoSlotsOnOneArray) {
   int a = fix();
   put(a, 2, 20);
