@@ -13,7 +13,6 @@
 // operation in the tree), <phase>_map_us (in std::multimap) and
 // <phase>_ratio (tree / multimap).
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <array>
@@ -27,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_util.h"
 #include "modeldb/pgstate.h"
 #include "modeldb/togrim.h"
 #include "shell/workstore.h"
@@ -40,28 +40,8 @@ namespace {
 constexpr int kUnit = 21;
 constexpr int kTreeType = 191;
 
-bool env_set(const char* name) {
-  const char* v = std::getenv(name);
-  return v != nullptr && *v != '\0' && *v != '0';
-}
-
-// The folder of the benchmark's model files, made at first use and removed at the end of the run.
-struct Scratch {
-  std::string path;
-  ~Scratch() {
-    std::error_code ec;
-    if (!path.empty()) std::filesystem::remove_all(path, ec);
-  }
-} scratch;
-
-const std::string& scratch_folder() {
-  if (scratch.path.empty()) {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "korval-bench-XXXXXX").string();
-    if (mkdtemp(tmpl.data()) == nullptr) std::abort();
-    scratch.path = tmpl;
-  }
-  return scratch.path;
-}
+using bench::env_set;
+using bench::scratch_folder;
 
 // The keys of a run and the orders of its searches and deletions.
 struct Plan {

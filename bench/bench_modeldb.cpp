@@ -14,7 +14,6 @@
 // ru_maxrss of the whole process so far: the benchmarks run pool by pool,
 // smallest first, so the peak grows with the pool).
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -27,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_util.h"
 #include "modeldb/togrim.h"
 #include "support/files.h"
 
@@ -38,28 +38,8 @@ constexpr int kUnit = 21;
 constexpr int kType = 500;  // length word and one key
 constexpr int kWords = 4;   // data words per instance
 
-bool env_set(const char* name) {
-  const char* v = std::getenv(name);
-  return v != nullptr && *v != '\0' && *v != '0';
-}
-
-// The folder of the benchmark's files, made at first use and removed at the end of the run.
-struct Scratch {
-  std::string path;
-  ~Scratch() {
-    std::error_code ec;
-    if (!path.empty()) std::filesystem::remove_all(path, ec);
-  }
-} scratch;
-
-const std::string& scratch_folder() {
-  if (scratch.path.empty()) {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "korval-bench-XXXXXX").string();
-    if (mkdtemp(tmpl.data()) == nullptr) std::abort();
-    scratch.path = tmpl;
-  }
-  return scratch.path;
-}
+using bench::env_set;
+using bench::scratch_folder;
 
 std::string file_of(const std::string& name) {
   return scratch_folder() + "/" + name;

@@ -3,101 +3,36 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <map>
 #include <sstream>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "assembly/dialogue.h"
 #include "support/messages.h"
+#include "tests/testkit/golden.h"
 #include "tests/testkit/reset.h"
 
 namespace korval {
 namespace {
 
-// One entry in the golden format: its head line ("menu 1 count 2 default 2") and its body lines
-// ("  |text|", "  title |text|", "  alt |text|"). A message whose head ends in " open" has no
-// settled wording: it must exist, but its lines are not compared.
-struct Entry {
-  std::string head;
-  std::vector<std::string> body;
-};
-
-// Entries keyed by (kind: 0 message, 1 menu, 2 prompt; number).
-using Key = std::pair<int, int>;
-using Entries = std::map<Key, Entry>;
-
-Key key_of(const std::string& head) {
-  std::istringstream in(head);
-  std::string kind;
-  int number = 0;
-  in >> kind >> number;
-  int rank = kind == "message" ? 0 : kind == "menu" ? 1 : kind == "prompt" ? 2 : -1;
-  return {rank, number};
-}
-
-std::string key_name(const Key& k) {
-  static const char* kinds[] = {"message", "menu", "prompt"};
-  return (k.first >= 0 && k.first <= 2 ? kinds[k.first] : "?") + std::string(" ") + std::to_string(k.second);
-}
-
-bool is_open(const Entry& e) {
-  return e.head.ends_with(" open");
-}
-
-std::string bar(std::string_view text) {
-  return "|" + std::string(text) + "|";
-}
-
-// The text between the bars of a body line.
-std::string unbar(const std::string& line) {
-  std::size_t open = line.find('|');
-  std::size_t close = line.rfind('|');
-  return open == std::string::npos || close <= open ? std::string() : line.substr(open + 1, close - open - 1);
-}
-
-std::string trim_right(std::string_view text) {
-  std::size_t n = text.find_last_not_of(' ');
-  return n == std::string_view::npos ? std::string() : std::string(text.substr(0, n + 1));
-}
-
-// Reads the golden file; a malformed line, a duplicate or an entry out of order fails the test.
-Entries read_golden() {
-  Entries out;
-  std::ifstream in(std::string(KORVAL_GOLDEN_DIR) + "/dialogue.txt");
-  EXPECT_TRUE(in) << "golden file missing";
-  std::string line;
-  Entry* current = nullptr;
-  Key last{-1, 0};
-  int line_number = 0;
-  while (std::getline(in, line)) {
-    ++line_number;
-    if (line.empty() || line[0] == '#') continue;
-    if (line[0] != ' ') {
-      Key k = key_of(line);
-      EXPECT_GE(k.first, 0) << "golden line " << line_number << ": " << line;
-      EXPECT_LT(last, k) << "golden line " << line_number << " out of order: " << line;
-      last = k;
-      current = &out[k];
-      current->head = line;
-    } else if (current != nullptr && line.size() >= 4 && line.back() == '|') {
-      current->body.push_back(line);
-    } else {
-      ADD_FAILURE() << "golden line " << line_number << " malformed: " << line;
-    }
-  }
-  return out;
-}
+using testkit::bar;
+using testkit::barred;
+using testkit::golden_key_name;
+using testkit::is_open;
+using testkit::trim_right;
+using testkit::unbar;
+using Entry = testkit::GoldenEntry;
+using Key = testkit::GoldenKey;
+using Entries = testkit::GoldenEntries;
 
 // The program's three tables in the golden format; a table out of ascending order, a duplicate
 // number or a count beyond its entry's slots fails the test.
 Entries program_entries() {
   Entries out;
   auto add = [&out](Key k, Entry e, int previous) {
-    EXPECT_LT(previous, k.second) << key_name(k) << " follows " << previous << " in the program's table";
+    EXPECT_LT(previous, k.second) << golden_key_name(k) << " follows " << previous
+                                  << " in the program's table";
     out[k] = std::move(e);
   };
   int previous = 0;
@@ -129,48 +64,12 @@ Entries program_entries() {
   return out;
 }
 
-// A readable list of the entries that differ: number, golden line, program line.
-std::string differences(const Entries& golden, const Entries& program) {
-  std::ostringstream out;
-  auto lines_of = [](const Entry& e) {
-    std::vector<std::string> v{e.head};
-    v.insert(v.end(), e.body.begin(), e.body.end());
-    return v;
-  };
-  std::vector<Key> keys;
-  for (const auto& [k, e] : golden) keys.push_back(k);
-  for (const auto& [k, e] : program)
-    if (!golden.count(k)) keys.push_back(k);
-  std::sort(keys.begin(), keys.end());
-  for (const Key& k : keys) {
-    auto g = golden.find(k);
-    auto p = program.find(k);
-    if (p == program.end()) {
-      out << key_name(k) << ": missing from the program's table\n";
-      continue;
-    }
-    if (g == golden.end()) {
-      out << key_name(k) << ": in the program's table only\n";
-      continue;
-    }
-    if (is_open(g->second)) continue;
-    std::vector<std::string> gl = lines_of(g->second), pl = lines_of(p->second);
-    if (gl == pl) continue;
-    out << key_name(k) << ":\n";
-    for (std::size_t i = 0; i < std::max(gl.size(), pl.size()); ++i) {
-      std::string a = i < gl.size() ? gl[i] : "(no line)", b = i < pl.size() ? pl[i] : "(no line)";
-      if (a != b) out << "  golden : " << a << "\n  program: " << b << "\n";
-    }
-  }
-  return out.str();
-}
-
 class DialogueGolden : public ::testing::Test {
  protected:
   void SetUp() override {
     testkit::reset_base();
     testkit::start_messages(0, 6);
-    golden_ = read_golden();
+    golden_ = testkit::read_golden(std::string(KORVAL_GOLDEN_DIR) + "/dialogue.txt");
     ASSERT_FALSE(golden_.empty());
   }
   void TearDown() override { testkit::reset_base(); }
@@ -186,7 +85,7 @@ class DialogueGolden : public ::testing::Test {
 };
 
 TEST_F(DialogueGolden, TablesHoldExactlyTheGoldenEntries) {
-  std::string diff = differences(golden_, program_entries());
+  std::string diff = testkit::entry_differences(golden_, program_entries());
   EXPECT_TRUE(diff.empty()) << "entries that differ from the golden file:\n" << diff;
 }
 
@@ -212,10 +111,8 @@ TEST_F(DialogueGolden, KrvmsgPutsEveryGoldenMessageIntoTheBuffer) {
     int length = 0;
     for (MSGGET(line, length); length >= 0; MSGGET(line, length)) got.push_back(trim_right(line));
     if (got == want) continue;
-    diff << "KRVMSG(-" << n << "):\n";
-    for (std::size_t i = 0; i < std::max(got.size(), want.size()); ++i)
-      diff << "  expected: " << (i < want.size() ? bar(want[i]) : "(no line)")
-           << "\n  buffer  : " << (i < got.size() ? bar(got[i]) : "(no line)") << "\n";
+    testkit::describe_lines(diff, "KRVMSG(-" + std::to_string(n) + ")", barred(want), barred(got), "expected",
+                            "buffer  ");
   }
   EXPECT_TRUE(diff.str().empty()) << diff.str();
 }
@@ -247,12 +144,10 @@ TEST_F(DialogueGolden, KrvnxaAndKrvnxtReturnEveryGoldenMenuAndPrompt) {
       continue;
     }
     if (head == e.head && got == want) continue;
-    diff << key_name(k) << ":\n";
-    if (head != e.head) diff << "  golden : " << e.head << "\n  routine: " << head << "\n";
-    for (std::size_t i = 0; i < std::max(got.size(), want.size()); ++i)
-      if (i >= got.size() || i >= want.size() || got[i] != want[i])
-        diff << "  golden : " << (i < want.size() ? bar(want[i]) : "(no line)")
-             << "\n  routine: " << (i < got.size() ? bar(got[i]) : "(no line)") << "\n";
+    std::vector<std::string> want_lines{e.head}, got_lines{head};
+    for (const std::string& t : barred(want)) want_lines.push_back(t);
+    for (const std::string& t : barred(got)) got_lines.push_back(t);
+    testkit::describe_lines(diff, golden_key_name(k), want_lines, got_lines, "golden ", "routine");
   }
   EXPECT_TRUE(diff.str().empty()) << diff.str();
 }

@@ -3,17 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "modeldb/harpen.h"
 #include "modeldb/pgstate.h"
 #include "support/messages.h"
+#include "tests/testkit/golden.h"
 #include "tests/testkit/reset.h"
 
 namespace korval {
@@ -22,36 +20,16 @@ namespace {
 // Message number (positive) -> its lines.
 using Messages = std::map<int, std::vector<std::string>>;
 
-std::string bar(std::string_view text) {
-  return "|" + std::string(text) + "|";
-}
-
-std::string trim_right(std::string_view text) {
-  std::size_t n = text.find_last_not_of(' ');
-  return n == std::string_view::npos ? std::string() : std::string(text.substr(0, n + 1));
-}
-
-// Reads the golden file; a malformed line or an entry out of order fails the test.
+// Reads the golden file through the shared reader: every entry must be a message ("message N", N
+// above 0) whose body lines are "  |text|".
 Messages read_golden() {
   Messages out;
-  std::ifstream in(std::string(KORVAL_GOLDEN_DIR) + "/pgmsg.txt");
-  EXPECT_TRUE(in) << "golden file missing";
-  std::string line;
-  std::vector<std::string>* current = nullptr;
-  int last = 0, line_number = 0;
-  while (std::getline(in, line)) {
-    ++line_number;
-    if (line.empty() || line[0] == '#') continue;
-    int number = 0;
-    if (std::sscanf(line.c_str(), "message %d", &number) == 1) {
-      EXPECT_LT(last, number) << "golden line " << line_number << " out of order";
-      last = number;
-      current = &out[number];
-    } else if (current != nullptr && line.size() >= 4 && line.compare(0, 3, "  |") == 0 &&
-               line.back() == '|') {
-      current->push_back(line.substr(3, line.size() - 4));
-    } else {
-      ADD_FAILURE() << "golden line " << line_number << " malformed: " << line;
+  for (const auto& [key, entry] : testkit::read_golden(std::string(KORVAL_GOLDEN_DIR) + "/pgmsg.txt")) {
+    EXPECT_TRUE(key.first == 0 && key.second > 0) << "golden entry: " << entry.head;
+    std::vector<std::string>& lines = out[key.second];
+    for (const std::string& line : entry.body) {
+      EXPECT_TRUE(line.starts_with("  |")) << "golden line malformed: " << line;
+      lines.push_back(testkit::unbar(line));
     }
   }
   return out;
@@ -60,12 +38,7 @@ Messages read_golden() {
 // The lines of one message, golden against the program's, where they differ.
 void describe(std::ostringstream& out, const std::string& what, const std::vector<std::string>& want,
               const std::vector<std::string>& got) {
-  if (want == got) return;
-  out << what << ":\n";
-  for (std::size_t i = 0; i < std::max(want.size(), got.size()); ++i)
-    if (i >= want.size() || i >= got.size() || want[i] != got[i])
-      out << "  golden : " << (i < want.size() ? bar(want[i]) : "(no line)")
-          << "\n  program: " << (i < got.size() ? bar(got[i]) : "(no line)") << "\n";
+  testkit::describe_lines(out, what, testkit::barred(want), testkit::barred(got));
 }
 
 class PutGetMessageGolden : public ::testing::Test {
@@ -123,8 +96,8 @@ TEST_F(PutGetMessageGolden, SpgmsgPutsEveryGoldenMessageIntoTheBuffer) {
     std::vector<std::string> got, want;
     std::string line(kMessageWidth, ' ');
     int length = 0;
-    for (MSGGET(line, length); length >= 0; MSGGET(line, length)) got.push_back(trim_right(line));
-    for (const std::string& text : lines) want.push_back(trim_right(text));
+    for (MSGGET(line, length); length >= 0; MSGGET(line, length)) got.push_back(testkit::trim_right(line));
+    for (const std::string& text : lines) want.push_back(testkit::trim_right(text));
     describe(diff, "SPGMSG(-" + std::to_string(n) + ")", want, got);
   }
   EXPECT_TRUE(diff.str().empty()) << diff.str();
