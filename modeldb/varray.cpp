@@ -39,11 +39,11 @@ namespace korval {
 
 namespace {
 
-constexpr int kNewCapacity = 50;  // values of an instance of a new array
-constexpr int kHeaderWords = 3;   // record length - capacity
-constexpr int kFirstWord = 1;
-constexpr int kStepWord = 2;
-constexpr int kEntryWord = 3;
+constexpr int kNewCapacity = kArrayNewCapacity;  // values of an instance of a new array
+constexpr int kHeaderWords = kArrayEntryWord;    // record length - capacity
+constexpr int kFirstWord = kArrayFirstWord;
+constexpr int kStepWord = kArrayStepWord;
+constexpr int kEntryWord = kArrayEntryWord;
 
 // The offset of an index: index - 1 modulo 2^32.
 std::uint64_t offset_of(int index) {
@@ -78,8 +78,9 @@ ArraySlot& used_slot(int slot, std::string_view routine) {
   return s;
 }
 
-// Addresses an instance of the slot's array and reads its first index and step.
-Node address(const ArraySlot& s, int pointer) {
+// Addresses an instance of the slot's array and reads its first index and step; a step of 0 (a
+// damaged instance) stops naming routine.
+Node address(const ArraySlot& s, int pointer, std::string_view routine) {
   Node n;
   n.pointer = pointer;
   if (pointer == s.root) {
@@ -93,6 +94,7 @@ Node address(const ArraySlot& s, int pointer) {
   GEINVA(n.address, kStepWord, n.length, step);
   n.first = offset_of(first);
   n.step = static_cast<std::uint32_t>(step);
+  if (n.step == 0) pg_illegal_value("ISTEP", step, routine);
   return n;
 }
 
@@ -115,11 +117,8 @@ std::vector<std::int32_t> fresh_words(int length, std::uint64_t first, std::uint
 int create(const ArraySlot& s, const std::vector<std::int32_t>& words, int& status,
            std::string_view routine) {
   int length = s.capacity + kHeaderWords;
-  int pointer = NEWDAT(s.type, length, status);
-  if (pointer == IPNONE) {
-    status = pg_status_exit(status != 0 ? status : -34, routine);
-    return IPNONE;
-  }
+  int pointer = pg_new_instance(s.type, length, status, routine);
+  if (pointer == IPNONE) return IPNONE;
   int a = 0, n = 0;
   BUFDAT(s.type, pointer, a, n);
   PUINAR(a, 0, n, words, length);
@@ -141,7 +140,7 @@ bool create_root(ArraySlot& s, std::uint64_t u, int empty, int& status, std::str
 // the root becomes the top with that child as its only entry.
 bool grow(ArraySlot& s, std::uint64_t u, int& status, std::string_view routine) {
   std::uint64_t k = static_cast<std::uint64_t>(s.capacity);
-  Node root = address(s, s.root);
+  Node root = address(s, s.root, routine);
   while (!covers(root, u, s.capacity)) {
     std::vector<std::int32_t> words(static_cast<std::size_t>(root.length));
     GEINAR(root.address, 0, root.length, words, root.length);
@@ -153,7 +152,7 @@ bool grow(ArraySlot& s, std::uint64_t u, int& status, std::string_view routine) 
     top[static_cast<std::size_t>(kEntryWord + (root.first - first) / step)] = child;
     PUINAR(s.root_address, 0, s.root_length, top, s.root_length);
     s.work1 = 0;  // a remembered leaf may have been the root
-    root = address(s, s.root);
+    root = address(s, s.root, routine);
   }
   return true;
 }
@@ -167,16 +166,20 @@ Node find_leaf(ArraySlot& s, std::uint64_t u, bool creating, int empty, int& sta
   Node none;
   if (s.root == IPNONE && !(creating && create_root(s, u, empty, status, routine))) return none;
   if (s.work1 > 0) {
-    Node leaf = address(s, s.work1);
+    Node leaf = address(s, s.work1, routine);
     if (leaf.step == 1 && leaf.first == offset_of(s.work2) && covers(leaf, u, s.capacity)) return leaf;
   }
-  Node node = address(s, s.root);
+  Node node = address(s, s.root, routine);
   if (!covers(node, u, s.capacity)) {
     if (!creating || !grow(s, u, status, routine)) return none;
-    node = address(s, s.root);
+    node = address(s, s.root, routine);
   }
   std::uint64_t k = static_cast<std::uint64_t>(s.capacity);
   while (node.step > 1) {
+    // An inner instance's step is a multiple of the capacity, and each entry holds an instance
+    // of the next lower step that covers the entry's indexes: checked, so that a damaged file
+    // can neither loop nor reach outside a leaf.
+    if (node.step % k != 0) pg_illegal_value("ISTEP", static_cast<std::int32_t>(node.step), routine);
     int entry = kEntryWord + static_cast<int>((u - node.first) / node.step);
     std::int32_t child = IPNONE;
     GEINVA(node.address, entry, node.length, child);
@@ -187,10 +190,13 @@ Node find_leaf(ArraySlot& s, std::uint64_t u, bool creating, int empty, int& sta
       child = create(s, fresh_words(s.capacity + kHeaderWords, first, step, step == 1 ? empty : IPNONE),
                      status, routine);
       if (child == IPNONE) return none;
-      node = address(s, node.pointer);
+      node = address(s, node.pointer, routine);
       PUINVA(node.address, entry, node.length, child);
     }
-    node = address(s, child);
+    std::uint64_t step = node.step / k;
+    node = address(s, child, routine);
+    if (node.step != step) pg_illegal_value("ISTEP", static_cast<std::int32_t>(node.step), routine);
+    if (!covers(node, u, s.capacity)) pg_illegal_value("IFIRST", index_of(node.first), routine);
   }
   s.work1 = node.pointer;
   s.work2 = index_of(node.first);
@@ -218,17 +224,23 @@ std::int32_t get_value(int slot, int index, int empty, std::string_view routine)
   return value;
 }
 
-// Deletes an instance and every instance below it, the lower ones first.
-void delete_below(int type, int pointer) {
+// Deletes an instance and every instance below it, the lower ones first. Each level's step is the
+// one above divided by the capacity (step 0: the root, any step); a damaged step stops, so that a
+// cycle cannot recurse without end.
+void delete_below(int type, int pointer, int capacity, std::uint64_t step) {
   int a = 0, n = 0;
   BUFDAT(type, pointer, a, n);
-  std::int32_t step = 0;
-  GEINVA(a, kStepWord, n, step);
-  if (step != 1) {
-    std::vector<std::int32_t> children(static_cast<std::size_t>(n - kEntryWord));
-    GEINAR(a, kEntryWord, n, children, n - kEntryWord);
+  std::int32_t word = 0;
+  GEINVA(a, kStepWord, n, word);
+  std::uint64_t own = static_cast<std::uint32_t>(word);
+  std::uint64_t k = static_cast<std::uint64_t>(capacity);
+  if (own == 0 || (step != 0 && own != step) || (own > 1 && own % k != 0))
+    pg_illegal_value("ISTEP", word, "DELARR");
+  if (own != 1) {
+    std::vector<std::int32_t> children(static_cast<std::size_t>(capacity));
+    GEINAR(a, kEntryWord, n, children, capacity);
     for (std::int32_t child : children)
-      if (child != IPNONE) delete_below(type, child);
+      if (child != IPNONE) delete_below(type, child, capacity, own / k);
   }
   DELDAT(type, pointer);
 }
@@ -305,7 +317,7 @@ void DELARR(int slot, int& status) {
   s.in_use = false;
   if (s.root != IPNONE) {
     RELBUF(s.root_address, s.root_length);
-    delete_below(s.type, s.root);
+    delete_below(s.type, s.root, s.capacity, 0);
   }
   s.root = IPNONE;
   s.capacity = 0;

@@ -160,6 +160,47 @@ TEST_F(VirtualArrays, SlotMisuseStops) {
   }
 }
 
+// Damaged instance words stop naming the routine instead of dividing by zero, looping or
+// recursing without end: root of two levels over indexes 1 and 1000 (step 50, leaves at its
+// entries 0 and 19).
+TEST_F(VirtualArrays, DamagedInstancesStop) {
+  constexpr int kRootItself = INT_MIN;  // stands for the root's own pointer
+  enum class Act { get, put, remove };
+  struct Case {
+    const char* name;
+    int word, value;
+    Act act;
+    const char* pattern;
+  } cases[] = {
+      {"entry names the root", kArrayEntryWord, kRootItself, Act::get,
+       "ROUTINE: GEIARR .*ILLEGAL VALUE OF ISTEP"},
+      {"step 0 and a put beyond", kArrayStepWord, 0, Act::put, "ROUTINE: PUIARR .*ILLEGAL VALUE OF ISTEP"},
+      {"delete through a cycle", kArrayEntryWord, kRootItself, Act::remove,
+       "ROUTINE: DELARR .*ILLEGAL VALUE OF ISTEP"},
+  };
+  auto damage_and_act = [](const Case& c) {
+    int slot = fix();
+    put(slot, 1, 11);
+    put(slot, 1000, 12);
+    int root = release(slot);
+    slot = fix(root);
+    int a = 0, n = 0;
+    BUFDAT(TYPARR, root, a, n);
+    PUINVA(a, c.word, n, c.value == kRootItself ? root : c.value);
+    int status = 0;
+    std::int32_t v = 0;
+    if (c.act == Act::get) GEIARR(slot, 1, v);
+    if (c.act == Act::put) PUIARR(slot, 1000000, 1, status);
+    if (c.act == Act::remove) DELARR(slot, status);
+    std::fprintf(stderr, "NOT STOPPED\n");
+    std::exit(0);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EXIT(damage_and_act(c), ::testing::ExitedWithCode(1), c.pattern);
+  }
+}
+
 TEST_F(VirtualArrays, NeverStoredIndexesGiveTheEmptyValue) {
   const int probes[] = {1, 2, 50, 51, 0, -1, 100000, INT_MAX, INT_MIN};
   int fresh = fix();
