@@ -40,14 +40,6 @@ bool declare_main_type(int type, int keys, int& status) {
   return false;
 }
 
-// Creates an instance of n words in the current directory; IPNONE after the status exit.
-int create_record(int type, int n, int& status) {
-  int p = NEWDAT(type, n, status);
-  if (status == 0) return p;
-  status = pg_status_exit(status, "NPGFIL");
-  return IPNONE;
-}
-
 // Fills the administration record of a new file.
 void fill_administration(int record) {
   int a = 0, n = 0;
@@ -90,10 +82,10 @@ int create_model(int unit) {
   if (!declare_main_type(TYPADM, 0, status) || !declare_main_type(TYPAUX, 1, status) ||
       !declare_main_type(TYPSEL, 1, status) || !declare_main_type(TYPASU, 1, status))
     return status;
-  int administration = create_record(TYPADM, state.adm_length, status);
+  int administration = pg_new_instance(TYPADM, state.adm_length, status, "NPGFIL");
   if (administration == IPNONE) return status;
   fill_administration(administration);
-  int root = create_record(TYPASU, state.asu_length, status);
+  int root = pg_new_instance(TYPASU, state.asu_length, status, "NPGFIL");
   if (root == IPNONE) return status;
   fill_asu_root(root);
   CNGKEY(TYPASU, root, 1, 0);
@@ -167,7 +159,8 @@ void administration(std::string_view routine, int& address, int& length) {
 
 
 // The positions of integer value ix and real value ix in the administration record at address;
-// an index above the stored count stops.
+// an index above the stored count stops, and so do counts that the record's length cannot hold (a
+// damaged record), so that no access lands on another value.
 struct ValuePositions {
   int integer = -1, real = -1;
 };
@@ -178,6 +171,12 @@ ValuePositions value_positions(std::string_view routine, int address, int length
   std::int32_t integers = 0, reals = 0;
   GEINVA(address, names + 3, length, integers);
   GEINVA(address, names + 4, length, reals);
+  long long needed = names + 7LL + integers + static_cast<long long>(reals) * state.nr;
+  if (integers < 0 || reals < 0 || needed > length) {
+    SPGMSG(-4);
+    MSGINT(length);
+    SYSERR(routine);
+  }
   ValuePositions at;
   if (ix_integer > 0) {
     if (ix_integer > integers) pg_illegal_value("IXIARR", ix_integer, routine);
@@ -207,22 +206,18 @@ void reset_harpen() {
 void INIMDB(std::string_view name, int program_number, int integer_count, int real_count, int words_per_real,
             int words_per_integer, int bytes_per_word) {
   SPGSWT(name);
-  state.started = true;
   state.program_name = fixtext::pad(name, kNameCharacters);
   state.program_number = program_number;
   state.integer_count = integer_count;
   state.real_count = real_count;
   state.nr = words_per_real;
   state.ni = words_per_integer;
-  state.bytes_per_word = bytes_per_word;
   state.unit = state.handle = 0;
   state.current_directory = state.current_sel = state.current_aux = IPNONE;
   state.coordinate_root = IPNONE;
   int names = (kNameCharacters + bytes_per_word - 1) / bytes_per_word;
   state.adm_name_words = names;
   state.adm_length = integer_count + names + words_per_real * real_count + 7;
-  state.adm_integers_at = names + 5;
-  state.adm_reals_at = integer_count + names + 6;
   state.asu_length = 3 * words_per_integer + 6 + 12 * words_per_real;
   state.sel_length = 10;
 }

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <climits>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -292,6 +295,39 @@ TEST_F(PutGetFrame, IndexAboveTheStoredCountStops) {
         },
         ::testing::ExitedWithCode(1), c.pattern);
   }
+}
+
+// Value counts of a damaged administration record (word 8 integers, word 9 reals) that its length
+// cannot hold stop every access, so that none lands on another value or outside the record.
+TEST_F(PutGetFrame, DamagedValueCountsStop) {
+  new_model();
+  struct Case {
+    int count_word;
+    std::int32_t count;
+    bool put;
+    int ix_integer, ix_real;
+    const char* pattern;
+  } cases[] = {
+      {8, 150, true, 120, 0, "ROUTINE: PDBVDT .*ILLEGAL SIZE OF DATA INSTANCE, NSIZE = +212"},
+      {8, -50, true, 0, 100, "ROUTINE: PDBVDT .*ILLEGAL SIZE OF DATA INSTANCE"},
+      {8, INT_MAX, false, 0, 1, "ROUTINE: GDBVDT .*ILLEGAL SIZE OF DATA INSTANCE"},
+      {9, INT_MAX, false, 0, INT_MAX, "ROUTINE: GDBVDT .*ILLEGAL SIZE OF DATA INSTANCE"},
+  };
+  auto damage_and_access = [](const Case& c) {
+    int a = 0, n = 0;
+    BUFDAT(TYPADM, GPTNXT(TYPADM, 1), a, n);
+    PUINVA(a, c.count_word, n, c.count);
+    std::int32_t integer = 0;
+    float real = 0;
+    int status = 0;
+    if (c.put)
+      PDBVDT(integer, c.ix_integer, real, c.ix_real, status);
+    else
+      GDBVDT(integer, c.ix_integer, real, c.ix_real, status);
+    std::fprintf(stderr, "NOT STOPPED\n");
+    std::exit(0);
+  };
+  for (const Case& c : cases) EXPECT_EXIT(damage_and_access(c), ::testing::ExitedWithCode(1), c.pattern);
 }
 
 TEST_F(PutGetFrame, VersionRecord) {
