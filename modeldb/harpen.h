@@ -67,7 +67,7 @@ void SPGMSG(int number);
 // gives message -103 with the name and a system error "SPGSWT".
 void SPGSWT(std::string_view name);
 
-// Switch word (1 to 8): -1 true, 0 false.
+// Switch word (1 to 8): -1 true, 0 false; another word number is a system error.
 int program_switch(int word);
 
 // ---- Start-up ----

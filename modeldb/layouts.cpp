@@ -326,10 +326,10 @@ void NCMARR(std::string_view, int words_per_real, int words_per_integer) {
   require_single_words("NCMARR", words_per_real, words_per_integer);
   ArrayLayout& a = layouts.array;
   a.type = TYPARR;
-  a.first_index = 1;
-  a.step = 2;
-  a.entries = 3;
-  a.new_capacity = 50;
+  a.first_index = kArrayFirstWord;
+  a.step = kArrayStepWord;
+  a.entries = kArrayEntryWord;
+  a.new_capacity = kArrayNewCapacity;
   a.slots = kArraySlots;
   HarpenState& s = pg_state();
   for (int slot = 1; slot <= kArraySlots; ++slot) s.arrays[static_cast<std::size_t>(slot)] = ArraySlot{};

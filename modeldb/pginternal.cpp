@@ -9,6 +9,7 @@
 
 #include "modeldb/harpen.h"
 #include "modeldb/pgstate.h"
+#include "modeldb/togrim.h"
 #include "support/fixtext.h"
 #include "support/messages.h"
 #include "support/stops.h"
@@ -60,6 +61,15 @@ void pg_illegal_value(std::string_view field, int value, std::string_view routin
 int pg_status_exit(int status, std::string_view routine) {
   if (status < 0 && status != -12) SYSERR(routine);
   return status;
+}
+
+// Creates an instance through the file system; a failure goes to the status exit naming routine.
+int pg_new_instance(int type, int words, int& status, std::string_view routine) {
+  status = 0;
+  int pointer = NEWDAT(type, words, status);
+  if (pointer >= 0 && status == 0) return pointer;
+  status = pg_status_exit(status != 0 ? status : -34, routine);
+  return IPNONE;
 }
 
 // Sets the switch words from the calling program's code or name; an unknown one stops.

@@ -38,6 +38,12 @@ struct OpenSetSlot {
 };
 
 inline constexpr int kArraySlots = 25;
+// Virtual-array instance words: the first index held, the step, the entries from word 3 (the
+// record length less the capacity); and the capacity of an array that has no instance yet.
+inline constexpr int kArrayFirstWord = 1;
+inline constexpr int kArrayStepWord = 2;
+inline constexpr int kArrayEntryWord = 3;
+inline constexpr int kArrayNewCapacity = 50;
 inline constexpr int kOpenSetSlots = 3;
 inline constexpr int kMainDirectoryKind = 1;
 inline constexpr int kSuperelementDirectoryKind = 2;
@@ -45,23 +51,24 @@ inline constexpr int kAuxiliaryDirectoryKind = 3;
 
 // The frame's state record.
 struct HarpenState {
-  bool started = false;          // INIMDB has run
-  int unit = 0, handle = 0;      // the model file, 0 until NPGFIL
+  int unit = 0, handle = 0;        // the model file, 0 until NPGFIL
   int current_directory = IPNONE;  // record of the current superelement or auxiliary directory; none = main
   int current_sel = IPNONE;        // table record of the current superelement
   int current_aux = IPNONE;        // current auxiliary
-  int program_number = 0;
-  int integer_count = 100, real_count = 100;
-  int ni = 1, nr = 1, bytes_per_word = 4;
+  int program_number = 0;                     // kept in a new file's administration record
+  int integer_count = 100, real_count = 100;  // global values kept there
+  int ni = 1, nr = 1;                         // words per integer and per real
   std::string program_name = std::string(20, ' ');  // the calling program's code, 20 characters
   std::array<int, 9> switches{};                    // words 1-8: -1 true, 0 false
   TypeDefiner type_definer = nullptr;
   // The node-coordinate tree root that NTPNOD declared last (the first type-14 instance of that
   // directory); none without switch 1.
   int coordinate_root = IPNONE;
-  // Main-directory records: lengths and the administration record's layout.
-  int sel_length = 10, asu_length = 21, adm_length = 212, aux_length = 0;
-  int adm_name_words = 5, adm_integers_at = 10, adm_reals_at = 111;
+  // Main-directory records: the lengths of a table record, an instance-tree record and the
+  // administration record, and the administration record's words of the program name (its value
+  // counts and arrays follow the name).
+  int sel_length = 10, asu_length = 21, adm_length = 212;
+  int adm_name_words = 5;
   std::array<ArraySlot, kArraySlots + 1> arrays{};    // [1..25]
   std::array<OpenSetSlot, kOpenSetSlots + 1> open_sets{};  // [1..3]
 };
@@ -72,6 +79,11 @@ HarpenState& pg_state();
 // The status exit: a negative status other than -12 stops with a system error naming routine (the
 // message in the buffer, if any, goes with it); any other status is returned unchanged.
 int pg_status_exit(int status, std::string_view routine);
+
+// Creates an instance of words data words of type in the current directory: its pointer, or IPNONE
+// with the status that comes back from the status exit (-12, directory overflow); every other
+// failure stops naming routine (one that reports no status as -34).
+int pg_new_instance(int type, int words, int& status, std::string_view routine);
 
 // Put/get message -12 ("ILLEGAL VALUE OF ...") with the field name and value, then a system error
 // naming routine: the end of every bad index, pointer code or data-item code.
@@ -91,8 +103,8 @@ class MainDirectoryScope {
   int saved_directory_;
 };
 
-// Makes directory record current in the file system (1 the main directory); a failure goes to the
-// status exit naming routine.
+// Makes directory record current in the file system (1 the main directory); any failure stops with
+// a system error naming routine.
 void pg_make_current(int record, std::string_view routine);
 
 // ---- Put/get message table ----

@@ -14,12 +14,14 @@
 // node changes, so a directory overflow (-12) leaves the tree as it was.
 //
 // Every word read from a node is checked before it is used: the leaf flag
-// (0 or 1), counts against the order, key length and value counts against the root's, child pointers
+// (0 or 1), counts against the order, key length and value counts against
+// the root's (and the root's against its record length), child pointers
 // against the path they were reached by. Descents are bounded, so a cycle in
 // a damaged file ends in a stop.
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <span>
@@ -29,6 +31,7 @@
 #include "modeldb/harpen.h"
 #include "modeldb/pgstate.h"
 #include "modeldb/togrim.h"
+#include "support/btree.h"
 #include "support/messages.h"
 #include "support/stops.h"
 
@@ -59,19 +62,12 @@ constexpr int kInner = 0;
   SYSERR(routine);
 }
 
-// Compares a search key and duplicate number with an entry's key words and number: -1 when the
-// search key is smaller, 1 when larger, 0 equal (0 matches any number, -2 sorts before every equal
-// entry, -1 after every one).
+// Compares a search key and duplicate number with an entry's key words and number in the order of
+// the in-memory B-tree: -1 when the search key is smaller, 1 when larger, 0 equal (0 matches any
+// number, -2 sorts before every equal entry, -1 after every one).
 int compare(const std::int32_t* key, int duplicate, const std::int32_t* entry, int k) {
-  for (int j = 0; j < k; ++j) {
-    if (key[j] < entry[j]) return -1;
-    if (key[j] > entry[j]) return 1;
-  }
-  if (duplicate == 0) return 0;
-  if (duplicate == -2) return -1;
-  if (duplicate == -1) return 1;
-  if (duplicate < entry[k]) return -1;
-  return duplicate > entry[k] ? 1 : 0;
+  std::size_t words = static_cast<std::size_t>(k);
+  return BTRCMP(std::span(entry, words), entry[k], std::span(key, words), duplicate, k);
 }
 
 // One node read from the file.
@@ -100,7 +96,7 @@ class Tree {
     if (i_ < 0) pg_illegal_value("NINT", i_, routine_);
     if (r_ < 0) pg_illegal_value("NREAL", r_, routine_);
     words_ = tree_node_words(k_, i_, r_);
-    if (length < words_) {
+    if (words_ == INT_MAX || length < words_) {
       SPGMSG(-4);
       MSGINT(length);
       SYSERR(routine_);
@@ -175,11 +171,8 @@ class Tree {
   // status exit, every other failure stops).
   int make_node() {
     int status = 0;
-    int pointer = NEWDAT(type_, words_, status);
-    if (pointer < 0 || status != 0) {
-      overflow_ = pg_status_exit(status != 0 ? status : -34, routine_);
-      return IPNONE;
-    }
+    int pointer = pg_new_instance(type_, words_, status, routine_);
+    if (pointer == IPNONE) overflow_ = status;
     return pointer;
   }
 
@@ -534,9 +527,11 @@ class Tree {
 
 }  // namespace
 
-// The data words of a node: room for 22 entries of the larger kind and the header.
+// The data words of a node: room for 22 entries of the larger kind and the header (INT_MAX for
+// counts whose node would not fit in an int, which no record is long enough for).
 int tree_node_words(int k, int i, int r) {
-  return (std::max(1, i + r) + k) * kTreeOrder + 29;
+  long long words = (std::max(1LL, static_cast<long long>(i) + r) + k) * kTreeOrder + 29;
+  return words > INT_MAX ? INT_MAX : static_cast<int>(words);
 }
 
 // Declares a tree node type: length word and pointer word, no list links, no keys.
@@ -550,12 +545,8 @@ void NEWBTR(int type, int& root, int k, int i, int r, int& status) {
   if (k < 1) pg_illegal_value("KEYLEN", k, "NEWBTR");
   if (i < 0) pg_illegal_value("NINT", i, "NEWBTR");
   if (r < 0) pg_illegal_value("NREAL", r, "NEWBTR");
-  status = 0;
-  int pointer = NEWDAT(type, tree_node_words(k, i, r), status);
-  if (pointer < 0 || status != 0) {
-    status = pg_status_exit(status != 0 ? status : -34, "NEWBTR");
-    return;
-  }
+  int pointer = pg_new_instance(type, tree_node_words(k, i, r), status, "NEWBTR");
+  if (pointer == IPNONE) return;
   int address = 0, length = 0;
   BUFDAT(type, pointer, address, length);
   const std::int32_t header[kHeaderWords] = {kLeaf, 0, k, -1, -1, i, r};

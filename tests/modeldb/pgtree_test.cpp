@@ -462,23 +462,27 @@ TEST_F(SearchTrees, DamagedNodeStops) {
   std::vector<std::int32_t> r = node(root);
   int child = entry(r, r[1])[2];  // the leaf that key 40 goes to
   struct Case {
+    bool at_root;
     int word, value;
     const char* text;
   } cases[] = {
-      {1, 23, "ILLEGAL VALUE OF NENTRY ="},
-      {1, 0, "ILLEGAL VALUE OF NENTRY ="},
-      {2, 2, "KEYLEN =.*<> ROOTKL ="},
-      {0, 7, "ILLEGAL VALUE OF LEAF"},
+      {false, 1, 23, "ILLEGAL VALUE OF NENTRY ="},
+      {false, 1, 0, "ILLEGAL VALUE OF NENTRY ="},
+      {false, 2, 2, "KEYLEN =.*<> ROOTKL ="},
+      {false, 0, 7, "ILLEGAL VALUE OF LEAF"},
+      // Sizes in the root whose node would not fit any record.
+      {true, 2, INT_MAX, "ILLEGAL SIZE OF DATA INSTANCE"},
+      {true, 5, INT_MAX, "ILLEGAL SIZE OF DATA INSTANCE"},
   };
-  // Damages word of the leaf, then inserts into it.
-  auto damage_and_insert = [&](int word, int value) {
+  // Damages word of the leaf (or the root), then inserts into the leaf.
+  auto damage_and_insert = [&](bool at_root, int word, int value) {
     int address = 0, length = 0;
-    BUFDAT(kType, child, address, length);
+    BUFDAT(kType, at_root ? root : child, address, length);
     PUINVA(address, word, length, value);
     put(root, 41);
   };
   for (const Case& c : cases)
-    EXPECT_EXIT(damage_and_insert(c.word, c.value), ::testing::ExitedWithCode(1),
+    EXPECT_EXIT(damage_and_insert(c.at_root, c.word, c.value), ::testing::ExitedWithCode(1),
                 std::string("SYSTEM ERROR IN ROUTINE: PUTBTR(.|\n)*") + c.text);
 }
 
