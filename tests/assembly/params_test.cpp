@@ -71,17 +71,12 @@ constexpr RealCase kReals[] = {
 
 constexpr int kPlotFileOpen = 155;  // has no start-up value
 
-// Echoed message lines go to standard error, where a death test finds them.
-void show_line(int, std::string_view text) {
-  std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
-}
-
 class Params : public ::testing::Test {
  protected:
   void SetUp() override {
     testkit::reset_base();
     testkit::start_messages(0, kStdOutputUnit);
-    set_log_comment_hook(show_line);
+    set_log_comment_hook(testkit::echo_to_stderr);
     reset_params();
   }
   void TearDown() override {

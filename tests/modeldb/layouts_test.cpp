@@ -22,17 +22,12 @@ namespace {
 constexpr int kLogUnit = 40;
 constexpr int kNone = kNoPosition;
 
-// Echoed message lines go to standard error, where a death test finds them.
-void echo_line(int, std::string_view text) {
-  std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
-}
-
 class Layouts : public ::testing::Test {
  protected:
   void SetUp() override {
     testkit::reset_base();
     testkit::start_messages(kLogUnit, kLogUnit);
-    set_log_comment_hook(echo_line);
+    set_log_comment_hook(testkit::echo_to_stderr);
     reset_harpen();
   }
   void TearDown() override {

@@ -142,11 +142,6 @@ std::string check(BTreeHandle h) {
   return Checker(h).run();
 }
 
-// Shows an issued line on standard error, where a death test finds it.
-void show_line(int, std::string_view text) {
-  std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
-}
-
 // True when all of the work storage (limited to limit words) is free again.
 bool all_free(int limit) {
   int index = 0;
@@ -496,7 +491,7 @@ TEST_F(BTree, StorageRunningOut) {
 
 TEST_F(BTree, ShortSpansStop) {
   testkit::start_messages(0, kStdOutputUnit);
-  set_log_comment_hook(show_line);
+  set_log_comment_hook(testkit::echo_to_stderr);
   BTreeHandle h = 0;
   BTRNEW(h, 2, 2, true);
   bool inserted = false;

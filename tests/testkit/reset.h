@@ -3,6 +3,9 @@
 // fresh program; and starts the message module as the program does.
 #pragma once
 
+#include <cstdio>
+#include <string_view>
+
 #include "platform/osfacts.h"
 #include "platform/windows.h"
 #include "shell/args.h"
@@ -45,6 +48,12 @@ inline void start_messages(int log_unit, int report_unit) {
   SULVAN(log_unit, nstars, mstaru);
   MSGDSU(2);
   MSGLOG(1, -1);
+}
+
+// A log-comment hook (set_log_comment_hook) that echoes every issued line to standard error, where
+// a death test's pattern finds it.
+inline void echo_to_stderr(int, std::string_view text) {
+  std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
 }
 
 }  // namespace korval::testkit
