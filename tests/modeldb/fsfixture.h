@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -42,6 +43,15 @@ inline bool was_issued(std::string_view text) {
   for (const std::string& line : issued())
     if (line.find(text) != std::string::npos) return true;
   return false;
+}
+
+// Runs act inside a death test's child: a stop ends the child with its own status; an act that
+// returns ends it with status 0 after "NOT STOPPED", so that the test's pattern cannot match.
+template <typename Act>
+[[noreturn]] void must_stop(Act&& act) {
+  act();
+  std::fprintf(stderr, "NOT STOPPED\n");
+  std::exit(0);
 }
 
 // Little-endian word k (from 1) of a record image.

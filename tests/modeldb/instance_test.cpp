@@ -18,6 +18,7 @@
 #include "modeldb/togrim.h"
 #include "support/files.h"
 #include "support/messages.h"
+#include "tests/modeldb/fsfixture.h"
 #include "tests/testkit/reset.h"
 #include "tests/testkit/testkit.h"
 
@@ -662,13 +663,7 @@ TEST_F(Instances, StatusStops) {
   };
   for (const Stop& c : stops) {
     SCOPED_TRACE(c.name);
-    EXPECT_EXIT(
-        {
-          c.act();
-          std::fprintf(stderr, "NOT STOPPED\n");
-          std::exit(0);
-        },
-        ::testing::ExitedWithCode(1), c.pattern);
+    EXPECT_EXIT(fstest::must_stop(c.act), ::testing::ExitedWithCode(1), c.pattern);
   }
 }
 
@@ -756,14 +751,11 @@ TEST_F(Instances, CorruptWordsStopWithTheRoutineNamed) {
   };
   for (const Corrupt& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EXIT(
-        {
-          c.spoil();
-          c.act();
-          std::fprintf(stderr, "NOT STOPPED\n");
-          std::exit(0);
-        },
-        ::testing::ExitedWithCode(1), c.pattern)
+    EXPECT_EXIT(fstest::must_stop([&] {
+                  c.spoil();
+                  c.act();
+                }),
+                ::testing::ExitedWithCode(1), c.pattern)
         << c.name;
   }
 }

@@ -324,10 +324,8 @@ TEST_F(PutGetFrame, DamagedValueCountsStop) {
       PDBVDT(integer, c.ix_integer, real, c.ix_real, status);
     else
       GDBVDT(integer, c.ix_integer, real, c.ix_real, status);
-    std::fprintf(stderr, "NOT STOPPED\n");
-    std::exit(0);
   };
-  for (const Case& c : cases) EXPECT_EXIT(damage_and_access(c), ::testing::ExitedWithCode(1), c.pattern);
+  for (const Case& c : cases) EXPECT_EXIT(fstest::must_stop([&] { damage_and_access(c); }), ::testing::ExitedWithCode(1), c.pattern);
 }
 
 TEST_F(PutGetFrame, VersionRecord) {

@@ -100,13 +100,8 @@ TEST_F(VirtualArrays, TwentyFiveSlotsThenTheStop) {
   EXPECT_EQ(fix(root), 7);
   EXPECT_EQ(get(7, 7000), 7);
 
-  EXPECT_EXIT(
-      {
-        fix();
-        std::fprintf(stderr, "NOT STOPPED\n");
-        std::exit(0);
-      },
-      ::testing::ExitedWithCode(1), "ROUTINE: FIXARR .*MAX NUMBER OF VIRTUAL ARRAYS EXEEDED");
+  EXPECT_EXIT(fstest::must_stop([&] { fix(); }), ::testing::ExitedWithCode(1),
+              "ROUTINE: FIXARR .*MAX NUMBER OF VIRTUAL ARRAYS EXEEDED");
 
   for (int i = 1; i <= kArraySlots; ++i) release(i);
   EXPECT_EQ(fixes(), base);
@@ -150,13 +145,7 @@ TEST_F(VirtualArrays, SlotMisuseStops) {
   };
   for (const Stop& c : stops) {
     SCOPED_TRACE(c.name);
-    EXPECT_EXIT(
-        {
-          c.act();
-          std::fprintf(stderr, "NOT STOPPED\n");
-          std::exit(0);
-        },
-        ::testing::ExitedWithCode(1), c.pattern);
+    EXPECT_EXIT(fstest::must_stop(c.act), ::testing::ExitedWithCode(1), c.pattern);
   }
 }
 
@@ -192,12 +181,10 @@ TEST_F(VirtualArrays, DamagedInstancesStop) {
     if (c.act == Act::get) GEIARR(slot, 1, v);
     if (c.act == Act::put) PUIARR(slot, 1000000, 1, status);
     if (c.act == Act::remove) DELARR(slot, status);
-    std::fprintf(stderr, "NOT STOPPED\n");
-    std::exit(0);
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EXIT(damage_and_act(c), ::testing::ExitedWithCode(1), c.pattern);
+    EXPECT_EXIT(fstest::must_stop([&] { damage_and_act(c); }), ::testing::ExitedWithCode(1), c.pattern);
   }
 }
 
