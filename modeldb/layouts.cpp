@@ -50,7 +50,7 @@ void NCMBND(std::string_view, int, int words_per_integer) {
   BoundaryLayout& b = layouts.boundary;
   b.type = 50;
   b.number = 0;
-  b.pointer_field = 1;
+  b.pointer_dependencies = 1;
   b.codes = ni + 1;
   b.unused = ni + 7;
   b.pointer_node = ni + 8;
@@ -229,7 +229,7 @@ void NCMNOD(std::string_view, int, int) {
   n.pointer_bnd = at++;
   n.pointer_initial_displacement = at++;
   n.pointer_initial_velocity = at++;
-  n.pointer_dep = at++;
+  n.pointer_transformation = at++;
   n.pointer_load_kind2 = at++;
   n.pointer_load_kind3 = at++;
   if (switch_on(5)) {

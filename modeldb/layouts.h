@@ -42,7 +42,7 @@ struct NodeLayout {
   int pointer_bnd = kNoPosition;                   // boundary-condition record, pointer code 2
   int pointer_initial_displacement = kNoPosition;  // initial-condition record, pointer code 135
   int pointer_initial_velocity = kNoPosition;      // initial-condition record, pointer code 136
-  int pointer_dep = kNoPosition;                   // linear-dependency chain, pointer code 3
+  int pointer_transformation = kNoPosition;        // the node's local transformation, pointer code 3
   int pointer_load_kind2 = kNoPosition;            // first load head of load kind 2, pointer code 52
   int pointer_load_kind3 = kNoPosition;            // load kind 3, pointer code 53
   int pointer_load_kind5 = kNoPosition;            // load kind 5, pointer code 55 (not under switch 5)
@@ -162,7 +162,7 @@ struct MaterialLayout {
 struct BoundaryLayout {
   int type = 0;                     // TYPBND (50)
   int number = kNoPosition;         // number (0 = unnumbered)
-  int pointer_field = kNoPosition;  // pointer field, none when created
+  int pointer_dependencies = kNoPosition;  // head of the node's linear-dependency chain, none when created
   int codes = kNoPosition;          // six DofStatusCode values TX ... RZ
   int unused = kNoPosition;         // not used
   int pointer_node = kNoPosition;   // the node

@@ -114,4 +114,63 @@ void XYZKEY(std::span<const float> point, float tolerance, int& low_key, int& ke
   high_key = std::min(key + 1, bucket((d + t) / t));
 }
 
+// Makes an instance addressable; a type without length word stops with message -10.
+int pg_buffer(int type, int pointer, int& length, std::string_view routine) {
+  int address = 0;
+  BUFDAT(type, pointer, address, length);
+  if (length < 0) {
+    SPGMSG(-10);
+    SYSERR(routine);
+  }
+  return address;
+}
+
+namespace {
+
+// Message -21 with the field name and value, then a system error naming routine.
+[[noreturn]] void illegal_tag(std::string_view field, int value, std::string_view routine) {
+  SPGMSG(-21);
+  MSGTXT(field);
+  MSGINT(value);
+  SYSERR(routine);
+}
+
+// 10 to the power of (tag_number - 1).
+std::int64_t digit_weight(int tag_number) {
+  std::int64_t weight = 1;
+  for (int n = 1; n < tag_number; ++n) weight *= 10;
+  return weight;
+}
+
+}  // namespace
+
+// Tag tag_number of a tag word: its decimal digit.
+int pg_get_tag(std::int32_t word, int tag_number, int tags, std::string_view routine) {
+  if (tag_number < 1 || tag_number > tags) illegal_tag("ITAGNO", tag_number, routine);
+  return static_cast<int>(std::abs(static_cast<std::int64_t>(word)) / digit_weight(tag_number) % 10);
+}
+
+// The tag word with one digit replaced; tags 4 and 5 drop the digits above them.
+std::int32_t pg_put_tag(std::int32_t word, int tag_number, int tag, int tags, std::string_view value_field,
+                        std::string_view routine) {
+  if (tag < 0 || tag > 9) illegal_tag(value_field, tag, routine);
+  if (tag_number < 1 || tag_number > tags) illegal_tag("ITAGNO", tag_number, routine);
+  std::int64_t w = std::abs(static_cast<std::int64_t>(word));
+  std::int64_t weight = digit_weight(tag_number);
+  if (tag_number >= 4) w %= weight * 10;
+  w += (tag - w / weight % 10) * weight;
+  return static_cast<std::int32_t>(w);
+}
+
+// Sets where the coordinate tolerance comes from.
+void set_tolerance_source(float (*source)()) {
+  pg_state().tolerance_source = source;
+}
+
+// The coordinate tolerance: the source's value, 0.1 without a source.
+float pg_tolerance() {
+  float (*source)() = pg_state().tolerance_source;
+  return source != nullptr ? source() : 0.1f;
+}
+
 }  // namespace korval

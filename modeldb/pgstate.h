@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -15,6 +16,8 @@
 #include "modeldb/togrim.h"
 
 namespace korval {
+
+struct CoordinateCache;
 
 // One slot of the virtual-array table.
 struct ArraySlot {
@@ -71,6 +74,12 @@ struct HarpenState {
   int adm_name_words = 5;
   std::array<ArraySlot, kArraySlots + 1> arrays{};    // [1..25]
   std::array<OpenSetSlot, kOpenSetSlots + 1> open_sets{};  // [1..3]
+  float (*tolerance_source)() = nullptr;  // the coordinate tolerance; none: 0.1
+  // The node-coordinate index is kept up to date by node creation (switched on by NODDST or
+  // BLDNXZ; off at start-up).
+  bool coordinates_maintained = false;
+  // The in-memory companion of the node-coordinate indexes (modeldb/nodeindex.h).
+  std::shared_ptr<CoordinateCache> coordinate_cache;
 };
 
 // The module's state record.
@@ -183,6 +192,38 @@ void DELTRE(int type, int& root);
 // The node-coordinate key of a point: bucket key of its distance from (31.4 t, 0, 0) and the
 // neighbouring buckets within the tolerance.
 void XYZKEY(std::span<const float> point, float tolerance, int& low_key, int& key, int& high_key);
+
+// ---- Data-kind accessors ----
+
+// Makes an instance of type addressable: its pool address, with length its length in words; a
+// negative length (a type without length word) stops with message -10 naming routine.
+int pg_buffer(int type, int pointer, int& length, std::string_view routine);
+
+// Tag tag_number of a tag word of tags one-digit tags (tag 1 the units digit); a tag number outside
+// 1 to tags stops with message -21 ("ITAGNO") naming routine.
+int pg_get_tag(std::int32_t word, int tag_number, int tags, std::string_view routine);
+
+// The tag word with tag tag_number replaced by tag (putting tag 4 or 5 drops the digits above it);
+// a tag outside 0-9 stops with message -21 and value_field ("ITAGA", "ITAGN"), a tag number outside
+// 1 to tags with "ITAGNO", both naming routine.
+std::int32_t pg_put_tag(std::int32_t word, int tag_number, int tag, int tags, std::string_view value_field,
+                        std::string_view routine);
+
+// The coordinate tolerance from the tolerance source (0.1 without one).
+float pg_tolerance();
+
+// ---- Node internals ----
+
+// The head of the node-pointer AVL tree of the current directory (its first type-11 instance); none
+// stops with message -13 naming "GNPTR".
+int GNPTR();
+
+// Adds a node-element link for element to the node's chain and counts it in the node (switch 3).
+void NEWNEL(int node, int element, int& status);
+
+// Removes the node's link to element and uncounts it; a missing link stops with a message naming
+// "IPEL" and a system error "DELNEL".
+void DELNEL(int node, int element);
 
 // ---- Superelement table lookups ----
 
