@@ -9,6 +9,7 @@
 #include "support/btree.h"
 #include "support/ident.h"
 #include "support/messages.h"
+#include "support/numbra.h"
 #include "support/text.h"
 #include "support/fixtext.h"
 #include "support/utility.h"
@@ -30,7 +31,6 @@ void name_only_version(std::string& program, std::string& description, std::stri
 constexpr std::string_view kRanko = "RANKO";
 constexpr std::string_view kVimo = "VIMO";
 constexpr std::string_view kOktena = "OKTENA";
-constexpr std::string_view kNumbra = "NUMBRA";
 constexpr std::string_view kFaldor = "FALDOR";
 
 }  // namespace
@@ -53,7 +53,7 @@ void KRVREG() {
       VRSTOG,
       VRSMSG,
       name_only_version<kOktena>,
-      name_only_version<kNumbra>,
+      VRSNUM,
       VRSBTR,
       VRSUTL,
       VRSTXT,

@@ -47,6 +47,8 @@ TEST_F(Startup, TheProgramsOwnRecordIsVersionZero) {
   EXPECT_EQ(GetVersionField("V", "VERSION_4"), "7.4-02");
   EXPECT_EQ(GetVersionField("V", "VERSION_9"), "2.1-04");  // the in-memory B-tree
   EXPECT_EQ(GetVersionField("D", "VERSION_9"), "13-MAY-2014");
+  EXPECT_EQ(GetVersionField("S", "VERSION_8"), "HBXS Mathematical Library");
+  EXPECT_EQ(GetVersionField("V", "VERSION_8"), "5.3-10");
 }
 
 // Fields narrower than the texts get them cut, wider ones blank-padded.
