@@ -33,11 +33,12 @@ struct ArraySlot {
 // One slot of the open-set table (filled in by the set routines).
 struct OpenSetSlot {
   bool in_use = false;
-  int set = IPNONE;         // the set header
-  int member_types = 0;     // virtual-array slot of the member-type list
-  int entries = 0;          // entries in the member-type list
-  int current_entry = 0;    // scan position
-  int position = 0;
+  int set = IPNONE;       // the set header
+  int member_types = 0;   // virtual-array slot of the member-type list (fixed while open)
+  int entries = 0;        // entries in the member-type list
+  int scan_type = 0;      // data type of the scan (POSSET)
+  int current_entry = 0;  // entry being scanned; 0 at the end or before POSSET
+  int position = 0;       // members of the current entry already returned
 };
 
 inline constexpr int kArraySlots = 25;
