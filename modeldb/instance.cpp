@@ -168,39 +168,43 @@ int block_size(std::string_view routine, bool saved, const Type& t, const Space&
   return size;
 }
 
-// The address of word 0 of the live block at p with BUFDAT's checks: a pointer outside the data
-// space -20, a free block -19, a pointer word other than p -20; then a size that leaves the record
-// or the used space or leaves no data word -15, and a length word that leaves the block -14. -1
-// after a failed exit.
-int live_block(std::string_view routine, bool saved, const Type& t, int p) {
+// The failure of the live-block checks at p (0 when the block is live), with the fields of its
+// message in fields and the address of word 0 in address: a pointer outside the data space -20, a
+// free block -19, a pointer word other than p -20; then a size that leaves the record or the used
+// space or leaves no data word -15, and a length word that leaves the block -14.
+int check_live(const Type& t, int p, int& address, std::array<int, 2>& fields) {
   int hwm = hwm_of(t);
-  if (p < 1 || p > hwm) {
-    fs_exit(routine, saved, -20, {t.id, p});
-    return -1;
-  }
-  int address = address_at(space_of(t, 0), p);
+  fields = {t.id, p};
+  if (p < 1 || p > hwm) return -20;
+  address = address_at(space_of(t, 0), p);
   int size = pool_word(address);
-  if (size < 0) {
-    fs_exit(routine, saved, -19, {t.id, p});
-    return -1;
-  }
+  if (size < 0) return -19;
   int end = std::min(record_end(p), hwm);
-  if (t.pointer_word && (p + t.pointer_at > end || pool_word(address + t.pointer_at) != p)) {
-    fs_exit(routine, saved, -20, {t.id, p});
-    return -1;
-  }
+  if (t.pointer_word && (p + t.pointer_at > end || pool_word(address + t.pointer_at) != p)) return -20;
   if (!block_fits(p, size, hwm) || size < t.h + 2) {
-    fs_exit(routine, saved, -15, {t.id});
-    return -1;
+    fields = {t.id, 0};
+    return -15;
   }
   if (t.length_word) {
     int n = pool_word(address + t.length_at);
-    if (n < 1 || n > size - t.h - 1) {
-      fs_exit(routine, saved, -14, {t.id, n});
-      return -1;
-    }
+    fields = {t.id, n};
+    if (n < 1 || n > size - t.h - 1) return -14;
   }
-  return address;
+  return 0;
+}
+
+// The address of word 0 of the live block at p with BUFDAT's checks (check_live); -1 after a
+// failed exit.
+int live_block(std::string_view routine, bool saved, const Type& t, int p) {
+  int address = -1;
+  std::array<int, 2> fields{};
+  int code = check_live(t, p, address, fields);
+  if (code == 0) return address;
+  if (code == -15)
+    fs_exit(routine, saved, code, {fields[0]});
+  else
+    fs_exit(routine, saved, code, {fields[0], fields[1]});
+  return -1;
 }
 
 // ---- Key lists ----
@@ -717,6 +721,23 @@ void BUFDAT(int type, int pointer, int& address, int& length) {
   address = block + t.data_at;
 }
 
+// Whether pointer addresses a live instance of type in the current directory, by BUFDAT's checks
+// but without a message or a stop.
+bool LIVDAT(int type, int pointer) {
+  bool found = false;
+  int offset = 0, status = 0;
+  FNDTYP(type, found, offset, status);
+  if (status != 0 || !found) return false;
+  bool saved = false;
+  ABCHEC(saved);
+  Type t;
+  if (!lookup("LIVDAT", saved, type, t, status)) return false;
+  if (t.h == 0) return pointer >= 1 && pointer <= hwm_of(t);
+  int address = -1;
+  std::array<int, 2> fields{};
+  return check_live(t, pointer, address, fields) == 0;
+}
+
 // ---- Accessors ----
 
 // Gets an integer data word.
@@ -963,6 +984,95 @@ void CNGKEY(int type, int pointer, int key, int value) {
   if (to < at) ++to;
   shift(list, at, to);
   put_entry(list, to, value, pointer);
+}
+
+// Deletes an instance whose key values heir takes over. In every key list heir's own entry goes
+// to where DELDAT puts the freed block's entry among the free ones and is overwritten by it; the
+// deleted instance's live entry is then heir's, moved behind the entries of equal key as CNGKEY
+// would move it. With unique keys and heir last in its lists nothing but those few entries moves.
+void DELHEIR(int type, int pointer, int heir) {
+  bool saved = false;
+  ABCHEC(saved);
+  Type t;
+  int status = 0;
+  if (!lookup("DELHEIR", saved, type, t, status)) return;
+  if (t.h == 0) {
+    fs_exit("DELHEIR", saved, -16, {type});
+    return;
+  }
+  int address = live_block("DELHEIR", saved, t, pointer);
+  if (address < 0) return;
+  int e = pool_word(address);
+  std::array<int, kMaxKeys + 1> values{}, heir_values{};
+  for (int m = 1; m <= t.keys; ++m)
+    values[static_cast<std::size_t>(m)] = pool_word(address + t.keys_at + m - 1);
+  int forward = t.links ? static_cast<int>(pool_word(address + 1)) : 0;
+  int backward = t.links ? static_cast<int>(pool_word(address + 2)) : 0;
+  // The heir must stay live: the deleted instance cannot take over its own keys.
+  if (heir == pointer) {
+    fs_exit("DELHEIR", saved, -19, {type, heir});
+    return;
+  }
+  int heir_address = live_block("DELHEIR", saved, t, heir);
+  if (heir_address < 0) return;
+  for (int m = 1; m <= t.keys; ++m)
+    heir_values[static_cast<std::size_t>(m)] = pool_word(heir_address + t.keys_at + m - 1);
+  Space data = space_of(t, 0);
+
+  // Everything is checked before anything changes, as in DELDAT.
+  if (t.links) {
+    int hwm = hwm_of(t);
+    for (int q : {forward, backward}) {
+      if (q < 1 || q > hwm || q == pointer) stop("DELHEIR", -15, type);
+      int size = block_word(data, q, 0);
+      if (size <= 0 || !block_fits(q, size, hwm)) stop("DELHEIR", -15, type);
+    }
+    if (block_word(data, forward, 2) != pointer || block_word(data, backward, 1) != pointer)
+      stop("DELHEIR", -15, type);
+  }
+  int created = created_of(t), deleted = deleted_of(t);
+  int live = created - deleted;
+  std::array<int, kMaxKeys + 1> at{}, heir_at{};
+  for (int m = 1; m <= t.keys; ++m) {
+    std::size_t k = static_cast<std::size_t>(m);
+    Space list = space_of(t, m);
+    at[k] = find_entry(list, 1, live, values[k], pointer);
+    heir_at[k] = find_entry(list, 1, live, heir_values[k], heir);
+    if (at[k] == 0 || heir_at[k] == 0) stop("DELHEIR", -17, type);
+  }
+
+  if (t.links) {
+    put_block_word(data, forward, 2, backward);
+    put_block_word(data, backward, 1, forward);
+  }
+  if (t.keys > 0) {
+    bool equal = false;
+    int to = search(space_of(t, 1), live + 1, created, e - 1, equal);
+    for (int m = 1; m <= t.keys; ++m) {
+      std::size_t k = static_cast<std::size_t>(m);
+      Space list = space_of(t, m);
+      // Heir's entry leaves the live part and becomes the freed block's.
+      shift(list, heir_at[k], to);
+      put_entry(list, to, m == 1 ? e : values[k], pointer);
+      // The deleted instance's entry, one place further down when heir's stood before it, goes to
+      // heir behind every entry of equal key.
+      int from = at[k] > heir_at[k] ? at[k] - 1 : at[k];
+      int behind = search(list, 1, live - 1, values[k], equal);
+      shift(list, from, behind);
+      put_entry(list, behind, values[k], heir);
+    }
+    int heir_block = address_at(data, heir);
+    for (int m = 1; m <= t.keys; ++m)
+      pool_word(heir_block + t.keys_at + m - 1) = values[static_cast<std::size_t>(m)];
+    CNGBUF(heir_block + t.keys_at, t.keys);
+  }
+
+  address = address_at(data, pointer);
+  pool_word(address) = -e;
+  std::fill_n(&pool_word(address + 1), e - 1, 0);
+  CNGBUF(address, e);
+  if (t.keys == 0) put_into_classes(t, pointer, e);
+  set_entry(t, 5, deleted + 1);
 }
 
 // Updates key number key used as a table index: entry v belongs to key value v.

@@ -114,6 +114,8 @@ int NEWDAT(int type, int n, int& status);
 void DELDAT(int type, int pointer);
 // Makes an instance addressable: address of data word 0, length (-1 without a length word).
 void BUFDAT(int type, int pointer, int& address, int& length);
+// Whether pointer addresses a live instance of type, by BUFDAT's checks, without message or stop.
+bool LIVDAT(int type, int pointer);
 
 // The accessors stop with "OUTSIDE RANGE OF DATA-INSTANCE." when a word lies outside 0 to
 // length - 1; a length of -1 (a type without a length word) refuses every word.

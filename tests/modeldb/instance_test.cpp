@@ -1,6 +1,7 @@
 // Data instances: creation, deletion and reuse of blocks, size classes, walks,
-// key lists, accessors, the status stops, corrupt files, and a random mix of
-// operations checked against a model across saves and reopens.
+// key lists, accessors, the status stops, corrupt files, deletion with an
+// heir, and a random mix of operations checked against a model across saves
+// and reopens.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -757,6 +758,82 @@ TEST_F(Instances, CorruptWordsStopWithTheRoutineNamed) {
                 }),
                 ::testing::ExitedWithCode(1), c.pattern)
         << c.name;
+  }
+}
+
+// ---- Deletion with an heir ----
+
+// What DELHEIR must leave exactly as DELDAT and CNGKEY leave it: the directory entry's created and
+// deleted counts and high-water mark, every word of each key list and every word of the data space.
+std::vector<std::int32_t> image(int type, int keys) {
+  std::vector<std::int32_t> out;
+  for (int j : {3, 5, 7}) out.push_back(entry_word(type, j));
+  for (int key = 0; key <= keys; ++key) {
+    int first = 0, last = 0, highest = 0, created = 0, deleted = 0;
+    GTRNGE(entry_offset(type), key, first, last, highest, created, deleted);
+    for (int position = 1; position <= highest; ++position) out.push_back(space_word(type, key, position));
+  }
+  return out;
+}
+
+TEST_F(Instances, DeletionWithAnHeirLeavesWhatDeletionAndKeyChangesLeave) {
+  // Two types with one history: type a deletes and then changes heir's keys to the deleted ones,
+  // type b deletes with the heir. Blocks of mixed sizes put free entries on both sides of the
+  // freed one; key changes make equal keys, so that heir must go behind all of them.
+  struct Case {
+    Layout layout;
+    unsigned seed;
+  } cases[] = {{Layout{true, true, false, 1}, 1},
+               {Layout{true, true, true, 1}, 2},
+               {Layout{true, true, true, 2}, 3},
+               {Layout{true, false, false, 2}, 4}};
+  int a = 300, b = 301;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.seed);
+    a += 2;
+    b += 2;
+    declare(a, c.layout);
+    declare(b, c.layout);
+    std::mt19937 rng(c.seed);
+    std::vector<int> live;
+    auto make = [&] {
+      int n = 1 + static_cast<int>(rng() % 12);
+      int p = create(a, n);
+      ASSERT_EQ(create(b, n), p);
+      live.push_back(p);
+    };
+    for (int i = 0; i < 40; ++i) make();
+    for (int round = 0; round < 60; ++round) {
+      for (int i = static_cast<int>(rng() % 3); i > 0; --i) make();
+      if (rng() % 2 == 0) {
+        int p = live[rng() % live.size()];
+        int key = 1 + static_cast<int>(rng() % static_cast<unsigned>(c.layout.keys));
+        int value = static_cast<int>(rng() % 30);
+        CNGKEY(a, p, key, value);
+        CNGKEY(b, p, key, value);
+      }
+      auto pick = live.begin() + static_cast<long>(rng() % live.size());
+      int p = *pick;
+      live.erase(pick);
+      // Every other round the heir is the last of key list 1, as the node with the highest number is.
+      int heir = live[rng() % live.size()];
+      if (round % 2 == 0) {
+        int count = 0, value = 0;
+        ANTDAT(a, count);
+        heir = GPTSEQ(a, 1, count, value);
+        if (heir == p) heir = GPTSEQ(a, 1, count - 1, value);
+      }
+      std::vector<int> values;
+      for (int m = 1; m <= c.layout.keys; ++m) {
+        int value = 0;
+        GVAKEY(a, p, m, value);
+        values.push_back(value);
+      }
+      DELDAT(a, p);
+      for (int m = 1; m <= c.layout.keys; ++m) CNGKEY(a, heir, m, values[static_cast<std::size_t>(m - 1)]);
+      DELHEIR(b, p, heir);
+      ASSERT_EQ(image(a, c.layout.keys), image(b, c.layout.keys)) << "round " << round;
+    }
   }
 }
 
