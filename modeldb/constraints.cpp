@@ -192,18 +192,6 @@ void GTRNIP(int record, int lip, int& pointer) {
   pointer = word_of(t.type, record, position, "GTRNIP");
 }
 
-// ---- Inequality constraints ----
-
-// Whether record addresses a live inequality constraint, found without stopping. The file system
-// offers no check that does not stop on a dead pointer, so the records are walked in storage order
-// (GPTNXT returns ascending pointers) up to record: linear in the records stored before it.
-bool live_constraint(int record) {
-  if (record < 1) return false;
-  for (int q = GPTNXT(TYPIEQ, 1); q != IPNONE && q <= record; q = GPTNXT(TYPIEQ, q))
-    if (q == record) return true;
-  return false;
-}
-
 }  // namespace
 
 // ---- Boundary conditions ----
@@ -450,7 +438,7 @@ void NEWIEQ(int first, int second, std::span<const float> reals, std::span<const
 // returns nothing else.
 void GIEQP(int record, int& first, int& second, std::span<float> reals, std::span<std::int32_t> integers,
            int& invalid) {
-  if (!live_constraint(record)) {
+  if (!LIVDAT(TYPIEQ, record)) {
     invalid = 1;
     return;
   }

@@ -9,6 +9,7 @@
 
 #include "modeldb/harpen.h"
 #include "modeldb/layouts.h"
+#include "modeldb/nodeindex.h"
 #include "modeldb/pgstate.h"
 #include "modeldb/togrim.h"
 #include "shell/registry.h"
@@ -255,6 +256,7 @@ void NPGFIL(int unit, int handle, bool new_file, std::string& program_name, int&
   state.unit = unit;
   state.handle = handle;
   state.current_directory = state.current_sel = state.current_aux = IPNONE;
+  xyz_forget(IPNONE);
   if (new_file) {
     status = create_model(unit);
     if (status != 0) return;

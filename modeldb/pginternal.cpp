@@ -2,8 +2,10 @@
 // coordinate key of the node-coordinate search tree.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <span>
 #include <string_view>
 
@@ -96,19 +98,27 @@ int program_switch(int word) {
 }
 
 // The distance bucket of a point from (31.4 t, 0, 0) and the lowest and highest buckets a search
-// within t must look at. A tolerance that is not positive puts every point into bucket 0, so that
-// a search still meets every node; quotients beyond the integer range share the outermost bucket.
+// within t must look at, computed in double and kept inside the integer range; quotients beyond it
+// share the outermost bucket. A tolerance of 0 asks for exact matches: the bucket is the bit image
+// of the point's distance from the origin as a float (monotone in the distance, the same for equal
+// points) and the search covers that one bucket. Any other tolerance that is not a positive number
+// (negative: no node can be within it; infinite: every node is) puts every point into bucket 0.
 void XYZKEY(std::span<const float> point, float tolerance, int& low_key, int& key, int& high_key) {
   if (point.size() < 3) pg_illegal_value("NPOINT", static_cast<int>(point.size()), "XYZKEY");
   double t = tolerance;
-  if (!(t > 0.0) || !std::isfinite(t)) {
-    low_key = key = high_key = 0;
-    return;
-  }
   double dx = static_cast<double>(point[0]) - 31.4 * t;
   double dy = point[1];
   double dz = point[2];
   double d = std::sqrt(dx * dx + dy * dy + dz * dz);
+  if (t == 0.0) {
+    float exact = static_cast<float>(d);
+    low_key = key = high_key = std::isnan(exact) ? 0 : std::bit_cast<std::int32_t>(exact);
+    return;
+  }
+  if (!(t > 0.0) || !std::isfinite(t)) {
+    low_key = key = high_key = 0;
+    return;
+  }
   key = bucket(d / t);
   low_key = std::max(key - 1, bucket((d - t) / t));
   high_key = std::min(key + 1, bucket((d + t) / t));

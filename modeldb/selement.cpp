@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "modeldb/harpen.h"
+#include "modeldb/nodeindex.h"
 #include "modeldb/pgstate.h"
 #include "modeldb/togrim.h"
 #include "support/messages.h"
@@ -124,6 +125,7 @@ void DELSEL(int type, int index, int& status) {
   MainDirectoryScope main("DELSEL");
   int record = existing("DELSEL", type, index);
   int directory = table_word(record, kDirectory);
+  xyz_forget(directory);
   int st = 0;
   DELDIR(s.unit, -1, directory, st);
   if (st != 0) {

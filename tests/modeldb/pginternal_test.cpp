@@ -108,8 +108,13 @@ TEST_F(PutGetInternals, CoordinateKeyCoversTheNeighbouringBuckets) {
   std::array<int, 3> k{};
   XYZKEY(p, t, k[0], k[1], k[2]);
   EXPECT_EQ(k, (std::array<int, 3>{1, 2, 3}));
-  // No tolerance: one bucket for every point; a quotient beyond the integer range: the outermost.
-  EXPECT_EQ(key_of(7.0f, 0.0f), (std::array<int, 3>{0, 0, 0}));
+  // No tolerance: exact matching, a single bucket per distance, so equal points share it and other
+  // distances do not; a quotient beyond the integer range: the outermost bucket.
+  std::array<int, 3> exact = key_of(7.0f, 0.0f);
+  EXPECT_TRUE(exact[0] == exact[1] && exact[1] == exact[2]);
+  EXPECT_EQ(key_of(7.0f, 0.0f), exact);
+  EXPECT_NE(key_of(7.0001f, 0.0f)[1], exact[1]);
+  EXPECT_LT(key_of(6.0f, 0.0f)[1], exact[1]);
   EXPECT_EQ(key_of(7.0f, -0.5f), (std::array<int, 3>{0, 0, 0}));
   std::array<float, 3> far{1e30f, 0.0f, 0.0f};
   XYZKEY(far, 1e-6f, k[0], k[1], k[2]);

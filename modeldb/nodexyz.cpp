@@ -1,0 +1,732 @@
+// The node-coordinate index of a superelement directory and the search for
+// the nodes near a point.
+//
+// Index (data type 14): a search tree of the directory with one key word, the
+// node's distance bucket (XYZKEY under the tolerance in force when the node
+// was entered), and one integer per entry, the node pointer; entries of one
+// bucket are told apart by their duplicate numbers, 1, 2, 3 ... in insertion
+// order. Its root is the directory's first type-14 instance. A search goes
+// through the buckets of the point's range from the highest down, each in
+// duplicate order, and returns the nodes whose current coordinates (node
+// record, three reals) lie within the tolerance of the point.
+//
+// Companion: for each directory and tree root, in memory, node -> (bucket,
+// duplicate, coordinates) and a spatial hash of those nodes by cells a little
+// larger than the tolerance (by exact coordinates for tolerance 0). A search
+// takes the few nodes of the cells around the point and answers in the scan's
+// order; a removal finds the node's entry without scanning its bucket. It is
+// built from one walk of the tree when a directory is first searched or has
+// an entry removed, kept in step by every change made here, and forgotten
+// when its directory goes or another model file is taken on. Every node it
+// returns or removes is first checked against the tree entry that it names;
+// a mismatch forgets it and the call is answered by the scan instead.
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <span>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "modeldb/harpen.h"
+#include "modeldb/layouts.h"
+#include "modeldb/nodeindex.h"
+#include "modeldb/pgstate.h"
+#include "modeldb/togrim.h"
+#include "modeldb/xyzcache.h"
+#include "support/stops.h"
+
+namespace korval {
+
+namespace {
+
+// Tree node words (see pgstate.h): header, then entries of key, duplicate number and node (in a
+// leaf) or child (in an inner node).
+constexpr int kLeafWord = 0;
+constexpr int kCountWord = 1;
+constexpr int kKeyWord = 2;
+constexpr int kIntegersWord = 5;
+constexpr int kRealsWord = 6;
+constexpr int kHeaderWords = 7;
+constexpr int kEntryWords = 3;
+constexpr int kLeaf = 1;
+constexpr int kInner = 0;
+// Duplicate number that sorts before every entry of a key.
+constexpr int kBeforeEqual = -2;
+// Duplicate number that sorts after every entry of a key.
+constexpr int kAfterEqual = -1;
+
+using Point = std::array<float, 3>;
+using Cell = std::array<std::int64_t, 3>;
+
+// A cell hash that mixes all three indexes.
+struct CellHash {
+  std::size_t operator()(const Cell& cell) const noexcept {
+    std::uint64_t h = 0;
+    for (std::int64_t v : cell) {
+      std::uint64_t x = static_cast<std::uint64_t>(v) + 0x9E3779B97F4A7C15ULL + h;
+      x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
+      x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
+      h = x ^ (x >> 31);
+    }
+    return static_cast<std::size_t>(h);
+  }
+};
+
+// One node of a companion: its entry and coordinates, and its neighbours in its cell's list.
+struct Entry {
+  int bucket = 0;
+  int duplicate = 0;
+  Point xyz{};
+  int previous = IPNONE;
+  int next = IPNONE;
+};
+
+// A node within the tolerance of a point: its entry, in the scan's order.
+struct Candidate {
+  int bucket = 0;
+  int duplicate = 0;
+  int node = IPNONE;
+};
+
+// The companion of one directory's index.
+struct Companion {
+  bool usable = true;  // false: the tree names a node twice, and only the scan is used
+  std::unordered_map<int, Entry> nodes;
+  std::unordered_map<Cell, int, CellHash> cells;  // first node of each cell
+  bool cells_made = false;
+  float cell_tolerance = 0.0f;   // the tolerance the cells are made for
+  std::uint64_t generation = 0;  // changes with every change of nodes or cells
+  // The last search: point, tolerance and generation it was made for, and the nodes it found.
+  bool last_valid = false;
+  Point last_point{};
+  float last_tolerance = 0.0f;
+  std::uint64_t last_generation = 0;
+  std::vector<Candidate> last_found;
+};
+
+}  // namespace
+
+// The companions of the node-coordinate indexes, their switch and the count of wrong hints.
+struct CoordinateCache {
+  bool enabled = true;
+  int fallbacks = 0;
+  std::map<std::pair<int, int>, Companion> companions;  // by (directory, tree root)
+};
+
+namespace {
+
+// The node record layout.
+const NodeLayout& layout() {
+  return pg_layouts().node;
+}
+
+// The data type of the index (14).
+int tree_type() {
+  return layout().coordinate_type;
+}
+
+// The companions, made at first use.
+CoordinateCache& cache() {
+  std::shared_ptr<CoordinateCache>& held = pg_state().coordinate_cache;
+  if (!held) held = std::make_shared<CoordinateCache>();
+  return *held;
+}
+
+// The key of the current directory's companion for the tree with root.
+std::pair<int, int> here(int root) {
+  return {pg_state().current_directory, root};
+}
+
+// Forgets one companion.
+void forget(const std::pair<int, int>& key) {
+  if (pg_state().coordinate_cache) pg_state().coordinate_cache->companions.erase(key);
+}
+
+// Whether two reals are the same bit for bit.
+bool same_bits(float a, float b) {
+  return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
+
+// Whether two points are the same bit for bit.
+bool same_point(const Point& a, const Point& b) {
+  return same_bits(a[0], b[0]) && same_bits(a[1], b[1]) && same_bits(a[2], b[2]);
+}
+
+// The first three values of a point or coordinate argument; fewer stop with message -12 naming
+// routine.
+Point point_of(std::span<const float> values, std::string_view field, std::string_view routine) {
+  if (values.size() < 3) pg_illegal_value(field, static_cast<int>(values.size()), routine);
+  return {values[0], values[1], values[2]};
+}
+
+// The Euclidean distance of two points.
+double distance_of(const Point& a, const Point& b) {
+  double dx = static_cast<double>(a[0]) - b[0];
+  double dy = static_cast<double>(a[1]) - b[1];
+  double dz = static_cast<double>(a[2]) - b[2];
+  return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+// Whether a distance lies within the tolerance.
+bool within(double distance, float tolerance) {
+  return distance <= static_cast<double>(tolerance);
+}
+
+// The bucket under which a point is entered with the present tolerance.
+int bucket_of(const Point& xyz) {
+  int low = 0, key = 0, high = 0;
+  XYZKEY(xyz, pg_tolerance(), low, key, high);
+  return key;
+}
+
+// The coordinates stored in a node.
+Point coordinates_of(int node) {
+  Point xyz{};
+  GNODCO(node, xyz);
+  return xyz;
+}
+
+// ---- Cells ----
+
+// Whether a tolerance can have nodes within it (not negative, not undefined).
+bool searchable(float tolerance) {
+  return tolerance >= 0.0f;
+}
+
+// The cell index of one coordinate for cells of size; cells a little larger than the tolerance
+// keep two values within it in the same or neighbouring cells despite rounding. Quotients beyond
+// 2^62 share the outermost cell, which keeps that property.
+std::int64_t cell_index(float x, double size) {
+  double q = static_cast<double>(x) / size;
+  if (std::isnan(q)) return 0;
+  constexpr double kLimit = 0x1p62;
+  return static_cast<std::int64_t>(std::floor(std::clamp(q, -kLimit, kLimit)));
+}
+
+// The cell of a point for tolerance; for tolerance 0 the coordinates themselves (-0 as +0), so
+// that only equal points share a cell.
+Cell cell_of(const Point& xyz, float tolerance) {
+  Cell cell{};
+  if (tolerance == 0.0f) {
+    for (std::size_t i = 0; i < 3; ++i) cell[i] = std::bit_cast<std::int32_t>(xyz[i] == 0.0f ? 0.0f : xyz[i]);
+    return cell;
+  }
+  double size = static_cast<double>(tolerance) * (1.0 + 0x1p-20);
+  for (std::size_t i = 0; i < 3; ++i) cell[i] = cell_index(xyz[i], size);
+  return cell;
+}
+
+// Puts a node at the head of its cell's list.
+void link_cell(Companion& c, int node, Entry& entry) {
+  auto [slot, added] = c.cells.try_emplace(cell_of(entry.xyz, c.cell_tolerance), node);
+  entry.previous = IPNONE;
+  entry.next = added ? IPNONE : slot->second;
+  if (!added) {
+    c.nodes.at(slot->second).previous = node;
+    slot->second = node;
+  }
+}
+
+// Takes a node out of its cell's list.
+void unlink_cell(Companion& c, int node, const Entry& entry) {
+  if (entry.previous != IPNONE) {
+    c.nodes.at(entry.previous).next = entry.next;
+  } else {
+    auto slot = c.cells.find(cell_of(entry.xyz, c.cell_tolerance));
+    if (slot == c.cells.end() || slot->second != node) return;
+    if (entry.next == IPNONE)
+      c.cells.erase(slot);
+    else
+      slot->second = entry.next;
+  }
+  if (entry.next != IPNONE) c.nodes.at(entry.next).previous = entry.previous;
+}
+
+// Makes the cells for tolerance (all nodes again when it changed); none for a tolerance that no
+// node can be within.
+void make_cells(Companion& c, float tolerance) {
+  if (c.cells_made && same_bits(c.cell_tolerance, tolerance)) return;
+  c.cells.clear();
+  c.cells_made = searchable(tolerance);
+  c.cell_tolerance = tolerance;
+  ++c.generation;
+  if (!c.cells_made) return;
+  c.cells.reserve(c.nodes.size());
+  for (auto& [node, entry] : c.nodes) link_cell(c, node, entry);
+}
+
+// Adds a node's entry; false when the node is there already (the tree would name it twice).
+bool add(Companion& c, int node, int bucket, int duplicate, const Point& xyz) {
+  auto [slot, added] = c.nodes.try_emplace(node);
+  if (!added) return false;
+  slot->second.bucket = bucket;
+  slot->second.duplicate = duplicate;
+  slot->second.xyz = xyz;
+  if (c.cells_made) link_cell(c, node, slot->second);
+  ++c.generation;
+  return true;
+}
+
+// Removes a node's entry.
+void drop(Companion& c, int node) {
+  auto slot = c.nodes.find(node);
+  if (slot == c.nodes.end()) return;
+  if (c.cells_made) unlink_cell(c, node, slot->second);
+  c.nodes.erase(slot);
+  ++c.generation;
+}
+
+// ---- The tree in the file ----
+
+// Whether the tree holds no entry.
+bool tree_empty(int root, std::string_view routine) {
+  int length = 0;
+  int address = pg_buffer(tree_type(), root, length, routine);
+  std::int32_t count = 0;
+  GEINVA(address, kCountWord, length, count);
+  return count == 0;
+}
+
+// Calls visit(bucket, duplicate, node) for every entry of the tree, reading each tree node once.
+// A node header that does not fit an index, or more nodes than the type has, stops naming routine.
+template <typename Visit>
+void walk_tree(int root, std::string_view routine, Visit&& visit) {
+  int type = tree_type();
+  int live = 0;
+  ANTDAT(type, live);
+  std::vector<int> pending{root};
+  std::vector<std::int32_t> words(static_cast<std::size_t>(kHeaderWords + kTreeOrder * kEntryWords));
+  for (int visited = 0; !pending.empty();) {
+    int pointer = pending.back();
+    pending.pop_back();
+    if (++visited > live) pg_illegal_value("IPNODE", pointer, routine);
+    int length = 0;
+    int address = pg_buffer(type, pointer, length, routine);
+    GEINAR(address, 0, length, words, kHeaderWords);
+    if (words[kKeyWord] != 1) pg_illegal_value("KEYLEN", words[kKeyWord], routine);
+    if (words[kIntegersWord] != 1) pg_illegal_value("NINT", words[kIntegersWord], routine);
+    if (words[kRealsWord] != 0) pg_illegal_value("NREAL", words[kRealsWord], routine);
+    int flag = words[kLeafWord];
+    int count = words[kCountWord];
+    if (flag != kLeaf && flag != kInner) pg_illegal_value("LEAF", flag, routine);
+    if (count < 0 || count > kTreeOrder || (count == 0 && (pointer != root || flag != kLeaf)))
+      pg_illegal_value("NENTRY", count, routine);
+    GEINAR(address, kHeaderWords, length, std::span(words).subspan(kHeaderWords), count * kEntryWords);
+    const std::int32_t* entry = words.data() + kHeaderWords;
+    if (flag == kInner) {
+      for (int j = count - 1; j >= 0; --j) pending.push_back(entry[j * kEntryWords + 2]);
+      continue;
+    }
+    for (int j = 0; j < count; ++j)
+      visit(entry[j * kEntryWords], entry[j * kEntryWords + 1], entry[j * kEntryWords + 2]);
+  }
+}
+
+// Whether the entry (bucket, duplicate) exists and names node.
+bool entry_holds(int root, int bucket, int duplicate, int node) {
+  std::array<std::int32_t, 1> key{bucket};
+  std::array<std::int32_t, 1> value{IPNONE};
+  bool found = false;
+  GETBTR(tree_type(), root, key, duplicate, value, {}, found);
+  return found && value[0] == node;
+}
+
+// The entry after (bucket, duplicate) within bucket (duplicate 0: the bucket's first): true with
+// its duplicate number and node, false when the bucket has no more.
+bool next_in_bucket(int root, int bucket, int& duplicate, int& node) {
+  std::array<std::int32_t, 1> key{bucket};
+  int number = duplicate == 0 ? kBeforeEqual : duplicate;
+  bool found = false;
+  NXTBTR(tree_type(), root, key, number, found);
+  if (!found || key[0] != bucket) return false;
+  std::array<std::int32_t, 1> value{IPNONE};
+  GETBTR(tree_type(), root, key, number, value, {}, found);
+  if (!found) return false;
+  duplicate = number;
+  node = value[0];
+  return true;
+}
+
+// The duplicate number of the last entry of bucket when it names node (the one just inserted),
+// else 0.
+int last_duplicate(int root, int bucket, int node, std::string_view routine) {
+  std::array<std::int32_t, 1> key{bucket};
+  TreePath path;
+  bool found = false;
+  SRCBTR(tree_type(), root, key, kAfterEqual, path, found);
+  std::size_t level = static_cast<std::size_t>(path.levels - 1);
+  int position = path.index[level];
+  if (position < 1) return 0;
+  int length = 0;
+  int address = pg_buffer(tree_type(), path.node[level], length, routine);
+  std::array<std::int32_t, kEntryWords> entry{};
+  GEINAR(address, kHeaderWords + (position - 1) * kEntryWords, length, entry, kEntryWords);
+  return entry[0] == bucket && entry[2] == node ? entry[1] : 0;
+}
+
+// ---- Companions ----
+
+// The current directory's companion for the tree with root, built from the tree when missing;
+// nullptr when companions are switched off or the tree names a node twice.
+Companion* companion(int root, std::string_view routine) {
+  CoordinateCache& held = cache();
+  if (!held.enabled) return nullptr;
+  auto key = here(root);
+  auto found = held.companions.find(key);
+  if (found != held.companions.end()) return found->second.usable ? &found->second : nullptr;
+  std::vector<Candidate> entries;
+  walk_tree(root, routine, [&](int bucket, int duplicate, int node) {
+    entries.push_back({bucket, duplicate, node});
+  });
+  Companion& made = held.companions[key];
+  made.nodes.reserve(entries.size());
+  for (const Candidate& e : entries)
+    if (!add(made, e.node, e.bucket, e.duplicate, coordinates_of(e.node))) made.usable = false;
+  return made.usable ? &made : nullptr;
+}
+
+// The current directory's companion for the tree with root when one is built and usable.
+Companion* built_companion(int root) {
+  std::shared_ptr<CoordinateCache>& held = pg_state().coordinate_cache;
+  if (!held) return nullptr;
+  auto found = held->companions.find(here(root));
+  return found != held->companions.end() && found->second.usable ? &found->second : nullptr;
+}
+
+// A companion hint that the file contradicts: counted, and the companion forgotten.
+void wrong_hint(int root) {
+  ++cache().fallbacks;
+  forget(here(root));
+}
+
+// The nodes of the companion within tolerance of point, in the scan's order: bucket descending,
+// duplicate number ascending.
+const std::vector<Candidate>& nodes_near(Companion& c, const Point& point, float tolerance) {
+  make_cells(c, tolerance);
+  if (c.last_valid && c.last_generation == c.generation && same_bits(c.last_tolerance, tolerance) &&
+      same_point(c.last_point, point))
+    return c.last_found;
+  std::vector<Candidate>& found = c.last_found;
+  found.clear();
+  auto take = [&](const Cell& cell) {
+    auto slot = c.cells.find(cell);
+    if (slot == c.cells.end()) return;
+    for (int node = slot->second; node != IPNONE;) {
+      const Entry& e = c.nodes.at(node);
+      if (within(distance_of(point, e.xyz), tolerance)) found.push_back({e.bucket, e.duplicate, node});
+      node = e.next;
+    }
+  };
+  Cell centre = cell_of(point, tolerance);
+  if (tolerance == 0.0f) {
+    take(centre);
+  } else {
+    constexpr std::int64_t kLimit = std::int64_t{1} << 62;
+    for (std::int64_t dx = -1; dx <= 1; ++dx)
+      for (std::int64_t dy = -1; dy <= 1; ++dy)
+        for (std::int64_t dz = -1; dz <= 1; ++dz) {
+          Cell cell{centre[0] + dx, centre[1] + dy, centre[2] + dz};
+          if (std::any_of(cell.begin(), cell.end(), [](std::int64_t v) { return v < -kLimit || v > kLimit; }))
+            continue;
+          take(cell);
+        }
+  }
+  std::sort(found.begin(), found.end(), [](const Candidate& a, const Candidate& b) {
+    return a.bucket != b.bucket ? a.bucket > b.bucket : a.duplicate < b.duplicate;
+  });
+  c.last_valid = true;
+  c.last_generation = c.generation;
+  c.last_tolerance = tolerance;
+  c.last_point = point;
+  return found;
+}
+
+// Answers a search step from the companion; false (the companion forgotten) when the node it
+// would return does not match the file.
+bool companion_search(Companion& c, int root, const Point& point, float tolerance, CoordinateScan& scan,
+                      float& distance, int& node) {
+  if (!searchable(tolerance)) {
+    scan.finished = true;
+    return true;
+  }
+  const std::vector<Candidate>& found = nodes_near(c, point, tolerance);
+  auto next = std::partition_point(found.begin(), found.end(), [&](const Candidate& x) {
+    return x.bucket > scan.bucket || (x.bucket == scan.bucket && x.duplicate <= scan.duplicate);
+  });
+  if (next == found.end() || next->bucket < scan.low_bucket) {
+    scan.finished = true;
+    return true;
+  }
+  Candidate hit = *next;
+  Point cached = c.nodes.at(hit.node).xyz;
+  Point stored = coordinates_of(hit.node);
+  if (!same_point(cached, stored) || !entry_holds(root, hit.bucket, hit.duplicate, hit.node)) {
+    wrong_hint(root);
+    return false;
+  }
+  scan.bucket = hit.bucket;
+  scan.duplicate = hit.duplicate;
+  distance = static_cast<float>(distance_of(point, stored));
+  node = hit.node;
+  return true;
+}
+
+// A search step by the scan of the tree: the rest of the current bucket, then each lower bucket of
+// the range.
+void scan_search(int root, const Point& point, float tolerance, CoordinateScan& scan, float& distance,
+                 int& node) {
+  for (std::int64_t b = scan.bucket; b >= scan.low_bucket; --b) {
+    int bucket = static_cast<int>(b);
+    int duplicate = bucket == scan.bucket ? scan.duplicate : 0;
+    int candidate = IPNONE;
+    while (next_in_bucket(root, bucket, duplicate, candidate)) {
+      double d = distance_of(point, coordinates_of(candidate));
+      if (!within(d, tolerance)) continue;
+      scan.bucket = bucket;
+      scan.duplicate = duplicate;
+      distance = static_cast<float>(d);
+      node = candidate;
+      return;
+    }
+  }
+  scan.finished = true;
+}
+
+// Removes node's entry by the scan: in the bucket of xyz first, then (an entry made under another
+// tolerance) anywhere in the tree. Returns whether one was removed.
+bool scan_remove(int root, int node, const Point& xyz, std::string_view routine) {
+  int bucket = bucket_of(xyz);
+  int duplicate = 0, candidate = IPNONE;
+  bool found = false;
+  while (!found && next_in_bucket(root, bucket, duplicate, candidate)) found = candidate == node;
+  if (!found) {
+    walk_tree(root, routine, [&](int b, int d, int n) {
+      if (found || n != node) return;
+      found = true;
+      bucket = b;
+      duplicate = d;
+    });
+  }
+  if (!found) return false;
+  std::array<std::int32_t, 1> key{bucket};
+  return DLFBTR(tree_type(), root, key, duplicate);
+}
+
+// Removes node's entry (made for coordinates xyz) from the tree with root; returns whether there
+// was one.
+bool remove_entry(int root, int node, const Point& xyz, std::string_view routine) {
+  if (tree_empty(root, routine)) return false;
+  if (Companion* c = companion(root, routine)) {
+    auto found = c->nodes.find(node);
+    if (found == c->nodes.end()) return false;
+    int bucket = found->second.bucket;
+    int duplicate = found->second.duplicate;
+    if (entry_holds(root, bucket, duplicate, node)) {
+      std::array<std::int32_t, 1> key{bucket};
+      DLFBTR(tree_type(), root, key, duplicate);
+      drop(*c, node);
+      return true;
+    }
+    wrong_hint(root);
+  }
+  return scan_remove(root, node, xyz, routine);
+}
+
+// Enters node under the bucket of xyz; the status of the insertion (-12: the directory is full and
+// nothing was entered).
+int enter_entry(int root, int node, const Point& xyz, std::string_view routine) {
+  int bucket = bucket_of(xyz);
+  std::array<std::int32_t, 1> key{bucket};
+  std::array<std::int32_t, 1> value{node};
+  int status = 0;
+  PUTBTR(tree_type(), root, key, value, {}, status);
+  if (status != 0) return status;
+  if (Companion* c = built_companion(root)) {
+    int duplicate = last_duplicate(root, bucket, node, routine);
+    if (duplicate == 0 || !add(*c, node, bucket, duplicate, xyz)) forget(here(root));
+  }
+  return 0;
+}
+
+// A node that should have an entry and has none: an inconsistent index.
+[[noreturn]] void missing_entry(std::string_view routine) {
+  SPGMSG(-14);
+  SYSERR(routine);
+}
+
+}  // namespace
+
+// The first type-14 instance of the current directory; none without switch 1 or without the type.
+int coordinate_tree_root() {
+  if ((program_switch(1) & 1) == 0) return IPNONE;
+  int type = tree_type();
+  if (type == 0) return IPNONE;
+  int not_found = 1, keys = 0, zero = 0;
+  bool length_word = false, pointer_word = false, links = false, flag4 = false;
+  INFTYP(type, not_found, length_word, pointer_word, links, flag4, keys, zero);
+  if (not_found != 0) return IPNONE;
+  int root = GPTNXT(type, 1);
+  return root < 0 ? IPNONE : root;
+}
+
+// Enters a new node while maintenance is on; status -12 when the directory is full.
+void xyz_enter(int node, std::span<const float> coordinates, int& status, std::string_view routine) {
+  status = 0;
+  if (!pg_state().coordinates_maintained) return;
+  int root = coordinate_tree_root();
+  if (root == IPNONE) return;
+  status =
+      pg_status_exit(enter_entry(root, node, point_of(coordinates, "NCOORD", routine), routine), routine);
+}
+
+// Removes a node's entry; a node without one stops while maintenance is on.
+bool xyz_remove(int node, std::span<const float> coordinates, std::string_view routine) {
+  int root = coordinate_tree_root();
+  if (root == IPNONE) return false;
+  bool removed = remove_entry(root, node, point_of(coordinates, "NCOORD", routine), routine);
+  if (!removed && pg_state().coordinates_maintained) missing_entry(routine);
+  return removed;
+}
+
+// Forgets the companions of a directory, or all of them.
+void xyz_forget(int directory) {
+  std::shared_ptr<CoordinateCache>& held = pg_state().coordinate_cache;
+  if (!held) return;
+  if (directory == IPNONE) {
+    held->companions.clear();
+    return;
+  }
+  std::erase_if(held->companions, [directory](const auto& item) { return item.first.first == directory; });
+}
+
+// Switches the companions on or off; off forgets them.
+void xyz_use_companion(bool on) {
+  CoordinateCache& held = cache();
+  held.enabled = on;
+  if (!on) held.companions.clear();
+}
+
+// Whether the current directory's index has a usable companion.
+bool xyz_companion_built() {
+  int root = coordinate_tree_root();
+  return root != IPNONE && built_companion(root) != nullptr;
+}
+
+// The number of companions held.
+int xyz_companions() {
+  std::shared_ptr<CoordinateCache>& held = pg_state().coordinate_cache;
+  return held ? static_cast<int>(held->companions.size()) : 0;
+}
+
+// The number of calls sent back to the scan by a wrong hint.
+int xyz_fallbacks() {
+  std::shared_ptr<CoordinateCache>& held = pg_state().coordinate_cache;
+  return held ? held->fallbacks : 0;
+}
+
+// Marks the index maintained, empties it and enters every node in storage order.
+void BLDNXZ() {
+  if ((program_switch(1) & 1) == 0) return;
+  pg_state().coordinates_maintained = true;
+  int root = coordinate_tree_root();
+  if (root == IPNONE) return;
+  auto key = here(root);
+  forget(key);
+  EMPBTR(tree_type(), root);
+  float tolerance = pg_tolerance();
+  Companion* fresh = nullptr;
+  if (cache().enabled) {
+    fresh = &cache().companions[key];
+    make_cells(*fresh, tolerance);
+  }
+  std::unordered_map<int, int> entered;  // entries per bucket so far: the duplicate numbers
+  int node = IPNONE;
+  for (GFINOD(node); node != IPNONE;) {
+    Point xyz = coordinates_of(node);
+    int bucket = bucket_of(xyz);
+    std::array<std::int32_t, 1> word{bucket};
+    std::array<std::int32_t, 1> value{node};
+    int status = 0;
+    PUTBTR(tree_type(), root, word, value, {}, status);
+    if (status != 0) {
+      forget(key);
+      pg_status_exit(status, "BLDNXZ");
+      SYSERR("BLDNXZ");
+    }
+    if (fresh != nullptr) add(*fresh, node, bucket, ++entered[bucket], xyz);
+    int next = IPNONE;
+    GNXNOD(node, next);
+    node = next;
+  }
+}
+
+// Switches the maintenance of the index; without switch 1 message -19 and a stop.
+void NODDST(bool flag) {
+  if ((program_switch(1) & 1) == 0) {
+    SPGMSG(-19);
+    SYSERR("NODDST");
+  }
+  pg_state().coordinates_maintained = flag;
+}
+
+// Starts a search at the highest bucket of the point's range and returns its first node.
+void GIPNXZ(std::span<const float> point, int& node, float& distance, CoordinateScan& scan) {
+  node = IPNONE;
+  Point p = point_of(point, "NPOINT", "GIPNXZ");
+  int low = 0, key = 0, high = 0;
+  XYZKEY(p, pg_tolerance(), low, key, high);
+  scan = CoordinateScan{};
+  scan.bucket = high;
+  scan.low_bucket = low;
+  scan.duplicate = 0;
+  scan.finished = false;
+  SRCNXZ(p, scan, distance, node);
+}
+
+// The next node within the tolerance of point after the scan position; IPNONE when exhausted.
+void SRCNXZ(std::span<const float> point, CoordinateScan& scan, float& distance, int& node) {
+  node = IPNONE;
+  Point p = point_of(point, "NPOINT", "SRCNXZ");
+  if (scan.finished) return;
+  int root = coordinate_tree_root();
+  if (root == IPNONE) {
+    scan.finished = true;
+    return;
+  }
+  float tolerance = pg_tolerance();
+  if (Companion* c = companion(root, "SRCNXZ"))
+    if (companion_search(*c, root, p, tolerance, scan, distance, node)) return;
+  scan_search(root, p, tolerance, scan, distance, node);
+}
+
+// Puts a node's coordinates; an entry in the index moves to the new bucket, and while maintenance
+// is on a node without entry stops.
+void PNODXZ(int node, std::span<const float> coordinates) {
+  Point xyz = point_of(coordinates, "NCOORD", "PNODXZ");
+  const NodeLayout& l = layout();
+  int length = 0;
+  int address = pg_buffer(l.type, node, length, "PNODXZ");
+  Point old{};
+  GEREAR(address, l.coordinates, length, old, 3);
+  int root = coordinate_tree_root();
+  bool maintained = pg_state().coordinates_maintained;
+  bool had = root != IPNONE && remove_entry(root, node, old, "PNODXZ");
+  if (root != IPNONE && !had && maintained) missing_entry("PNODXZ");
+  address = pg_buffer(l.type, node, length, "PNODXZ");
+  PUREAR(address, l.coordinates, length, xyz, 3);
+  if (root == IPNONE || !(had || maintained)) return;
+  int status = enter_entry(root, node, xyz, "PNODXZ");
+  if (status != 0) {
+    pg_status_exit(status, "PNODXZ");
+    SYSERR("PNODXZ");
+  }
+}
+
+}  // namespace korval
