@@ -64,17 +64,41 @@ bool transformation_size(int rows, int columns) {
   return rows == 3 && (columns == 3 || columns == 4);
 }
 
+// The common start of the axis matrices: status -1 for wrong sizes, else the matrix cleared and
+// status -2 for an axis other than 1-3. True when the matrix may be built.
+bool clear_axis_matrix(std::span<float> t, int rows, int columns, int axis, int& status) {
+  if (!transformation_size(rows, columns)) {
+    status = -1;
+    return false;
+  }
+  std::fill_n(t.begin(), static_cast<std::size_t>(rows * columns), 0.0f);
+  if (axis < 1 || axis > 3) {
+    status = -2;
+    return false;
+  }
+  return true;
+}
+
 // The angle (degrees) with sine and cosine in the ratio s : c; a zero sine of either sign gives
 // 180 rather than -180 for a negative cosine.
 float angle_of(float s, float c) {
   return std::atan2(s + 0.0f, c) * kDegreesPerRadian;
 }
 
+// The angle (degrees) whose sine is s (clamped to -1 ... 1), on the side where the cosine has the
+// sign of c: asin(s) when c is not negative, else sign(s) 180 - asin(s).
+float angle_of_sine(float s, float c) {
+  s = std::clamp(s, -1.0f, 1.0f);
+  const float cosine = std::sqrt(1.0f - s * s);
+  return angle_of(s, c < 0.0f ? -cosine : cosine);
+}
+
 // The angles (a, b, c) of m = Rz(c) Ry(b) Rx(a), in degrees, b in -90 ... 90; c = 0 when cos b
-// does not exceed the angle tolerance (gimbal lock). Each angle is taken from its sine and cosine
-// through atan2 and cos b from the first column: the same angles as asin with the quadrant from
-// the cosine's sign, without the loss of single precision that asin and sqrt(1 - sin^2) suffer
-// near 90 degrees.
+// does not exceed the angle tolerance (gimbal lock). Away from the lock each angle is taken from
+// its sine and cosine through atan2 and cos b from the first column: the same angles as asin with
+// the quadrant from the cosine's sign, without the loss of single precision that asin and
+// sqrt(1 - sin^2) suffer near 90 degrees. In the lock m is taken as Ry(b) Rx(a), so that
+// sin a = m(1,2) / sin b and m(2,2) gives the side.
 Vec3 decompose_xyz(const Mat3& m, float angle_tolerance) {
   auto at = [&](int i, int j) { return m[ix(i - 1, j - 1, 3)]; };
   const float sb = -at(3, 1);
@@ -85,7 +109,10 @@ Vec3 decompose_xyz(const Mat3& m, float angle_tolerance) {
     a = angle_of(at(3, 2), at(3, 3));
     g = angle_of(at(2, 1), at(1, 1));
   } else {
-    a = angle_of(sb < 0.0f ? -at(1, 2) : at(1, 2), at(2, 2));
+    // sin b is 0 here only for an angle tolerance of a radian or more; a then gets the sine 0
+    // rather than 0 / 0.
+    const float sine_b = std::clamp(sb, -1.0f, 1.0f);
+    a = angle_of_sine(sine_b == 0.0f ? 0.0f : at(1, 2) / sine_b, at(2, 2));
   }
   return {a, b, g};
 }
@@ -382,15 +409,7 @@ void TRNPRD(std::span<const float> a, std::span<const float> b, std::span<float>
 
 // t = the reflection of one axis.
 void REFLCT(std::span<float> t, int rows, int columns, int axis, int& status) {
-  if (!transformation_size(rows, columns)) {
-    status = -1;
-    return;
-  }
-  std::fill_n(t.begin(), static_cast<std::size_t>(rows * columns), 0.0f);
-  if (axis < 1 || axis > 3) {
-    status = -2;
-    return;
-  }
+  if (!clear_axis_matrix(t, rows, columns, axis, status)) return;
   UNIMAT(t, rows, columns);
   t[ix(axis - 1, axis - 1, 3)] = -1.0f;
   status = 0;
@@ -398,15 +417,7 @@ void REFLCT(std::span<float> t, int rows, int columns, int axis, int& status) {
 
 // t = the rotation by angle (degrees) about a global axis.
 void ROTGAX(std::span<float> t, int rows, int columns, int axis, float angle, int& status) {
-  if (!transformation_size(rows, columns)) {
-    status = -1;
-    return;
-  }
-  std::fill_n(t.begin(), static_cast<std::size_t>(rows * columns), 0.0f);
-  if (axis < 1 || axis > 3) {
-    status = -2;
-    return;
-  }
+  if (!clear_axis_matrix(t, rows, columns, axis, status)) return;
   const float s = std::sin(angle * kRadiansPerDegree), c = std::cos(angle * kRadiansPerDegree);
   // The other two axes in right-handed order.
   const int i = axis % 3, j = (axis + 1) % 3, k = axis - 1;

@@ -91,7 +91,7 @@ void ROTAAX(std::span<float> t, int rows, int columns, std::span<const float> a,
 void ROTANG(std::span<const float> t, int rows, int columns, int order, float ortho_tolerance,
             float angle_tolerance, int& reflection, std::span<float> angles, float& determinant, int& status);
 // t = the transformation from global coordinates into the local system with origin o, x axis
-// towards px and px-pp plane through pp; status -1 until it succeeds.
+// towards px and xy plane through pp; status -1 until it succeeds.
 void CSY3PT(std::span<const float> o, std::span<const float> px, std::span<const float> pp, float tolerance,
             std::span<float> t, int& status);
 // t = the transformation that maps the three points p (9 reals) onto q; -2, -3 or -4 for a

@@ -105,9 +105,9 @@ struct Decoded {
   int status = 99;
 };
 
-Decoded decode(std::span<const float> t, int order, int columns = 4) {
+Decoded decode(std::span<const float> t, int order, int columns = 4, float angle_tolerance = 1e-3f) {
   Decoded d;
-  ROTANG(t, 3, columns, order, 1e-4f, 1e-3f, d.reflection, d.angles, d.determinant, d.status);
+  ROTANG(t, 3, columns, order, 1e-4f, angle_tolerance, d.reflection, d.angles, d.determinant, d.status);
   return d;
 }
 
@@ -720,6 +720,38 @@ TEST(NumbraAngles, GimbalLockAndFailures) {
     EXPECT_EQ(d.status, -4) << order;
     EXPECT_EQ(d.reflection, -1);
   }
+}
+
+TEST(NumbraAngles, LockAtTheAngleTolerance) {
+  // With an angle tolerance of 5 degrees the lock starts where cos b falls to 0.0873, between a
+  // middle angle of 84.9 and 85.1. Outside it all three angles come back; inside it the last
+  // rotation of the sequence is dropped, and a rotation without one decodes exactly.
+  for (int order = 1; order <= 6; ++order) {
+    const int first = kSequence[order][0] - 1, middle = kSequence[order][1] - 1, last = kSequence[order][2] - 1;
+    for (float beta : {84.9f, -84.9f, 85.1f, -85.1f}) {
+      SCOPED_TRACE("order " + std::to_string(order) + ", middle " + std::to_string(beta));
+      const bool locked = std::abs(beta) > 85.0f;
+      std::array<float, 3> angles{};
+      angles[first] = 40.0f;
+      angles[middle] = beta;
+      angles[last] = locked ? 0.0f : -25.0f;
+      const Decoded d = decode(compose(order, angles), order, 4, 5.0f);
+      ASSERT_EQ(d.status, 0);
+      expect_near_all(d.angles, angles, 2e-3f, "decoded");
+      if (locked) {
+        angles[last] = -25.0f;
+        const Decoded turned = decode(compose(order, angles), order, 4, 5.0f);
+        EXPECT_EQ(turned.angles[last], 0.0f);
+        EXPECT_NEAR(turned.angles[middle], beta, 2e-3f);
+      }
+    }
+  }
+  // cos b is taken from the matrix, not from sin b, which rounds to 1 here: at 0.001 degrees a
+  // middle angle of 89.99 is still well outside the lock.
+  const std::array<float, 3> steep{10, 89.99f, 30};
+  expect_near_all(decode(compose(1, steep), 1).angles, steep, 2e-3f, "steep");
+  // A tolerance that locks every rotation, even one with sin b = 0, still gives angles.
+  expect_near_all(decode(identity(), 1, 4, 90.0f).angles, std::array<float, 3>{0, 0, 0}, 0.0f, "sin b = 0");
 }
 
 // ---- Constructions ----
