@@ -161,6 +161,15 @@ int soc_entry(int record, int i, std::string_view routine) {
   return kSocEntryWords * i;
 }
 
+// The record of type after record in storage order (none gives the first); IPNONE at the end. The
+// record is made addressable first, so that a bad one stops.
+int next_stored(int type, int record, std::string_view routine) {
+  if (record == IPNONE) return GPTNXT(type, 1);
+  int n = 0;
+  pg_buffer(type, record, n, routine);
+  return GPTNXT(type, record);
+}
+
 }  // namespace
 
 // ---- Names ----
@@ -287,18 +296,12 @@ void DELNAM(int record) {
 
 // The first name record in storage order.
 void GFINAM(int& record) {
-  record = GPTNXT(TYPNAM, 1);
+  record = next_stored(TYPNAM, IPNONE, "GFINAM");
 }
 
 // The name record after a record in storage order (none gives the first); IPNONE at the end.
 void GNXNAM(int record, int& next) {
-  if (record == IPNONE) {
-    next = GPTNXT(TYPNAM, 1);
-    return;
-  }
-  int n = 0;
-  pg_buffer(TYPNAM, record, n, "GNXNAM");
-  next = GPTNXT(TYPNAM, record);
+  next = next_stored(TYPNAM, record, "GNXNAM");
 }
 
 // ---- SOC records ----
@@ -378,18 +381,12 @@ void GSUSOC(int record, int i, int& first, int& second, int& third) {
 
 // The first SOC in storage order.
 void GFISOC(int& record) {
-  record = GPTNXT(TYPSOC, 1);
+  record = next_stored(TYPSOC, IPNONE, "GFISOC");
 }
 
 // The SOC after a record in storage order (none gives the first); IPNONE at the end.
 void GNXSOC(int record, int& next) {
-  if (record == IPNONE) {
-    next = GPTNXT(TYPSOC, 1);
-    return;
-  }
-  int n = 0;
-  pg_buffer(TYPSOC, record, n, "GNXSOC");
-  next = GPTNXT(TYPSOC, record);
+  next = next_stored(TYPSOC, record, "GNXSOC");
 }
 
 // Deletes a SOC.

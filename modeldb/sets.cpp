@@ -165,6 +165,17 @@ class SetInUse {
   bool temporary_ = false;
 };
 
+// Runs a set operation on the slots of two sets, each opened for the call when it is not open; when
+// either cannot be opened the operation does not run.
+template <typename Operation>
+void with_both(int first, int second, std::string_view routine, Operation operation) {
+  SetInUse a(first, routine);
+  if (!a.ok()) return;
+  SetInUse b(second, routine);
+  if (!b.ok()) return;
+  operation(a.slot(), b.slot());
+}
+
 // ---- Member-type entries ----
 
 // One member-type entry.
@@ -420,8 +431,8 @@ void remove_member(OpenSetSlot& s, int e, int member, std::string_view routine) 
   put_entry_word(s, e, t.entry_word4, last - 1);
 }
 
-// The name record of a set is deleted only while the set owns it; a name handed to another object
-// is merely dropped.
+// The name record of a set is deleted only while the set owns it; a name handed to another object,
+// or one that the set only refers to, is merely dropped.
 void drop_name(int set, int name) {
   int owner_type = 0, owner = IPNONE;
   GNAMP(name, owner_type, owner);
@@ -458,7 +469,9 @@ void GNXSET(int set, int& next) {
 }
 
 // Names a set (length 0: unnamed): its old name goes, the name's record is found or created and
-// owned by the set. A name that another set owned is taken from that set.
+// owned by the set. A name that another set owned is taken from that set. A name that an object of
+// another kind owns stays that object's: the set refers to it without owning it, so that deleting
+// or renaming the set never deletes a record that the other object still names.
 void DMPNAM(int set, std::string_view text, int length) {
   const SetLayout& t = layout();
   int old = header_word(set, t.pointer_name, "DMPNAM");
@@ -471,14 +484,12 @@ void DMPNAM(int set, std::string_view text, int length) {
   bool found = false;
   NEWNAM(text, length, record, found, status);
   if (record == IPNONE) return;
-  if (found) {
-    int owner_type = 0, owner = IPNONE;
-    GNAMP(record, owner_type, owner);
-    if (owner_type == TYPSET && owner != set && owner != IPNONE &&
-        header_word(owner, t.pointer_name, "DMPNAM") == record)
-      put_header_word(owner, t.pointer_name, IPNONE, "DMPNAM");
-  }
-  PNAMP(record, TYPSET, set);
+  int owner_type = -1, owner = IPNONE;
+  if (found) GNAMP(record, owner_type, owner);
+  if (owner_type == TYPSET && owner != set && owner != IPNONE &&
+      header_word(owner, t.pointer_name, "DMPNAM") == record)
+    put_header_word(owner, t.pointer_name, IPNONE, "DMPNAM");
+  if (owner == IPNONE || owner_type == TYPSET) PNAMP(record, TYPSET, set);
   put_header_word(set, t.pointer_name, record, "DMPNAM");
 }
 
@@ -586,67 +597,57 @@ void CLSSET(int set) {
 }
 
 // Removes from the first set every member that the second holds for the same identification; an
-// entry of the second set without members stands for its whole data type and empties every entry
-// of that data type.
+// entry of the second set for every superelement stands for its whole data type and empties every
+// entry of the first set of that data type.
 void DIFSET(int first, int second) {
-  SetInUse a(first, "DIFSET");
-  if (!a.ok()) return;
-  SetInUse b(second, "DIFSET");
-  if (!b.ok()) return;
-  OpenSetSlot& target = a.slot();
-  for (int e2 = 1; e2 <= b.slot().entries; ++e2) {
-    Entry given = read_entry(b.slot(), e2);
-    if (given.count == 0) {
-      for (int e1 = 1; e1 <= target.entries; ++e1)
-        if (entry_word(target, e1, layout().entry_data_type) == given.data_type) clear_entry(target, e1);
-      continue;
+  with_both(first, second, "DIFSET", [](OpenSetSlot& target, OpenSetSlot& source) {
+    for (int e2 = 1; e2 <= source.entries; ++e2) {
+      Entry given = read_entry(source, e2);
+      if (given.superelement_type == -1) {
+        for (int e1 = 1; e1 <= target.entries; ++e1)
+          if (entry_word(target, e1, layout().entry_data_type) == given.data_type) clear_entry(target, e1);
+        continue;
+      }
+      for (int member : read_members(given.list, given.count)) {
+        int e1 =
+            holding_entry(target, given.superelement_type, given.superelement_index, given.data_type, member);
+        if (e1 != 0) remove_member(target, e1, member, "DIFSET");
+      }
     }
-    for (int member : read_members(given.list, given.count)) {
-      int e1 =
-          holding_entry(target, given.superelement_type, given.superelement_index, given.data_type, member);
-      if (e1 != 0) remove_member(target, e1, member, "DIFSET");
-    }
-  }
+  });
 }
 
 // Keeps in the first set only the members that the second holds for the same identification. The
 // flag is not used.
 void ISCSET(int first, int second, int) {
-  SetInUse a(first, "ISCSET");
-  if (!a.ok()) return;
-  SetInUse b(second, "ISCSET");
-  if (!b.ok()) return;
-  OpenSetSlot& target = a.slot();
-  for (int e1 = 1; e1 <= target.entries; ++e1) {
-    Entry kept = read_entry(target, e1);
-    for (int member : read_members(kept.list, kept.count))
-      if (holding_entry(b.slot(), kept.superelement_type, kept.superelement_index, kept.data_type, member) ==
-          0)
-        remove_member(target, e1, member, "ISCSET");
-  }
+  with_both(first, second, "ISCSET", [](OpenSetSlot& target, OpenSetSlot& source) {
+    for (int e1 = 1; e1 <= target.entries; ++e1) {
+      Entry kept = read_entry(target, e1);
+      for (int member : read_members(kept.list, kept.count))
+        if (holding_entry(source, kept.superelement_type, kept.superelement_index, kept.data_type, member) ==
+            0)
+          remove_member(target, e1, member, "ISCSET");
+    }
+  });
 }
 
 // Adds the entries of the second set to the first, then every member of the second.
 void UNISET(int first, int second) {
-  SetInUse a(first, "UNISET");
-  if (!a.ok()) return;
-  SetInUse b(second, "UNISET");
-  if (!b.ok()) return;
-  OpenSetSlot& target = a.slot();
-  const OpenSetSlot& source = b.slot();
-  int entries = source.entries;
-  for (int e2 = 1; e2 <= entries; ++e2) {
-    Entry given = read_entry(source, e2);
-    if (exact_entry(target, given.superelement_type, given.superelement_index, given.data_type) == 0 &&
-        add_entry(target, given.superelement_type, given.superelement_index, given.data_type, "UNISET") == 0)
-      return;
-  }
-  for (int e2 = 1; e2 <= entries; ++e2) {
-    Entry given = read_entry(source, e2);
-    for (int member : read_members(given.list, given.count))
-      add_to_set(target, given.superelement_type, given.superelement_index, given.data_type, member,
-                 "UNISET");
-  }
+  with_both(first, second, "UNISET", [](OpenSetSlot& target, OpenSetSlot& source) {
+    int entries = source.entries;
+    for (int e2 = 1; e2 <= entries; ++e2) {
+      Entry given = read_entry(source, e2);
+      if (exact_entry(target, given.superelement_type, given.superelement_index, given.data_type) == 0 &&
+          add_entry(target, given.superelement_type, given.superelement_index, given.data_type, "UNISET") == 0)
+        return;
+    }
+    for (int e2 = 1; e2 <= entries; ++e2) {
+      Entry given = read_entry(source, e2);
+      for (int member : read_members(given.list, given.count))
+        add_to_set(target, given.superelement_type, given.superelement_index, given.data_type, member,
+                   "UNISET");
+    }
+  });
 }
 
 // Deletes a set: every entry's member tree and member list, the member-type list, the name record

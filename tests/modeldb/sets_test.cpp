@@ -63,11 +63,16 @@ class Sets : public PutGet {
     return set;
   }
 
+  // Adds members of the current superelement: per data type its pointers.
+  static void fill(int set, const std::map<int, std::set<int>>& members) {
+    for (const auto& [type, pointers] : members)
+      for (int p : pointers) NEWMBR(set, kHere, 0, type, p);
+  }
+
   // A set of the current superelement's members: per data type its pointers.
   static int make(const std::map<int, std::set<int>>& members) {
     int set = make();
-    for (const auto& [type, pointers] : members)
-      for (int p : pointers) NEWMBR(set, kHere, 0, type, p);
+    fill(set, members);
     return set;
   }
 
@@ -210,6 +215,12 @@ TEST_F(Sets, EntryForEverySuperelementTakesAnySuperelement) {
   NEWMBR(set, 7, 0, kNodes, 14);  // the exact entry takes a new member
   expected.emplace(7, 0, kNodes, 14);
   EXPECT_EQ(contents(set), expected);
+  // Subtracting an entry for every superelement takes all members of its data type, whatever it holds.
+  const int every = make();
+  PTYSET(every, -1, 0, kNodes);
+  NEWMBR(every, 9, 0, kNodes, 99);
+  DIFSET(set, every);
+  EXPECT_EQ(contents(set), (Members{{7, 0, kElements, 13}}));
 }
 
 TEST_F(Sets, RemovalDuringAScanSkipsNoMember) {
@@ -263,26 +274,37 @@ TEST_F(Sets, OperationsAgreeWithTheModel) {
   struct Case {
     std::string_view what;
     Content first, second;
-    std::set<int> whole_types;  // member types that the second set has without members
+    std::set<int> whole_types;     // member types that the second set has for every superelement
+    std::set<int> declared_types;  // member types that the second set declares for this superelement
   } cases[] = {
-      {"empty second", {{kNodes, {1, 2, 3}}, {kElements, {4}}}, {}, {}},
-      {"empty first", {}, {{kNodes, {1}}, {kElements, {2, 3}}}, {}},
-      {"disjoint", {{kNodes, {1, 2}}}, {{kNodes, {3, 4}}, {kElements, {5}}}, {}},
-      {"equal", {{kNodes, {1, 2, 3}}, {kElements, {9}}}, {{kNodes, {1, 2, 3}}, {kElements, {9}}}, {}},
+      {"empty second", {{kNodes, {1, 2, 3}}, {kElements, {4}}}, {}, {}, {}},
+      {"empty first", {}, {{kNodes, {1}}, {kElements, {2, 3}}}, {}, {}},
+      {"disjoint", {{kNodes, {1, 2}}}, {{kNodes, {3, 4}}, {kElements, {5}}}, {}, {}},
+      {"equal", {{kNodes, {1, 2, 3}}, {kElements, {9}}}, {{kNodes, {1, 2, 3}}, {kElements, {9}}}, {}, {}},
       {"overlapping, two types",
        {{kNodes, {1, 2, 3, 4}}, {kElements, {7, 8}}},
        {{kNodes, {3, 4, 5}}, {kElements, {8, 9}}},
+       {},
        {}},
-      {"same pointer, other type", {{kNodes, {1, 2}}}, {{kElements, {1, 2}}}, {}},
-      {"larger than a node", {{kNodes, many}}, {{kNodes, thirds}}, {}},
-      {"whole data type", {{kNodes, {1, 2}}, {kElements, {3, 4}}}, {{kNodes, {2}}}, {kElements}},
+      {"same pointer, other type", {{kNodes, {1, 2}}}, {{kElements, {1, 2}}}, {}, {}},
+      {"larger than a node", {{kNodes, many}}, {{kNodes, thirds}}, {}, {}},
+      {"whole data type", {{kNodes, {1, 2}}, {kElements, {3, 4}}}, {{kNodes, {2}}}, {kElements}, {}},
+      // A selection set that declares nodes and elements but holds only some nodes, or nothing.
+      {"declared types, some members",
+       {{kNodes, {1, 2}}, {kElements, {3, 4}}},
+       {{kNodes, {2}}},
+       {},
+       {kNodes, kElements}},
+      {"declared types, no members", {{kNodes, {1, 2}}, {kElements, {3}}}, {}, {}, {kNodes, kElements}},
   };
   enum Op { kUnion, kDifference, kIntersection };
   for (const Case& c : cases) {
     const Members a = model(c.first), b = model(c.second);
     for (Op op : {kUnion, kDifference, kIntersection}) {
-      int first = make(c.first), second = make(c.second);
-      for (int type : c.whole_types) PTYSET(second, kHere, 0, type);
+      int first = make(c.first), second = make();
+      for (int type : c.whole_types) PTYSET(second, -1, 0, type);
+      for (int type : c.declared_types) PTYSET(second, kHere, 0, type);
+      fill(second, c.second);
       Members expected;
       if (op == kUnion) {
         std::set_union(a.begin(), a.end(), b.begin(), b.end(), std::inserter(expected, expected.end()));
@@ -418,6 +440,26 @@ TEST_F(Sets, NamingRenamingAndHandingNamesOver) {
   GNAMP(record, type, owner);
   EXPECT_EQ(type, TYPSOC);
   EXPECT_EQ(owner, soc);
+
+  // A name that an object of another kind owns stays that object's: the set is named by it, and
+  // deleting the set leaves the record that the other object names.
+  int location = IPNONE, steel = IPNONE, status = -99;
+  NEWSOC(1, kHere, 0, 0, location);
+  NEWNAM("STEEL", 5, steel, found, status);
+  PNAMP(steel, TYPSOC, location);
+  PNMSOC(location, steel);
+  int shared = make();
+  DMPNAM(shared, "steel", 5);
+  EXPECT_EQ(name_of(shared, 5), std::make_pair(std::string("STEEL"), 5));
+  GNAMP(steel, type, owner);
+  EXPECT_EQ(type, TYPSOC);
+  EXPECT_EQ(owner, location);
+  DMDEL(shared);
+  GPENAM("STEEL", 5, record, found);
+  EXPECT_EQ(record, steel);
+  GNAMP(steel, type, owner);
+  EXPECT_EQ(type, TYPSOC);
+  EXPECT_EQ(owner, location);
 }
 
 TEST_F(Sets, StorageOrderAndReopen) {
