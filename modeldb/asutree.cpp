@@ -106,15 +106,7 @@ int step_limit() {
 // ASU lookup: the record of (type, instance); the last record of the type through key 1, then
 // back over the records of equal key. IPNONE when absent.
 int find_instance(int type, int instance) {
-  int sequence = 0;
-  if (GPTKEY(TYPASU, 1, type, sequence) == IPNONE) return IPNONE;
-  for (int q = sequence; q >= 1; --q) {
-    int value = 0;
-    int record = GPTSEQ(TYPASU, 1, q, value);
-    if (record == IPNONE || value != type) break;
-    if (word(record, at().instance) == instance) return record;
-  }
-  return IPNONE;
+  return pg_find_keyed(TYPASU, type, at().instance, instance);
 }
 
 // The number of records of type; last receives the one that comes last in key order.
@@ -383,9 +375,15 @@ int item_position(int lidata) {
   }
 }
 
-// A matrix argument must hold the 12 reals.
-void check_matrix(std::size_t size, std::string_view routine) {
+// Calls access(address, position, length, k) for the 12 matrix reals of a record, k from 0; a
+// matrix argument of fewer than 12 reals stops naming routine.
+template <typename Access>
+void matrix_words(int pointer, std::size_t size, std::string_view routine, Access access) {
   if (size < kMatrixReals) pg_illegal_value("NMATRX", static_cast<int>(size), routine);
+  const Positions p = at();
+  int a = 0, n = 0;
+  BUFDAT(TYPASU, pointer, a, n);
+  for (int k = 0; k < kMatrixReals; ++k) access(a, p.matrix + k * p.real_step, n, static_cast<std::size_t>(k));
 }
 
 }  // namespace
@@ -501,22 +499,16 @@ void PASUTG(int pointer, int tag_number, int tag, int& status) {
 // The 12 reals of a record's transformation matrix.
 void GASUTM(int pointer, std::span<float> matrix, int& status) {
   MainDirectoryScope main("GASUTM");
-  check_matrix(matrix.size(), "GASUTM");
-  const Positions p = at();
-  int a = 0, n = 0;
-  BUFDAT(TYPASU, pointer, a, n);
-  for (int k = 0; k < kMatrixReals; ++k) GEREVA(a, p.matrix + k * p.real_step, n, matrix[static_cast<std::size_t>(k)]);
+  matrix_words(pointer, matrix.size(), "GASUTM",
+               [&](int a, int position, int n, std::size_t k) { GEREVA(a, position, n, matrix[k]); });
   status = 0;
 }
 
 // Puts the 12 reals of a record's transformation matrix.
 void PASUTM(int pointer, std::span<const float> matrix, int& status) {
   MainDirectoryScope main("PASUTM");
-  check_matrix(matrix.size(), "PASUTM");
-  const Positions p = at();
-  int a = 0, n = 0;
-  BUFDAT(TYPASU, pointer, a, n);
-  for (int k = 0; k < kMatrixReals; ++k) PUREVA(a, p.matrix + k * p.real_step, n, matrix[static_cast<std::size_t>(k)]);
+  matrix_words(pointer, matrix.size(), "PASUTM",
+               [&](int a, int position, int n, std::size_t k) { PUREVA(a, position, n, matrix[k]); });
   status = 0;
 }
 

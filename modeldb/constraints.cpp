@@ -85,17 +85,9 @@ void rekey(int type, int record, int value) {
 
 // The boundary condition numbered number (not 0): among the records whose key 1 is number, the one
 // whose number word holds it; IPNONE when none.
-int numbered_boundary(int number, std::string_view routine) {
+int numbered_boundary(int number) {
   const BoundaryLayout& b = pg_layouts().boundary;
-  int sequence = 0;
-  if (GPTKEY(b.type, 1, number, sequence) == IPNONE) return IPNONE;
-  for (int q = sequence; q >= 1; --q) {
-    int value = 0;
-    int record = GPTSEQ(b.type, 1, q, value);
-    if (record == IPNONE || value != number) break;
-    if (word_of(b.type, record, b.number, routine) == number) return record;
-  }
-  return IPNONE;
+  return pg_find_keyed(b.type, number, b.number, number);
 }
 
 // Writes every field of a boundary condition and, for a nonzero number, its key.
@@ -200,7 +192,7 @@ void GTRNIP(int record, int lip, int& pointer) {
 void NEWBND(int number, const DofCodes& codes, int node, int dependency_head, int& record, int& status) {
   const BoundaryLayout& b = pg_layouts().boundary;
   record = IPNONE;
-  if (number != 0 && numbered_boundary(number, "NEWBND") != IPNONE) {
+  if (number != 0 && numbered_boundary(number) != IPNONE) {
     status = -1050;
     return;
   }
@@ -308,7 +300,8 @@ void GLKDEP(int record, int& next) {
 }
 
 // Deletes a record and returns its next one; a chain's first record hands its running count to
-// the next, which becomes the first.
+// the next, which becomes the first. The record before one inside a chain keeps its link: the
+// commands delete a chain from its head on.
 void DELDEP(int& record) {
   if (record == IPNONE) return;
   const DependencyLayout& d = pg_layouts().dependency;

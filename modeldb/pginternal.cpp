@@ -1,5 +1,6 @@
-// Put/get internals: the status exit, the program feature switches and the
-// coordinate key of the node-coordinate search tree.
+// Put/get internals: the status exit, the program feature switches, the
+// lookup of an instance by key and a data word, and the coordinate key of the
+// node-coordinate search tree.
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -170,6 +171,24 @@ std::int32_t pg_put_tag(std::int32_t word, int tag_number, int tag, int tags, st
   if (tag_number >= 4) w %= weight * 10;
   w += (tag - w / weight % 10) * weight;
   return static_cast<std::int32_t>(w);
+}
+
+// Lookup by key: the last instance whose key 1 is value, then back over the equal keys, until one
+// holds word at position.
+int pg_find_keyed(int type, int value, int position, std::int32_t word) {
+  int sequence = 0;
+  if (GPTKEY(type, 1, value, sequence) == IPNONE) return IPNONE;
+  for (int q = sequence; q >= 1; --q) {
+    int key = 0;
+    int record = GPTSEQ(type, 1, q, key);
+    if (record == IPNONE || key != value) break;
+    int address = 0, length = 0;
+    BUFDAT(type, record, address, length);
+    std::int32_t held = 0;
+    GEINVA(address, position, length, held);
+    if (held == word) return record;
+  }
+  return IPNONE;
 }
 
 // Sets where the coordinate tolerance comes from.

@@ -228,6 +228,11 @@ void DELNEL(int node, int element);
 
 // ---- Superelement table lookups ----
 
+// Lookup by key: the instance of type whose search key 1 is value and whose data word position
+// holds word; the last instance with that key is tried first, then the ones before it with the
+// same key. IPNONE when there is none.
+int pg_find_keyed(int type, int value, int position, std::int32_t word);
+
 // The table record of superelement (type, index) (IPNONE when absent); the main directory must be
 // current.
 int find_superelement(int type, int index);

@@ -65,15 +65,7 @@ struct Box {
 // The table record of superelement (type, index): the last record with that type through key 1,
 // then back through the records of equal type.
 int find_superelement(int type, int index) {
-  int sequence = 0;
-  if (GPTKEY(TYPSEL, 1, type, sequence) == IPNONE) return IPNONE;
-  for (int q = sequence; q >= 1; --q) {
-    int value = 0;
-    int record = GPTSEQ(TYPSEL, 1, q, value);
-    if (record == IPNONE || value != type) break;
-    if (table_word(record, kIndex) == index) return record;
-  }
-  return IPNONE;
+  return pg_find_keyed(TYPSEL, type, kIndex, index);
 }
 
 // Creates superelement (type, index) with its own directory, declared by the type definer.

@@ -193,6 +193,14 @@ class AsuTree : public PutGet {
     return pairs;
   }
 
+  // Overwrites data word position of a record (0 the link back, 6 the height), as a damaged file
+  // would hold it; the main directory is current.
+  static void damage(int record, int position, std::int32_t value) {
+    int a = 0, n = 0;
+    BUFDAT(TYPASU, record, a, n);
+    PUINVA(a, position, n, value);
+  }
+
   static std::array<float, 12> matrix(int record) {
     std::array<float, 12> m{};
     m.fill(-99.0F);
@@ -309,6 +317,24 @@ TEST_F(AsuTree, InconsistentCallsStop) {
          refasu(true, B, 2, E, 2, 0);
        },
        routine("REFASU") + broken + std::to_string(e2) + "\n"},
+      // A damaged tree: a link back that names neither the parent nor a previous sibling, a height
+      // above what the children give when growing, one below it when shrinking.
+      {[&] {
+         damage(c2, 0, d);
+         remove(C, 2);
+       },
+       routine("DELASU") + broken + std::to_string(c2) + "\n"},
+      {[&] {
+         damage(d, 6, 9);
+         attach(0, 7);
+         attach(D, 7);
+       },
+       routine("UPDASU") + broken + std::to_string(d) + "\n"},
+      {[&] {
+         damage(d, 6, 0);
+         remove(F, 1);
+       },
+       routine("UPDASU") + broken + std::to_string(d) + "\n"},
       {[&] { link(c2, 304); }, routine("GASUIP") + "ILLEGAL VALUE OF LIP += +304\n"},
       {[&] { item(c2, 310); }, routine("GASUDT") + "ILLEGAL VALUE OF LIDATA += +310\n"},
       {[&] {
