@@ -635,66 +635,123 @@ int NEWDAT(int type, int n, int& status) {
   return p;
 }
 
-// Deletes an instance: its block becomes free, with its entries moved among the free ones or the
-// block put into its size class.
-void DELDAT(int type, int pointer) {
-  bool saved = false;
-  ABCHEC(saved);
+namespace {
+
+// An instance about to be deleted: its type and what the deletion needs of its block.
+struct Doomed {
   Type t;
-  int status = 0;
-  if (!lookup("DELDAT", saved, type, t, status)) return;
-  if (t.h == 0) {
-    fs_exit("DELDAT", saved, -16, {type});
-    return;
-  }
-  int address = live_block("DELDAT", saved, t, pointer);
-  if (address < 0) return;
-  int e = pool_word(address);
+  bool saved = false;
+  int pointer = 0;
+  int e = 0;                               // the block size
+  std::array<int, kMaxKeys + 1> values{};  // key values 1 ... keys
+  int forward = 0, backward = 0;           // list links (types with links)
+};
+
+// Key values 1 ... keys of the live block whose word 0 is at address.
+std::array<int, kMaxKeys + 1> key_values(const Type& t, int address) {
   std::array<int, kMaxKeys + 1> values{};
   for (int m = 1; m <= t.keys; ++m)
     values[static_cast<std::size_t>(m)] = pool_word(address + t.keys_at + m - 1);
-  int forward = t.links ? static_cast<int>(pool_word(address + 1)) : 0;
-  int backward = t.links ? static_cast<int>(pool_word(address + 2)) : 0;
-  Space data = space_of(t, 0);
+  return values;
+}
 
-  // Everything is checked before anything changes, so that a stop leaves the type as it was.
-  if (t.links) {
-    int hwm = hwm_of(t);
-    for (int q : {forward, backward}) {
-      if (q < 1 || q > hwm || q == pointer) stop("DELDAT", -15, type);
-      int size = block_word(data, q, 0);
-      if (size <= 0 || !block_fits(q, size, hwm)) stop("DELDAT", -15, type);
-    }
-    if (block_word(data, forward, 2) != pointer || block_word(data, backward, 1) != pointer)
-      stop("DELDAT", -15, type);
+// The first steps of a deletion: the guard, the type (one with a header) and the live block at
+// pointer, read into d. False after a failed exit.
+bool take_doomed(std::string_view routine, int type, int pointer, Doomed& d) {
+  ABCHEC(d.saved);
+  int status = 0;
+  if (!lookup(routine, d.saved, type, d.t, status)) return false;
+  if (d.t.h == 0) {
+    fs_exit(routine, d.saved, -16, {type});
+    return false;
   }
-  int created = created_of(t), deleted = deleted_of(t);
-  int live = created - deleted;
+  int address = live_block(routine, d.saved, d.t, pointer);
+  if (address < 0) return false;
+  d.pointer = pointer;
+  d.e = pool_word(address);
+  d.values = key_values(d.t, address);
+  d.forward = d.t.links ? static_cast<int>(pool_word(address + 1)) : 0;
+  d.backward = d.t.links ? static_cast<int>(pool_word(address + 2)) : 0;
+  return true;
+}
+
+// Checks, before anything changes, that the doomed block's list neighbours are live blocks that
+// name it; a broken list stops with -15.
+void check_neighbours(std::string_view routine, const Doomed& d) {
+  if (!d.t.links) return;
+  Space data = space_of(d.t, 0);
+  int hwm = hwm_of(d.t);
+  for (int q : {d.forward, d.backward}) {
+    if (q < 1 || q > hwm || q == d.pointer) stop(routine, -15, d.t.id);
+    int size = block_word(data, q, 0);
+    if (size <= 0 || !block_fits(q, size, hwm)) stop(routine, -15, d.t.id);
+  }
+  if (block_word(data, d.forward, 2) != d.pointer || block_word(data, d.backward, 1) != d.pointer)
+    stop(routine, -15, d.t.id);
+}
+
+// The entry of each key list, among the live ones, that holds pointer under its value; a missing
+// one stops with -17. A pointer stands in a list once, so an entry holding both is the one: the
+// entry at the position equal to the value is tried first (the place of every entry in a list of
+// the keys 1 ... n, as the node numbers are), then the binary search.
+std::array<int, kMaxKeys + 1> live_entries(std::string_view routine, const Type& t, int live,
+                                           const std::array<int, kMaxKeys + 1>& values, int pointer) {
   std::array<int, kMaxKeys + 1> at{};
   for (int m = 1; m <= t.keys; ++m) {
-    at[static_cast<std::size_t>(m)] =
-        find_entry(space_of(t, m), 1, live, values[static_cast<std::size_t>(m)], pointer);
-    if (at[static_cast<std::size_t>(m)] == 0) stop("DELDAT", -17, type);
+    std::size_t k = static_cast<std::size_t>(m);
+    Space list = space_of(t, m);
+    int value = values[k];
+    if (value >= 1 && value <= live) {
+      const std::int32_t* w = Entries(list)(value);
+      if (w[0] == value && w[1] == pointer) {
+        at[k] = value;
+        continue;
+      }
+    }
+    at[k] = find_entry(list, 1, live, value, pointer);
+    if (at[k] == 0) stop(routine, -17, t.id);
   }
+  return at;
+}
 
-  if (t.links) {
-    put_block_word(data, forward, 2, backward);
-    put_block_word(data, backward, 1, forward);
+// The last steps of a deletion, once its key lists are done: the block leaves its list, becomes
+// free (size word negated, words cleared), goes into its size class when the type has no keys, and
+// is counted as deleted.
+void free_doomed(const Doomed& d) {
+  Space data = space_of(d.t, 0);
+  if (d.t.links) {
+    put_block_word(data, d.forward, 2, d.backward);
+    put_block_word(data, d.backward, 1, d.forward);
   }
+  int address = address_at(data, d.pointer);
+  pool_word(address) = -d.e;
+  std::fill_n(&pool_word(address + 1), d.e - 1, 0);
+  CNGBUF(address, d.e);
+  if (d.t.keys == 0) put_into_classes(d.t, d.pointer, d.e);
+  set_entry(d.t, 5, deleted_of(d.t) + 1);
+}
+
+}  // namespace
+
+// Deletes an instance: its block becomes free, with its entries moved among the free ones or the
+// block put into its size class.
+void DELDAT(int type, int pointer) {
+  Doomed d;
+  if (!take_doomed("DELDAT", type, pointer, d)) return;
+  const Type& t = d.t;
+  // Everything is checked before anything changes, so that a stop leaves the type as it was.
+  check_neighbours("DELDAT", d);
+  int created = created_of(t);
+  int live = created - deleted_of(t);
+  std::array<int, kMaxKeys + 1> at = live_entries("DELDAT", t, live, d.values, pointer);
   if (t.keys > 0) {
     // Among the free entries behind the last one of a size below e; in every list the same place.
     bool equal = false;
-    int to = search(space_of(t, 1), live + 1, created, e - 1, equal);
+    int to = search(space_of(t, 1), live + 1, created, d.e - 1, equal);
     for (int m = 1; m <= t.keys; ++m) shift(space_of(t, m), at[static_cast<std::size_t>(m)], to);
-    put_entry(space_of(t, 1), to, e, pointer);
+    put_entry(space_of(t, 1), to, d.e, pointer);
   }
-
-  address = address_at(data, pointer);
-  pool_word(address) = -e;
-  std::fill_n(&pool_word(address + 1), e - 1, 0);
-  CNGBUF(address, e);
-  if (t.keys == 0) put_into_classes(t, pointer, e);
-  set_entry(t, 5, deleted + 1);
+  free_doomed(d);
 }
 
 // Makes an instance addressable: the address of its data word 0 and its length (-1 without a
@@ -991,88 +1048,47 @@ void CNGKEY(int type, int pointer, int key, int value) {
 // deleted instance's live entry is then heir's, moved behind the entries of equal key as CNGKEY
 // would move it. With unique keys and heir last in its lists nothing but those few entries moves.
 void DELHEIR(int type, int pointer, int heir) {
-  bool saved = false;
-  ABCHEC(saved);
-  Type t;
-  int status = 0;
-  if (!lookup("DELHEIR", saved, type, t, status)) return;
-  if (t.h == 0) {
-    fs_exit("DELHEIR", saved, -16, {type});
-    return;
-  }
-  int address = live_block("DELHEIR", saved, t, pointer);
-  if (address < 0) return;
-  int e = pool_word(address);
-  std::array<int, kMaxKeys + 1> values{}, heir_values{};
-  for (int m = 1; m <= t.keys; ++m)
-    values[static_cast<std::size_t>(m)] = pool_word(address + t.keys_at + m - 1);
-  int forward = t.links ? static_cast<int>(pool_word(address + 1)) : 0;
-  int backward = t.links ? static_cast<int>(pool_word(address + 2)) : 0;
+  Doomed d;
+  if (!take_doomed("DELHEIR", type, pointer, d)) return;
+  const Type& t = d.t;
   // The heir must stay live: the deleted instance cannot take over its own keys.
   if (heir == pointer) {
-    fs_exit("DELHEIR", saved, -19, {type, heir});
+    fs_exit("DELHEIR", d.saved, -19, {type, heir});
     return;
   }
-  int heir_address = live_block("DELHEIR", saved, t, heir);
+  int heir_address = live_block("DELHEIR", d.saved, t, heir);
   if (heir_address < 0) return;
-  for (int m = 1; m <= t.keys; ++m)
-    heir_values[static_cast<std::size_t>(m)] = pool_word(heir_address + t.keys_at + m - 1);
-  Space data = space_of(t, 0);
+  std::array<int, kMaxKeys + 1> heir_values = key_values(t, heir_address);
 
   // Everything is checked before anything changes, as in DELDAT.
-  if (t.links) {
-    int hwm = hwm_of(t);
-    for (int q : {forward, backward}) {
-      if (q < 1 || q > hwm || q == pointer) stop("DELHEIR", -15, type);
-      int size = block_word(data, q, 0);
-      if (size <= 0 || !block_fits(q, size, hwm)) stop("DELHEIR", -15, type);
-    }
-    if (block_word(data, forward, 2) != pointer || block_word(data, backward, 1) != pointer)
-      stop("DELHEIR", -15, type);
-  }
-  int created = created_of(t), deleted = deleted_of(t);
-  int live = created - deleted;
-  std::array<int, kMaxKeys + 1> at{}, heir_at{};
-  for (int m = 1; m <= t.keys; ++m) {
-    std::size_t k = static_cast<std::size_t>(m);
-    Space list = space_of(t, m);
-    at[k] = find_entry(list, 1, live, values[k], pointer);
-    heir_at[k] = find_entry(list, 1, live, heir_values[k], heir);
-    if (at[k] == 0 || heir_at[k] == 0) stop("DELHEIR", -17, type);
-  }
+  check_neighbours("DELHEIR", d);
+  int created = created_of(t);
+  int live = created - deleted_of(t);
+  std::array<int, kMaxKeys + 1> at = live_entries("DELHEIR", t, live, d.values, pointer);
+  std::array<int, kMaxKeys + 1> heir_at = live_entries("DELHEIR", t, live, heir_values, heir);
 
-  if (t.links) {
-    put_block_word(data, forward, 2, backward);
-    put_block_word(data, backward, 1, forward);
-  }
   if (t.keys > 0) {
     bool equal = false;
-    int to = search(space_of(t, 1), live + 1, created, e - 1, equal);
+    int to = search(space_of(t, 1), live + 1, created, d.e - 1, equal);
     for (int m = 1; m <= t.keys; ++m) {
       std::size_t k = static_cast<std::size_t>(m);
       Space list = space_of(t, m);
       // Heir's entry leaves the live part and becomes the freed block's.
       shift(list, heir_at[k], to);
-      put_entry(list, to, m == 1 ? e : values[k], pointer);
+      put_entry(list, to, m == 1 ? d.e : d.values[k], pointer);
       // The deleted instance's entry, one place further down when heir's stood before it, goes to
       // heir behind every entry of equal key.
       int from = at[k] > heir_at[k] ? at[k] - 1 : at[k];
-      int behind = search(list, 1, live - 1, values[k], equal);
+      int behind = search(list, 1, live - 1, d.values[k], equal);
       shift(list, from, behind);
-      put_entry(list, behind, values[k], heir);
+      put_entry(list, behind, d.values[k], heir);
     }
-    int heir_block = address_at(data, heir);
+    int heir_block = address_at(space_of(t, 0), heir);
     for (int m = 1; m <= t.keys; ++m)
-      pool_word(heir_block + t.keys_at + m - 1) = values[static_cast<std::size_t>(m)];
+      pool_word(heir_block + t.keys_at + m - 1) = d.values[static_cast<std::size_t>(m)];
     CNGBUF(heir_block + t.keys_at, t.keys);
   }
-
-  address = address_at(data, pointer);
-  pool_word(address) = -e;
-  std::fill_n(&pool_word(address + 1), e - 1, 0);
-  CNGBUF(address, e);
-  if (t.keys == 0) put_into_classes(t, pointer, e);
-  set_entry(t, 5, deleted + 1);
+  free_doomed(d);
 }
 
 // Updates key number key used as a table index: entry v belongs to key value v.

@@ -60,20 +60,30 @@ bool switched_on(int word) {
   return (program_switch(word) & 1) != 0;
 }
 
-// One integer word of a node record.
-std::int32_t node_word(int node, int position, std::string_view routine) {
+// One integer word of a record of type (node record or node-element link).
+std::int32_t record_word(int type, int record, int position, std::string_view routine) {
   int length = 0;
-  int address = pg_buffer(layout().type, node, length, routine);
+  int address = pg_buffer(type, record, length, routine);
   std::int32_t value = 0;
   GEINVA(address, position, length, value);
   return value;
 }
 
+// Puts one integer word of a record of type.
+void put_record_word(int type, int record, int position, std::int32_t value, std::string_view routine) {
+  int length = 0;
+  int address = pg_buffer(type, record, length, routine);
+  PUINVA(address, position, length, value);
+}
+
+// One integer word of a node record.
+std::int32_t node_word(int node, int position, std::string_view routine) {
+  return record_word(layout().type, node, position, routine);
+}
+
 // Puts one integer word of a node record.
 void put_node_word(int node, int position, std::int32_t value, std::string_view routine) {
-  int length = 0;
-  int address = pg_buffer(layout().type, node, length, routine);
-  PUINVA(address, position, length, value);
+  put_record_word(layout().type, node, position, value, routine);
 }
 
 // One of the own words of a node-pointer entry.
@@ -94,18 +104,12 @@ void put_entry_word(int entry, int word, std::int32_t value) {
 
 // One word of a node-element link.
 std::int32_t link_word(int link, int word, std::string_view routine) {
-  int length = 0;
-  int address = pg_buffer(layout().link_type, link, length, routine);
-  std::int32_t value = 0;
-  GEINVA(address, word, length, value);
-  return value;
+  return record_word(layout().link_type, link, word, routine);
 }
 
 // Puts one word of a node-element link.
 void put_link_word(int link, int word, std::int32_t value, std::string_view routine) {
-  int length = 0;
-  int address = pg_buffer(layout().link_type, link, length, routine);
-  PUINVA(address, word, length, value);
+  put_record_word(layout().link_type, link, word, value, routine);
 }
 
 // Checks that link's neighbour on the other side names it back; a broken chain stops with the
@@ -121,6 +125,27 @@ void drop_entry(int entry) {
   const int type = layout().pointer_type;
   AVLREM(type, entry, GNPTR());
   AVLDEL(type, entry);
+}
+
+// Makes a node-pointer entry with key and inserts it into the tree: the entry, or IPNONE with status
+// -1020 (no entry made) when the key exists, or with the creation failure after the status exit
+// naming routine.
+int insert_entry(const NodeKey& key, int& status, std::string_view routine) {
+  const NodeLayout& l = layout();
+  int entry = IPNONE;
+  AVLNOD(l.pointer_type, key, l.entry_key_words, l.entry_words, entry, status);
+  if (entry == IPNONE) {
+    status = pg_status_exit(status != 0 ? status : -34, routine);
+    return IPNONE;
+  }
+  int inserted = 0;
+  AVLINI(l.pointer_type, entry, GNPTR(), inserted);
+  if (inserted == kAvlDuplicate) {
+    AVLDEL(l.pointer_type, entry);
+    status = kDuplicateKey;
+    return IPNONE;
+  }
+  return entry;
 }
 
 // A pointer code of the node record: the field it names (kNoPosition where the layout has none)
@@ -271,18 +296,8 @@ void NEWNOD(const NodeKey& key, std::span<const float> coordinates, int& node, i
   status = 0;
   int entry = IPNONE;
   if (switched_on(6)) {
-    AVLNOD(l.pointer_type, key, l.entry_key_words, l.entry_words, entry, status);
-    if (entry == IPNONE) {
-      status = pg_status_exit(status != 0 ? status : -34, "NEWNOD");
-      return;
-    }
-    int inserted = 0;
-    AVLINI(l.pointer_type, entry, GNPTR(), inserted);
-    if (inserted == kAvlDuplicate) {
-      AVLDEL(l.pointer_type, entry);
-      status = kDuplicateKey;
-      return;
-    }
+    entry = insert_entry(key, status, "NEWNOD");
+    if (entry == IPNONE) return;
   }
   int record = pg_new_instance(l.type, l.length, status, "NEWNOD");
   int header = IPNONE, mass = IPNONE;
@@ -335,18 +350,9 @@ void NEWNTP(const NodeKey& key, int& node, int& status) {
   status = 0;
   if (!switched_on(6)) return;
   int last = node_word(node, l.pointer_first_entry, "NEWNTP");
-  int entry = IPNONE;
-  AVLNOD(l.pointer_type, key, l.entry_key_words, l.entry_words, entry, status);
+  int entry = insert_entry(key, status, "NEWNTP");
   if (entry == IPNONE) {
-    status = pg_status_exit(status != 0 ? status : -34, "NEWNTP");
-    return;
-  }
-  int inserted = 0;
-  AVLINI(l.pointer_type, entry, GNPTR(), inserted);
-  if (inserted == kAvlDuplicate) {
-    AVLDEL(l.pointer_type, entry);
-    status = kDuplicateKey;
-    node = IPNONE;
+    if (status == kDuplicateKey) node = IPNONE;
     return;
   }
   if (last == IPNONE) {

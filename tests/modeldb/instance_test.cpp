@@ -835,6 +835,13 @@ TEST_F(Instances, DeletionWithAnHeirLeavesWhatDeletionAndKeyChangesLeave) {
       ASSERT_EQ(image(a, c.layout.keys), image(b, c.layout.keys)) << "round " << round;
     }
   }
+  // The heir must be another live instance.
+  int p = walk(b).front(), dead = create(b, 3);
+  DELDAT(b, dead);
+  for (int heir : {p, dead})
+    EXPECT_EXIT(fstest::must_stop([&] { DELHEIR(b, p, heir); }), ::testing::ExitedWithCode(1),
+                "ROUTINE: DELHEIR .*ATTEMPT TO ACCESS DELETED DATA-INSTANCE.")
+        << heir;
 }
 
 // ---- A random mix against a model ----

@@ -204,6 +204,14 @@ TEST_F(Nodes, NewNodesCountAndADuplicateKeyIsRefused) {
   EXPECT_EQ(find(keys[2]), nodes[2]);
   EXPECT_EQ(find({kSuperelement, 0, 4}), IPNONE);
   EXPECT_EQ(in_sequence(), nodes);
+
+  // A node record without node-pointer entry (as a program without node keys writes it) reports
+  // the key (0, 0, internal number).
+  const NodeLayout& l = pg_layouts().node;
+  int address = 0, length = 0;
+  BUFDAT(l.type, nodes[1], address, length);
+  PUINVA(address, l.pointer_first_entry, length, IPNONE);
+  EXPECT_EQ(key_of(nodes[1]), (NodeKey{0, 0, 2}));
 }
 
 TEST_F(Nodes, TheHighestNumberTakesOverADeletedOne) {
@@ -499,6 +507,13 @@ TEST_F(Nodes, BadCodesValuesAndLinksStop) {
          GNODCO(deleted, c);
        },
        "ROUTINE: BUFDAT"},
+      {[&] {
+         // The main directory has no node-pointer tree.
+         int s = 0, n = 0;
+         CURSEL(-1, 0, s);
+         GIPNOD({1, 0, 1}, n);
+       },
+       "ROUTINE: GNPTR \\*+\n +NO ROOT OF EXSISTING TREE\n"},
   };
   for (const Case& c : cases) EXPECT_EXIT(fstest::must_stop(c.act), ::testing::ExitedWithCode(1), c.pattern);
 }
