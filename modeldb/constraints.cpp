@@ -53,22 +53,6 @@ constexpr int kIeqValues = 42;
 constexpr int kIeqReals = kIeqIntegers + kIeqValues;
 constexpr int kIeqLength = kIeqReals + kIeqValues;
 
-// One integer word of a record of type.
-std::int32_t word_of(int type, int record, int position, std::string_view routine) {
-  int length = 0;
-  int address = pg_buffer(type, record, length, routine);
-  std::int32_t value = 0;
-  GEINVA(address, position, length, value);
-  return value;
-}
-
-// Puts one integer word of a record of type.
-void put_word(int type, int record, int position, std::int32_t value, std::string_view routine) {
-  int length = 0;
-  int address = pg_buffer(type, record, length, routine);
-  PUINVA(address, position, length, value);
-}
-
 // A span of fewer than needed values stops with message -12 naming field and routine.
 void require(std::string_view field, std::size_t given, int needed, std::string_view routine) {
   if (given < static_cast<std::size_t>(needed)) pg_illegal_value(field, static_cast<int>(given), routine);
@@ -181,7 +165,7 @@ int transformation_pointer(int lip, std::string_view routine) {
 void GTRNIP(int record, int lip, int& pointer) {
   const TransformationLayout& t = pg_layouts().transformation;
   int position = transformation_pointer(lip, "GTRNIP");
-  pointer = word_of(t.type, record, position, "GTRNIP");
+  pointer = pg_word(t.type, record, position, "GTRNIP");
 }
 
 }  // namespace
@@ -253,8 +237,8 @@ void NEWDEP(int& head, int first_integer, int pointer, int second_integer, std::
     if (last == IPNONE) {
       head = record;
     } else {
-      put_word(d.type, last, d.pointer_next, record, "NEWDEP");
-      put_word(d.type, head, d.running_count, word_of(d.type, head, d.running_count, "NEWDEP") + 1, "NEWDEP");
+      pg_put_word(d.type, last, d.pointer_next, record, "NEWDEP");
+      pg_put_word(d.type, head, d.running_count, pg_word(d.type, head, d.running_count, "NEWDEP") + 1, "NEWDEP");
     }
   }
   int length = 0;
@@ -296,7 +280,7 @@ void GDEPP(int record, int& pointer, int& second_integer, std::span<int> term_po
 
 // The next record of the chain.
 void GLKDEP(int record, int& next) {
-  next = word_of(TYPDEP, record, pg_layouts().dependency.pointer_next, "GLKDEP");
+  next = pg_word(TYPDEP, record, pg_layouts().dependency.pointer_next, "GLKDEP");
 }
 
 // Deletes a record and returns its next one; a chain's first record hands its running count to
@@ -310,7 +294,7 @@ void DELDEP(int& record) {
   std::int32_t count = 0, next = IPNONE;
   GEINVA(address, d.running_count, length, count);
   GEINVA(address, d.pointer_next, length, next);
-  if (count != 0 && next != IPNONE) put_word(d.type, next, d.running_count, count, "DELDEP");
+  if (count != 0 && next != IPNONE) pg_put_word(d.type, next, d.running_count, count, "DELDEP");
   DELDAT(d.type, record);
   record = next;
 }
@@ -364,20 +348,20 @@ void PTRNP(int record, int number, std::span<const float> matrix) {
 // A transformation's kind.
 void GTRNKD(int record, int& kind) {
   const TransformationLayout& t = pg_layouts().transformation;
-  kind = word_of(t.type, record, t.kind, "GTRNKD");
+  kind = pg_word(t.type, record, t.kind, "GTRNKD");
 }
 
 // Puts a transformation's kind.
 void PTRNKD(int record, int kind) {
   const TransformationLayout& t = pg_layouts().transformation;
-  put_word(t.type, record, t.kind, kind, "PTRNKD");
+  pg_put_word(t.type, record, t.kind, kind, "PTRNKD");
 }
 
 // Puts pointer field 114 or 115 of a transformation.
 void PTRNIP(int record, int lip, int pointer) {
   const TransformationLayout& t = pg_layouts().transformation;
   int position = transformation_pointer(lip, "PTRNIP");
-  put_word(t.type, record, position, pointer, "PTRNIP");
+  pg_put_word(t.type, record, position, pointer, "PTRNIP");
 }
 
 // Pointer field 114 or 115 of a transformation.
@@ -445,12 +429,12 @@ void GIEQP(int record, int& first, int& second, std::span<float> reals, std::spa
 
 // The next record of the chain.
 void GLKIEQ(int record, int& next) {
-  next = word_of(TYPIEQ, record, kIeqNext, "GLKIEQ");
+  next = pg_word(TYPIEQ, record, kIeqNext, "GLKIEQ");
 }
 
 // Puts the next record of the chain.
 void PLKIEQ(int record, int next) {
-  put_word(TYPIEQ, record, kIeqNext, next, "PLKIEQ");
+  pg_put_word(TYPIEQ, record, kIeqNext, next, "PLKIEQ");
 }
 
 }  // namespace korval

@@ -140,18 +140,12 @@ void write_name(int record, const std::string& name, std::string_view routine) {
 
 // One word of a SOC record.
 std::int32_t soc_word(int record, int position, std::string_view routine) {
-  int n = 0;
-  int a = pg_buffer(TYPSOC, record, n, routine);
-  std::int32_t value = 0;
-  GEINVA(a, position, n, value);
-  return value;
+  return pg_word(TYPSOC, record, position, routine);
 }
 
 // Puts one word of a SOC record.
 void put_soc_word(int record, int position, std::int32_t value, std::string_view routine) {
-  int n = 0;
-  int a = pg_buffer(TYPSOC, record, n, routine);
-  PUINVA(a, position, n, value);
+  pg_put_word(TYPSOC, record, position, value, routine);
 }
 
 // The first word of entry i of a SOC; an entry outside 1 to n stops with message -12.

@@ -60,30 +60,14 @@ bool switched_on(int word) {
   return (program_switch(word) & 1) != 0;
 }
 
-// One integer word of a record of type (node record or node-element link).
-std::int32_t record_word(int type, int record, int position, std::string_view routine) {
-  int length = 0;
-  int address = pg_buffer(type, record, length, routine);
-  std::int32_t value = 0;
-  GEINVA(address, position, length, value);
-  return value;
-}
-
-// Puts one integer word of a record of type.
-void put_record_word(int type, int record, int position, std::int32_t value, std::string_view routine) {
-  int length = 0;
-  int address = pg_buffer(type, record, length, routine);
-  PUINVA(address, position, length, value);
-}
-
 // One integer word of a node record.
 std::int32_t node_word(int node, int position, std::string_view routine) {
-  return record_word(layout().type, node, position, routine);
+  return pg_word(layout().type, node, position, routine);
 }
 
 // Puts one integer word of a node record.
 void put_node_word(int node, int position, std::int32_t value, std::string_view routine) {
-  put_record_word(layout().type, node, position, value, routine);
+  pg_put_word(layout().type, node, position, value, routine);
 }
 
 // One of the own words of a node-pointer entry.
@@ -104,12 +88,12 @@ void put_entry_word(int entry, int word, std::int32_t value) {
 
 // One word of a node-element link.
 std::int32_t link_word(int link, int word, std::string_view routine) {
-  return record_word(layout().link_type, link, word, routine);
+  return pg_word(layout().link_type, link, word, routine);
 }
 
 // Puts one word of a node-element link.
 void put_link_word(int link, int word, std::int32_t value, std::string_view routine) {
-  put_record_word(layout().link_type, link, word, value, routine);
+  pg_put_word(layout().link_type, link, word, value, routine);
 }
 
 // Checks that link's neighbour on the other side names it back; a broken chain stops with the

@@ -136,6 +136,22 @@ int pg_buffer(int type, int pointer, int& length, std::string_view routine) {
   return address;
 }
 
+// One integer word of an instance of type.
+std::int32_t pg_word(int type, int pointer, int position, std::string_view routine) {
+  int length = 0;
+  int address = pg_buffer(type, pointer, length, routine);
+  std::int32_t value = 0;
+  GEINVA(address, position, length, value);
+  return value;
+}
+
+// Puts one integer word of an instance of type.
+void pg_put_word(int type, int pointer, int position, std::int32_t value, std::string_view routine) {
+  int length = 0;
+  int address = pg_buffer(type, pointer, length, routine);
+  PUINVA(address, position, length, value);
+}
+
 namespace {
 
 // Message -21 with the field name and value, then a system error naming routine.

@@ -200,6 +200,12 @@ void XYZKEY(std::span<const float> point, float tolerance, int& low_key, int& ke
 // negative length (a type without length word) stops with message -10 naming routine.
 int pg_buffer(int type, int pointer, int& length, std::string_view routine);
 
+// One integer word of an instance of type, with pg_buffer's checks naming routine.
+std::int32_t pg_word(int type, int pointer, int position, std::string_view routine);
+
+// Puts one integer word of an instance of type, with pg_buffer's checks naming routine.
+void pg_put_word(int type, int pointer, int position, std::int32_t value, std::string_view routine);
+
 // Tag tag_number of a tag word of tags one-digit tags (tag 1 the units digit); a tag number outside
 // 1 to tags stops with message -21 ("ITAGNO") naming routine.
 int pg_get_tag(std::int32_t word, int tag_number, int tags, std::string_view routine);

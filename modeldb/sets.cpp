@@ -72,18 +72,12 @@ OpenSetSlot& slot_at(int slot) {
 
 // One word of a set header.
 std::int32_t header_word(int set, int position, std::string_view routine) {
-  int n = 0;
-  int a = pg_buffer(TYPSET, set, n, routine);
-  std::int32_t value = 0;
-  GEINVA(a, position, n, value);
-  return value;
+  return pg_word(TYPSET, set, position, routine);
 }
 
 // Puts one word of a set header.
 void put_header_word(int set, int position, std::int32_t value, std::string_view routine) {
-  int n = 0;
-  int a = pg_buffer(TYPSET, set, n, routine);
-  PUINVA(a, position, n, value);
+  pg_put_word(TYPSET, set, position, value, routine);
 }
 
 // ---- Open-set slots ----
