@@ -205,7 +205,10 @@ void PBNDP(int record, int number, const DofCodes& codes, int node, int dependen
 
 // Deletes a boundary condition.
 void DELBND(int record) {
-  DELDAT(pg_layouts().boundary.type, record);
+  const int type = pg_layouts().boundary.type;
+  int length = 0;
+  pg_buffer(type, record, length, "DELBND");
+  DELDAT(type, record);
 }
 
 // ---- Linear dependencies ----
@@ -388,7 +391,10 @@ void GSQTRN(int sequence, int& record) {
 
 // Deletes a transformation.
 void DELTRN(int record) {
-  DELDAT(pg_layouts().transformation.type, record);
+  const int type = pg_layouts().transformation.type;
+  int length = 0;
+  pg_buffer(type, record, length, "DELTRN");
+  DELDAT(type, record);
 }
 
 // ---- Inequality constraints ----

@@ -13,6 +13,10 @@
 // - Inconsistent calls (a missing or duplicate superelement, a bad index, a
 //   bad pointer or data-item code) put the put/get message (SPGMSG) and stop
 //   with a system error naming the routine.
+// - Data-kind routines (nodes, constraints, sets, names and the other record
+//   kinds) carry no status; a pointer that addresses no live record of the
+//   kind stops the program in the file system's BUFDAT, which the system
+//   error names, unless the routine's comment says otherwise.
 // - Exactly one directory is current. The frame remembers the current
 //   superelement; routines that work in the main directory switch to it and
 //   back, so a caller never notices the switch. Data-kind routines work in
@@ -135,7 +139,8 @@ void set_type_definer(TypeDefiner definer);
 // that is not a model file (record 1 unreadable or no main directory) is no stop either: its
 // file-system status (-29, -4, or what the directory check finds) comes back after the file
 // system's message. A refused file's records are dropped from the buffer pool, so that the unit
-// can next be opened on another file.
+// can next be opened on another file. Nothing kept of a file opened before carries over: no set
+// is open, no virtual array fixed, and coordinate indexes are not maintained until NODDST or BLDNXZ.
 void NPGFIL(int unit, int handle, bool new_file, std::string& program_name, int& program_number, int& status);
 
 // Gets integer value ix_integer and/or real value ix_real of the administration record (an index of
@@ -302,7 +307,8 @@ void GNODID(int node, int lidata, int& value);
 void PNODNO(int node, int number);
 // A pointer field of a node by code; with n above 0 only code 22: the element of the n-th link.
 void GNODIP(int node, int n, int lip, int& pointer);
-// Puts a pointer field of a node: codes 2, 3, 4, 120-124, 135, 136.
+// Puts a pointer field of a node: codes 2, 3, 4, 124, 135, 136, and 120-123 in layouts that have
+// them (another code stops).
 void PNODIP(int node, int n, int lip, int pointer);
 // Tag tag_number (1-5) of a node.
 void GNODTG(int node, int tag_number, int& tag);
@@ -408,8 +414,8 @@ void PLKIEQ(int record, int next);
 // ---- Sets (current directory, types 170 and 171) ----
 // Set errors ("CANNOT OPEN NONE-SET", "SET ALREADY OPENED", "TOO MANY OPENED SETS", "TOO MANY OPEN
 // SETS", "SET NOT OPEN", "TYPES TWICE IN ITYPS") are issued as error messages and the call returns
-// without change. At most three sets are open at a time; a routine that needs a set that is not
-// open opens it for the time of the call.
+// without change. At most three sets are open at a time, each in the directory that was current
+// when it was opened; a routine that needs a set that is not open opens it for the time of the call.
 
 // Creates an empty set.
 void NEWSET(int& set);

@@ -19,7 +19,8 @@ namespace korval {
 // without switch 1 or when the directory has no such tree.
 int coordinate_tree_root();
 
-// Enters node with coordinates into the current directory's index when maintenance is on.
+// Enters node with coordinates into the current directory's index when maintenance is on; status
+// -12 (nothing entered) when the directory is full.
 void xyz_enter(int node, std::span<const float> coordinates, int& status, std::string_view routine);
 
 // Removes node's entry, which was made for coordinates, from the current directory's index. With

@@ -472,6 +472,8 @@ void GFINOD(int& node) {
 
 // The node after node in storage order; IPNONE at the end.
 void GNXNOD(int node, int& next) {
+  int length = 0;
+  pg_buffer(layout().type, node, length, "GNXNOD");
   next = GPTNXT(layout().type, node);
 }
 

@@ -256,7 +256,13 @@ void NPGFIL(int unit, int handle, bool new_file, std::string& program_name, int&
   state.unit = unit;
   state.handle = handle;
   state.current_directory = state.current_sel = state.current_aux = IPNONE;
+  // What the frame keeps of the file given up goes: the companions of its coordinate indexes, its
+  // open sets and fixed virtual arrays (whose buffers left the pool with it), and the maintenance
+  // of coordinate indexes, which starts off for every file as at start-up.
   xyz_forget(IPNONE);
+  for (OpenSetSlot& slot : state.open_sets) slot = OpenSetSlot{};
+  for (ArraySlot& slot : state.arrays) slot = ArraySlot{};
+  state.coordinates_maintained = false;
   if (new_file) {
     status = create_model(unit);
     if (status != 0) return;

@@ -7,10 +7,12 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "modeldb/harpen.h"
 #include "modeldb/togrim.h"
@@ -33,12 +35,20 @@ struct ArraySlot {
 // One slot of the open-set table (filled in by the set routines).
 struct OpenSetSlot {
   bool in_use = false;
-  int set = IPNONE;       // the set header
-  int member_types = 0;   // virtual-array slot of the member-type list (fixed while open)
-  int entries = 0;        // entries in the member-type list
-  int scan_type = 0;      // data type of the scan (POSSET)
-  int current_entry = 0;  // entry being scanned; 0 at the end or before POSSET
-  int position = 0;       // members of the current entry already returned
+  int set = IPNONE;        // the set header
+  int directory = IPNONE;  // the directory current when the set was opened (none: main)
+  int member_types = 0;    // virtual-array slot of the member-type list (fixed while open)
+  int entries = 0;         // entries in the member-type list
+  int scan_type = 0;       // data type of the scan (POSSET)
+  int current_entry = 0;   // entry being scanned; 0 at the end or before POSSET
+  int position = 0;        // members of the current entry already returned
+  // The lookup of entries 1 to indexed of the member-type list (the set routines bring it up to
+  // entries): each entry by (data type, superelement type, superelement index), the entries that
+  // stand for every superelement by data type in list order, and the largest entry number.
+  int indexed = 0;
+  std::map<std::array<int, 3>, int> by_identification;
+  std::map<int, std::vector<int>> every_superelement;
+  int largest_number = 0;
 };
 
 inline constexpr int kArraySlots = 25;
@@ -196,8 +206,9 @@ void XYZKEY(std::span<const float> point, float tolerance, int& low_key, int& ke
 
 // ---- Data-kind accessors ----
 
-// Makes an instance of type addressable: its pool address, with length its length in words; a
-// negative length (a type without length word) stops with message -10 naming routine.
+// Makes an instance of type addressable: its pool address, with length its length in words. A
+// pointer that addresses no live instance of type stops in BUFDAT, naming it; a negative length (a
+// type without length word) stops with message -10 naming routine.
 int pg_buffer(int type, int pointer, int& length, std::string_view routine);
 
 // One integer word of an instance of type, with pg_buffer's checks naming routine.
@@ -242,6 +253,12 @@ int pg_find_keyed(int type, int value, int position, std::int32_t word);
 // The table record of superelement (type, index) (IPNONE when absent); the main directory must be
 // current.
 int find_superelement(int type, int index);
+
+// ---- Open sets ----
+
+// Frees the open-set slots of the sets of directory (one that is being deleted), releasing their
+// member-type lists without writing them back.
+void release_open_sets(int directory);
 
 // ---- Virtual arrays ----
 

@@ -118,6 +118,7 @@ void DELSEL(int type, int index, int& status) {
   int record = existing("DELSEL", type, index);
   int directory = table_word(record, kDirectory);
   xyz_forget(directory);
+  release_open_sets(directory);
   int st = 0;
   DELDIR(s.unit, -1, directory, st);
   if (st != 0) {

@@ -20,8 +20,13 @@
 // for in both; a set holds it once.
 //
 // An open set occupies one of 3 slots: its member-type list stays fixed in a
-// virtual-array slot and the header is written whenever the list changes.
-// Routines that need a set that is not open open it for the time of the call.
+// virtual-array slot and the header is written whenever the list changes. A
+// set is open in the directory that was current when it was opened: another
+// directory's set with the same pointer is another set, and a directory that
+// is deleted takes its open sets with it. The slot keeps a lookup of the
+// entries by identification, so that finding a member's entry does not read
+// the whole list. Routines that need a set that is not open open it for the
+// time of the call.
 // The set errors are issued as error messages and the call returns.
 #include <algorithm>
 #include <array>
@@ -82,11 +87,12 @@ void put_header_word(int set, int position, std::int32_t value, std::string_view
 
 // ---- Open-set slots ----
 
-// The slot of an open set; 0 when it is not open.
+// The slot of an open set of the current directory; 0 when it is not open.
 int slot_of(int set) {
   if (set == IPNONE) return 0;
+  const int here = pg_state().current_directory;
   for (int s = 1; s <= kOpenSetSlots; ++s)
-    if (slot_at(s).in_use && slot_at(s).set == set) return s;
+    if (slot_at(s).in_use && slot_at(s).set == set && slot_at(s).directory == here) return s;
   return 0;
 }
 
@@ -106,6 +112,7 @@ int load_slot(int set, std::string_view routine) {
   s = OpenSetSlot{};
   s.in_use = true;
   s.set = set;
+  s.directory = pg_state().current_directory;
   s.member_types = array;
   s.entries = entries;
   return free;
@@ -215,27 +222,42 @@ Entry read_entry(const OpenSetSlot& s, int e) {
   return entry;
 }
 
-// The entry of exactly (superelement type, index, data type); 0 when there is none.
-int exact_entry(const OpenSetSlot& s, int superelement_type, int superelement_index, int data_type) {
+// Brings the slot's entry lookup up to its entry count, reading the entries added since.
+void index_entries(OpenSetSlot& s) {
   const SetLayout& t = layout();
-  for (int e = 1; e <= s.entries; ++e)
-    if (entry_word(s, e, t.entry_data_type) == data_type &&
-        entry_word(s, e, t.entry_superelement_type) == superelement_type &&
-        entry_word(s, e, t.entry_superelement_index) == superelement_index)
-      return e;
-  return 0;
+  for (int e = s.indexed + 1; e <= s.entries; ++e) {
+    const int data_type = entry_word(s, e, t.entry_data_type);
+    const int superelement_type = entry_word(s, e, t.entry_superelement_type);
+    const int superelement_index = entry_word(s, e, t.entry_superelement_index);
+    s.by_identification.try_emplace({data_type, superelement_type, superelement_index}, e);
+    if (superelement_type == -1) s.every_superelement[data_type].push_back(e);
+    s.largest_number = std::max(s.largest_number, entry_word(s, e, t.entry_number));
+  }
+  s.indexed = s.entries;
+}
+
+// The entry of exactly (superelement type, index, data type); 0 when there is none.
+int exact_entry(OpenSetSlot& s, int superelement_type, int superelement_index, int data_type) {
+  index_entries(s);
+  auto found = s.by_identification.find({data_type, superelement_type, superelement_index});
+  return found == s.by_identification.end() ? 0 : found->second;
+}
+
+// The entries of a data type that stand for every superelement, in list order.
+std::span<const int> every_superelement_entries(OpenSetSlot& s, int data_type) {
+  index_entries(s);
+  auto found = s.every_superelement.find(data_type);
+  if (found == s.every_superelement.end()) return {};
+  return found->second;
 }
 
 // The entry that holds members of (superelement type, index, data type): the exact one, else the
 // first of the data type that stands for every superelement; 0 when there is none.
-int member_entry(const OpenSetSlot& s, int superelement_type, int superelement_index, int data_type) {
+int member_entry(OpenSetSlot& s, int superelement_type, int superelement_index, int data_type) {
   int e = exact_entry(s, superelement_type, superelement_index, data_type);
   if (e != 0) return e;
-  const SetLayout& t = layout();
-  for (e = 1; e <= s.entries; ++e)
-    if (entry_word(s, e, t.entry_data_type) == data_type && entry_word(s, e, t.entry_superelement_type) == -1)
-      return e;
-  return 0;
+  std::span<const int> every = every_superelement_entries(s, data_type);
+  return every.empty() ? 0 : every.front();
 }
 
 // The first entry from e on with the data type; 0 when there is none.
@@ -249,8 +271,8 @@ int next_entry_of_type(const OpenSetSlot& s, int e, int data_type) {
 int add_entry(OpenSetSlot& s, int superelement_type, int superelement_index, int data_type,
               std::string_view routine) {
   const SetLayout& t = layout();
-  int number = 0;
-  for (int e = 1; e <= s.entries; ++e) number = std::max(number, entry_word(s, e, t.entry_number));
+  index_entries(s);
+  const int number = s.largest_number;
   int e = s.entries + 1;
   const std::array<std::pair<int, std::int32_t>, 8> words{{{t.entry_member_list, IPNONE},
                                                            {t.entry_data_type, data_type},
@@ -301,15 +323,11 @@ bool holds(const Entry& entry, int member) {
 
 // The entry that holds a member of (superelement type, index, data type): the exact entry when it
 // holds it, else the first entry of the data type for every superelement that does; 0 when none.
-int holding_entry(const OpenSetSlot& s, int superelement_type, int superelement_index, int data_type,
-                  int member) {
-  const SetLayout& t = layout();
+int holding_entry(OpenSetSlot& s, int superelement_type, int superelement_index, int data_type, int member) {
   int exact = exact_entry(s, superelement_type, superelement_index, data_type);
   if (exact != 0 && holds(read_entry(s, exact), member)) return exact;
-  for (int e = 1; e <= s.entries; ++e)
-    if (e != exact && entry_word(s, e, t.entry_data_type) == data_type &&
-        entry_word(s, e, t.entry_superelement_type) == -1 && holds(read_entry(s, e), member))
-      return e;
+  for (int e : every_superelement_entries(s, data_type))
+    if (e != exact && holds(read_entry(s, e), member)) return e;
   return 0;
 }
 
@@ -434,6 +452,17 @@ void drop_name(int set, int name) {
 }
 
 }  // namespace
+
+// Frees the slots of the open sets of a directory, releasing their member-type lists.
+void release_open_sets(int directory) {
+  for (int slot = 1; slot <= kOpenSetSlots; ++slot) {
+    OpenSetSlot& s = slot_at(slot);
+    if (!s.in_use || s.directory != directory) continue;
+    int root = IPNONE, status = 0;
+    RELARR(root, s.member_types, status);
+    s = OpenSetSlot{};
+  }
+}
 
 // ---- Sets ----
 

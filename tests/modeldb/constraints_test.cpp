@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "modeldb/harpen.h"
@@ -272,8 +273,10 @@ TEST_F(Constraints, BoundaryRoundTripAndRenumbering) {
   EXPECT_EQ(get_bnd(three).number, 3);
   DELBND(three);
   EXPECT_EQ(count(bnd_type()), 3);
-  EXPECT_EXIT(fstest::must_stop([&] { get_bnd(three); }), ::testing::ExitedWithCode(1),
-              "ROUTINE: BUFDAT .*ATTEMPT TO ACCESS DELETED DATA-INSTANCE.");
+  const std::function<void()> dead_uses[] = {[&] { get_bnd(three); }, [&] { DELBND(three); }};
+  for (const auto& act : dead_uses)
+    EXPECT_EXIT(fstest::must_stop(act), ::testing::ExitedWithCode(1),
+                "ROUTINE: BUFDAT .*ATTEMPT TO ACCESS DELETED DATA-INSTANCE.");
   new_bnd(3, status);
   EXPECT_EQ(status, 0);
 }
@@ -332,6 +335,27 @@ TEST_F(Constraints, DependencyChainFindsAndFillsRecordsByIdentification) {
   EXPECT_EQ(chain(head), records);
   for (std::size_t k = 0; k < deps.size(); ++k) EXPECT_EQ(find_dep(head, deps[k]), records[k]) << k;
   EXPECT_EQ(get_dep(head, 1).coefficients[at(4, 6)], -2.5f);
+}
+
+TEST_F(Constraints, DependencyChainHangsFromTheBoundaryCondition) {
+  // A dependent node's boundary condition holds the head of its chain: the first NEWDEP sets the
+  // head, the caller writes it back, and the chain is found again from the record after a reopen.
+  int status = -99;
+  const int node = 31;
+  const int record = new_bnd(0, status, {3, 0, 0, 0, 0, 0}, node);
+  ASSERT_EQ(status, 0);
+  Bnd b = get_bnd(record);
+  ASSERT_EQ(b.head, IPNONE);
+  const std::vector<Dep> deps = {{0, node, 0, {40}, {0}}, {0, node, 0, {41}, {0}}};
+  int head = b.head;
+  for (const Dep& d : deps) new_dep(head, d, 0.5f, 1, 1);
+  PBNDP(record, b.number, b.codes, b.node, head);
+  reopen_here();
+  b = get_bnd(record);
+  EXPECT_EQ(b.node, node);
+  const std::vector<int> records = chain(b.head);
+  ASSERT_EQ(records.size(), deps.size());
+  for (std::size_t k = 0; k < deps.size(); ++k) EXPECT_EQ(find_dep(b.head, deps[k]), records[k]) << k;
 }
 
 TEST_F(Constraints, DependencyReadReturnsAtMostTheWantedTerms) {
@@ -508,6 +532,8 @@ TEST_F(Constraints, TransformationsAreNumberedAndKeptInNumberOrder) {
   GIPTRN(2, record);
   EXPECT_EQ(record, IPNONE);
   EXPECT_EQ(count(trn_type()), 6);
+  EXPECT_EXIT(fstest::must_stop([&] { DELTRN(records[1]); }), ::testing::ExitedWithCode(1),
+              "ROUTINE: BUFDAT .*ATTEMPT TO ACCESS DELETED DATA-INSTANCE.");
 }
 
 TEST_F(Constraints, TransformationKindAndPointerFields) {

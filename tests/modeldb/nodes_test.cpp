@@ -364,6 +364,12 @@ TEST_F(Nodes, PointerFieldsRoundTripByCode) {
   int node = make({1, 0, 1}, 1), other = make({1, 0, 2}, 2);
   const std::vector<int> puttable{2, 3, 4, 124, 135, 136};
   for (int code : puttable) PNODIP(node, 0, code, 1000 + code);
+  // Code 3 is the node's local transformation, word 8 of this program's layout.
+  int address = 0, length = 0;
+  std::int32_t word8 = -9;
+  BUFDAT(pg_layouts().node.type, node, address, length);
+  GEINVA(address, 8, length, word8);
+  EXPECT_EQ(word8, 1003);
   // Fields this layout lacks read as none (120-123), zero (data item 220) and zeros (GNODXD).
   auto check = [&] {
     for (int code : puttable) {
@@ -507,6 +513,11 @@ TEST_F(Nodes, BadCodesValuesAndLinksStop) {
          GNODCO(deleted, c);
        },
        "ROUTINE: BUFDAT"},
+      {[&] {
+         int next = 0;
+         GNXNOD(deleted, next);
+       },
+       "ROUTINE: BUFDAT .*ATTEMPT TO ACCESS DELETED DATA-INSTANCE."},
       {[&] {
          // The main directory has no node-pointer tree.
          int s = 0, n = 0;

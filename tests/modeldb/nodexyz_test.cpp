@@ -365,6 +365,24 @@ TEST_F(NodeIndex, NodeWithoutEntryStopsWhileMaintained) {
   EXPECT_EQ(search({0, 0, 0}).size(), 1u);
 }
 
+TEST_F(NodeIndex, AFileTakenOnStartsWithMaintenanceOff) {
+  // The index holds the first node; the second was made while maintenance was off.
+  int entered = make({1, 1, 1});
+  NODDST(false);
+  int outside = make({4, 4, 4});
+  NODDST(true);
+  // The same file taken on again in the same program: maintenance is off as at start-up, so the
+  // node without entry goes without a stop and the index still serves the other.
+  CLSFIL(kUnit, -1);
+  close();
+  ASSERT_EQ(open_model(false), 0);
+  EXPECT_FALSE(pg_state().coordinates_maintained);
+  int status = -99;
+  CURSEL(1, 0, status);
+  remove(outside);
+  EXPECT_EQ(nodes_of(search({1, 1, 1})), std::vector<int>{entered});
+}
+
 TEST_F(NodeIndex, CompanionAnswersAsTheScanDoes) {
   use_tolerance(0.5f);
   std::mt19937 rng(2024);

@@ -329,6 +329,47 @@ TEST_F(Sets, OperationsAgreeWithTheModel) {
   EXPECT_EQ(count(TYPARR), 0);
 }
 
+TEST_F(Sets, ManyMemberTypesKeepTheirMembersApart) {
+  // An entry per superelement, made while the set is open, and one for the elements of every
+  // superelement.
+  const int set = make();
+  OPNSET(set);
+  Members expected;
+  for (int type = 1; type <= 30; ++type)
+    for (int p : {type, 100 + type}) {
+      NEWMBR(set, type, 0, kNodes, p);
+      expected.emplace(type, 0, kNodes, p);
+    }
+  PTYSET(set, -1, 0, kElements);
+  for (int type = 1; type <= 30; type += 3) {
+    NEWMBR(set, type, 0, kElements, 500 + type);
+    expected.emplace(-1, 0, kElements, 500 + type);
+  }
+  NEWMBR(set, 12, 0, kNodes, 12);     // held already
+  NEWMBR(set, 4, 0, kElements, 501);  // held by the entry for every superelement
+  NEWMBR(set, 7, 0, kNodes, 12);      // another superelement's node 12: a member of its own
+  expected.emplace(7, 0, kNodes, 12);
+  DELMBR(set, 20, 0, kNodes, 120);
+  DELMBR(set, 19, 0, kElements, 519);
+  DELMBR(set, 21, 0, kNodes, 20);  // not held for superelement 21: nothing happens
+  expected.erase({20, 0, kNodes, 120});
+  expected.erase({-1, 0, kElements, 519});
+  EXPECT_EQ(issued_by([&] { PTYSET(set, 30, 0, kNodes); }), error("TYPES TWICE IN ITYPS"));
+  CLSSET(set);
+  EXPECT_EQ(contents(set), expected);
+  // A union with a set whose entries come in another order, some of them new.
+  const int other = make();
+  for (int type = 35; type >= 25; --type) {
+    NEWMBR(other, type, 0, kNodes, 900 + type);
+    expected.emplace(type, 0, kNodes, 900 + type);
+  }
+  UNISET(set, other);
+  EXPECT_EQ(contents(set), expected);
+  ASSERT_EQ(reopen(), 0);
+  select();
+  EXPECT_EQ(contents(set), expected);
+}
+
 TEST_F(Sets, OperationsOnASetWithItselfAndOnOpenSets) {
   const std::map<int, std::set<int>> content{{kNodes, {1, 2, 3}}, {kElements, {4}}};
   const int set = make(content), other = make({{kNodes, {3, 5}}});
@@ -494,6 +535,52 @@ TEST_F(Sets, StorageOrderAndReopen) {
   NEWMBR(b, 8, 0, kNodes, 10);
   EXPECT_EQ(contents(b), (Members{{-1, 0, kNodes, 10}}));
   EXPECT_EQ(issued_by([&] { PTYSET(b, -1, 0, kNodes); }), error("TYPES TWICE IN ITYPS"));
+}
+
+TEST_F(Sets, OpenSetsBelongToTheirDirectoryAndFile) {
+  auto in_use = [] {  // the virtual-array slots taken
+    const auto& arrays = pg_state().arrays;
+    return std::count_if(arrays.begin() + 1, arrays.end(), [](const ArraySlot& s) { return s.in_use; });
+  };
+  // Another superelement's first set has a's pointer but is another set, with a slot of its own.
+  const int a = make({{kNodes, {1, 2}}});
+  int status = -99;
+  NEWSEL(6, 0, status);
+  CURSEL(6, 0, status);
+  const int b = make({{kElements, {7}}});
+  ASSERT_EQ(b, a);
+  select();
+  OPNSET(a);
+  CURSEL(6, 0, status);
+  EXPECT_EQ(issued_by([&] { OPNSET(b); }), error(""));
+  EXPECT_EQ(scan(b, kElements), (std::vector<Member>{{kHere, 0, kElements, 7}}));
+  EXPECT_EQ(scan(b, kNodes), std::vector<Member>{});
+  select();
+  EXPECT_EQ(scan(a, kNodes), (std::vector<Member>{{kHere, 0, kNodes, 1}, {kHere, 0, kNodes, 2}}));
+  EXPECT_EQ(scan(a, kElements), std::vector<Member>{});
+  // Deleting superelement 6 takes its open set with it: three slots for the sets here again.
+  DELSEL(6, 0, status);
+  ASSERT_EQ(status, 0);
+  select();
+  EXPECT_EQ(in_use(), 1);
+  const int c = make(), d = make();
+  EXPECT_EQ(issued_by([&] {
+              OPNSET(c);
+              OPNSET(d);
+            }),
+            error(""));
+  // Another file taken on in the same program starts with no set open and no array fixed.
+  CLSFIL(kUnit, -1);
+  close();
+  ASSERT_EQ(open_model(false), 0);
+  EXPECT_EQ(in_use(), 0);
+  select();
+  EXPECT_EQ(issued_by([&] { CLSSET(a); }), error("SET NOT OPEN"));
+  EXPECT_EQ(contents(a), model({{kNodes, {1, 2}}}));
+  EXPECT_EQ(issued_by([&] {
+              for (int set : {a, c, d}) OPNSET(set);
+            }),
+            error(""));
 }
 
 TEST_F(Sets, DeadSetsStop) {
