@@ -108,7 +108,6 @@ void NTPMAT(std::string_view, int& status) {
 // head), the node masses, the node-element links and the node-coordinate tree (with its root).
 void NTPNOD(std::string_view, int& status) {
   const NodeLayout& layout = pg_layouts().node;
-  HarpenState& s = pg_state();
   if (!declare(layout.type, true, 1, "NTPNOD", status)) return;
   if (switched_on(6)) {
     if (!declare_avl(layout.pointer_type, "NTPNOD", status)) return;
@@ -122,11 +121,9 @@ void NTPNOD(std::string_view, int& status) {
   }
   if (switched_on(2) && !declare(layout.mass_type, false, 0, "NTPNOD", status)) return;
   if (switched_on(3) && !declare(layout.link_type, false, 0, "NTPNOD", status)) return;
-  s.coordinate_root = IPNONE;
   if (switched_on(1)) {
     int root = IPNONE;
     if (!declare_tree(layout.coordinate_type, 1, "NTPNOD", root, status)) return;
-    s.coordinate_root = root;
   }
 }
 

@@ -215,7 +215,6 @@ void INIMDB(std::string_view name, int program_number, int integer_count, int re
   state.ni = words_per_integer;
   state.unit = state.handle = 0;
   state.current_directory = state.current_sel = state.current_aux = IPNONE;
-  state.coordinate_root = IPNONE;
   int names = (kNameCharacters + bytes_per_word - 1) / bytes_per_word;
   state.adm_name_words = names;
   state.adm_length = integer_count + names + words_per_real * real_count + 7;

@@ -75,9 +75,6 @@ struct HarpenState {
   std::string program_name = std::string(20, ' ');  // the calling program's code, 20 characters
   std::array<int, 9> switches{};                    // words 1-8: -1 true, 0 false
   TypeDefiner type_definer = nullptr;
-  // The node-coordinate tree root that NTPNOD declared last (the first type-14 instance of that
-  // directory); none without switch 1.
-  int coordinate_root = IPNONE;
   // Main-directory records: the lengths of a table record, an instance-tree record and the
   // administration record, and the administration record's words of the program name (its value
   // counts and arrays follow the name).

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "modeldb/harpen.h"
+#include "modeldb/nodeindex.h"
 #include "modeldb/pgstate.h"
 #include "modeldb/togrim.h"
 #include "tests/modeldb/pgfixture.h"
@@ -146,7 +147,7 @@ TEST_F(Superelements, NewDirectoryHoldsExactlyTheDeclaredTypes) {
   }
   ANTDAT(171, count);
   EXPECT_EQ(count, 0);
-  EXPECT_EQ(pg_state().coordinate_root, GPTNXT(14, 1));
+  EXPECT_EQ(coordinate_tree_root(), GPTNXT(14, 1));
 }
 
 class Declarations : public PutGet {};
@@ -191,7 +192,7 @@ TEST_F(Declarations, NodeTypesFollowTheSwitchesAndAnotherLayoutsDirectoryIsAccep
     if (coordinates) {
       EXPECT_EQ(count(14), 1);
     }
-    EXPECT_EQ(pg_state().coordinate_root, coordinates ? GPTNXT(14, 1) : IPNONE);
+    EXPECT_EQ(coordinate_tree_root(), coordinates ? GPTNXT(14, 1) : IPNONE);
 
     // This program declares the directory again: what exists is kept, its own types are added,
     // and no tree gets a second root.
@@ -203,7 +204,7 @@ TEST_F(Declarations, NodeTypesFollowTheSwitchesAndAnotherLayoutsDirectoryIsAccep
     if (!coordinates) want.push_back(14);
     EXPECT_EQ(types(), want);
     for (int type : {11, 14, 191, 391}) EXPECT_EQ(count(type), 1) << type;
-    EXPECT_EQ(pg_state().coordinate_root, GPTNXT(14, 1));
+    EXPECT_EQ(coordinate_tree_root(), GPTNXT(14, 1));
     CLSFIL(kUnit, -1);
     close();
   }
