@@ -99,6 +99,8 @@ void NCMSEQ(std::string_view name, int words_per_real, int words_per_integer);
 void NCMICO(std::string_view name, int words_per_real, int words_per_integer);
 void NCMARR(std::string_view name, int words_per_real, int words_per_integer);
 void NCMSET(std::string_view name, int words_per_real, int words_per_integer);
+// Runs the layout routines in their start-up order, NCMBND to NCMSET, with one set of arguments.
+void fix_layouts(std::string_view name, int words_per_real, int words_per_integer, int largest_integer);
 
 // ---- Declaring the data types of a superelement directory ----
 // Each declares its types in the current directory in declare-or-check mode; a failing

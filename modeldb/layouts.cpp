@@ -361,4 +361,22 @@ void NCMSET(std::string_view, int words_per_real, int words_per_integer) {
     s.open_sets[static_cast<std::size_t>(slot)] = OpenSetSlot{};
 }
 
+// Runs the layout routines in their start-up order.
+void fix_layouts(std::string_view name, int words_per_real, int words_per_integer, int largest_integer) {
+  NCMBND(name, words_per_real, words_per_integer);
+  NCMDEP(name, words_per_real, words_per_integer);
+  NCMECC(name, words_per_real, words_per_integer);
+  NCMEL(name, words_per_real, words_per_integer, largest_integer);
+  NCMHNG(name, words_per_real, words_per_integer);
+  NCMLOD(name, words_per_real, words_per_integer);
+  NCMMAT(name, words_per_real, words_per_integer);
+  NCMNOD(name, words_per_real, words_per_integer);
+  NCMSCT(name, words_per_real, words_per_integer);
+  NCMTRN(name, words_per_real, words_per_integer);
+  NCMSEQ(name, words_per_real, words_per_integer);
+  NCMICO(name, words_per_real, words_per_integer);
+  NCMARR(name, words_per_real, words_per_integer);
+  NCMSET(name, words_per_real, words_per_integer);
+}
+
 }  // namespace korval

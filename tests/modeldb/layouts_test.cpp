@@ -39,21 +39,7 @@ class Layouts : public ::testing::Test {
   // The switches of program, then the layout routines in start-up order.
   static void lay_out(std::string_view program) {
     SPGSWT(program);
-    const int nr = 1, ni = 1;
-    NCMBND(program, nr, ni);
-    NCMDEP(program, nr, ni);
-    NCMECC(program, nr, ni);
-    NCMEL(program, nr, ni, 10000000);
-    NCMHNG(program, nr, ni);
-    NCMLOD(program, nr, ni);
-    NCMMAT(program, nr, ni);
-    NCMNOD(program, nr, ni);
-    NCMSCT(program, nr, ni);
-    NCMTRN(program, nr, ni);
-    NCMSEQ(program, nr, ni);
-    NCMICO(program, nr, ni);
-    NCMARR(program, nr, ni);
-    NCMSET(program, nr, ni);
+    fix_layouts(program, 1, 1, 10000000);
   }
 };
 

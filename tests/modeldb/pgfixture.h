@@ -61,20 +61,7 @@ inline void declare_all_types(int& status) {
 inline void start_putget(std::string_view code = "QZ5820") {
   reset_harpen();
   INIMDB(code, kProgramNumber, 100, 100, 1, 1, 4);
-  NCMBND(code, 1, 1);
-  NCMDEP(code, 1, 1);
-  NCMECC(code, 1, 1);
-  NCMEL(code, 1, 1, 10000000);
-  NCMHNG(code, 1, 1);
-  NCMLOD(code, 1, 1);
-  NCMMAT(code, 1, 1);
-  NCMNOD(code, 1, 1);
-  NCMSCT(code, 1, 1);
-  NCMTRN(code, 1, 1);
-  NCMSEQ(code, 1, 1);
-  NCMICO(code, 1, 1);
-  NCMARR(code, 1, 1);
-  NCMSET(code, 1, 1);
+  fix_layouts(code, 1, 1, 10000000);
   set_type_definer(declare_all_types);
 }
 
