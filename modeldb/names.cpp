@@ -138,6 +138,18 @@ void write_name(int record, const std::string& name, std::string_view routine) {
   if (!name.empty()) PUCHVA(a, kText, n, name);
 }
 
+// Creates a record of size words; a negative status stops with message -4 and the size naming
+// routine, a positive one comes back.
+int create_record(int type, int size, int& status, std::string_view routine) {
+  int created = NEWDAT(type, size, status);
+  if (status < 0 || created < 0) {
+    SPGMSG(-4);
+    MSGINT(size);
+    SYSERR(routine);
+  }
+  return created;
+}
+
 // One word of a SOC record.
 std::int32_t soc_word(int record, int position, std::string_view routine) {
   return pg_word(TYPSOC, record, position, routine);
@@ -177,12 +189,7 @@ void NEWNAM(std::string_view text, int length, int& record, bool& found, int& st
   if (found) return;
   long long needed = (static_cast<long long>(std::max(length, 0)) + 3) / 4 + kText;
   int size = static_cast<int>(std::min<long long>(needed, INT_MAX));
-  int created = NEWDAT(TYPNAM, size, status);
-  if (status < 0 || created < 0) {
-    SPGMSG(-4);
-    MSGINT(size);
-    SYSERR("NEWNAM");
-  }
+  int created = create_record(TYPNAM, size, status, "NEWNAM");
   if (status > 0) return;
   int n = 0;
   int a = pg_buffer(TYPNAM, created, n, "NEWNAM");
@@ -306,12 +313,7 @@ void NEWSOC(int n, int first, int second, int third, int& record) {
   long long words_needed = static_cast<long long>(kSocEntryWords) * n + 3;
   int size = static_cast<int>(std::clamp<long long>(words_needed, INT_MIN, INT_MAX));
   int status = 0;
-  int created = NEWDAT(TYPSOC, size, status);
-  if (status < 0 || created < 0) {
-    SPGMSG(-4);
-    MSGINT(size);
-    SYSERR("NEWSOC");
-  }
+  int created = create_record(TYPSOC, size, status, "NEWSOC");
   if (status > 0) return;
   int words = 0;
   int a = pg_buffer(TYPSOC, created, words, "NEWSOC");
