@@ -505,3 +505,8 @@ void GIPSOC(int& record);
 void reset_harpen();
 
 }  // namespace korval
+
+// Record kinds declared in their own headers while they are being written.
+#include "modeldb/harpen_elements.h"
+#include "modeldb/harpen_remaining.h"
+#include "modeldb/harpen_loads.h"

@@ -498,6 +498,12 @@ void MSGWRU(std::string_view text) {
   }
 }
 
+// Issues "<what> IS NOT AVAILABLE IN THIS VERSION" as a warning.
+void not_available(std::string_view what) {
+  MSGPUT(std::string(fixtext::trim(what)) + " IS NOT AVAILABLE IN THIS VERSION");
+  MSGUSE(2);
+}
+
 // The module's version record.
 void VRSMSG(std::string& program, std::string& description, std::string& version, std::string& field4,
             std::string& field5, std::string& date) {

@@ -125,6 +125,10 @@ void FINDLC(int& line, int& column, int& width, int& decimals, char& kind);
 // Issues the buffered message with severity and empties the buffer.
 void MSGUSE(int severity);
 
+// Issues "<what> IS NOT AVAILABLE IN THIS VERSION" as a warning: the answer of a command or a
+// dialogue whose routine this build does not have.
+void not_available(std::string_view what);
+
 // Output of one line (kind -1) to the command log, message window, box copy and message log, or the
 // end of a message (kinds 0-2, 100-102, 110: kind 102 shows the Error box with the first saved line).
 void MSGOUT(int kind, int echo_kind, std::string_view text);
