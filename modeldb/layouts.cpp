@@ -127,6 +127,9 @@ void NCMEL(std::string_view, int, int, int largest_integer) {
   e.sub_key_words = 1;
   e.sub_node = 0;
   e.sub_zvector = 0;
+  e.sub_pointers = 3;
+  e.sub_node_words = 1;
+  e.sub_ordinary_words = 8;
 
   e.largest_integer = largest_integer;
 }

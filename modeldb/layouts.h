@@ -122,9 +122,12 @@ struct ElementLayout {
   int words_per_node = 0;                    // words added per node
 
   // Sub-record entry (type 21): an AVL entry keyed by the node position IXNOD; its own data words.
-  int sub_key_words = 0;          // 1
-  int sub_node = kNoPosition;     // kind 1: the node of that position, pointer code 5
-  int sub_zvector = kNoPosition;  // kind 2: the node's z-vector (3 reals)
+  int sub_key_words = 0;           // 1
+  int sub_node = kNoPosition;      // kind 1: the node of that position, pointer code 5
+  int sub_zvector = kNoPosition;   // kind 2: the node's z-vector (3 reals)
+  int sub_pointers = kNoPosition;  // kind 2: pointer codes 8-12 (position 0: the element's own section)
+  int sub_node_words = 0;          // own data words of a kind-1 entry
+  int sub_ordinary_words = 0;      // own data words of a kind-2 entry
 
   int largest_integer = 0;  // program parameter 118, the element-number limit
 };
@@ -281,7 +284,12 @@ struct IcoLayout {
   int kind = kNoPosition;      // kind: 1 displacement, 2 velocity
   int pointers = kNoPosition;  // two pointers
   int values = kNoPosition;    // six reals
-  int length = 0;
+  int length = 0;              // 11: the word after the reals is 0
+};
+
+// ACFD descriptions: the identifier that other programs' layouts set; 0 (none) in this program.
+struct AcfdLayout {
+  int type = 0;
 };
 
 // Virtual arrays (NCMARR): instances of a tree whose leaves hold the values.
@@ -335,6 +343,7 @@ struct PutGetLayouts {
   LoadLayout load;
   SequenceLayout sequence;
   IcoLayout ico;
+  AcfdLayout acfd;
   ArrayLayout array;
   SetLayout set;
 };
