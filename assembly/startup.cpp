@@ -5,11 +5,13 @@
 #include "cmdinput/cmdinput.h"
 #include "modeldb/harpen.h"
 #include "modeldb/togrim.h"
+#include "picture/picture.h"
 #include "shell/registry.h"
 #include "support/btree.h"
 #include "support/ident.h"
 #include "support/messages.h"
 #include "support/numbra.h"
+#include "support/print.h"
 #include "support/text.h"
 #include "support/fixtext.h"
 #include "support/utility.h"
@@ -29,8 +31,6 @@ void name_only_version(std::string& program, std::string& description, std::stri
 }
 
 constexpr std::string_view kRanko = "RANKO";
-constexpr std::string_view kVimo = "VIMO";
-constexpr std::string_view kOktena = "OKTENA";
 constexpr std::string_view kFaldor = "FALDOR";
 
 }  // namespace
@@ -48,11 +48,11 @@ void KRVREG() {
       KRVVER,
       name_only_version<kRanko>,
       VRSINP,
-      name_only_version<kVimo>,
+      VRSVIM,
       VRSHRP,
       VRSTOG,
       VRSMSG,
-      name_only_version<kOktena>,
+      VRSPRT,
       VRSNUM,
       VRSBTR,
       VRSUTL,

@@ -149,15 +149,22 @@ int NEWTRY(int n);
 bool INPTRM();
 // Reads the next count commands from unit.
 void CIFSET(int unit, int count);
-// Input returns to the terminal.
+// Reads the next count commands from unit once the command-input file being read ends (at once
+// when input comes from the terminal).
+void CIFQUE(int unit, int count);
+// The command-input file being read is done: input goes on with the file queued next, else
+// returns to the terminal.
 void CIFEND();
 // The "#" command.
 void STPCIF(int unit);
-// Opens the command-input file named on the command line (/INPUT or /COMMAND-FILE).
+// Opens the command-input file named on the command line (/INPUT or /COMMAND-FILE). When a
+// command-input file (the start-up file) is being read from unit, the named file is opened on a
+// free unit instead and read once that one ends.
 void OPNCIF(int unit, std::string_view extension);
 // The /FORCED-EXIT switch: "ON" or "OFF" sets it; returns it.
 bool FRCEXT(std::string_view text);
-// Model-file prefix, name and status from the options or from questions.
+// Model-file prefix, name and status from the options or from questions; the STATUS option is
+// looked up among OLD, NEW and UNKNOWN, the question offers OLD and NEW.
 void ASKDBF(std::string& prefix, std::string& name, std::string& status, std::string_view prompt,
             bool& options_given, int& result);
 // Makes the graphics window the input source (on) or not.

@@ -39,6 +39,17 @@ void say(std::string_view first, std::string_view second, int severity) {
   MSGUSE(severity);
 }
 
+// Units for command-input files that wait behind the one being read.
+constexpr int kFirstQueueUnit = 90;
+constexpr int kLastQueueUnit = 99;
+
+// A unit that no file is open on, from the queue's range; the last one when all are taken.
+int free_unit() {
+  for (int unit = kFirstQueueUnit; unit < kLastQueueUnit; ++unit)
+    if (!unit_is_open(unit)) return unit;
+  return kLastQueueUnit;
+}
+
 // The option's text when it is given with a value, else empty.
 std::string option_text(std::string_view name) {
   std::string value(kOptionTextWidth, ' ');
@@ -93,6 +104,8 @@ bool TRMNAT() {
     if (!INPTRM()) {
       MSGPUT("STOPPED READING FROM COMMAND INPUT FILE");
       MSGUSE(0);
+      // The user asked to stop: the files queued behind this one are not read either.
+      drop_queued_sources();
       CIFEND();
     }
   }
@@ -192,11 +205,34 @@ void CIFSET(int unit, int count) {
   s.commands_left = std::max(count, 0);
 }
 
-// Input returns to the terminal.
+// Reads the next count commands from unit after the command-input file being read.
+void CIFQUE(int unit, int count) {
+  if (INPTRM()) {
+    CIFSET(unit, count);
+    return;
+  }
+  cmd_state().queued.push_back({unit, std::max(count, 0)});
+}
+
+// The command-input file being read is done: the next queued file follows, else the terminal.
 void CIFEND() {
   CommandInputState& s = cmd_state();
+  if (!s.queued.empty()) {
+    QueuedSource next = s.queued.front();
+    s.queued.erase(s.queued.begin());
+    s.input_unit = next.unit;
+    s.commands_left = next.count;
+    return;
+  }
   s.input_unit = s.terminal_unit;
   s.commands_left = -1;
+}
+
+// Forgets the queued command-input files and closes their units.
+void drop_queued_sources() {
+  CommandInputState& s = cmd_state();
+  for (const QueuedSource& q : s.queued) unit_close(q.unit);
+  s.queued.clear();
 }
 
 // The "#" command: at the terminal asks how many commands to read from unit; in a file stops it.
@@ -240,12 +276,15 @@ void OPNCIF(int unit, std::string_view extension) {
   bool has_ext = upper_name.size() >= upper_ext.size() &&
                  upper_name.compare(upper_name.size() - upper_ext.size(), upper_ext.size(), upper_ext) == 0;
   std::string file = has_ext ? name : name + ext;
-  OPNUNI(unit, "", file, "", "READ", "FORMATTED", iostat);
+  // The start-up command file may be in use on the unit: it is read first, this file after it.
+  const bool unit_busy = !INPTRM() && cmd_state().input_unit == unit;
+  const int file_unit = unit_busy ? free_unit() : unit;
+  OPNUNI(file_unit, "", file, "", "READ", "FORMATTED", iostat);
   if (iostat != kIoOk) {
     say("COMMAND INPUT FILE NOT FOUND:", file, 2);
     return;
   }
-  CIFSET(unit, kAllCommands);
+  CIFQUE(file_unit, kAllCommands);
   say("READING COMMAND INPUT FILE:", file, 0);
 }
 
@@ -297,9 +336,10 @@ void ASKDBF(std::string& prefix, std::string& name, std::string& status, std::st
     if (!options_given) return;
   }
 
-  int found = status_option.empty() ? 0 : ABBLST(status_option, kStatus);
+  static const std::array<std::string, 3> kStatusOption = {"OLD", "NEW", "UNKNOWN"};
+  int found = status_option.empty() ? 0 : ABBLST(status_option, kStatusOption);
   if (found > 0) {
-    fixtext::put(status, kStatus[static_cast<std::size_t>(found - 1)]);
+    fixtext::put(status, kStatusOption[static_cast<std::size_t>(found - 1)]);
   } else {
     status = caller_status;
   }

@@ -84,6 +84,7 @@ void read_new_line(std::string_view prompt) {
       }
       SHOWLN("END OF COMMAND INPUT FILE");
       CIFEND();
+      if (!INPTRM()) continue;  // the file queued next goes on
       if (FRCEXT(" ")) {
         SHOWLN("PROGRAM EXIT REQUESTED FROM COMMAND LINE");
         fixtext::put(line, "EXIT");

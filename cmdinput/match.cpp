@@ -421,6 +421,11 @@ void NXTCOM(int& index, std::string_view prompt, std::span<const std::string> li
       SHOWLN("     * FORCED EXIT FROM PROGRAM");
       s.command_active = true;
       index = -1;
+      // The ".." that stood for the ended input is no word of a command: nothing is pending.
+      std::fill(s.log_line.begin(), s.log_line.end(), ' ');
+      s.log_length = 0;
+      s.word_start = 0;
+      s.accepted_end = -1;
     }
     break;
   }

@@ -20,6 +20,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace korval {
 
@@ -33,6 +34,12 @@ inline constexpr int kHelpTopicWidth = 60;
 inline constexpr int kLineNormal = 0;     // go on where the last word ended
 inline constexpr int kLineSkipToSemi = 1; // skip to the next ";" first
 inline constexpr int kLineNew = 2;        // read a new line first
+
+// A command-input file waiting for the one being read to end: its unit and command count.
+struct QueuedSource {
+  int unit = 0;
+  int count = 0;
+};
 
 struct CommandInputState {
   bool log_active = false;
@@ -75,6 +82,7 @@ struct CommandInputState {
   std::string word = std::string(kInputLineWidth, ' ');
   std::string text_answer = std::string(80, ' ');
   std::array<std::string, kCommentLimit> comments;
+  std::vector<QueuedSource> queued;  // files that follow the one being read, first one first
 };
 
 // The library's second record.
@@ -138,5 +146,8 @@ bool NEEDQT(std::string_view text);
 
 // The abort test's interrupt-poll hook; does nothing in this program.
 void poll_interrupt();
+
+// Forgets the command-input files queued behind the one being read, closing their units.
+void drop_queued_sources();
 
 }  // namespace korval

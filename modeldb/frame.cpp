@@ -656,6 +656,16 @@ void CLSFIL(int unit, int backup) {
   journal_forget(unit);
 }
 
+// Forgets every buffer of a unit unwritten and rolls its file back to its last save point.
+void ROLFIL(int unit, int& status) {
+  for (int b = 1; b <= state.nbuf; ++b) {
+    if (state.unit[ix(b)] != unit || state.record[ix(b)] == -1) continue;
+    state.modified[ix(b)] = 0;
+    forget_buffer(b);
+  }
+  status = journal_roll_back(unit);
+}
+
 // Returns the file system to its load state and frees the pool.
 void reset_togrim() {
   journal_reset();

@@ -358,6 +358,18 @@ int journal_discard(int unit) {
   return remove_journal(jpath);
 }
 
+// Rolls a unit's file back to its last save point now.
+int journal_roll_back(int unit) {
+  UnitInfo info;
+  if (!unit_inquire(unit, info)) return kIoNotOpen;
+  // The descriptor that appends entries is closed first: the roll-back reads the journal afresh.
+  if (auto it = fs_state().journals.find(unit); it != fs_state().journals.end()) close_journal(it->second);
+  int st = kIoOk;
+  if (info.access == UnitAccess::Direct && !info.path.empty()) st = roll_back(unit, info);
+  journal_forget(unit);
+  return st;
+}
+
 // Forgets a unit.
 void journal_forget(int unit) {
   auto& all = fs_state().journals;

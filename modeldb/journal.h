@@ -59,6 +59,11 @@ int journal_discard(int unit);
 // The unit is done with (it is closed next): the next touch of a file on it checks again.
 void journal_forget(int unit);
 
+// Rolls the unit's file back to its last save point now: the old images of the journal beside it
+// are written back, the file is cut to its saved length and the journal deleted; the unit is
+// forgotten. The caller has dropped the unit's buffers. Returns an I/O status.
+int journal_roll_back(int unit);
+
 // Closes every journal descriptor and forgets every unit (the files stay).
 void journal_reset();
 

@@ -80,6 +80,9 @@ void SAVFIL();
 void SAVDIR(int buffer, int base);
 // Writes back and forgets every buffer of a unit: a save point.
 void CLSFIL(int unit, int backup);
+// Forgets every buffer of a unit unwritten and rolls its file back to its last save point (the
+// emergency path when the pool's contents cannot be trusted); status is the roll-back's I/O status.
+void ROLFIL(int unit, int& status);
 // The entry guard: saved is the old value of the entered flag.
 void ABCHEC(bool& saved);
 // The status exit: a system error naming routine when saved, else the message issued, status kept.

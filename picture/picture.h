@@ -4,13 +4,24 @@
 // state and the graphics error note).
 //
 // This build has no picture module and no graphics library behind it: the
-// routines below are a recording stand-in. Every call is recorded as one line
-// (the routine's name and its arguments, see picture_calls()), the settings
-// and the shared records keep what is put into them, and there is one display
-// device, "DUMMY" (device number 1), and no hardcopy device. The graphics
-// commands (DISPLAY, LABEL, ROTATE, ZOOM, PLOT, SET GRAPHICS, SET PLOT) draw
-// nothing and read no words: each answers that it is not available in this
-// build.
+// routines below are a recording stand-in. Every call the program makes is
+// recorded as one line (see picture_calls()); the settings, the device slots,
+// the button panel table and the shared records keep what is put into them;
+// nothing is drawn. The device lists hold one display device, "DUMMY" (device
+// number 1), and no hardcopy device: of the fixed device tables only the dummy
+// device's driver is part of this build. The graphics commands (DISPLAY,
+// LABEL, ROTATE, ZOOM, PLOT, SET GRAPHICS, SET PLOT) read no words: each
+// answers that it is not available in this build.
+//
+// A recorded line is the routine's name followed by its arguments, each after
+// one blank: integers in decimal, reals in their shortest form (%g), logicals
+// as T or F, texts in double quotes without their trailing blanks, arrays and
+// lists element by element. Arguments that only receive a result (counts,
+// statuses, returned names) are left out; those that are also read are
+// recorded as they came in, and DEVLST records the number it is given (0 when
+// none).
+// Calls the module makes to itself are not recorded. The record keeps the
+// latest 50000 lines: when it is full the older half is dropped.
 #pragma once
 
 #include <array>
@@ -23,13 +34,13 @@ namespace korval {
 
 // The model display record shared by the program and the drawing.
 struct ModelDisplayState {
-  std::array<int, 7> options{};          // display option words; words 1 and 2 are cleared by CLRDSM
-  int draw_type = 0;                     // superelement to draw: type
-  int draw_index = 0;                    // and index
-  int load_word = 0;                     // not 0: the drawing adds a "Loads" sub-picture
-  bool flag = false;                     // used by the drawing
-  bool drawing_set_up = false;           // the drawing draws nothing while false (DRWINI sets it)
-  std::array<int, 3> further{};          // used by the drawing and LABEL
+  std::array<int, 7> options{};            // display option words; words 1 and 2 are cleared by CLRDSM
+  int draw_type = 0;                       // superelement to draw: type
+  int draw_index = 0;                      // and index
+  int load_word = 0;                       // not 0: the drawing adds a "Loads" sub-picture
+  bool flag = false;                       // used by the drawing
+  bool drawing_set_up = false;             // the drawing draws nothing while false (DRWINI sets it)
+  std::array<int, 3> further{};            // used by the drawing and LABEL
   std::array<float, 12> transformation{};  // 3 x 4 by columns: rotation, then translation
 };
 
@@ -46,28 +57,40 @@ GraphicsErrorNote& graphics_error_note();
 // ---- Start-up, devices and settings ----
 
 // Initialises the module: display device, eye direction, 25 integer settings, 10 line types, up-axis
-// code, 25 real settings and the number of views.
+// code, 25 real settings and the number of views. Leaves the display device in slot 1, chosen but
+// not yet opened, sets integer word 0 to 0 and real word 0 to 1, and defines the views.
 void PICNIT(int device, const std::array<float, 3>& eye, const std::array<int, 25>& integer_settings,
             const std::array<int, 10>& line_types, int up_axis, const std::array<float, 25>& real_settings,
             int views);
 // Stores the default eye direction.
 void SETEYE(const std::array<float, 3>& eye);
-// Sets the eye direction of each of count views (one triple each, three reals per triple).
-void SETCTB(std::span<const float> directions, int three, int count);
-// Device-list inquiry: "DISPLAY-LIST", "HARDCOPY-LIST", "DISPLAY-DEFAULT", "HARDCOPY-DEFAULT",
-// "DEVICE-NAME" (see the module's lists); numbers is input (a default to set, a device to name)
-// and output; status as each function gives it, -99 for an unknown function.
-void DEVLST(std::string_view function, std::vector<std::string>& names, std::vector<int>& numbers, int capacity,
-            int& count, int& status);
+// Defines count views (0 or less: none), each with one eye-direction triple of directions and the
+// up-axis code, and sets the rescale request.
+void SETCTB(std::span<const float> directions, int up_axis, int count);
+// Device-list inquiry. numbers[0] is the input of the default and name functions; names and numbers
+// grow to hold what is returned, and a name goes into an element of non-zero size as a field (cut or
+// padded to it), else as 20 characters.
+//   "DISPLAY-LIST", "HARDCOPY-LIST": at most capacity entries; count the number returned; status the
+//       position of the list's default (1 when it is not in the list), -1 when capacity is too small.
+//   "DISPLAY-DEFAULT", "HARDCOPY-DEFAULT": a number above 0 becomes the default; returns the default's
+//       name and number with status 0, or "UNKNOWN" and status -2 when the default is not listed.
+//   "DEVICE-NAME": the name of device numbers[0], status 1 a display, 2 a hardcopy device, or
+//       "UNKNOWN" and status -3.
+//   Any other function: status -99.
+void DEVLST(std::string_view function, std::vector<std::string>& names, std::vector<int>& numbers,
+            int capacity, int& count, int& status);
 // Sets the hardcopy colour option (1 on, 0 off, 2 greyscale).
 void SETPCO(int option);
-// The paper sizes of the hardcopy default device, their count and the default's position.
+// The paper sizes of the hardcopy default device, their count and the default's position; a
+// system error naming "GPISIZ" when capacity is too small for the device's list.
 void GPISIZ(std::vector<std::string>& names, int& count, int& default_position, int capacity);
-// The orientations of the hardcopy default device, their count and the default's position.
+// The orientations of the hardcopy default device, their count and the default's position; a
+// system error naming "GPIORI" when capacity is too small for the device's list.
 void GPIORI(std::vector<std::string>& names, int& count, int& default_position, int capacity);
-// Sets the hardcopy orientation and paper size; a blank argument leaves that one unchanged.
+// Sets the hardcopy orientation ("P" or "L") and paper size; a blank argument leaves that one unchanged.
 void SETPAG(std::string_view orientation, std::string_view paper);
-// Registers the redraw routine under "VIMO-REDRAW" and defines the graphics window's button bar.
+// Registers the redraw routine under "VIMO-REDRAW" and puts the button bar, LEARN and the three
+// built-in command buttons into the button panel table.
 void PWDBAR(void (*redraw)());
 // Stores the program name and version (10 characters each) for the headings.
 void SETPRG(std::string_view program, std::string_view version);
@@ -75,29 +98,33 @@ void SETPRG(std::string_view program, std::string_view version);
 void ENDDEV(int number);
 // The current device number; a system error naming "IGDEV" when no device is set up.
 int IGDEV();
-// Makes that device the current output device.
+// Makes that device the current output device; message -1012 (severity 4) when no slot can take it.
 void ACTDEV(int device);
-// Opens (or selects) the current device for drawing.
+// Opens (or selects) the device of the first chosen slot and makes it current; a system error
+// naming "INIDEV" when no device is chosen.
 void INIDEV();
-// Real setting index (1-25) of the picture settings.
+// Real setting index (0-25) of the picture settings; a system error naming "GPIREA" outside.
 float GPIREA(int index);
-// Integer setting index (1-25) of the picture settings.
+// Integer setting index (0-25) of the picture settings; a system error naming "GPIINT" outside.
 int GPIINT(int index);
-// Stores real setting index (1-25).
+// Stores real setting index (0-25); a system error naming "SPIREA" outside.
 void SPIREA(int index, float value);
-// Stores integer setting index (1-25).
+// Stores integer setting index (0-25); a system error naming "SPIINT" outside.
 void SPIINT(int index, int value);
-// Adds a panel entry: kind 1 a separator, kind 2 or 3 a label (8 characters).
+// Adds a panel entry once the bar is complete: kind 1 a separator, 2 a separator and a label, 3 a
+// label (8 characters); any other kind adds nothing.
 void PANLAB(std::string_view text, int kind);
 // Adds a button (name of 8 characters) that sends its command lines (80 characters each).
 void PANBUT(std::string_view name, std::span<const std::string> lines);
-// Adds a toggle pair of buttons, each with its command lines; on is the initial state.
+// Adds a toggle pair of buttons once the bar is complete, each with its command lines; with on true
+// the second button is the one shown, else the first.
 void PANTGL(std::string_view on_name, std::span<const std::string> on_lines, std::string_view off_name,
             std::span<const std::string> off_lines, bool on);
 
 // ---- Drawing ----
 
-// With -1 resets the sub-area counter of the drawing loop; done tells that every sub-area is drawn.
+// With -1 resets the sub-area counter of the drawing loop (done false); otherwise done is true:
+// there are no sub-areas to draw.
 void NXTSUB(int mode, int value, bool& done);
 // Sets the model display mode (1-6).
 void SETDSM(int mode);
@@ -106,13 +133,16 @@ void CLRDSM();
 // Sets the superelement to draw and the third word, sets the drawing-set-up flag, and resets the
 // drawing transformation to the identity.
 void DRWINI(int type, int index, int third);
-// Draws the model on the current devices from the model display record.
+// Draws the model on the current devices from the model display record (nothing in this build).
 void DRWMOD(bool draw, int mode, bool picture);
 // The hidden-line presentation flag.
 bool GHIDDN();
+// Sets the hidden-line presentation flag.
+void SHIDDN(bool flag);
 // End-of-drawing hook; does nothing.
 void PICEND();
-// Writes a text line in the device's text area (at the device's text position when x is -1).
+// Writes a text line in the device's text area (at the device's text position when x is -1); the
+// dummy device has no text area.
 void WRILIN(float& x, float& y, int lines);
 // The rescale request.
 bool GSCLRQ();
@@ -123,7 +153,7 @@ void SCLREQ(bool flag);
 
 // Sets up picking for /INTERFACE=PICK.
 void INIPCK(int mode);
-// Fills the SET pick table with the current superelement's sets; status 0 on success.
+// Fills the SET pick table with the current superelement's sets; status 0.
 void PCKSET(int& status);
 
 // ---- Graphics commands ----
@@ -143,16 +173,46 @@ bool KRVSEG();
 // The SET PLOT dialogue.
 void KRVSPL();
 
-// The module's version routine.
+// The module's version routine: "VIMO", "TAVEX Picture Module", "7.1-03", the build date.
 void VRSVIM(std::string& program, std::string& description, std::string& version, std::string& field4,
             std::string& field5, std::string& date);
 
-// ---- Tests ----
+// ---- Inspection, for tests ----
+
+// One device slot: the device number (-1 free) and its state (0 free, 1 open, 2 chosen as current
+// but not yet opened, 3 open and current).
+struct DeviceSlot {
+  int number = -1;
+  int state = 0;
+};
+
+// The four device slots.
+const std::array<DeviceSlot, 4>& device_slots();
+
+// One entry of the button panel table. Kinds: 1 bar button or LEARN, 2 built-in command button, 3
+// program-defined button, 4 separator, 5 and 6 the shown first or second half of a toggle pair, -5
+// and -6 the hidden half, 7 label, 8 separator and label. Codes: 4074-4092 the bar's view actions,
+// 4085 toggle, 4086 LEARN, 4093 command button, 0 none.
+struct ButtonPanelEntry {
+  std::string name;  // 8 characters
+  int kind = 0;
+  int code = 0;
+  std::vector<std::string> lines;  // the command lines, 80 characters each
+  int partner = 0;                 // toggles: the other half's entry number (from 1)
+};
+
+// The button panel table in order of definition.
+const std::vector<ButtonPanelEntry>& button_panels();
 
 // The calls recorded since the last reset, one line each: the routine's name, then its arguments.
 std::span<const std::string> picture_calls();
 
-// Returns the module to its load state (no calls, settings 0, the records cleared).
+// Called with each line as it is recorded (nullptr: none); lets a test act in the middle of a call
+// sequence.
+void set_picture_call_observer(void (*observer)(std::string_view line));
+
+// Returns the module to its load state: no calls, settings 0, every slot free, the panel table
+// empty, the records cleared, no observer.
 void reset_picture();
 
 }  // namespace korval

@@ -31,8 +31,22 @@ struct Window {
   Rect rect;
   std::string text;
   std::size_t text_limit = std::string::npos;  // characters the text may hold
+  TextSelection selection;
   std::vector<Button> buttons;
 };
+
+// A printer opened for a job, and the document it prints (an index into the documents).
+struct PrinterJob {
+  std::string device;
+  int document = -1;  // none started yet
+  int pages_ended = 0;
+};
+
+// Headless printer metrics: an 11-inch page at 300 dots per inch, a 46-pixel font with 4 pixels
+// of external leading.
+constexpr int kPrinterPageHeight = 3300;
+constexpr int kPrinterFontHeight = 46;
+constexpr int kPrinterLeading = 4;
 
 // The module's state: classes, windows, boxes, beeps, the queue and the seams.
 struct WindowSystem {
@@ -47,6 +61,10 @@ struct WindowSystem {
   std::deque<QueuedMessage> queue;
   std::deque<BoxAnswer> answers;  // answers queued for the next message boxes
   std::optional<bool> terminal_forced;
+  std::map<PrinterHandle, PrinterJob> printers;
+  PrinterHandle next_printer = 1;
+  std::vector<PrintedDocument> documents;
+  std::optional<int> failing_page_end;
 };
 
 WindowSystem sys;
@@ -105,6 +123,21 @@ WindowClass* find_class(std::string_view name) {
 Window* find_window(WindowHandle window) {
   auto it = sys.windows.find(window);
   return it == sys.windows.end() ? nullptr : &it->second;
+}
+
+// The document that the printer is printing; none before start_document or after end_document.
+PrintedDocument* document_of(PrinterHandle printer) {
+  auto it = sys.printers.find(printer);
+  if (it == sys.printers.end() || it->second.document < 0) return nullptr;
+  PrintedDocument& d = sys.documents[static_cast<std::size_t>(it->second.document)];
+  return d.ended ? nullptr : &d;
+}
+
+// Text without the blanks and tabs around it.
+std::string_view strip_blanks(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
 }
 
 }  // namespace
@@ -217,6 +250,7 @@ void append_window_text(WindowHandle window, std::string_view text) {
   std::string_view kept = text.substr(0, std::min(room, text.size()));
   if (kept.empty()) return;
   w->text += kept;
+  w->selection = {w->text.size(), w->text.size()};
   log_event("text " + std::to_string(window) + " " + quoted(kept));
 }
 
@@ -233,6 +267,7 @@ void set_window_text(WindowHandle window, std::string_view text) {
   Window* w = find_window(window);
   if (w == nullptr) return;
   w->text = std::string(text);
+  w->selection = {};
   log_event("clear " + std::to_string(window));
   if (!text.empty()) log_event("text " + std::to_string(window) + " " + quoted(text));
 }
@@ -240,6 +275,20 @@ void set_window_text(WindowHandle window, std::string_view text) {
 std::string window_text(WindowHandle window) {
   const Window* w = find_window(window);
   return w ? w->text : std::string();
+}
+
+void set_selection(WindowHandle window, std::size_t first, std::size_t last) {
+  Window* w = find_window(window);
+  if (w == nullptr) return;
+  first = std::min(first, w->text.size());
+  last = std::min(last, w->text.size());
+  if (last < first) std::swap(first, last);
+  w->selection = {first, last};
+}
+
+TextSelection window_selection(WindowHandle window) {
+  const Window* w = find_window(window);
+  return w ? w->selection : TextSelection{};
 }
 
 void add_button(WindowHandle window, const Button& button) {
@@ -322,6 +371,92 @@ bool terminal_is_screen() {
 
 void set_terminal_is_screen(std::optional<bool> on) {
   sys.terminal_forced = on;
+}
+
+std::optional<PrinterName> default_printer() {
+  std::string entry = profile_string("win.ini", "windows", "device", "");
+  std::vector<std::string> parts;
+  std::string_view rest = entry;
+  while (parts.size() < 3) {
+    std::size_t comma = rest.find(',');
+    parts.emplace_back(strip_blanks(rest.substr(0, comma)));
+    if (comma == std::string_view::npos) break;
+    rest.remove_prefix(comma + 1);
+  }
+  if (parts.size() < 3 || std::ranges::any_of(parts, [](const std::string& p) { return p.empty(); }))
+    return std::nullopt;
+  return PrinterName{parts[0], parts[1], parts[2]};
+}
+
+PrinterHandle open_printer(const PrinterName& printer) {
+  PrinterHandle handle = sys.next_printer++;
+  sys.printers[handle] = PrinterJob{printer.device, -1, 0};
+  return handle;
+}
+
+int printer_page_height(PrinterHandle) {
+  return kPrinterPageHeight;
+}
+
+int printer_line_height(PrinterHandle) {
+  return kPrinterFontHeight + kPrinterLeading;
+}
+
+bool start_document(PrinterHandle printer, std::string_view name) {
+  auto it = sys.printers.find(printer);
+  if (it == sys.printers.end()) return false;
+  PrintedDocument& d = sys.documents.emplace_back();
+  d.printer = it->second.device;
+  d.name = std::string(name);
+  d.pages.emplace_back();
+  it->second.document = static_cast<int>(sys.documents.size()) - 1;
+  it->second.pages_ended = 0;
+  log_event("document " + quoted(d.printer) + " " + quoted(d.name));
+  return true;
+}
+
+void print_line(PrinterHandle printer, std::string_view text) {
+  PrintedDocument* d = document_of(printer);
+  if (d == nullptr) return;
+  d->pages.back().emplace_back(text);
+  log_event("line " + quoted(text));
+}
+
+bool end_page(PrinterHandle printer) {
+  PrintedDocument* d = document_of(printer);
+  if (d == nullptr) return false;
+  PrinterJob& job = sys.printers[printer];
+  const int number = job.pages_ended + 1;
+  if (sys.failing_page_end && *sys.failing_page_end == number) {
+    log_event("page-failed " + std::to_string(number));
+    job.document = -1;  // the job is lost: the document stays unfinished
+    return false;
+  }
+  job.pages_ended = number;
+  log_event("page " + std::to_string(number));
+  d->pages.emplace_back();
+  return true;
+}
+
+void end_document(PrinterHandle printer) {
+  PrintedDocument* d = document_of(printer);
+  if (d == nullptr) return;
+  // The page begun by the last page end holds nothing: it was never printed.
+  if (d->pages.size() > 1 && d->pages.back().empty()) d->pages.pop_back();
+  d->ended = true;
+  log_event("end-document");
+}
+
+void close_printer(PrinterHandle printer) {
+  sys.printers.erase(printer);
+}
+
+const std::vector<PrintedDocument>& printed_documents() {
+  return sys.documents;
+}
+
+void set_failing_page_end(std::optional<int> page) {
+  sys.failing_page_end = page;
 }
 
 void reset_windows() {

@@ -7,6 +7,15 @@
 // the queue (button presses and hot keys), which the program only peeks at
 // or takes from where it dispatches (graphic input, the abort test).
 //
+// Printers stand in as well: the default printer is the "device" entry of
+// section "windows" of the profile (win.ini, platform/osfacts.h), written as
+// device name, driver and port separated by commas. A printer takes documents
+// of pages of lines, each line under the one before it; every document is
+// kept in memory and each start of a document, line, page end and end of a
+// document is one event of the window log. A page holds the printable height
+// (3300 pixels) divided by the line height of the printer's font (its height
+// 46 plus external leading 4).
+//
 // When a person runs the program on a terminal (standard input and standard
 // output both terminals), the terminal stands in for the screen: text added
 // to a window of a class registered with echo (the message and print windows)
@@ -27,6 +36,11 @@
 //         beep <hertz> <milliseconds>
 //         destroy <handle>
 //         class-failed <class>
+//         document <printer> "<document name>"
+//         line "<text>"
+//         page <number>
+//         page-failed <number>
+//         end-document
 //       Texts are quoted with '"'; inside them a line feed is written \n, a
 //       carriage return \r, a backslash \\ and a quote \". A box with an
 //       empty caption gives "box" and two blanks before its text.
@@ -154,6 +168,19 @@ void set_window_text(WindowHandle window, std::string_view text);
 // The window's text.
 std::string window_text(WindowHandle window);
 
+// A selection of a window's text: characters first to last - 1 (first == last: nothing selected).
+struct TextSelection {
+  std::size_t first = 0, last = 0;
+};
+
+// Selects characters first to last - 1 of the window's text, as the user does (both are cut to
+// the text's length, and swapped when last comes first).
+void set_selection(WindowHandle window, std::size_t first, std::size_t last);
+
+// The window's selection. Appended text leaves nothing selected at the end of the text; a
+// replaced text leaves nothing selected at its start.
+TextSelection window_selection(WindowHandle window);
+
 // Adds a push button to the window.
 void add_button(WindowHandle window, const Button& button);
 
@@ -201,9 +228,61 @@ bool terminal_is_screen();
 // Forces the terminal choice (tests); none returns to the detection.
 void set_terminal_is_screen(std::optional<bool> on);
 
-// Forgets every window, class, box, beep and waiting press, numbers windows
-// from 1 again, returns the terminal choice to the detection, and reads the
-// seams again.
+// The default printer of the profile.
+struct PrinterName {
+  std::string device, driver, port;
+};
+
+// The default printer: the "device" entry of section "windows" of win.ini, cut at commas into
+// device, driver and port (blanks around each dropped; a fourth part and more are ignored); none
+// unless all three are there and not empty.
+std::optional<PrinterName> default_printer();
+
+// A printer device, opened for one job; 0 is none.
+using PrinterHandle = int;
+
+// Opens the printer (never fails headless).
+PrinterHandle open_printer(const PrinterName& printer);
+
+// Printable page height of the printer, in pixels.
+int printer_page_height(PrinterHandle printer);
+
+// Height of the printer font plus its external leading, in pixels.
+int printer_line_height(PrinterHandle printer);
+
+// Starts a document of that name on the printer; its first page begins.
+bool start_document(PrinterHandle printer, std::string_view name);
+
+// Writes one line at the left edge of the current page, under the line before it.
+void print_line(PrinterHandle printer, std::string_view text);
+
+// Ends the current page and begins the next; false when the page end fails (the test seam), and
+// the document is then left unfinished.
+bool end_page(PrinterHandle printer);
+
+// Ends the document: its last page was ended by end_page.
+void end_document(PrinterHandle printer);
+
+// Releases the printer.
+void close_printer(PrinterHandle printer);
+
+// A document as it was printed.
+struct PrintedDocument {
+  std::string printer;  // the device name
+  std::string name;
+  std::vector<std::vector<std::string>> pages;  // the ended pages and, when unfinished, the page in hand
+  bool ended = false;                           // end_document reached it
+};
+
+// The documents printed so far, oldest first.
+const std::vector<PrintedDocument>& printed_documents();
+
+// Makes page end number `page` (from 1) of each following document fail (tests); none: no failure.
+void set_failing_page_end(std::optional<int> page);
+
+// Forgets every window, class, box, beep, waiting press, printer job and
+// printed document, numbers windows from 1 again, ends the page-end failure,
+// returns the terminal choice to the detection, and reads the seams again.
 void reset_windows();
 
 }  // namespace korval::platform

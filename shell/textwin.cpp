@@ -104,6 +104,51 @@ void stop_button(TextWindow& w) {
   if (shell.print_window >= 0 && &shell.text_windows[shell.print_window] == &w) shell.print_stop = true;
 }
 
+// Prints text on the default printer as a document named after the window: the text is cut into
+// lines at carriage-return and line-feed pairs, and a full page is ended before the next line. An
+// empty text, or no complete printer entry, prints nothing; a failing page end stops the printing.
+void hardcopy(const TextWindow& w, std::string_view text) {
+  if (text.empty()) return;
+  auto printer = platform::default_printer();
+  if (!printer) return;
+  platform::PrinterHandle dc = platform::open_printer(*printer);
+  if (dc == 0) return;
+  const int line_height = platform::printer_line_height(dc);
+  const int per_page = line_height > 0 ? std::max(platform::printer_page_height(dc) / line_height, 1) : 1;
+  if (platform::start_document(dc, w.name.empty() ? "Hardcopy" : w.name)) {
+    bool failed = false;
+    int on_page = 0;
+    std::size_t at = 0;
+    while (at < text.size()) {
+      std::size_t end = text.find("\r\n", at);
+      std::string_view line = text.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
+      at = end == std::string_view::npos ? text.size() : end + 2;
+      if (on_page == per_page) {
+        failed = !platform::end_page(dc);
+        if (failed) break;
+        on_page = 0;
+      }
+      platform::print_line(dc, line);
+      ++on_page;
+    }
+    if (!failed && platform::end_page(dc)) platform::end_document(dc);
+  }
+  platform::close_printer(dc);
+}
+
+// " Print All ": hardcopy of the window's whole text.
+void print_all_button(TextWindow& w) {
+  if (w.window != 0) hardcopy(w, platform::window_text(w.window));
+}
+
+// " Print Selected ": hardcopy of the selected part of the window's text.
+void print_selected_button(TextWindow& w) {
+  if (w.window == 0) return;
+  const platform::TextSelection sel = platform::window_selection(w.window);
+  const std::string text = platform::window_text(w.window);
+  if (sel.first < sel.last) hardcopy(w, std::string_view(text).substr(sel.first, sel.last - sel.first));
+}
+
 // Text with a carriage return put before each line feed that has none.
 std::string with_crlf(std::string_view text) {
   std::string out;
@@ -142,6 +187,8 @@ void CreatePrintWindow(std::string_view title, int owner) {
   }
   AddPendingButton(" Clear ", "Remove all text from window", clear_button);
   AddPendingButton(" Stop ", "Stop adding text to window", stop_button);
+  AddPendingButton(" Print All ", "Hardcopy of all text", print_all_button);
+  AddPendingButton(" Print Selected ", "Hardcopy of selected text", print_selected_button);
   shell.print_window = create_record("Print", std::move(full), "PRINTWIN", owner, false, 24);
 }
 

@@ -4,13 +4,22 @@
 // windows of class "TextWClass", each a read-only scrolling text with an
 // optional row of buttons under it: the message window ("Message", icon
 // MSGWIN, 8 rows, trimmed at its limit) and the print window ("Print", icon
-// PRINTWIN, 24 rows, buttons " Clear " and " Stop "). Both hold at most 30000
+// PRINTWIN, 24 rows, buttons " Clear ", " Stop ", " Print All " and
+// " Print Selected "). Both hold at most 30000
 // characters; a new record holds 10000. The records live in the shell's state
 // (shell/shellstate.h); the windows themselves are the platform's
 // (platform/windows.h). A window the user closed is made again, at its last
 // place, with the next text. The text never passes the window's limit: the
 // message window drops its oldest whole lines, the print window takes no more
 // than fits (" Clear " makes room again).
+//
+// " Print All " and " Print Selected " make a hardcopy of the whole text or of
+// the selection on the default printer (platform/windows.h): one document
+// named after the window ("Hardcopy" for a record without a name), its lines
+// cut at carriage-return and line-feed pairs, as many to a page as the
+// printable height holds. An empty text or selection, or a printer entry
+// without device, driver and port, prints nothing; when a page end fails, the
+// printing stops and the document stays unfinished.
 //
 // When "TextWClass" cannot be registered, the box "witextw:Could not register
 // window!" is shown once; the records exist without windows and their text is

@@ -9,6 +9,7 @@
 #include "support/utility.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -115,8 +116,10 @@ int rename_path(std::string_view from, std::string_view to, int& err) {
   return 0;
 }
 
-// Moves an existing file aside to file + ".bak" before a new one is made; an I/O status.
-int back_up(const std::string& file) {
+// Moves an existing file aside to file + ".bak" before a new one is made; an I/O status. moved
+// tells whether a file was moved.
+int back_up(const std::string& file, bool& moved) {
+  moved = false;
   if (file.empty()) return kIoOk;
   // A directory of that name is no file to replace: the open fails and the directory stays.
   struct stat info {};
@@ -124,8 +127,40 @@ int back_up(const std::string& file) {
     return io_status_of_errno(EISDIR, kIoOpenFailure);
   int err = 0;
   int st = rename_path(file, file + ".bak", err);
+  moved = st == 0;
   if (st == 0 || st == 1) return kIoOk;
   return io_status_of_errno(err, kIoOpenFailure);
+}
+
+// Moves an existing file aside to file + ".bak"; an I/O status.
+int back_up(const std::string& file) {
+  bool moved = false;
+  return back_up(file, moved);
+}
+
+// The rollback journal that the file system keeps beside a model file.
+std::string journal_of(const std::string& file) {
+  return file + "-journal";
+}
+
+// Moves an existing model file aside to file + ".bak" together with its rollback journal, so that
+// the journal neither meets the new file nor leaves the backup: the backup's journal is the old
+// file's, or none. An I/O status.
+int back_up_model(const std::string& file) {
+  bool moved = false;
+  int st = back_up(file, moved);
+  if (st != kIoOk || !moved) return st;
+  const std::string backup_journal = journal_of(file + ".bak");
+  int err = 0;
+  int renamed = rename_path(journal_of(file), backup_journal, err);
+  if (renamed == 1) {
+    // No journal beside the old file: one left from an older backup belongs to no file now.
+    std::string path = platform::resolve_logical_name(backup_journal);
+    if (unlink(path.c_str()) != 0 && errno != ENOENT) return io_status_of_errno(errno, kIoOpenFailure);
+    return kIoOk;
+  }
+  if (renamed != 0) return io_status_of_errno(err, kIoOpenFailure);
+  return kIoOk;
 }
 
 // Writes "%%", "%% <what> DATE: dd-MMM-yyyy  hh:mm:ss", "%%".
@@ -268,7 +303,7 @@ void OPNDIR(int unit, std::string_view prefix, std::string_view name, std::strin
   if (word == Word::Scratch) how.status = UnitStatus::Scratch;
   if (word == Word::New) {
     how.status = UnitStatus::New;
-    iostat = back_up(file);
+    iostat = back_up_model(file);
     if (iostat != kIoOk) return;
   }
   iostat = unit_open(unit, file, how);

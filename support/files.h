@@ -76,7 +76,10 @@ void OPNDAF(int unit, std::string_view prefix, std::string_view name, std::strin
 
 // Opens a direct-access file with status "OLD", "NEW", "UNKNOWN" or "SCRATCH"
 // (others 45); the record length is in 4-byte words when unformatted, in
-// characters when formatted, and must be at least 1 (else 45).
+// characters when formatted, and must be at least 1 (else 45). "NEW" moves
+// the rollback journal of an existing file (its name + "-journal") along with
+// it to the ".bak" name, so that the backup keeps its own journal and the new
+// file meets none.
 void OPNDIR(int unit, std::string_view prefix, std::string_view name, std::string_view extension,
             std::string_view status, int record_words, std::string_view form, int& iostat);
 

@@ -22,9 +22,16 @@ struct StopsState {
   bool stop = true;  // stop at the next misuse report
   EmergencySaveHook save = nullptr;
   bool in_save = false;
+  bool from_database = false;  // the running stop was called from the model database
 };
 
 StopsState state;
+
+// True when the calling code is a source file of the model database.
+bool in_model_database(const std::source_location& caller) {
+  std::string_view file = caller.file_name();
+  return file.starts_with("modeldb/") || file.find("/modeldb/") != std::string_view::npos;
+}
 
 // Runs the emergency save, the walkback and ends the program with status 1.
 [[noreturn]] void wind_up_and_stop() {
@@ -40,7 +47,9 @@ void set_emergency_save_hook(EmergencySaveHook hook) {
 }
 
 // The system-error stop: reports the routine and the message buffer, saves and ends the program.
-void SYSERR(std::string_view routine) {
+void SYSERR(std::string_view routine, std::source_location caller) {
+  // A stop inside the emergency save keeps the origin of the first one.
+  if (!WUPGET()) state.from_database = in_model_database(caller);
   const MessageBuffer& b = message_buffer();
   bool echoed = b.echo != 0 && (b.lowest_echoed == -1 || b.nstars >= b.lowest_echoed);
   int echo_kind = echoed ? 2 : -1;
@@ -62,7 +71,7 @@ void SYSERR(std::string_view routine) {
 }
 
 // The illegal-use report of the message module; stops unless "NO ABORT" came just before.
-void MSGILL(std::string_view routine, std::string_view text, int number) {
+void MSGILL(std::string_view routine, std::string_view text, int number, std::source_location caller) {
   if (fixtext::trim(routine) == "NO ABORT") {
     state.stop = false;
     return;
@@ -84,6 +93,7 @@ void MSGILL(std::string_view routine, std::string_view text, int number) {
   }
   unit_write_line(output_unit, " ");
   if (state.stop) {
+    if (!state.in_save) state.from_database = in_model_database(caller);
     // The wind-up flag is cleared so that the save runs in full even when an earlier save was cut
     // short; but a misuse from inside the save started here keeps it, so that the save takes its
     // failure path instead of starting over without end.
@@ -96,10 +106,15 @@ void MSGILL(std::string_view routine, std::string_view text, int number) {
 
 // The illegal-use report of the print module; always stops.
 void PRTILL(std::string_view routine, std::string_view text, int number) {
+  if (!WUPGET()) state.from_database = false;
   unit_write_line(kStdOutputUnit, "***** ILLEGAL USE OF \"OKTENA\" MODULE *****");
   unit_write_line(kStdOutputUnit, "      SUBROUTINE: " + std::string(routine));
   unit_write_line(kStdOutputUnit, "     " + std::string(text) + " " + std::to_string(number));
   wind_up_and_stop();
+}
+
+bool stop_came_from_model_database() {
+  return state.from_database;
 }
 
 void reset_stops() {

@@ -176,7 +176,7 @@ TEST_F(Entry, MainClassFailureLeavesTheProgramWithoutWindows) {
 TEST_F(Entry, StopInThePrintWindowDropsEveryLaterLine) {
   Start("");
   const TextWindow& prt = Record(shell_state().print_window);
-  ASSERT_EQ(prt.buttons.size(), 2u);
+  ASSERT_EQ(prt.buttons.size(), 4u);
   ASSERT_EQ(prt.buttons[1].label, " Stop ");
   const int stop_id = prt.buttons[1].id;
   const int clear_id = prt.buttons[0].id;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -62,17 +64,23 @@ TEST_F(TextWin, RecordsOfTheMessageAndPrintWindows) {
   EXPECT_FALSE(p.trim);
   EXPECT_EQ(p.rows, 24);
   EXPECT_EQ(p.owner, 5);
-  ASSERT_EQ(p.buttons.size(), 2u);
-  EXPECT_EQ(p.buttons[0].label, " Clear ");
-  EXPECT_EQ(p.buttons[0].tip, "Remove all text from window");
-  EXPECT_EQ(p.buttons[0].id, 1000);
-  EXPECT_EQ(p.buttons[1].label, " Stop ");
-  EXPECT_EQ(p.buttons[1].tip, "Stop adding text to window");
-  EXPECT_EQ(p.buttons[1].id, 1001);
+  const std::vector<std::pair<std::string, std::string>> buttons = {
+      {" Clear ", "Remove all text from window"},
+      {" Stop ", "Stop adding text to window"},
+      {" Print All ", "Hardcopy of all text"},
+      {" Print Selected ", "Hardcopy of selected text"},
+  };
+  ASSERT_EQ(p.buttons.size(), buttons.size());
   auto shown = pf::window_buttons(p.window);
-  ASSERT_EQ(shown.size(), 2u);
-  EXPECT_EQ(shown[1].label, " Stop ");
-  EXPECT_EQ(shown[1].id, 1001);
+  ASSERT_EQ(shown.size(), buttons.size());
+  for (std::size_t i = 0; i < buttons.size(); ++i) {
+    EXPECT_EQ(p.buttons[i].label, buttons[i].first);
+    EXPECT_EQ(p.buttons[i].tip, buttons[i].second);
+    EXPECT_EQ(p.buttons[i].id, 1000 + static_cast<int>(i));
+    EXPECT_EQ(shown[i].label, buttons[i].first);
+    EXPECT_EQ(shown[i].tip, buttons[i].second);
+    EXPECT_EQ(shown[i].id, 1000 + static_cast<int>(i));
+  }
   EXPECT_TRUE(shell_state().pending_buttons.empty());
   EXPECT_EQ(pf::window_state(m.window), pf::ShowState::Hidden) << "shown with its first text";
 
@@ -84,7 +92,7 @@ TEST_F(TextWin, RecordsOfTheMessageAndPrintWindows) {
   EXPECT_EQ(Message().window, window);
   EXPECT_EQ(pf::window_title(window), "Other    Message");
   EXPECT_EQ(pf::window_title(Print().window), "Other    Print");
-  EXPECT_EQ(Print().buttons.size(), 2u);
+  EXPECT_EQ(Print().buttons.size(), 4u);
 }
 
 TEST_F(TextWin, AppendedTextGetsCarriageReturnsAndShowsTheWindow) {
@@ -175,7 +183,7 @@ TEST_F(TextWin, ClosedWindowComesBackAtItsLastPlace) {
   pf::destroy_window(p.window);
   WritePrintWindow("line");
   EXPECT_EQ(RectOf(p.window), place);
-  EXPECT_EQ(pf::window_buttons(p.window).size(), 2u);
+  EXPECT_EQ(pf::window_buttons(p.window).size(), 4u);
   pf::post_click(p.window, 1001);
   WritePrintWindow("stopped");
   EXPECT_EQ(pf::window_text(p.window), "line\r\n");
@@ -206,7 +214,7 @@ TEST_F(TextWin, TextClassFailureIsShownOnceAndTheRecordsStayWithoutWindows) {
   EXPECT_EQ(exists, 1);
   EXPECT_EQ(Message().window, 0);
   EXPECT_EQ(Print().window, 0);
-  EXPECT_EQ(Print().buttons.size(), 2u);
+  EXPECT_EQ(Print().buttons.size(), 4u);
   WriteMessageWindow("dropped");
   WritePrintWindow("dropped");
   ArrangeTextWindows();
@@ -261,16 +269,128 @@ TEST_F(TextWin, PendingButtonsGoToTheNextWindow) {
   EXPECT_FALSE(DispatchTextWindowClick(m.window + 100, 1000));
   EXPECT_EQ(presses, 1);
   CreatePrintWindow("T", 0);
-  EXPECT_EQ(Print().buttons.size(), 2u) << "the list was emptied";
+  EXPECT_EQ(Print().buttons.size(), 4u) << "the list was emptied";
 }
 
-TEST_F(TextWin, MessageWindowEchoesOnTheTerminal) {
+TEST_F(TextWin, TextWindowsEchoOnTheTerminal) {
   pf::set_terminal_is_screen(true);
   CreateMessageWindow("T", 0);
+  CreatePrintWindow("T", 0);
   testing::internal::CaptureStdout();
   WriteMessageWindow("*** Model opened");
+  WritePrintWindow("  NODE  STATUS");
   ShowMessageBox(101, "Check the input");
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "*** Model opened\nWarning: Check the input\n");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "*** Model opened\n  NODE  STATUS\nWarning: Check the input\n");
+}
+
+// Hardcopy from the print window's buttons onto the default printer of the profile.
+class Hardcopy : public TextWin {
+ protected:
+  void SetUp() override {
+    TextWin::SetUp();
+    env_.set("KORVAL_INIDIR", ini_.path().string());
+    SetPrinterEntry("Office Laser,winspool,LPT1:");
+    CreatePrintWindow("KORVAL  7.5-01", 0);
+  }
+  void SetPrinterEntry(const std::string& entry) {
+    std::ofstream(ini_.file("win.ini")) << "[windows]\ndevice=" << entry << "\n";
+  }
+  // Writes n numbered lines to the print window.
+  static void WriteLines(int n) {
+    for (int i = 1; i <= n; ++i) WritePrintWindow("line " + std::to_string(i));
+  }
+  static std::vector<std::string> Numbered(int first, int last) {
+    std::vector<std::string> lines;
+    for (int i = first; i <= last; ++i) lines.push_back("line " + std::to_string(i));
+    return lines;
+  }
+  static void Press(int id) { ASSERT_TRUE(DispatchTextWindowClick(Print().window, id)); }
+  static int PerPage() { return pf::printer_page_height(1) / pf::printer_line_height(1); }
+
+  static constexpr int kPrintAll = 1002, kPrintSelected = 1003;
+  testkit::TempDir ini_{"ini"};
+};
+
+TEST_F(Hardcopy, PrintAllFillsPagesInOrder) {
+  const int per_page = PerPage();
+  ASSERT_GT(per_page, 1);
+  WriteLines(per_page + 3);
+  Press(kPrintAll);
+  ASSERT_EQ(pf::printed_documents().size(), 1u);
+  const pf::PrintedDocument& d = pf::printed_documents()[0];
+  EXPECT_EQ(d.printer, "Office Laser");
+  EXPECT_EQ(d.name, "Print");
+  EXPECT_TRUE(d.ended);
+  ASSERT_EQ(d.pages.size(), 2u);
+  EXPECT_EQ(d.pages[0], Numbered(1, per_page));
+  EXPECT_EQ(d.pages[1], Numbered(per_page + 1, per_page + 3));
+
+  // Exactly one page full: no empty page after it.
+  testkit::reset_base();
+  SetPrinterEntry("Office Laser,winspool,LPT1:");
+  CreatePrintWindow("T", 0);
+  WriteLines(per_page);
+  Press(kPrintAll);
+  ASSERT_EQ(pf::printed_documents().size(), 1u);
+  EXPECT_EQ(pf::printed_documents()[0].pages, std::vector<std::vector<std::string>>{Numbered(1, per_page)});
+}
+
+TEST_F(Hardcopy, PrintSelectedTakesTheSelectionOnly) {
+  WriteLines(5);
+  const std::string text = pf::window_text(Print().window);
+  const std::size_t from = text.find("line 2"), to = text.find("line 4") + 4;  // to "line" of line 4
+  Press(kPrintSelected);
+  EXPECT_TRUE(pf::printed_documents().empty()) << "nothing selected after the text was written";
+
+  pf::set_selection(Print().window, from, to);
+  Press(kPrintSelected);
+  ASSERT_EQ(pf::printed_documents().size(), 1u);
+  EXPECT_EQ(pf::printed_documents()[0].pages,
+            (std::vector<std::vector<std::string>>{{"line 2", "line 3", "line"}}));
+
+  pf::set_selection(Print().window, from, from);
+  Press(kPrintSelected);
+  Press(1000);  // " Clear "
+  Press(kPrintAll);
+  EXPECT_EQ(pf::printed_documents().size(), 1u) << "an empty selection or text prints nothing";
+}
+
+TEST_F(Hardcopy, IncompletePrinterEntryGivesNoHardcopy) {
+  WriteLines(3);
+  for (const char* entry : {"Office Laser,winspool", "Office Laser,,LPT1:", "Office Laser", ",winspool,LPT1:", ""}) {
+    SCOPED_TRACE(entry);
+    SetPrinterEntry(entry);
+    Press(kPrintAll);
+    EXPECT_TRUE(pf::printed_documents().empty());
+  }
+  std::filesystem::remove(ini_.file("win.ini"));
+  Press(kPrintAll);
+  EXPECT_TRUE(pf::printed_documents().empty());
+}
+
+TEST_F(Hardcopy, FailingPageEndStopsThePrinting) {
+  const std::string log = ini_.file("windows.log");
+  env_.set("KORVAL_WINDOW_LOG", log);
+  testkit::reset_base();
+  CreatePrintWindow("T", 0);
+  const int per_page = PerPage();
+  WriteLines(2 * per_page + 1);
+  pf::set_failing_page_end(1);
+  Press(kPrintAll);
+  ASSERT_EQ(pf::printed_documents().size(), 1u);
+  const pf::PrintedDocument& d = pf::printed_documents()[0];
+  EXPECT_FALSE(d.ended);
+  EXPECT_EQ(d.pages, std::vector<std::vector<std::string>>{Numbered(1, per_page)}) << "no line after the failure";
+
+  std::vector<std::string> printer_events;
+  for (const std::string& l : testkit::lines_of(log))
+    for (const char* event : {"document ", "line ", "page", "end-document"})
+      if (l.starts_with(event)) printer_events.push_back(l);
+  std::vector<std::string> expected = {"document \"Office Laser\" \"Print\""};
+  for (const std::string& l : Numbered(1, per_page)) expected.push_back("line \"" + l + "\"");
+  expected.push_back("page-failed 1");
+  EXPECT_EQ(printer_events, expected);
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -244,6 +247,103 @@ TEST_F(Windows, TextLimitCutsTheWindowNotTheTerminal) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "12345\n67890\nmore\n");
   EXPECT_EQ(window_text(e), "12345\r\n6");
   EXPECT_EQ(window_text_length(e), 8u);
+}
+
+TEST_F(Windows, DefaultPrinterNeedsDeviceDriverAndPort) {
+  env_.set("KORVAL_INIDIR", tmp_.path().string());
+  struct Case {
+    const char* ini;
+    std::optional<std::vector<std::string>> printer;
+  };
+  using V = std::vector<std::string>;
+  const std::vector<Case> cases = {
+      {"[windows]\ndevice=Office Laser,winspool,LPT1:\n", V{"Office Laser", "winspool", "LPT1:"}},
+      {"[Windows]\nDEVICE = Plotter , drv ,  COM2: \n", V{"Plotter", "drv", "COM2:"}},
+      {"[windows]\ndevice=A,B,C,D\n", V{"A", "B", "C"}},
+      {"[windows]\ndevice=Office Laser,winspool\n", std::nullopt},
+      {"[windows]\ndevice=Office Laser,,LPT1:\n", std::nullopt},
+      {"[windows]\ndevice=,,\n", std::nullopt},
+      {"[windows]\nload=\n", std::nullopt},
+      {"[devices]\ndevice=Office Laser,winspool,LPT1:\n", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ini);
+    std::ofstream(tmp_.file("win.ini")) << c.ini;
+    auto p = default_printer();
+    ASSERT_EQ(p.has_value(), c.printer.has_value());
+    if (p) {
+      EXPECT_EQ((V{p->device, p->driver, p->port}), *c.printer);
+    }
+  }
+  std::filesystem::remove(tmp_.file("win.ini"));
+  EXPECT_FALSE(default_printer().has_value());
+}
+
+TEST_F(Windows, PrinterKeepsDocumentsAndLogsEachEvent) {
+  std::string path = StartLog();
+  PrinterHandle h = open_printer({"Laser", "winspool", "LPT1:"});
+  ASSERT_NE(h, 0);
+  EXPECT_GT(printer_page_height(h) / printer_line_height(h), 1);
+  ASSERT_TRUE(start_document(h, "Print"));
+  print_line(h, "one \"1\"");
+  print_line(h, "two");
+  ASSERT_TRUE(end_page(h));
+  print_line(h, "");
+  ASSERT_TRUE(end_page(h));
+  end_document(h);
+  print_line(h, "after the end");
+  close_printer(h);
+
+  ASSERT_EQ(printed_documents().size(), 1u);
+  const PrintedDocument& d = printed_documents()[0];
+  EXPECT_EQ(d.printer, "Laser");
+  EXPECT_EQ(d.name, "Print");
+  EXPECT_TRUE(d.ended);
+  EXPECT_EQ(d.pages, (std::vector<std::vector<std::string>>{{"one \"1\"", "two"}, {""}}));
+  EXPECT_EQ(lines_of(path), std::vector<std::string>({
+                                "document \"Laser\" \"Print\"",
+                                "line \"one \\\"1\\\"\"",
+                                "line \"two\"",
+                                "page 1",
+                                "line \"\"",
+                                "page 2",
+                                "end-document",
+                            }));
+
+  // The failing page end of the seam leaves the document unfinished.
+  set_failing_page_end(2);
+  h = open_printer({"Laser", "winspool", "LPT1:"});
+  ASSERT_TRUE(start_document(h, "Hardcopy"));
+  print_line(h, "a");
+  EXPECT_TRUE(end_page(h));
+  print_line(h, "b");
+  EXPECT_FALSE(end_page(h));
+  print_line(h, "lost");
+  end_document(h);
+  close_printer(h);
+  const PrintedDocument& f = printed_documents().at(1);
+  EXPECT_FALSE(f.ended);
+  EXPECT_EQ(f.pages, (std::vector<std::vector<std::string>>{{"a"}, {"b"}}));
+  EXPECT_EQ(lines_of(path).back(), "page-failed 2");
+
+  reset_windows();
+  EXPECT_TRUE(printed_documents().empty());
+}
+
+TEST_F(Windows, SelectionFollowsTheText) {
+  ASSERT_TRUE(register_window_class("Text"));
+  WindowHandle w = create_window("Text", "T", 0, {}, ShowState::Normal);
+  append_window_text(w, "abc\r\ndef\r\n");
+  EXPECT_EQ(window_selection(w).first, 10u);
+  EXPECT_EQ(window_selection(w).last, 10u);
+  set_selection(w, 8, 2);
+  EXPECT_EQ(window_selection(w).first, 2u);
+  EXPECT_EQ(window_selection(w).last, 8u);
+  set_selection(w, 5, 99);
+  EXPECT_EQ(window_selection(w).last, 10u) << "cut to the text";
+  set_window_text(w, "new");
+  EXPECT_EQ(window_selection(w).first, 0u);
+  EXPECT_EQ(window_selection(w).last, 0u);
 }
 
 }  // namespace

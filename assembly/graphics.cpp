@@ -1,0 +1,142 @@
+// The program's graphics hooks: the model display record's construction, the
+// button panels, the redraw callback and the graphics error exit with its
+// repeated-error counters.
+
+#include "assembly/graphics.h"
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "assembly/mainprog.h"
+#include "modeldb/harpen.h"
+#include "picture/picture.h"
+#include "shell/textwin.h"
+#include "support/utility.h"
+
+namespace korval {
+
+namespace {
+
+constexpr int kCountedMessages = 200;
+constexpr int kRedrawTextLines = 20;
+
+// The graphics hooks' module state.
+struct GraphicsHooksState {
+  std::array<int, kCountedMessages> counts{};  // occurrences of message numbers 1-200
+  int last_message = 0;
+  float text_x = 0.0f, text_y = 1.0f;  // the redraw's text position
+};
+
+// The state record.
+GraphicsHooksState& hooks() {
+  static GraphicsHooksState state;
+  return state;
+}
+
+// Overflow messages of a driver store and of the hidden-line module: the drawing redraws in sub-areas.
+bool is_overflow(int message) {
+  return message == 23 || message == 91 || message == 92 || message == 93 || message == 96;
+}
+
+// Ends the program after a graphics error: the Error box, the emergency save, the walkback, status 1.
+[[noreturn]] void graphics_stop() {
+  ShowMessageBox(102, kGraphicsStopText);
+  WINDUP();
+  WALK();
+  PGSTOP(1);
+}
+
+}  // namespace
+
+void construct_model_display_state() {
+  ModelDisplayState& d = model_display_state();
+  d.draw_type = 0;
+  d.draw_index = 0;
+  d.load_word = 0;
+  d.drawing_set_up = false;
+  d.transformation = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+}
+
+void define_button_panels() {
+  using Lines = std::vector<std::string>;
+  PANLAB("Label:", 3);
+  PANBUT("NODE SYM", Lines{"LABEL NODE-SYMBOLS ALL-NODES;;"});
+  PANBUT("SUPN SYM", Lines{"LABEL NODE-SYMBOLS SUPER-NODES-ONLY;;"});
+  PANBUT("NODE TRI", Lines{"LABEL NODE-NUMBERS NODE-NUMB-TRIP ONE-NODE-NUMBER;;"});
+  PANBUT("BOUNDARY", Lines{"LABEL BOUNDARY-CONDITION;;"});
+  PANBUT("COUPLED", Lines{"LABEL COUPLED-NODES;;"});
+  PANBUT("NONCOUPL", Lines{"LABEL NON-COUPLED-NODES;;"});
+  PANLAB("DispMod:", 2);
+  PANTGL("Col Sup ", Lines{"SET GRAP PRES COL-SUP ON;;;", "DISPLAY;"}, "Col Sup ",
+         Lines{"SET GRAP PRES COL-SUP OFF;;;"}, false);
+  PANTGL("Sel node", Lines{"SET GRAP NODE-SELECTION ON;;", "DISPLAY;"}, "Sel node",
+         Lines{"SET GRAP NODE-SELECTION OFF;;"}, true);
+  PANTGL("Filled ", Lines{"SET GRAP PRES FILLED ON;;;", "DISPLAY;"}, "Wire    ",
+         Lines{"SET GRAP PRES FILLED OFF;;;", "DISPLAY;"}, false);
+  PANTGL("Hidden ", Lines{"SET GRAP HIDDEN ON;;;", "DISPLAY;"}, "Not hidd",
+         Lines{"SET GRAP HIDDEN OFF;;;", "DISPLAY;"}, false);
+  PANLAB("Display:", 2);
+  PANBUT("Current", Lines{"DISPLAY;"});
+  PANBUT("Specify", Lines{"DISPLAY SPEC"});
+  PANBUT("Locate", Lines{"DISPLAY loc"});
+  PANLAB(" ", 1);
+}
+
+void KRVRDW() {
+  bool done = false;
+  NXTSUB(-1, 0, done);
+  int type = 0, index = 0, status = 0;
+  WHCSEL(type, index, status);
+  if (status != 0) return;
+  const int device = IGDEV();
+  INIDEV();
+  SETDSM(5);
+  DRWMOD(true, 1, true);
+  if (GHIDDN()) {
+    ACTDEV(device);
+    INIDEV();
+  }
+  PICEND();
+  WRILIN(hooks().text_x, hooks().text_y, kRedrawTextLines);
+  CURSEL(type, index, status);
+}
+
+void GRFERR(GraphicsCallState& state) {
+  using namespace callstate;
+  GraphicsHooksState& h = hooks();
+  const int message = state[kMessage];
+  if (is_overflow(message)) {
+    GraphicsErrorNote& note = graphics_error_note();
+    for (std::size_t i = 0; i < note.size(); ++i) note[i] = state[i];
+    if (state[kSeverity] <= 3) {
+      state[kSeverity] = 1;
+      return;
+    }
+    // A fatal overflow is printed too, so that the log holds what the Error box points to.
+    ERRPRT(state);
+    graphics_stop();
+  }
+  h.last_message = message;
+  bool first = true;
+  if (message >= 1 && message <= kCountedMessages)
+    first = ++h.counts[static_cast<std::size_t>(message - 1)] == 1;
+  if (first) ERRPRT(state);
+  if (state[kSeverity] >= 3) graphics_stop();
+}
+
+int graphics_error_count(int message) {
+  if (message < 1 || message > kCountedMessages) return 0;
+  return hooks().counts[static_cast<std::size_t>(message - 1)];
+}
+
+int last_graphics_message() {
+  return hooks().last_message;
+}
+
+void reset_graphics_hooks() {
+  hooks() = GraphicsHooksState{};
+}
+
+}  // namespace korval

@@ -1,0 +1,52 @@
+// The program's own pieces of the graphics: the model display record that the
+// drawing reads, the redraw callback that the picture module calls to open a
+// device and draw the current superelement, the label and display button
+// panels of the graphics window, and the error exit that the graphics library
+// calls for every error it reports.
+//
+// The main program sets them up in this order: construct_model_display_state(),
+// PWDBAR(KRVRDW) (which registers the callback under "VIMO-REDRAW"), then
+// define_button_panels(). The initialisation hands GRFERR to the graphics
+// library with set_graphics_error_exit(GRFERR) before it starts it with KOLP().
+//
+// GRFERR: the overflow messages 23, 91, 92, 93 and 96 leave their six words in
+// the graphics error note for the drawing; of severity 3 or less they are
+// lowered to severity 1 so that the library goes on. Every other message is
+// printed with ERRPRT the first time its number (1-200) occurs, and every
+// time for numbers above 200. Any error that is still of severity 3 or more
+// shows the Error box "KOLP error, see .MSG file", runs the emergency save
+// and the walkback, and ends the program with status 1.
+#pragma once
+
+#include "graphics/core/kolp.h"
+
+namespace korval {
+
+// The text of the Error box shown when a graphics error stops the program.
+inline constexpr const char* kGraphicsStopText = "KOLP error, see .MSG file";
+
+// Sets the model display record to its start: nothing to draw (0, 0), load word 0, drawing-set-up
+// flag false, transformation the identity.
+void construct_model_display_state();
+
+// Defines the label ("Label:"), display-mode ("DispMod:") and display ("Display:") button panels,
+// ending with a separator.
+void define_button_panels();
+
+// The redraw callback: draws the current superelement on the picture module's current device.
+void KRVRDW();
+
+// The graphics error exit; may lower the severity (word 4 of the call state, index 3).
+void GRFERR(GraphicsCallState& state);
+
+// How often graphics message number message (1-200) has occurred; 0 for any other number.
+int graphics_error_count(int message);
+
+// The last message number GRFERR counted (not one of the overflow messages); 0 before any.
+int last_graphics_message();
+
+// Returns the counters, the last message number and the redraw text position to their load state;
+// for tests.
+void reset_graphics_hooks();
+
+}  // namespace korval

@@ -1,0 +1,779 @@
+// The assembly program's initialisation, main program, model open, save,
+// emergency save and type definer.
+#include "assembly/mainprog.h"
+
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "assembly/cmdloop.h"
+#include "assembly/dialogue.h"
+#include "assembly/graphics.h"
+#include "assembly/params.h"
+#include "assembly/startup.h"
+#include "cmdinput/cmdinput.h"
+#include "graphics/core/kolp.h"
+#include "modeldb/harpen.h"
+#include "modeldb/togrim.h"
+#include "picture/picture.h"
+#include "shell/args.h"
+#include "shell/shellstate.h"
+#include "support/files.h"
+#include "support/fixtext.h"
+#include "support/ident.h"
+#include "support/messages.h"
+#include "support/print.h"
+#include "support/settings.h"
+#include "support/stops.h"
+#include "support/text.h"
+#include "support/units.h"
+#include "support/utility.h"
+
+namespace korval {
+
+namespace {
+
+// Program parameters used here (texts, integers, reals).
+constexpr int kProgramName = 1;
+constexpr int kFamilyPrefix = 3;
+constexpr int kGeneralPrefix = 4;
+constexpr int kPrintFileName = 5;
+constexpr int kModelFileName = 8;
+constexpr int kStartupFileName = 10;
+constexpr int kModelExtension = 15;
+constexpr int kLogExtension = 17;
+constexpr int kNoticeExtension = 19;
+constexpr int kStartupExtension = 20;
+constexpr int kPlotFileName = 36;
+constexpr int kProgramCode = 92;
+
+constexpr int kTerminalInput = 101;
+constexpr int kTerminalOutput = 102;
+constexpr int kCommandInputUnit = 104;
+constexpr int kLogUnit = 105;
+constexpr int kModelUnit = 108;
+constexpr int kBackupUnit = 109;
+constexpr int kDisplayDevice = 110;
+constexpr int kHardcopyDevice = 111;
+constexpr int kNstars = 113;
+constexpr int kMstaru = 114;
+constexpr int kLstaru = 115;
+constexpr int kRetryLimit = 117;
+constexpr int kLargestInteger = 118;
+constexpr int kPrintUnit = 120;
+constexpr int kFirstWordSize = 125;
+constexpr int kWordsPerInteger = 131;
+constexpr int kWordsPerReal = 132;
+constexpr int kRecordLength = 133;
+constexpr int kProgramNumber = 134;
+constexpr int kTaskInputOpen = 147;
+constexpr int kFirstKeptInteger = 150;  // 150-152
+constexpr int kPlotColour = 157;
+constexpr int kFirstTolerance = 201;    // 201-204
+
+constexpr int kNameWidth = 260;
+constexpr int kFullNameWidth = 530;
+constexpr int kPictureSettings = 25;
+constexpr int kAdministrationValues = 100;
+constexpr int kStartupCommands = 100000;
+
+// The picture module's start-up values.
+constexpr std::array<int, 25> kPictureIntegers = {8, 19, 11, 17, 19, 19, 2, 11, 8, 5, 5, 5};
+constexpr std::array<float, 25> kPictureReals = {4.0F, 7.5F, 20.0F, 10.0F, 4.0F, 10.0F, 0.0F, 4.0F};
+constexpr int kUpAxis = 3;
+constexpr int kViews = 1;
+
+// Real parameters taken at an old model's open from the picture module's real settings.
+constexpr std::array<std::array<int, 2>, 6> kSizesFromPicture = {
+    {{211, 1}, {213, 2}, {215, 3}, {219, 4}, {212, 8}, {221, 9}}};
+
+// The test-only fault hook: an environment variable read at one place, after the model open.
+constexpr const char* kTestFaultVariable = "KORVAL_TEST_FAULT";
+
+// A fault the hook leaves for later (see tests/e2e/README.md).
+enum class TestFault {
+  None,
+  SyserrInSave,  // a system error in every save, after the open counter is written
+};
+
+// The module's state: which files are open and how far a save got.
+struct MainState {
+  bool model_unit_open = false;   // the model file is open on its unit
+  bool database_open = false;     // the put/get library works on it
+  bool log_open = false;          // the command log is open
+  bool opened_before = false;     // a model was opened earlier in the run
+  bool command_file_opened = false;
+  bool counter_lowered = false;   // the running save has lowered the open counter
+  TestFault fault = TestFault::None;
+};
+
+MainState state;
+
+// Text parameter number, trimmed.
+std::string text_parameter(int number, int width) {
+  std::string text(static_cast<std::size_t>(width), ' ');
+  GETC(number, text, width);
+  return std::string(fixtext::trim(text));
+}
+
+// Integer parameter number.
+int integer_parameter(int number) {
+  int value = 0;
+  return GETI(number, value);
+}
+
+// Real parameter number.
+float real_parameter(int number) {
+  float value = 0.0F;
+  GETR(number, value);
+  return value;
+}
+
+// The option's text (width characters), upper-cased when asked; empty when not given.
+std::string option_text(std::string_view name, int width, bool upper) {
+  std::string value(static_cast<std::size_t>(width), ' ');
+  int status = 0;
+  GetArgText(name, value, status);
+  if (status != kShellOk && status != kShellCut) return {};
+  if (upper) TXTEDT(value, "Upper");
+  return std::string(fixtext::strip(value));
+}
+
+// The real option, or nothing when it is not given.
+bool real_option(std::string_view name, float& value) {
+  double v = 0.0;
+  int status = 0;
+  GetArgReal(name, v, status);
+  if (status != kShellOk && status != kShellNotNumber) return false;
+  value = static_cast<float>(v);
+  return true;
+}
+
+// The eye direction from /EYEDIR-X, -Y, -Z: the default when the deciding options are not given,
+// else the three options with 0 for one not given. by_x_alone: only /EYEDIR-X decides.
+std::array<float, 3> eye_direction(bool by_x_alone) {
+  std::array<float, 3> eye = {0.0F, 0.0F, 0.0F};
+  bool x = real_option("EYEDIR-X", eye[0]);
+  bool y = real_option("EYEDIR-Y", eye[1]);
+  bool z = real_option("EYEDIR-Z", eye[2]);
+  bool given = by_x_alone ? x : (x || y || z);
+  if (!given) return {0.5F, -1.0F, 0.5F};
+  return eye;
+}
+
+// A one-field message of severity 1.
+void illegal_option(std::string_view text, std::string_view value) {
+  MSGPUT(text);
+  MSGTXT(value);
+  MSGUSE(1);
+}
+
+// The position (from 1) of word among the first count names, compared exactly; 0 none.
+int position_of(std::string_view word, const std::vector<std::string>& names, int count) {
+  for (int k = 0; k < count && k < static_cast<int>(names.size()); ++k)
+    if (fixtext::strip(names[static_cast<std::size_t>(k)]) == word) return k + 1;
+  return 0;
+}
+
+// The plot options of the command line: hardcopy device, colour, paper size, orientation.
+void take_plot_options() {
+  std::string format = option_text("PLOT-FORMAT", 30, true);
+  if (!format.empty()) {
+    std::vector<std::string> names;
+    std::vector<int> numbers;
+    int count = 0, status = 0;
+    DEVLST("HARDCOPY-LIST", names, numbers, 100, count, status);
+    int found = position_of(format, names, count);
+    if (found > 0) {
+      std::vector<std::string> chosen = {names[static_cast<std::size_t>(found - 1)]};
+      std::vector<int> device = {numbers[static_cast<std::size_t>(found - 1)]};
+      int one = 1;
+      DEVLST("HARDCOPY-DEFAULT", chosen, device, 1, one, status);
+      PUTI(kHardcopyDevice, numbers[static_cast<std::size_t>(found - 1)]);
+    } else {
+      illegal_option("Illegal plot device specified $$$$$$$$$$$$", format);
+    }
+  }
+
+  std::string colour = option_text("PLOT-COLOUR", 30, true);
+  if (colour == "ON" || colour == "OFF") {
+    int on = colour == "ON" ? 1 : 0;
+    PUTI(kPlotColour, on);
+    SETPCO(on);
+  }
+
+  std::string size = option_text("PLOT-PAGE-SIZE", 30, true);
+  if (!size.empty()) {
+    std::vector<std::string> names;
+    int count = 0, default_position = 0;
+    GPISIZ(names, count, default_position, 100);
+    int found = position_of(size, names, count);
+    if (found > 0)
+      SETPAG(" ", names[static_cast<std::size_t>(found - 1)]);
+    else
+      illegal_option("Illegal plot size specified $$$$$$$$$$$$", size);
+  }
+
+  std::string orientation = option_text("PLOT-ORIENTATION", 30, true);
+  if (!orientation.empty()) {
+    std::vector<std::string> names;
+    int count = 0, default_position = 0;
+    GPIORI(names, count, default_position, 100);
+    int found = position_of(orientation, names, count);
+    if (found > 0)
+      SETPAG(names[static_cast<std::size_t>(found - 1)], " ");
+    else
+      illegal_option("Illegal plot orientation specified $$$$$$$$$$$$", orientation);
+  }
+}
+
+// The picture module's display default device.
+int display_default_device() {
+  std::vector<std::string> names;
+  std::vector<int> numbers = {0};
+  int count = 0, status = 0;
+  DEVLST("DISPLAY-DEFAULT", names, numbers, 1, count, status);
+  return numbers.empty() ? 0 : numbers.front();
+}
+
+// Reports the device: "CURRENT DEVICE IS : " and its name.
+void report_device(int device) {
+  std::vector<std::string> names = {std::string(15, ' ')};
+  std::vector<int> numbers = {device};
+  int count = 1, status = 0;
+  DEVLST("DISPLAY-DEFAULT", names, numbers, 1, count, status);
+  MSGPUT("CURRENT DEVICE IS : $$$$$$$$$$$$$$$$$$$$$$$$$");
+  MSGTXT(names.empty() ? std::string_view(" ") : fixtext::pad(names.front(), 15));
+  MSGUSE(0);
+}
+
+// Puts integer item of the administration record; the put/get status.
+int put_integer(int item, std::int32_t value) {
+  int status = 0;
+  PDBVDT(value, item, 0.0F, 0, status);
+  return status;
+}
+
+// Gets integer item of the administration record; the put/get status.
+int get_integer(int item, std::int32_t& value) {
+  float unused = 0.0F;
+  int status = 0;
+  GDBVDT(value, item, unused, 0, status);
+  return status;
+}
+
+// Puts real item of the administration record; the put/get status.
+int put_real(int item, float value) {
+  int status = 0;
+  PDBVDT(0, 0, value, item, status);
+  return status;
+}
+
+// Gets real item of the administration record; the put/get status.
+int get_real(int item, float& value) {
+  std::int32_t unused = 0;
+  int status = 0;
+  GDBVDT(unused, 0, value, item, status);
+  return status;
+}
+
+// Writes the kept parameters, the device, the picture settings and the tolerances; the first
+// failing status.
+int write_program_state(int device) {
+  int status = 0;
+  for (int k = 0; k < 3 && status == 0; ++k)
+    status = put_integer(globals::kFirstParameter + k, integer_parameter(kFirstKeptInteger + k));
+  if (status == 0) status = put_integer(globals::kDevice, device);
+  for (int k = 1; k <= kPictureSettings && status == 0; ++k)
+    status = put_integer(globals::kFirstPictureInt + k - 1, GPIINT(k));
+  for (int k = 0; k < 4 && status == 0; ++k)
+    status = put_real(globals::kFirstTolerance + k, real_parameter(kFirstTolerance + k));
+  for (int k = 1; k <= kPictureSettings && status == 0; ++k)
+    status = put_real(globals::kFirstPictureReal + k - 1, GPIREA(k));
+  return status;
+}
+
+// A new model: both counters 0, the program state, no current superelement.
+int write_new_model_state() {
+  int status = put_integer(globals::kOpenCounter, 0);
+  if (status == 0) status = put_integer(globals::kWindupCounter, 0);
+  if (status == 0) status = put_integer(globals::kCurrentSelement, 0);
+  if (status != 0) return status;
+  int device = IGDEV();
+  status = write_program_state(device);
+  if (status == 0) report_device(device);
+  return status;
+}
+
+// An old model: the program state read back; the counters in open and windup.
+int read_old_model_state(std::int32_t& open, std::int32_t& windup) {
+  int status = get_integer(globals::kOpenCounter, open);
+  if (status == 0) status = get_integer(globals::kWindupCounter, windup);
+  for (int k = 0; k < 3 && status == 0; ++k) {
+    std::int32_t value = 0;
+    status = get_integer(globals::kFirstParameter + k, value);
+    if (status == 0) PUTI(kFirstKeptInteger + k, value);
+  }
+  std::int32_t device = 0;
+  if (status == 0) status = get_integer(globals::kDevice, device);
+  if (status != 0) return status;
+  if (!state.opened_before) {
+    ACTDEV(device);
+  } else {
+    device = IGDEV();
+    status = put_integer(globals::kDevice, device);
+    if (status != 0) return status;
+  }
+  report_device(device);
+  for (int k = 1; k <= kPictureSettings && status == 0; ++k) {
+    std::int32_t value = 0;
+    status = get_integer(globals::kFirstPictureInt + k - 1, value);
+    if (status == 0) SPIINT(k, value);
+  }
+  for (int k = 0; k < 4 && status == 0; ++k) {
+    float value = 0.0F;
+    status = get_real(globals::kFirstTolerance + k, value);
+    if (status == 0) PUTR(kFirstTolerance + k, value);
+  }
+  for (int k = 1; k <= kPictureSettings && status == 0; ++k) {
+    float value = 0.0F;
+    status = get_real(globals::kFirstPictureReal + k - 1, value);
+    if (status == 0) SPIREA(k, value);
+  }
+  if (status != 0) return status;
+  for (const auto& [parameter, setting] : kSizesFromPicture) PUTR(parameter, GPIREA(setting));
+  return 0;
+}
+
+// Message -5 for a file of kind ("MODEL" or "LOG") that did not open.
+void report_open_failure(std::string_view kind, std::string_view prefix, std::string_view name,
+                         std::string_view extension, int iostat) {
+  std::string full(kFullNameWidth, ' ');
+  FILNAM(prefix, name, extension, full);
+  KRVMSG(-5);
+  MSGTXT(kind);
+  MSGTXT(fixtext::trim(full));
+  MSGOPR(iostat);
+  MSGUSE(-1);
+}
+
+// Closes the model file without writing the pool back first when the database never took it on.
+void close_model_file() {
+  int unit = integer_parameter(kModelUnit);
+  if (state.model_unit_open) CLSFIL(unit, -1);
+  int iostat = 0;
+  CLSOPT(unit, iostat);
+  PUTI(kModelUnit, unit);
+  state.model_unit_open = false;
+  state.database_open = false;
+}
+
+// Detaches and closes the command log, with its closing lines when closing.
+void close_command_log(bool closing) {
+  if (!state.log_open) return;
+  LOGOFF();
+  int word = closing ? -1 : 0;
+  CLSLOG(integer_parameter(kLogUnit), word);
+  state.log_open = false;
+}
+
+// Closes the command-input file that TASK opened, when one is open.
+void close_task_input() {
+  if (integer_parameter(kTaskInputOpen) != 1) return;
+  int iostat = 0;
+  CLSUNT(integer_parameter(kCommandInputUnit), iostat);
+  PUTI(kTaskInputOpen, 0);
+}
+
+// Opens the command log: a new log for a new model; an existing one is appended to, a missing
+// one made new. An I/O status.
+int open_command_log(std::string_view prefix, std::string_view name, std::string_view extension,
+                     bool new_model) {
+  int unit = integer_parameter(kLogUnit);
+  int iostat = 0;
+  if (!new_model) {
+    OPNLOG(unit, prefix, name, extension, "APPEND", iostat);
+    if (iostat != kIoFileNotFound) return iostat;
+  }
+  OPNLOG(unit, prefix, name, extension, "NEW", iostat);
+  return iostat;
+}
+
+// Closes the message log and the input file: the end of the program's run.
+void close_message_log() {
+  int input_unit = 0, output_unit = 0;
+  IOUNIT(2, input_unit, output_unit);
+  int iostat = 0;
+  CLSPRT(output_unit, iostat);
+  std::string input(256, ' ');
+  NAMPAR("GET", "INPNAME", input);
+  if (!fixtext::is_blank(input)) CLSUNT(input_unit, iostat);
+}
+
+// Stops with a system error of the main program that the test hook forced.
+[[noreturn]] void forced_system_error() {
+  MSGPUT("FAULT FORCED BY " + std::string(kTestFaultVariable));
+  SYSERR("KRVMAI");
+}
+
+// The test-only fault hook, read once the model is open: "syserr-after-open" stops at once with a
+// system error of the main program; "syserr-in-save" makes every save stop with one after the open
+// counter is written (so the emergency save stops again); "dbcheck-after-open" changes the model
+// and then stops inside the model database's own checks.
+void test_fault_after_open() {
+  const char* fault = std::getenv(kTestFaultVariable);
+  if (fault == nullptr) return;
+  std::string_view what = fault;
+  if (what == "syserr-after-open") forced_system_error();
+  if (what == "syserr-in-save") state.fault = TestFault::SyserrInSave;
+  if (what == "dbcheck-after-open") {
+    // An unsaved change, then a read past the administration record's values, which the model
+    // database refuses with a system error of its own.
+    put_integer(globals::kCurrentSelement, 4711);
+    std::int32_t value = 0;
+    get_integer(kAdministrationValues + 1, value);
+  }
+}
+
+}  // namespace
+
+// The type definer: the 18 declarations of a superelement's data types in their fixed order.
+void NTPALL(int& status) {
+  std::string name(9, ' ');
+  GETC(kProgramName, name, 9);
+  using Declare = void (*)(std::string_view, int&);
+  constexpr std::array<Declare, 10> first = {NTPBND, NTPDEP, NTPECC, NTPEL,  NTPHNG,
+                                             NTPLOD, NTPMAT, NTPNOD, NTPSCT, NTPTRN};
+  for (Declare declare : first) {
+    status = 0;
+    declare(name, status);
+    if (status != 0) return;
+  }
+  status = 0;
+  NTPARR(name, TYPARR, status);
+  if (status != 0) return;
+  NTPGSW(status);
+  if (status != 0) return;
+  constexpr std::array<Declare, 6> last = {NTPNAM, NTPDES, NTPSET, NTPBLB, NTPSOC, NTPIEQ};
+  for (Declare declare : last) {
+    status = 0;
+    declare(name, status);
+    if (status != 0) return;
+  }
+}
+
+// The initialisation: every module started in the program's order.
+void KRVINI() {
+  set_display_default_source(display_default_device);
+  set_program_defaults();
+  set_type_definer(NTPALL);
+  set_tolerance_source(GETTOL);
+  set_emergency_save_hook(WINDUP);
+
+  int nstars = integer_parameter(kNstars), mstaru = integer_parameter(kMstaru);
+  SULVAN(integer_parameter(kTerminalOutput), nstars, mstaru);
+  MSGDSU(integer_parameter(kLstaru));
+  MSGLOG(1, -1);
+  set_log_comment_hook(LOGCMT);
+
+  INIPRT();
+  TRMINI(integer_parameter(kRetryLimit), integer_parameter(kLargestInteger), integer_parameter(kTerminalInput),
+         integer_parameter(kTerminalOutput));
+
+  // The start-up command file: program name + ".INI", read before the terminal.
+  int unit = integer_parameter(kCommandInputUnit);
+  std::string prefix(2, ' ');
+  GETC(kGeneralPrefix, prefix, 2);
+  int iostat = 0;
+  OPNLOG(unit, prefix, text_parameter(kStartupFileName, kNameWidth), text_parameter(kStartupExtension, 10),
+         "OLD", iostat);
+  if (iostat == kIoOk) CIFSET(unit, kStartupCommands);
+
+  std::array<int, 6> sizes{};
+  for (int k = 0; k < 6; ++k) sizes[static_cast<std::size_t>(k)] = integer_parameter(kFirstWordSize + k);
+  TOGRIM(sizes[0], sizes[1], sizes[2], sizes[3], sizes[4], sizes[5]);
+
+  std::string code(6, ' ');
+  GETC(kProgramCode, code, 6);
+  const int words_per_integer = integer_parameter(kWordsPerInteger);
+  const int words_per_real = integer_parameter(kWordsPerReal);
+  INIMDB(code, integer_parameter(kProgramNumber), kAdministrationValues, kAdministrationValues, words_per_real,
+         words_per_integer, sizes[0]);
+  fix_layouts(code, words_per_real, words_per_integer, integer_parameter(kLargestInteger));
+
+  set_graphics_error_exit(GRFERR);
+  KOLP();
+
+  std::array<float, 3> eye = eye_direction(false);
+  SETEYE(eye);
+  std::array<int, 10> line_types{};
+  line_types.fill(1);
+  PICNIT(integer_parameter(kDisplayDevice), eye, kPictureIntegers, line_types, kUpAxis, kPictureReals, kViews);
+
+  take_plot_options();
+}
+
+// Opens or creates the model file and the command log and takes the program state over.
+void open_model(int& unused1, int& unused2, int& status) {
+  unused1 = 0;
+  unused2 = 0;
+  std::string program(10, ' '), description(100, ' '), version(10, ' '), field4(10, ' '), field5(100, ' '),
+      date(11, ' ');
+  KRVVER(program, description, version, field4, field5, date);
+
+  for (;;) {
+    std::string prefix(kNameWidth, ' '), name(kNameWidth, ' '), answer(10, ' ');
+    GETC(kGeneralPrefix, prefix, kNameWidth);
+    GETC(kModelFileName, name, kNameWidth);
+    fixtext::put(answer, "OLD");
+    bool from_command_line = false;
+    int asked = 0;
+    ASKDBF(prefix, name, answer, "", from_command_line, asked);
+    if (asked != 0 || TRMNAT()) {
+      status = 1;
+      return;
+    }
+    PUTC(kGeneralPrefix, prefix);
+    PUTC(kModelFileName, name);
+    PUTC(kPrintFileName, name);
+    PUTC(kPlotFileName, name);
+    const std::string model_status(fixtext::strip(answer));
+
+    // The model file. UNKNOWN opens an existing file as OLD and creates a missing one as NEW.
+    int unit = integer_parameter(kModelUnit);
+    const std::string extension = text_parameter(kModelExtension, 10);
+    const int record_words = integer_parameter(kRecordLength);
+    std::string effective = model_status;
+    int iostat = 0;
+    if (model_status == "UNKNOWN") {
+      OPNDAF(unit, prefix, name, extension, "OLD", record_words, iostat);
+      effective = "OLD";
+      if (iostat == kIoFileNotFound) {
+        OPNDAF(unit, prefix, name, extension, "NEW", record_words, iostat);
+        effective = "NEW";
+      }
+    } else {
+      OPNDAF(unit, prefix, name, extension, model_status, record_words, iostat);
+    }
+    if (iostat != kIoOk) {
+      report_open_failure("MODEL", prefix, name, extension, iostat);
+      SKPCOM();
+      if (from_command_line) {
+        status = iostat;
+        return;
+      }
+      continue;
+    }
+    state.model_unit_open = true;
+    PUTI(kModelUnit, unit);
+    const int backup = integer_parameter(kBackupUnit);
+    const int log_unit = integer_parameter(kLogUnit);
+    const std::string log_extension = text_parameter(kLogExtension, 10);
+    const bool new_model = effective == "NEW";
+
+    // The command log.
+    iostat = open_command_log(prefix, name, log_extension, new_model);
+    if (iostat != kIoOk) {
+      report_open_failure("LOG", prefix, name, log_extension, iostat);
+      close_model_file();
+      SKPCOM();
+      if (from_command_line) {
+        status = iostat;
+        return;
+      }
+      continue;
+    }
+    state.log_open = true;
+
+    if (!state.command_file_opened) {
+      OPNCIF(integer_parameter(kCommandInputUnit), log_extension);
+      state.command_file_opened = true;
+    }
+    IDLOUT(log_unit, program, version, date, iostat);
+    LOGON(log_unit);
+
+    // The database on the model file.
+    std::string maker(10, ' ');
+    int maker_number = 0, db_status = 0;
+    NPGFIL(unit, backup, new_model, maker, maker_number, db_status);
+    int refused = 0;
+    if (db_status != 0) {
+      KRVMSG(-6);
+      MSGUSE(-1);
+      refused = db_status;
+    } else if (fixtext::strip(maker) != text_parameter(kProgramCode, 6)) {
+      KRVMSG(-8);
+      MSGTXT(fixtext::strip(maker));
+      MSGUSE(-1);
+      refused = -8;
+    } else if (maker_number != integer_parameter(kProgramNumber)) {
+      KRVMSG(-9);
+      MSGINT(integer_parameter(kProgramNumber));
+      MSGINT(maker_number);
+      MSGUSE(-1);
+      refused = -9;
+    }
+    if (refused != 0) {
+      close_model_file();
+      close_command_log(false);
+      SKPCOM();
+      if (from_command_line) {
+        status = refused;
+        return;
+      }
+      continue;
+    }
+    state.database_open = true;
+
+    // The program state.
+    int st = 0;
+    std::int32_t open_count = 0, windup_count = 0;
+    if (new_model) {
+      st = write_new_model_state();
+    } else {
+      st = read_old_model_state(open_count, windup_count);
+      if (st == 0 && (open_count != 0 || windup_count != 0)) {
+        KRVMSG(-17);
+        MSGINT(open_count);
+        MSGINT(windup_count);
+        MSGUSE(-1);
+      }
+    }
+    if (st == 0) st = put_integer(globals::kOpenCounter, open_count + 1);
+    if (st != 0) {
+      // The state could not be taken over: nothing stays open.
+      close_model_file();
+      close_command_log(true);
+      status = st;
+      return;
+    }
+    SAVFIL();
+    state.opened_before = true;
+    state.counter_lowered = false;
+
+    std::array<float, 3> eye = eye_direction(true);
+    SETCTB(eye, 3, 1);
+    status = 0;
+    return;
+  }
+}
+
+// Writes the program state back and closes the model file, the command log and the task's file.
+void save_model() {
+  if (!state.database_open) return;
+  if (write_program_state(IGDEV()) != 0) return;
+  SAVFIL();
+  FLULOG();
+  if (!state.counter_lowered) {
+    std::int32_t open_count = 0;
+    if (get_integer(globals::kOpenCounter, open_count) != 0) return;
+    if (put_integer(globals::kOpenCounter, open_count - 1) != 0) return;
+    SAVFIL();
+    state.counter_lowered = true;
+  }
+  if (state.fault == TestFault::SyserrInSave) forced_system_error();
+  close_model_file();
+  close_command_log(true);
+  close_task_input();
+}
+
+bool model_is_open() {
+  return state.database_open;
+}
+
+// The main program: the rest of the start-up, the model, the command loop, the save.
+void KRVMAI() {
+  std::string program(10, ' '), description(100, ' '), version(10, ' '), field4(10, ' '), field5(100, ' '),
+      date(11, ' ');
+  KRVVER(program, description, version, field4, field5, date);
+
+  std::string header(5, ' ');
+  int status = 0;
+  GetArgText("HEADER", header, status);
+  TXTEDT(header, "Upper");
+  if (fixtext::is_blank(header)) fixtext::put(header, "SHORT");
+
+  int input_unit = 0, output_unit = 0;
+  IOUNIT(2, input_unit, output_unit);
+  std::string name(fixtext::trim(program));
+  PRGNAM("PUT", name);
+  load_settings();
+  OPNMLG(name, output_unit);
+  OPNINP(name, input_unit);
+  BANNER(output_unit, name, description, version, field4, field5, date, header);
+  INSTPR();
+
+  construct_model_display_state();
+  PWDBAR(KRVRDW);
+  define_button_panels();
+  SETPRG(fixtext::pad(name, 10), fixtext::pad(fixtext::trim(version), 10));
+
+  std::string family(8, ' ');
+  GETC(kFamilyPrefix, family, 8);
+  PRTFIL(integer_parameter(kTerminalOutput), integer_parameter(kPrintUnit), family,
+         text_parameter(kProgramName, 6), text_parameter(kNoticeExtension, 10));
+
+  int unused1 = 0, unused2 = 0, opened = 0;
+  open_model(unused1, unused2, opened);
+  if (opened == 0) {
+    test_fault_after_open();
+    if (!TRMNAT()) {
+      MS5820(true);
+      save_model();
+      ENDDEV(0);
+    } else {
+      save_model();
+    }
+  }
+  close_message_log();
+  // A model that could not be opened is a failed run.
+  if (opened != 0) PGSTOP(1);
+}
+
+// The emergency save: the model saved as at the end of a run, or rolled back to its last save
+// point when the stop came from the model database's own checks.
+void WINDUP() {
+  int input_unit = 0, output_unit = 0;
+  IOUNIT(2, input_unit, output_unit);
+  if (WUPGET()) {
+    unit_write_line(output_unit, " ***** ERROR WHEN SAVING FILES");
+    unit_write_line(output_unit, "       PROGRAM TERMINATED BY \"KORVAL:WINDUP\"");
+    WALK();
+    close_message_log();
+    PGSTOP(1);
+  }
+  WUPSET();
+  if (!state.model_unit_open) {
+    // Nothing of a model is open: only the command log, when open, gets its closing lines.
+    close_command_log(true);
+    return;
+  }
+  if (stop_came_from_model_database() || !state.database_open) {
+    int unit = integer_parameter(kModelUnit);
+    int iostat = 0;
+    ROLFIL(unit, iostat);
+    state.model_unit_open = false;
+    state.database_open = false;
+    CLSOPT(unit, iostat);
+    PUTI(kModelUnit, unit);
+    FLULOG();
+    close_command_log(true);
+    close_task_input();
+    unit_write_line(output_unit, " ----- MODEL FILE ROLLED BACK TO ITS LAST SAVE BY \"KORVAL:WINDUP\"");
+    return;
+  }
+  std::int32_t windups = 0;
+  if (get_integer(globals::kWindupCounter, windups) != 0) return;
+  if (put_integer(globals::kWindupCounter, windups + 1) != 0) return;
+  save_model();
+  unit_write_line(output_unit, kWindupSavedLine);
+}
+
+void reset_mainprog() {
+  state = MainState{};
+}
+
+}  // namespace korval

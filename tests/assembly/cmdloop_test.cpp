@@ -1,0 +1,238 @@
+// The command loop over a real model: what each command of the table answers, which commands reach
+// the command log, the loop's own menus, EXIT and the superelement made current again at entry.
+#include "assembly/cmdloop.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "assembly/graphics.h"
+#include "assembly/mainprog.h"
+#include "assembly/params.h"
+#include "assembly/startup.h"
+#include "cmdinput/cmdinput.h"
+#include "graphics/core/kolp.h"
+#include "modeldb/harpen.h"
+#include "modeldb/togrim.h"
+#include "picture/cmdline.h"
+#include "picture/picture.h"
+#include "shell/args.h"
+#include "shell/entry.h"
+#include "support/print.h"
+#include "support/units.h"
+#include "tests/cmdinput/feed.h"
+#include "tests/testkit/reset.h"
+#include "tests/testkit/testkit.h"
+
+namespace korval {
+namespace {
+
+using testkit::count_holding;
+using testkit::has_line;
+using testkit::has_text;
+using testkit::lines_of;
+using testkit::spill;
+using testkit::TempDir;
+
+// Every module back at its load state.
+void reset_program() {
+  close_all_units();
+  testkit::reset_base();
+  reset_cmdinput();
+  reset_pwd();
+  reset_togrim();
+  reset_harpen();
+  reset_params();
+  reset_picture();
+  reset_kolp();
+  reset_print();
+  reset_graphics_hooks();
+  reset_cmdloop();
+  reset_mainprog();
+}
+
+// The program started as far as the command loop, on a new model M in a fresh folder, with the
+// terminal's lines in a file and its output (prompts and messages) in another.
+class CommandLoop : public ::testing::Test {
+ protected:
+  TempDir folder{"cmdloop"};
+
+  void TearDown() override { reset_program(); }
+
+  void start(const std::vector<std::string>& terminal, const std::vector<std::string>& options = {}) {
+    reset_program();
+    std::vector<std::string> words = {"/INTERFACE=COMMAND", "/PREFIX=" + folder.prefix(), "/NAME=M",
+                                      "/STATUS=NEW"};
+    words.insert(words.end(), options.begin(), options.end());
+    KRVREG();
+    ParseArguments("KORVAL", EntryArguments("KORVAL", CommandLineFromArgv(words)));
+    KRVINI();
+    std::string text;
+    for (const auto& line : terminal) text += line + "\n";
+    spill(folder.file("terminal.in"), text);
+    UnitOpen in;
+    in.status = UnitStatus::Old;
+    in.read_only = true;
+    ASSERT_EQ(unit_open(kStdInputUnit, folder.file("terminal.in"), in), 0);
+    UnitOpen out;
+    out.status = UnitStatus::Unknown;
+    ASSERT_EQ(unit_open(kStdOutputUnit, folder.file("terminal.out"), out), 0);
+    int a = 0, b = 0, status = -1;
+    open_model(a, b, status);
+    ASSERT_EQ(status, 0);
+  }
+
+  // Runs the loop, then saves and closes the model as the main program does.
+  void run() {
+    MS5820(true);
+    save_model();
+  }
+
+  std::vector<std::string> output() {
+    unit_flush(kStdOutputUnit);
+    return lines_of(folder.file("terminal.out"));
+  }
+
+  // The commands written to the command log (its lines that begin with a blank).
+  std::vector<std::string> logged() {
+    std::vector<std::string> commands;
+    for (const std::string& line : lines_of(folder.file("M.JNL")))
+      if (!line.empty() && line[0] == ' ') commands.push_back(line);
+    return commands;
+  }
+};
+
+// Every command whose routine comes with a later build answers that it is not available, reads
+// none of the words behind it, and reaches the command log when its journal class is logged.
+TEST_F(CommandLoop, CommandsOfLaterBuildsAnswerNotAvailableAndAreLoggedByTheirClass) {
+  std::vector<std::string> terminal;
+  std::vector<const CommandRow*> rows;
+  for (const CommandRow& row : command_table()) {
+    std::string name(row.name);
+    if (name == "CHANGE" || name == "DEFINE" || name == "DELETE" || name == "LABEL" || name == "#" ||
+        name == "EXIT")
+      continue;
+    terminal.push_back(name + " 1 2 ABC");
+    rows.push_back(&row);
+  }
+  terminal.push_back("EXIT");
+  start(terminal);
+  run();
+  std::vector<std::string> out = output();
+  std::vector<std::string> log = logged();
+  EXPECT_FALSE(has_text(out, "ILLEGAL COMMAND")) << "words behind a command were read as commands";
+  for (const CommandRow* row : rows) {
+    std::string name(row->name);
+    SCOPED_TRACE(name);
+    EXPECT_EQ(count_holding(out, "** " + name + " IS NOT AVAILABLE IN THIS VERSION"), 1);
+    EXPECT_EQ(has_line(log, " " + name), row->journal_class == 1);
+  }
+  EXPECT_EQ(log.size(), static_cast<std::size_t>(std::count_if(
+                            rows.begin(), rows.end(), [](const CommandRow* r) { return r->journal_class == 1; })));
+}
+
+// The loop's own commands and menus: what each line answers and what the command log keeps.
+TEST_F(CommandLoop, MenusLabelAndTheUnloggedCommands) {
+  struct Case {
+    const char* line;
+    const char* answer;  // a line of the answer; nullptr: no message
+    const char* logged;  // the command-log line; nullptr: nothing logged
+  };
+  const Case cases[] = {
+      {"CHANGE END", nullptr, " CHANGE END"},
+      {"CHANGE ,", nullptr, " CHANGE, END"},  // the default alternative, without any check
+      {"CHANGE LOAD 1", "CHANGE LOAD IS NOT AVAILABLE IN THIS VERSION", " CHANGE LOAD"},
+      {"CHANGE L-D", "CHANGE LINEAR-DEPENDENCY IS NOT AVAILABLE IN THIS VERSION", " CHANGE LINEAR-DEPENDENCY"},
+      {"DEFINE SET A", "DEFINE SET IS NOT AVAILABLE IN THIS VERSION", " DEFINE SET"},
+      {"DELETE END", nullptr, " DELETE END"},
+      {"DELETE BOUNDARY 7", "DELETE BOUNDARY IS NOT AVAILABLE IN THIS VERSION", " DELETE BOUNDARY"},
+      {"DELETE ASSEMBLY", "DELETE ASSEMBLY IS NOT AVAILABLE IN THIS VERSION", " DELETE ASSEMBLY"},
+      {"LABEL", "USE \"DISPLAY\" COMMAND FIRST", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    start({c.line, "EXIT"});
+    run();
+    std::vector<std::string> out = output();
+    std::vector<std::string> log = logged();
+    if (c.answer != nullptr) {
+      EXPECT_EQ(count_holding(out, c.answer), 1);
+    } else {
+      EXPECT_FALSE(has_text(out, "** ")) << "an answer where none was due";
+    }
+    if (c.logged != nullptr) {
+      EXPECT_EQ(log, std::vector<std::string>{c.logged});
+    } else {
+      EXPECT_TRUE(log.empty());
+    }
+  }
+}
+
+// EXIT ends the loop unlogged; the lines after it are not read. /WRITE-SUPERELEMENT asks EXIT for
+// the write of that superelement, which this build answers as not available.
+TEST_F(CommandLoop, ExitEndsTheLoopAndAsksForTheWriteOfWriteSuperelement) {
+  struct Case {
+    std::vector<std::string> options;
+    int write_answers;
+  };
+  const Case cases[] = {{{}, 0}, {{"/WRITE-SUPERELEMENT=5"}, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.write_answers);
+    start({"CHANGE END", "EXIT", "BOUNDARY"}, c.options);
+    run();
+    std::vector<std::string> out = output();
+    EXPECT_EQ(count_holding(out, "WRITE IS NOT AVAILABLE IN THIS VERSION"), c.write_answers);
+    EXPECT_FALSE(has_text(out, "BOUNDARY IS NOT AVAILABLE"));
+    EXPECT_EQ(logged(), std::vector<std::string>{" CHANGE END"});
+  }
+}
+
+// The superelement stored as current at the last run is made current at entry when it exists; a
+// stored one that is gone leaves the main directory current.
+TEST_F(CommandLoop, TheStoredCurrentSuperelementBecomesCurrentAgain) {
+  struct Case {
+    int stored;
+    int current;  // the current superelement type after the loop's entry
+  };
+  const Case cases[] = {{7, 7}, {8, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    start({"EXIT"});
+    int status = 0;
+    NEWSEL(7, 0, status);
+    ASSERT_EQ(status, 0);
+    CURSEL(-1, 0, status);
+    PDBVDT(c.stored, globals::kCurrentSelement, 0.0F, 0, status);
+    ASSERT_EQ(status, 0);
+    MS5820(true);
+    int type = 0, index = 0;
+    WHCSEL(type, index, status);
+    EXPECT_EQ(type, c.current);
+    save_model();
+  }
+}
+
+// The program's type definer declares the data types of every new superelement, the virtual arrays
+// under their fixed identifier among them.
+TEST_F(CommandLoop, ANewSuperelementHoldsTheTypesOfTheTypeDefiner) {
+  start({"EXIT"});
+  int status = 0;
+  NEWSEL(3, 1, status);
+  ASSERT_EQ(status, 0);
+  CURSEL(3, 1, status);
+  ASSERT_EQ(status, 0);
+  for (int type : {TYPDEP, TYPMAT, TYPARR, TYPGSW, TYPNAM, TYPDES, TYPSET, TYPBLB, TYPSOC, TYPIEQ}) {
+    SCOPED_TRACE(type);
+    int not_found = -1, keys = 0, zero = 0;
+    bool length_word = false, pointer_word = false, links = false, flag4 = false;
+    INFTYP(type, not_found, length_word, pointer_word, links, flag4, keys, zero);
+    EXPECT_EQ(not_found, 0);
+  }
+  CURSEL(-1, 0, status);
+  save_model();
+}
+
+}  // namespace
+}  // namespace korval
