@@ -20,6 +20,7 @@
 #include "cmdinput/cmdinput.h"
 #include "cmdinput/state.h"
 #include "picture/cmdline.h"
+#include "platform/windows.h"
 #include "shell/workstore.h"
 #include "support/fixtext.h"
 #include "support/messages.h"
@@ -215,6 +216,10 @@ void PRMBLD(std::string& line, int& length, std::string_view prompt, std::string
 void PRMOUT(int unit, std::string_view text) {
   // The window shows its own prompt only when it really is the input source.
   if (!cmd_settings().graphics_not_source && PWDINQ()) return;
+  // On a terminal that stands in for the screen the prompt shows there too, unless the unit already
+  // writes to the terminal.
+  UnitInfo info;
+  if (!unit_inquire(unit, info) || !info.standard) platform::show_prompt(text);
   unit_write_line(unit, text);
   unit_flush(unit);
 }

@@ -1,8 +1,16 @@
 #!/usr/bin/env bash
-# Runs korval on the bundled example: the options of korval.arg and the
-# command line, listed as the program stored them.
+# Runs korval on the bundled example in the folder out/: a new model "frame"
+# is made, the commands of commands.JNL are read from the command-input file,
+# and the command log, the message log and the model file are left in out/.
 #   ./run.sh PATH-TO-KORVAL
 set -eu
 korval=$(readlink -f "${1:-$(dirname "$0")/../build/release/korval}")
-cd "$(dirname "$0")"
-exec "$korval" /ARGFILE=korval.arg /ARGINFO=ALL /STATUS=NEW "/NAME=frame model"
+here=$(cd "$(dirname "$0")" && pwd)
+mkdir -p "$here/out"
+cp "$here/commands.JNL" "$here/korval.arg" "$here/out/"
+cd "$here/out"
+"$korval" /ARGFILE=korval.arg /INTERFACE=COMMAND /NAME=frame /STATUS=UNKNOWN \
+  /COMMAND-FILE=commands /FORCED-EXIT </dev/null
+echo "---- out/frame.JNL, the command log of the run:"
+cat frame.JNL
+echo "---- out/KORVAL.MLG, the session transcript, is kept beside it."

@@ -369,6 +369,12 @@ bool terminal_is_screen() {
   return isatty(0) != 0 && isatty(1) != 0;
 }
 
+void show_prompt(std::string_view prompt) {
+  if (!terminal_is_screen() || prompt.empty()) return;
+  std::fwrite(prompt.data(), 1, prompt.size(), stdout);
+  std::fflush(stdout);
+}
+
 void set_terminal_is_screen(std::optional<bool> on) {
   sys.terminal_forced = on;
 }

@@ -225,6 +225,10 @@ std::optional<Rect> desktop_rect();
 // True when the terminal stands in for the screen.
 bool terminal_is_screen();
 
+// Shows a prompt on the terminal, without a line end, when the terminal stands in for the screen
+// (the screen's command line, where the prompt of a read is shown).
+void show_prompt(std::string_view prompt);
+
 // Forces the terminal choice (tests); none returns to the detection.
 void set_terminal_is_screen(std::optional<bool> on);
 
