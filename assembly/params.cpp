@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "assembly/dialogue.h"
+#include "picture/picture.h"
 #include "shell/registry.h"
 #include "support/fixtext.h"
 #include "support/messages.h"
@@ -219,7 +220,8 @@ void PUTR(int number, float value) {
 }
 
 // Sets every parameter but 155 to its default, with the display device from the source and the
-// version and date of the program's own version record.
+// version and date of the program's own version record, and clears the two display-option words of
+// the model display record.
 void set_program_defaults() {
   ParamsState& s = state();
   int plot_file_open = integer_slot(kPlotFileOpen);
@@ -230,6 +232,7 @@ void set_program_defaults() {
   integer_slot(kDisplayDevice) = source != nullptr ? source() : 0;
   store_text(25, GetVersionField("VERSION", "VERSION_0").value_or(""));
   store_text(26, GetVersionField("DATE", "VERSION_0").value_or(""));
+  CLRDSM();
 }
 
 // Sets where the display device default comes from.

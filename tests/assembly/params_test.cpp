@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "picture/picture.h"
 #include "shell/registry.h"
 #include "support/fixtext.h"
 #include "support/messages.h"
@@ -281,6 +282,15 @@ TEST_F(Params, DisplayDeviceComesFromTheSourceWhenDefaultsAreSet) {
   reset_params();
   set_program_defaults();
   EXPECT_EQ(integer(110), 0);
+}
+
+// Setting the defaults clears display option words 1 and 2 of the model display record, no others.
+TEST_F(Params, DefaultsClearTheTwoDisplayOptionWords) {
+  ModelDisplayState& display = model_display_state();
+  display.options = {1, 2, 3, 4, 5, 6, 7};
+  set_program_defaults();
+  EXPECT_EQ(display.options, (std::array<int, 7>{0, 0, 3, 4, 5, 6, 7}));
+  reset_picture();
 }
 
 }  // namespace
