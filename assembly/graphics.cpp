@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "assembly/mainprog.h"
@@ -21,6 +22,8 @@ namespace {
 
 constexpr int kCountedMessages = 200;
 constexpr int kRedrawTextLines = 20;
+// The text of the Error box shown when a graphics error stops the program.
+constexpr std::string_view kGraphicsStopText = "KOLP error, see .MSG file";
 
 // The graphics hooks' module state.
 struct GraphicsHooksState {

@@ -13,17 +13,16 @@
 // the graphics error note for the drawing; of severity 3 or less they are
 // lowered to severity 1 so that the library goes on. Every other message is
 // printed with ERRPRT the first time its number (1-200) occurs, and every
-// time for numbers above 200. Any error that is still of severity 3 or more
-// shows the Error box "KOLP error, see .MSG file", runs the emergency save
-// and the walkback, and ends the program with status 1.
+// time for numbers outside 1-200, which have no counter. Any error that is
+// still of severity 3 or more shows the Error box "KOLP error, see .MSG file",
+// runs the emergency save and the walkback, and ends the program with status
+// 1; an overflow of severity 4 is printed first, so that the log holds what
+// the box points to.
 #pragma once
 
 #include "graphics/core/kolp.h"
 
 namespace korval {
-
-// The text of the Error box shown when a graphics error stops the program.
-inline constexpr const char* kGraphicsStopText = "KOLP error, see .MSG file";
 
 // Sets the model display record to its start: nothing to draw (0, 0), load word 0, drawing-set-up
 // flag false, transformation the identity.
@@ -42,7 +41,7 @@ void GRFERR(GraphicsCallState& state);
 // How often graphics message number message (1-200) has occurred; 0 for any other number.
 int graphics_error_count(int message);
 
-// The last message number GRFERR counted (not one of the overflow messages); 0 before any.
+// The last message number GRFERR saw other than the overflow messages; 0 before any.
 int last_graphics_message();
 
 // Returns the counters, the last message number and the redraw text position to their load state;

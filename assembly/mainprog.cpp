@@ -178,6 +178,23 @@ int position_of(std::string_view word, const std::vector<std::string>& names, in
   return 0;
 }
 
+// A page option of the hardcopy default (paper size or orientation): when given, looked up
+// (upper-cased) in the list that lister gives; found, set takes the name; else the refusal.
+void take_page_option(std::string_view option,
+                      void (*lister)(std::vector<std::string>&, int&, int&, int), std::string_view refusal,
+                      void (*set)(const std::string&)) {
+  std::string value = option_text(option, 30, true);
+  if (value.empty()) return;
+  std::vector<std::string> names;
+  int count = 0, default_position = 0;
+  lister(names, count, default_position, 100);
+  int found = position_of(value, names, count);
+  if (found > 0)
+    set(names[static_cast<std::size_t>(found - 1)]);
+  else
+    illegal_option(refusal, value);
+}
+
 // The plot options of the command line: hardcopy device, colour, paper size, orientation.
 void take_plot_options() {
   std::string format = option_text("PLOT-FORMAT", 30, true);
@@ -205,29 +222,10 @@ void take_plot_options() {
     SETPCO(on);
   }
 
-  std::string size = option_text("PLOT-PAGE-SIZE", 30, true);
-  if (!size.empty()) {
-    std::vector<std::string> names;
-    int count = 0, default_position = 0;
-    GPISIZ(names, count, default_position, 100);
-    int found = position_of(size, names, count);
-    if (found > 0)
-      SETPAG(" ", names[static_cast<std::size_t>(found - 1)]);
-    else
-      illegal_option("Illegal plot size specified $$$$$$$$$$$$", size);
-  }
-
-  std::string orientation = option_text("PLOT-ORIENTATION", 30, true);
-  if (!orientation.empty()) {
-    std::vector<std::string> names;
-    int count = 0, default_position = 0;
-    GPIORI(names, count, default_position, 100);
-    int found = position_of(orientation, names, count);
-    if (found > 0)
-      SETPAG(names[static_cast<std::size_t>(found - 1)], " ");
-    else
-      illegal_option("Illegal plot orientation specified $$$$$$$$$$$$", orientation);
-  }
+  take_page_option("PLOT-PAGE-SIZE", GPISIZ, "Illegal plot size specified $$$$$$$$$$$$",
+                   [](const std::string& paper) { SETPAG(" ", paper); });
+  take_page_option("PLOT-ORIENTATION", GPIORI, "Illegal plot orientation specified $$$$$$$$$$$$",
+                   [](const std::string& orientation) { SETPAG(orientation, " "); });
 }
 
 // The picture module's display default device.
@@ -753,8 +751,8 @@ void WINDUP() {
   }
   if (stop_came_from_model_database() || !state.database_open) {
     int unit = integer_parameter(kModelUnit);
-    int iostat = 0;
-    ROLFIL(unit, iostat);
+    int rolled = 0, iostat = 0;
+    ROLFIL(unit, rolled);
     state.model_unit_open = false;
     state.database_open = false;
     CLSOPT(unit, iostat);
@@ -762,7 +760,15 @@ void WINDUP() {
     FLULOG();
     close_command_log(true);
     close_task_input();
-    unit_write_line(output_unit, " ----- MODEL FILE ROLLED BACK TO ITS LAST SAVE BY \"KORVAL:WINDUP\"");
+    if (rolled == kIoOk) {
+      unit_write_line(output_unit, " ----- MODEL FILE ROLLED BACK TO ITS LAST SAVE BY \"KORVAL:WINDUP\"");
+    } else {
+      // The journal stays beside the model file: its next open tries the roll-back again.
+      std::string text(72, ' ');
+      IOSTXT(rolled, text);
+      unit_write_line(output_unit, " ***** MODEL FILE NOT ROLLED BACK BY \"KORVAL:WINDUP\"");
+      unit_write_line(output_unit, "       " + std::string(fixtext::trim(text)));
+    }
     return;
   }
   std::int32_t windups = 0;

@@ -26,34 +26,24 @@
 #include <filesystem>
 #include <random>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "bench/bench_util.h"
 #include "modeldb/harpen.h"
 #include "modeldb/togrim.h"
-#include "support/files.h"
 
 using namespace korval;
 
 namespace {
 
-constexpr int kUnit = 21;
 constexpr int kBuffers = 4000;
 constexpr int kElementType = 8;  // number value of the elements
 constexpr int kLoadKind = 2;     // node loads
 
-using bench::scratch_folder;
-
-std::string file_of(const std::string& name) {
-  return scratch_folder() + "/" + name;
-}
-
-void remove_model(const std::string& name) {
-  std::error_code ec;
-  std::filesystem::remove(file_of(name), ec);
-  std::filesystem::remove(file_of(name) + "-journal", ec);
-}
+using bench::close_model;
+using bench::file_of;
+using bench::open_model;
+using bench::seconds_since;
 
 // The superelement directory's types: nodes, elements and loads.
 void declare_types(int& status) {
@@ -64,36 +54,7 @@ void declare_types(int& status) {
 
 // A fresh program with the put/get library started as the assembly program starts it.
 void start() {
-  reset_togrim();
-  int buffers = kBuffers;
-  FSSIZE(1, buffers);
-  TOGRIM(4, 4, 4, 4, 4, 8);
-  reset_harpen();
-  constexpr const char* code = "QZ5820";
-  INIMDB(code, 70401, 100, 100, 1, 1, 4);
-  fix_layouts(code, 1, 1, 10000000);
-  set_type_definer(declare_types);
-}
-
-// Opens model name (new: with superelement 1) and makes superelement 1 current.
-bool open_model(const std::string& name, bool fresh) {
-  int io = 0;
-  OPNDAF(kUnit, scratch_folder() + "/", name, "", fresh ? "NEW" : "OLD", kRecordWords, io);
-  if (io != 0) return false;
-  std::string program(20, ' ');
-  int number = 0, status = 0;
-  NPGFIL(kUnit, 1, fresh, program, number, status);
-  if (status != 0) return false;
-  if (fresh) NEWSEL(1, 0, status);
-  if (status != 0) return false;
-  CURSEL(1, 0, status);
-  return status == 0;
-}
-
-void close_model() {
-  int io = 0;
-  CLSFIL(kUnit, -1);
-  CLSUNI(kUnit, io);
+  bench::start_putget(kBuffers, declare_types);
 }
 
 // The edge of the cube of about n elements.
@@ -166,23 +127,12 @@ std::string template_of(long n, bool with_elements) {
 
 // A copy of the template opened in a fresh program.
 bool open_copy(long n, bool with_elements, const std::string& name) {
-  std::string from = template_of(n, with_elements);
-  remove_model(name);
-  std::error_code ec;
-  std::filesystem::copy_file(file_of(from), file_of(name), ec);
-  if (ec) return false;
-  start();
-  return open_model(name, false);
+  return bench::open_copy(template_of(n, with_elements), name, start);
 }
 
-double seconds_since(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
+// The shared report and the number of items of one run.
 void report(benchmark::State& state, long items, double seconds) {
-  double all = static_cast<double>(items) * static_cast<double>(state.iterations());
-  state.SetItemsProcessed(static_cast<std::int64_t>(all));
-  state.counters["us_per_item"] = all > 0 ? seconds * 1e6 / all : 0.0;
+  bench::report(state, items, seconds);
   state.counters["items"] = static_cast<double>(items);
 }
 

@@ -1,17 +1,25 @@
 // What the benchmarks share: the sizes to register, the environment switches
-// that choose them, and a scratch folder for their files. "make test" runs
-// every benchmark once at its smallest size (KORVAL_BENCH_SMOKE set) to keep
-// them working; a plain run covers every size.
+// that choose them, a scratch folder for their files, and for the put/get
+// benchmarks the program start, the model files they open and copy, and the
+// time per item they report. "make test" runs every benchmark once at its
+// smallest size (KORVAL_BENCH_SMOKE set) to keep them working; a plain run
+// covers every size.
 #pragma once
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
 #include <string>
 #include <system_error>
+
+#include "modeldb/harpen.h"
+#include "modeldb/togrim.h"
+#include "support/files.h"
 
 namespace korval::bench {
 
@@ -47,6 +55,83 @@ inline const std::string& scratch_folder() {
   };
   static const Scratch scratch;
   return scratch.path;
+}
+
+// ---- Model files of the put/get benchmarks ----
+// A benchmark works on one model file at a time, on unit kModelUnit in the scratch folder; a run
+// starts from a copy of a saved template so that every run sees the same file.
+
+inline constexpr int kModelUnit = 21;
+
+// A file of the scratch folder.
+inline std::string file_of(const std::string& name) {
+  return scratch_folder() + "/" + name;
+}
+
+// Removes a model file of the scratch folder and its journal.
+inline void remove_model(const std::string& name) {
+  std::error_code ec;
+  std::filesystem::remove(file_of(name), ec);
+  std::filesystem::remove(file_of(name) + "-journal", ec);
+}
+
+// A fresh program with the put/get library started as the assembly program starts it: the file
+// system with a pool of buffers, this program's layouts and the type definer of its superelement
+// directories.
+inline void start_putget(int buffers, TypeDefiner definer) {
+  reset_togrim();
+  FSSIZE(1, buffers);
+  TOGRIM(4, 4, 4, 4, 4, 8);
+  reset_harpen();
+  constexpr const char* code = "QZ5820";
+  INIMDB(code, 70401, 100, 100, 1, 1, 4);
+  fix_layouts(code, 1, 1, 10000000);
+  set_type_definer(definer);
+}
+
+// Opens model name of the scratch folder (new: with superelement 1) and makes superelement 1
+// current.
+inline bool open_model(const std::string& name, bool fresh) {
+  int io = 0;
+  OPNDAF(kModelUnit, scratch_folder() + "/", name, "", fresh ? "NEW" : "OLD", kRecordWords, io);
+  if (io != 0) return false;
+  std::string program(20, ' ');
+  int number = 0, status = 0;
+  NPGFIL(kModelUnit, 1, fresh, program, number, status);
+  if (status != 0) return false;
+  if (fresh) NEWSEL(1, 0, status);
+  if (status != 0) return false;
+  CURSEL(1, 0, status);
+  return status == 0;
+}
+
+// Saves and closes the model file.
+inline void close_model() {
+  int io = 0;
+  CLSFIL(kModelUnit, -1);
+  CLSUNI(kModelUnit, io);
+}
+
+// Copies the saved model from to name and opens the copy in the fresh program that start makes.
+inline bool open_copy(const std::string& from, const std::string& name, void (*start)()) {
+  remove_model(name);
+  std::error_code ec;
+  std::filesystem::copy_file(file_of(from), file_of(name), ec);
+  if (ec) return false;
+  start();
+  return open_model(name, false);
+}
+
+inline double seconds_since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Reports items per iteration measured in seconds over all iterations: items per second and the
+// time of one item in microseconds (us_per_item).
+inline void report(benchmark::State& state, long items, double seconds) {
+  double all = static_cast<double>(items) * static_cast<double>(state.iterations());
+  state.SetItemsProcessed(static_cast<std::int64_t>(all));
+  state.counters["us_per_item"] = all > 0 ? seconds * 1e6 / all : 0.0;
 }
 
 }  // namespace korval::bench

@@ -77,8 +77,9 @@ constexpr std::string_view kThanMaximum = "than maximum : $$$$$$$$. ";
 constexpr WriterLimit kDistances{"Number of Dist. between stiffeners : $$$$$$$$, is greater ", kThanMaximum};
 constexpr WriterLimit kLayerLimit{"Number of layers: $$$$$$$$, is greater ", kThanMaximum};
 constexpr WriterLimit kEccentricityLimit{"Number of eccentricities: $$$$$$$$, is greater", kThanMaximum};
+// Plate and stiffener writers share the reference-count lines: the thickness line goes with the
+// stiffener's section count too.
 constexpr WriterLimit kThicknessLimit{"Number of thicknesses : $$$$$$$$, is greater ", kThanMaximum};
-constexpr WriterLimit kSectionLimit{"Number of Sections: $$$$$$$, are larger than ", "maximum: $$$$$$$. "};
 
 // The first line of a count above a getter's maximum (the second is "maximum: ...").
 constexpr std::string_view kGetDistances = "Number of dist.: $$$$$$$, are larger than ";
@@ -288,7 +289,7 @@ void NSTGSW(int kind, int key, int material, float real, std::span<const int> ec
             std::span<const int> sections, int k, int integer, float second_real, int& status) {
   check_kind(kind, kStiffenerNames, kStiffenerNames.writer);
   check_written(m, eccentricities.size(), 0, "M", kEccentricityLimit, kStiffenerNames.writer);
-  check_written(k, sections.size(), 0, "K", kSectionLimit, kStiffenerNames.writer);
+  check_written(k, sections.size(), 0, "K", kThicknessLimit, kStiffenerNames.writer);
   std::vector<std::int32_t> words{kind, key, material, std::bit_cast<std::int32_t>(real)};
   add_references(words, eccentricities, m, sections, k);
   words.push_back(integer);

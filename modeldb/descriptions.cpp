@@ -73,30 +73,29 @@ int declared_keys(int type) {
   return not_found == 0 ? keys : -1;
 }
 
-// Makes a record of type addressable; a pointer that addresses no live record stops with message
-// -14 naming routine.
+// A pointer that addresses no live record of type stops with message -14 naming routine.
+void require_live(int type, int record, std::string_view routine) {
+  if (LIVDAT(type, record)) return;
+  SPGMSG(-14);
+  SYSERR(routine);
+}
+
+// Makes a live record of type addressable (require_live's stop naming routine).
 int live_record(int type, int record, int& length, std::string_view routine) {
-  if (!LIVDAT(type, record)) {
-    SPGMSG(-14);
-    SYSERR(routine);
-  }
+  require_live(type, record, routine);
   return pg_buffer(type, record, length, routine);
 }
 
 // One word of a live record.
 std::int32_t live_word(int type, int record, int position, std::string_view routine) {
-  int length = 0;
-  int address = live_record(type, record, length, routine);
-  std::int32_t value = 0;
-  GEINVA(address, position, length, value);
-  return value;
+  require_live(type, record, routine);
+  return pg_word(type, record, position, routine);
 }
 
 // Puts one word of a live record.
 void put_live_word(int type, int record, int position, std::int32_t value, std::string_view routine) {
-  int length = 0;
-  int address = live_record(type, record, length, routine);
-  PUINVA(address, position, length, value);
+  require_live(type, record, routine);
+  pg_put_word(type, record, position, value, routine);
 }
 
 // A span of fewer than needed values stops with message -12 naming field and routine.
@@ -110,34 +109,24 @@ void key_by_number(int type, int record, int number) {
 }
 
 // The record of type whose word position holds number and, when second_position is given, whose
-// word there holds second; IPNONE when there is none or the type is not declared.
+// word there holds second; IPNONE when there is none or the type is not declared. A type keyed by
+// the number is looked up through its key, one without key is scanned.
 int find_numbered(int type, int position, int number, int second_position = -1, std::int32_t second = 0) {
   int keys = declared_keys(type);
   if (keys < 0) return IPNONE;
-  auto matches = [&](int record) {
+  if (keys >= 1)
+    return second_position < 0 ? pg_find_keyed(type, number, position, number)
+                               : pg_find_keyed(type, number, second_position, second);
+  for (int record = GPTNXT(type, 1); record != IPNONE; record = GPTNXT(type, record)) {
     int length = 0, address = 0;
     BUFDAT(type, record, address, length);
     std::int32_t held = 0;
     GEINVA(address, position, length, held);
-    if (held != number) return false;
-    if (second_position < 0) return true;
+    if (held != number) continue;
+    if (second_position < 0) return record;
     GEINVA(address, second_position, length, held);
-    return held == second;
-  };
-  if (keys >= 1) {
-    // The records keyed by the number, the last one first.
-    int sequence = 0;
-    if (GPTKEY(type, 1, number, sequence) == IPNONE) return IPNONE;
-    for (int q = sequence; q >= 1; --q) {
-      int key = 0;
-      int record = GPTSEQ(type, 1, q, key);
-      if (record == IPNONE || key != number) break;
-      if (matches(record)) return record;
-    }
-    return IPNONE;
+    if (held == second) return record;
   }
-  for (int record = GPTNXT(type, 1); record != IPNONE; record = GPTNXT(type, record))
-    if (matches(record)) return record;
   return IPNONE;
 }
 

@@ -299,6 +299,26 @@ int find_by_key2(int value, int position, std::int32_t word) {
   return IPNONE;
 }
 
+// Creates an element record of words words and writes the words both kinds share: kind, the
+// sequence number (search key 1), node count, no sub-record tree, pointer code 6 none and tag word
+// 0. IPNONE after a failed creation, with the status the status exit handed back.
+int new_element(int kind, int words, int node_count, int& status, std::string_view routine) {
+  const ElementLayout& l = layout();
+  int record = pg_new_instance(l.type, words, status, routine);
+  if (record == IPNONE) return IPNONE;
+  int sequence = 0;
+  GVAKEY(l.type, record, 1, sequence);
+  int length = 0;
+  int address = pg_buffer(l.type, record, length, routine);
+  PUINVA(address, l.kind, length, kind);
+  PUINVA(address, l.sequence, length, sequence);
+  PUINVA(address, l.node_count, length, node_count);
+  PUINVA(address, l.pointer_subrecords, length, IPNONE);
+  PUINVA(address, l.pointer_code6, length, IPNONE);
+  PUINVA(address, l.tags, length, 0);
+  return record;
+}
+
 // Times a routine under its own name for the time of a scope.
 class Timed {
  public:
@@ -329,7 +349,7 @@ void NEWELS(int type, int instance, int /*flag*/, int /*third*/, int node_count,
     status = kSuperelementExists;
     return;
   }
-  int record = pg_new_instance(l.type, l.superelement_length, status, "NEWELS");
+  int record = new_element(kSuperelementKind, l.superelement_length, node_count, status, "NEWELS");
   if (record == IPNONE) return;
   int tree = IPNONE;
   AVLTRE(l.sub_type, tree, status);
@@ -338,18 +358,11 @@ void NEWELS(int type, int instance, int /*flag*/, int /*third*/, int node_count,
     status = pg_status_exit(status != 0 ? status : -34, "NEWELS");
     return;
   }
-  int sequence = 0;
-  GVAKEY(l.type, record, 1, sequence);
   std::array<float, kMatrixReals> unit{};
   unit[0] = unit[4] = unit[8] = 1.0f;
   int length = 0;
   int address = pg_buffer(l.type, record, length, "NEWELS");
-  PUINVA(address, l.kind, length, kSuperelementKind);
-  PUINVA(address, l.sequence, length, sequence);
-  PUINVA(address, l.node_count, length, node_count);
   PUINVA(address, l.pointer_subrecords, length, tree);
-  PUINVA(address, l.pointer_code6, length, IPNONE);
-  PUINVA(address, l.tags, length, 0);
   PUINVA(address, l.superelement_type, length, type);
   PUINVA(address, l.instance, length, instance);
   PUINVA(address, l.pointer_load_kind9, length, IPNONE);
@@ -375,19 +388,12 @@ void NEWELB(int number_value, int element_number, bool nodes_given, std::span<co
     status = kNumberExists;
     return;
   }
-  int record =
-      pg_new_instance(l.type, l.ordinary_length_base + node_count * l.words_per_node, status, "NEWELB");
+  int record = new_element(kOrdinaryKind, l.ordinary_length_base + node_count * l.words_per_node, node_count,
+                           status, "NEWELB");
   if (record == IPNONE) return;
-  int sequence = 0;
-  GVAKEY(l.type, record, 1, sequence);
   {
     int length = 0;
     int address = pg_buffer(l.type, record, length, "NEWELB");
-    PUINVA(address, l.kind, length, kOrdinaryKind);
-    PUINVA(address, l.sequence, length, sequence);
-    PUINVA(address, l.node_count, length, node_count);
-    PUINVA(address, l.pointer_subrecords, length, IPNONE);
-    PUINVA(address, l.tags, length, 0);
     PUINVA(address, l.element_number, length, element_number);
     PUINVA(address, l.number_value, length, number_value);
     PUINVA(address, l.further_number, length, 0);
@@ -686,11 +692,8 @@ void DELEL(int element, int& status) {
     DELDAT(l.type, element);
     return;
   }
-  // The heir takes over both keys; its own search key 2 goes back to it.
-  int heir_key2 = 0;
-  GVAKEY(l.type, heir, 2, heir_key2);
-  DELHEIR(l.type, element, heir);
-  CNGKEY(l.type, heir, 2, heir_key2);
+  // The heir takes over search key 1 only; its search key 2 stays its own.
+  DELHEIR(l.type, element, heir, 1);
   put_element_word(heir, l.sequence, sequence, "DELEL");
 }
 

@@ -65,9 +65,9 @@ void GELTMT(int element, std::span<float> matrix);
 void PELTMT(int element, std::span<const float> matrix);
 // Tag tag_number (1-4) of an element.
 void GELTG(int element, int tag_number, int& tag);
-// Puts the z-vector (3 reals) of element node position ixnod (1 to the node count).
+// Puts the z-vector (3 reals) of node position ixnod (1 to the node count) of an ordinary element.
 void PELZVC(int element, int ixnod, std::span<const float> vector);
-// The z-vector of element node position ixnod; zeros when none was put.
+// The z-vector of node position ixnod of an ordinary element; zeros when none was put.
 void GELZVC(int element, int ixnod, std::span<float> vector);
 // Deletes an element without load heads, unlinking it from its nodes; the element with the
 // highest sequence number takes over the deleted one's. IPNONE does nothing. Status 0.

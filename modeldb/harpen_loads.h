@@ -33,7 +33,8 @@ namespace korval {
 // key (NIDX - 1 values) at the end of the list for its key, making the load case, the head and the
 // index entry when they are missing. Kind 0 only finds or makes the load case (record IPNONE; the
 // other arguments are not used). NIDX outside 1-10, or not 1 for kind 30, or differing from an
-// existing head's, stops with message -12 ("NIDX"); a kind or object that GIPLHH refuses stops there
+// existing head's, stops with message -12 ("NIDX"); a kind or object that GIPLHH refuses, and an
+// object that cannot hold loads of the kind (a deleted node, an element of the other kind), stop
 // before anything is made. Status -12 (directory full) after everything made by the call is undone.
 void NEWLOD(int number, int kind, int object, int nidx, std::span<const std::int32_t> index_key, int ni,
             int nr, int& record, int& status);

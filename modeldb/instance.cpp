@@ -1043,11 +1043,13 @@ void CNGKEY(int type, int pointer, int key, int value) {
   put_entry(list, to, value, pointer);
 }
 
-// Deletes an instance whose key values heir takes over. In every key list heir's own entry goes
-// to where DELDAT puts the freed block's entry among the free ones and is overwritten by it; the
-// deleted instance's live entry is then heir's, moved behind the entries of equal key as CNGKEY
-// would move it. With unique keys and heir last in its lists nothing but those few entries moves.
-void DELHEIR(int type, int pointer, int heir) {
+// Deletes an instance whose key values 1 ... taken heir takes over (all of them when taken is
+// negative or above the type's keys). In each of those key lists heir's own entry goes to where
+// DELDAT puts the freed block's entry among the free ones and is overwritten by it; the deleted
+// instance's live entry is then heir's, moved behind the entries of equal key as CNGKEY would move
+// it. In the other lists the deleted entry leaves as in DELDAT and heir's stays where it is. With
+// unique keys and heir last in the lists it takes over, nothing but those few entries moves there.
+void DELHEIR(int type, int pointer, int heir, int taken) {
   Doomed d;
   if (!take_doomed("DELHEIR", type, pointer, d)) return;
   const Type& t = d.t;
@@ -1059,13 +1061,15 @@ void DELHEIR(int type, int pointer, int heir) {
   int heir_address = live_block("DELHEIR", d.saved, t, heir);
   if (heir_address < 0) return;
   std::array<int, kMaxKeys + 1> heir_values = key_values(t, heir_address);
+  if (taken < 0 || taken > t.keys) taken = t.keys;
 
   // Everything is checked before anything changes, as in DELDAT.
   check_neighbours("DELHEIR", d);
   int created = created_of(t);
   int live = created - deleted_of(t);
   std::array<int, kMaxKeys + 1> at = live_entries("DELHEIR", t, live, d.values, pointer);
-  std::array<int, kMaxKeys + 1> heir_at = live_entries("DELHEIR", t, live, heir_values, heir);
+  std::array<int, kMaxKeys + 1> heir_at{};
+  if (taken > 0) heir_at = live_entries("DELHEIR", t, live, heir_values, heir);
 
   if (t.keys > 0) {
     bool equal = false;
@@ -1073,6 +1077,12 @@ void DELHEIR(int type, int pointer, int heir) {
     for (int m = 1; m <= t.keys; ++m) {
       std::size_t k = static_cast<std::size_t>(m);
       Space list = space_of(t, m);
+      if (m > taken) {
+        // Kept by heir: the deleted entry goes among the free ones as DELDAT moves it.
+        shift(list, at[k], to);
+        if (m == 1) put_entry(list, to, d.e, pointer);
+        continue;
+      }
       // Heir's entry leaves the live part and becomes the freed block's.
       shift(list, heir_at[k], to);
       put_entry(list, to, m == 1 ? d.e : d.values[k], pointer);
@@ -1083,10 +1093,12 @@ void DELHEIR(int type, int pointer, int heir) {
       shift(list, from, behind);
       put_entry(list, behind, d.values[k], heir);
     }
-    int heir_block = address_at(space_of(t, 0), heir);
-    for (int m = 1; m <= t.keys; ++m)
-      pool_word(heir_block + t.keys_at + m - 1) = d.values[static_cast<std::size_t>(m)];
-    CNGBUF(heir_block + t.keys_at, t.keys);
+    if (taken > 0) {
+      int heir_block = address_at(space_of(t, 0), heir);
+      for (int m = 1; m <= taken; ++m)
+        pool_word(heir_block + t.keys_at + m - 1) = d.values[static_cast<std::size_t>(m)];
+      CNGBUF(heir_block + t.keys_at, taken);
+    }
   }
   free_doomed(d);
 }

@@ -50,32 +50,71 @@ constexpr int kNumberItem = 218;
 constexpr int kMarkItem = 217;
 constexpr int kLinkCode = 22;
 
-// What loads an object of a load kind and where the object keeps its first head of the kind.
-enum class Holder {
-  None,      // kinds 1 and 30: no object
-  Node,      // kinds 2, 3, 5, 6
-  Element,   // kinds 4, 7, 8, 31 (ordinary element) and 9 (superelement element)
-  Missing,   // kinds 10-17: their routines are missing in this program
-  Acfd,      // kind 18: an ACFD record
-  SlotOnly,  // kinds 20-24: a load-case slot and nothing else
-  Invalid,   // no such kind
+// The number of instances of type, 0 when the current directory does not declare it.
+int instances_of(int type) {
+  int not_found = 1, keys = 0, zero = 0;
+  bool length_word = false, pointer_word = false, links = false, flag4 = false;
+  INFTYP(type, not_found, length_word, pointer_word, links, flag4, keys, zero);
+  if (not_found != 0) return 0;
+  int count = 0;
+  ANTDAT(type, count);
+  return count;
+}
+
+// The routines through which the objects of a load kind keep their first head of the kind: get
+// and set it under the kind's pointer code, and count the objects.
+struct ObjectRoutines {
+  void (*get)(int object, int lip, int& head);
+  void (*set)(int object, int lip, int head);
+  void (*count)(int& count);
 };
 
+constexpr ObjectRoutines kNodeRoutines{
+    [](int node, int lip, int& head) { GNODIP(node, 0, lip, head); },
+    [](int node, int lip, int head) { SNODIP(node, 0, lip, head); },
+    [](int& count) { count = instances_of(pg_layouts().node.type); },
+};
+constexpr ObjectRoutines kElementRoutines{
+    [](int element, int lip, int& head) { GELIP(element, 0, lip, head); },
+    [](int element, int lip, int head) { SELIP(element, 0, lip, head); },
+    [](int& count) { count = instances_of(pg_layouts().element.type); },
+};
+constexpr ObjectRoutines kAcfdRoutines{GACFIP, SACFIP, CNTACF};
+// Kinds 10-17, whose routines this program lacks (each stops with message -116); kind 11 goes with
+// kind 10.
+constexpr std::array<ObjectRoutines, 8> kMissingRoutines{{
+    {GPNTIP, SPNTIP, CNTPNT},
+    {GPNTIP, SPNTIP, CNTPNT},
+    {GLINIP, SLINIP, CNTLIN},
+    {GSURIP, SSURIP, CNTSUR},
+    {GBODIP, SBODIP, CNTBOD},
+    {GTUBIP, STUBIP, NUMTUB},
+    {GPCHIP, SPCHIP, NUMPCH},
+    {GPBSIP, SPBSIP, NUMPBS},
+}};
+
+// What a load kind is: whether GIPLHH can search heads of it, the routines of its objects (none
+// for kinds without an object chain) and the objects' pointer code of their first head.
 struct KindInfo {
-  Holder holder;
-  int lip;  // the object's pointer code of its first head of the kind
+  bool valid;     // a kind of the load-case table
+  bool searched;  // a kind whose heads GIPLHH finds (not 20-24)
+  const ObjectRoutines* objects;
+  int lip;
 };
 
-// The holder and object pointer code of a load kind.
+// The description of a load kind: 1 and 30 have no object; 2, 3, 5, 6 load nodes; 4, 7, 8, 31
+// ordinary elements and 9 superelement elements; 10-17 objects of the missing routines; 18 ACFD
+// records; 20-24 have load-case slots only.
 KindInfo kind_info(int kind) {
-  if (kind == 1 || kind == 30) return {Holder::None, 0};
-  if (kind == 2 || kind == 3 || kind == 5 || kind == 6) return {Holder::Node, 50 + kind};
-  if (kind == 4 || kind == 7 || kind == 8 || kind == 9) return {Holder::Element, 50 + kind};
-  if (kind == 31) return {Holder::Element, 76};
-  if (kind >= 10 && kind <= 17) return {Holder::Missing, 50 + kind};
-  if (kind == 18) return {Holder::Acfd, 68};
-  if (kind >= 20 && kind <= 24) return {Holder::SlotOnly, 50 + kind};
-  return {Holder::Invalid, 0};
+  if (kind == 1 || kind == 30) return {true, true, nullptr, 0};
+  if (kind == 2 || kind == 3 || kind == 5 || kind == 6) return {true, true, &kNodeRoutines, 50 + kind};
+  if (kind == 4 || kind == 7 || kind == 8 || kind == 9) return {true, true, &kElementRoutines, 50 + kind};
+  if (kind == 31) return {true, true, &kElementRoutines, 76};
+  if (kind >= 10 && kind <= 17)
+    return {true, true, &kMissingRoutines[static_cast<std::size_t>(kind - 10)], 50 + kind};
+  if (kind == 18) return {true, true, &kAcfdRoutines, 68};
+  if (kind >= 20 && kind <= 24) return {true, false, nullptr, 0};
+  return {false, false, nullptr, 0};
 }
 
 const LoadLayout& layout() {
@@ -126,118 +165,39 @@ void put_entry_first(int entry, int record) {
   PUINVA(address, position + l.index_first_record, length, record);
 }
 
-// The number of instances of type, 0 when the current directory does not declare it.
-int instances_of(int type) {
-  int not_found = 1, keys = 0, zero = 0;
-  bool length_word = false, pointer_word = false, links = false, flag4 = false;
-  INFTYP(type, not_found, length_word, pointer_word, links, flag4, keys, zero);
-  if (not_found != 0) return 0;
+// The number of objects that loads of kind can be on (0 for kinds without objects).
+int object_count(int kind) {
+  const KindInfo info = kind_info(kind);
   int count = 0;
-  ANTDAT(type, count);
+  if (info.objects != nullptr) info.objects->count(count);
   return count;
 }
 
-// The routines of one load kind that this program lacks: set and get of an object's first head,
-// and the count of the kind's objects.
-struct MissingKind {
-  void (*set)(int object, int lip, int pointer);
-  void (*get)(int object, int lip, int& pointer);
-  void (*count)(int& count);
-};
-
-// Kinds 10-17; kind 11 goes with kind 10.
-const MissingKind& missing_kind(int kind) {
-  static const std::array<MissingKind, 8> kinds{{
-      {SPNTIP, GPNTIP, CNTPNT},
-      {SPNTIP, GPNTIP, CNTPNT},
-      {SLINIP, GLINIP, CNTLIN},
-      {SSURIP, GSURIP, CNTSUR},
-      {SBODIP, GBODIP, CNTBOD},
-      {STUBIP, GTUBIP, NUMTUB},
-      {SPCHIP, GPCHIP, NUMPCH},
-      {SPBSIP, GPBSIP, NUMPBS},
-  }};
-  return kinds[static_cast<std::size_t>(kind - 10)];
-}
-
-// The number of objects that loads of kind can be on.
-int object_count(int kind) {
-  switch (kind_info(kind).holder) {
-    case Holder::Node:
-      return instances_of(pg_layouts().node.type);
-    case Holder::Element:
-      return instances_of(pg_layouts().element.type);
-    case Holder::Missing: {
-      int count = 0;
-      missing_kind(kind).count(count);
-      return count;
-    }
-    case Holder::Acfd: {
-      int count = 0;
-      CNTACF(count);
-      return count;
-    }
-    default:
-      return 0;
-  }
-}
-
-// The first head of kind at object.
+// The first head of kind at object (IPNONE for kinds without an object chain).
 int object_head(int kind, int object) {
   const KindInfo info = kind_info(kind);
   int head = IPNONE;
-  switch (info.holder) {
-    case Holder::Node:
-      GNODIP(object, 0, info.lip, head);
-      break;
-    case Holder::Element:
-      GELIP(object, 0, info.lip, head);
-      break;
-    case Holder::Missing:
-      missing_kind(kind).get(object, info.lip, head);
-      break;
-    case Holder::Acfd:
-      GACFIP(object, info.lip, head);
-      break;
-    default:
-      break;
-  }
+  if (info.objects != nullptr) info.objects->get(object, info.lip, head);
   return head;
 }
 
-// Makes head the first head of kind at object.
+// Makes head the first head of kind at object (nothing for kinds without an object chain).
 void set_object_head(int kind, int object, int head) {
   const KindInfo info = kind_info(kind);
-  switch (info.holder) {
-    case Holder::Node:
-      SNODIP(object, 0, info.lip, head);
-      break;
-    case Holder::Element:
-      SELIP(object, 0, info.lip, head);
-      break;
-    case Holder::Missing:
-      missing_kind(kind).set(object, info.lip, head);
-      break;
-    case Holder::Acfd:
-      SACFIP(object, info.lip, head);
-      break;
-    default:
-      break;
-  }
+  if (info.objects != nullptr) info.objects->set(object, info.lip, head);
 }
 
 // Whether heads of kind are chained at their object.
 bool has_object_chain(int kind) {
-  const Holder holder = kind_info(kind).holder;
-  return holder != Holder::None && holder != Holder::SlotOnly && holder != Holder::Invalid;
+  return kind_info(kind).objects != nullptr;
 }
 
 // GIPLHH's checks of kind and object: a kind it cannot search stops with "LODKD", an object for a
 // kind without objects with "IPNOE".
 void check_head_search(int kind, int object) {
-  const Holder holder = kind_info(kind).holder;
-  if (holder == Holder::Invalid || holder == Holder::SlotOnly) pg_illegal_value("LODKD", kind, "GIPLHH");
-  if (holder == Holder::None && object != IPNONE) pg_illegal_value("IPNOE", object, "GIPLHH");
+  const KindInfo info = kind_info(kind);
+  if (!info.searched) pg_illegal_value("LODKD", kind, "GIPLHH");
+  if (info.objects == nullptr && object != IPNONE) pg_illegal_value("IPNOE", object, "GIPLHH");
 }
 
 // The head's NIDX, which must be 1-10 (else message -12 with "NIDX" naming routine).
@@ -452,6 +412,10 @@ void NEWLOD(int number, int kind, int object, int nidx, std::span<const std::int
     if (stored != nidx) pg_illegal_value("NIDX", nidx, "NEWLOD");
     if (nidx > 1) entry = find_entry(head_word(head, l.head_data, "NEWLOD"), key);
   }
+  // A new head goes in front of the object's first head of the kind. Reading it here also stops on
+  // an object that cannot hold loads of the kind (a deleted node, an element of the other kind)
+  // while nothing is made yet.
+  const int first_at_object = head == IPNONE ? object_head(kind, object) : IPNONE;
 
   // Everything that is missing is made first and linked only when all of it could be made.
   int made_case = IPNONE, made_head = IPNONE, made_tree = IPNONE, made_entry = IPNONE;
@@ -487,7 +451,6 @@ void NEWLOD(int number, int kind, int object, int nidx, std::span<const std::int
     head = made_head;
     const int slot = l.head_slot(kind);
     const int first_in_case = word(l.case_type, load_case, slot, "NEWLOD");
-    const int first_at_object = has_object_chain(kind) ? object_head(kind, object) : IPNONE;
     int length = 0;
     int address = pg_buffer(l.head_type, head, length, "NEWLOD");
     PUINVA(address, l.head_kind, length, kind);
@@ -553,7 +516,7 @@ void DELLOD(int record) {
   const int next = w[static_cast<std::size_t>(l.data_next)];
   const int previous = w[static_cast<std::size_t>(l.data_previous)];
   const int kind = head_word(head, l.head_kind, "DELLOD");
-  if (kind_info(kind).holder == Holder::Invalid) pg_illegal_value("LODKD", kind, "DELLOD");
+  if (!kind_info(kind).valid) pg_illegal_value("LODKD", kind, "DELLOD");
   const int nidx = head_nidx(head, "DELLOD");
 
   if (previous == IPNONE)
@@ -591,21 +554,25 @@ void GIPLHH(int load_case, int kind, int object, int& head) {
   head = IPNONE;
   int cases = 0;
   ANTDAT(l.case_type, cases);
-  if (cases < object_count(kind)) {
-    for (int at = object_head(kind, object); at != IPNONE;
-         at = head_word(at, l.head_next_at_object, "GIPLHH"))
-      if (head_word(at, l.head_case, "GIPLHH") == load_case) {
-        head = at;
-        return;
-      }
-    return;
-  }
-  for (int at = word(l.case_type, load_case, l.head_slot(kind), "GIPLHH"); at != IPNONE;
-       at = head_word(at, l.head_next_in_case, "GIPLHH"))
-    if (head_word(at, l.head_object, "GIPLHH") == object) {
+  // The object's chain holds at most one head per load case, the load case's chain at most one
+  // per object: the first is searched for the load case, the second for the object.
+  const bool at_object = cases < object_count(kind);
+  const int wanted = at_object ? load_case : object;
+  const int match = at_object ? l.head_case : l.head_object;
+  const int link = at_object ? l.head_next_at_object : l.head_next_in_case;
+  int at = at_object ? object_head(kind, object) : word(l.case_type, load_case, l.head_slot(kind), "GIPLHH");
+  while (at != IPNONE) {
+    int length = 0;
+    const int address = pg_buffer(l.head_type, at, length, "GIPLHH");
+    std::int32_t value = 0, next = IPNONE;
+    GEINVA(address, match, length, value);
+    if (value == wanted) {
       head = at;
       return;
     }
+    GEINVA(address, link, length, next);
+    at = next;
+  }
 }
 
 // ---- Load cases ----

@@ -53,6 +53,20 @@ int numbered(int type, int number) {
   return GPTKEY(type, 1, number, sequence);
 }
 
+// Creates a record of type with words words keyed by number. With exists nonzero a number that is
+// there already gives status exists and IPNONE; a failed creation gives IPNONE with the status the
+// status exit handed back.
+int new_numbered(int type, int number, int words, int exists, int& status, std::string_view routine) {
+  status = 0;
+  if (exists != 0 && numbered(type, number) != IPNONE) {
+    status = exists;
+    return IPNONE;
+  }
+  int record = pg_new_instance(type, words, status, routine);
+  if (record != IPNONE) rekey(type, record, number);
+  return record;
+}
+
 // The record at position sequence of the number order; IPNONE when none.
 int in_sequence(int type, int sequence) {
   int key = 0;
@@ -117,7 +131,7 @@ void NEWSCT(int number, int kind, int data_word, std::span<const float> reals, i
   section = IPNONE;
   status = 0;
   require_count(count, reals.size(), "NEWSCT");
-  int record = pg_new_instance(s.type, s.length_base + count * pg_state().nr, status, "NEWSCT");
+  int record = new_numbered(s.type, number, s.length_base + count * pg_state().nr, 0, status, "NEWSCT");
   if (record == IPNONE) return;
   int length = 0;
   int address = pg_buffer(s.type, record, length, "NEWSCT");
@@ -128,7 +142,6 @@ void NEWSCT(int number, int kind, int data_word, std::span<const float> reals, i
   PUINVA(address, s.pointer_code114, length, IPNONE);
   PUINVA(address, s.pointer_code115, length, IPNONE);
   PUREAR(address, s.reals, length, reals, count);
-  rekey(s.type, record, number);
   section = record;
 }
 
@@ -217,11 +230,8 @@ void NEWMAT(int number, int kind, std::span<const float> reals, int count, int& 
   material = IPNONE;
   status = 0;
   require_count(count, reals.size(), "NEWMAT");
-  if (number != 0 && numbered(m.type, number) != IPNONE) {
-    status = kMaterialExists;
-    return;
-  }
-  int record = pg_new_instance(m.type, m.length_base + count * pg_state().nr, status, "NEWMAT");
+  int record = new_numbered(m.type, number, m.length_base + count * pg_state().nr,
+                            number != 0 ? kMaterialExists : 0, status, "NEWMAT");
   if (record == IPNONE) return;
   int length = 0;
   int address = pg_buffer(m.type, record, length, "NEWMAT");
@@ -231,7 +241,6 @@ void NEWMAT(int number, int kind, std::span<const float> reals, int count, int& 
   for (const MaterialCode& code : kMaterialCodes) PUINVA(address, m.*code.field, length, IPNONE);
   PUINVA(address, m.code_word, length, kCodedInitial);
   PUREAR(address, m.reals, length, reals, count);
-  rekey(m.type, record, number);
   material = record;
 }
 
@@ -307,11 +316,7 @@ void NEWECC(int number, int kind, int first_pointer, int second_pointer, std::sp
   status = 0;
   if (reals.size() < static_cast<std::size_t>(kEccentricityReals))
     pg_illegal_value("N", static_cast<int>(reals.size()), "NEWECC");
-  if (numbered(e.type, number) != IPNONE) {
-    status = kEccentricityExists;
-    return;
-  }
-  int record = pg_new_instance(e.type, e.length, status, "NEWECC");
+  int record = new_numbered(e.type, number, e.length, kEccentricityExists, status, "NEWECC");
   if (record == IPNONE) return;
   int length = 0;
   int address = pg_buffer(e.type, record, length, "NEWECC");
@@ -320,7 +325,6 @@ void NEWECC(int number, int kind, int first_pointer, int second_pointer, std::sp
   PUINVA(address, e.pointer_first, length, first_pointer);
   PUINVA(address, e.pointer_second, length, second_pointer);
   PUREAR(address, e.reals, length, reals, kEccentricityReals);
-  rekey(e.type, record, number);
   eccentricity = record;
 }
 
@@ -360,12 +364,9 @@ void NEWHNG(int number, int option, int kind, int transformation, std::span<cons
   const HingeLayout& h = pg_layouts().hinge;
   hinge = IPNONE;
   status = 0;
-  if (numbered(h.type, number) != IPNONE) {
-    status = kHingeExists;
-    return;
-  }
   const int count = static_cast<int>(reals.size());
-  int record = pg_new_instance(h.type, h.length_base + count * pg_state().nr, status, "NEWHNG");
+  int record =
+      new_numbered(h.type, number, h.length_base + count * pg_state().nr, kHingeExists, status, "NEWHNG");
   if (record == IPNONE) return;
   int length = 0;
   int address = pg_buffer(h.type, record, length, "NEWHNG");
@@ -374,7 +375,6 @@ void NEWHNG(int number, int option, int kind, int transformation, std::span<cons
   PUINVA(address, h.integers + 1, length, kind);
   PUINVA(address, h.pointer, length, transformation);
   PUREAR(address, h.reals, length, reals, count);
-  rekey(h.type, record, number);
   hinge = record;
 }
 

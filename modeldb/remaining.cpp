@@ -304,89 +304,21 @@ float DUMONE() {
 
 // ---- Load kinds 10-17 ----
 
-// Kind 10: sets the object's load-head pointer.
-void SPNTIP(int, int, int) {
-  missing("SPNTIP");
-}
-// Kind 10: the object's load-head pointer.
-void GPNTIP(int, int, int&) {
-  missing("GPNTIP");
-}
-// Kind 11: the number of objects.
-void CNTPNT(int&) {
-  missing("CNTPNT");
-}
-// Kind 12: sets the object's load-head pointer.
-void SLINIP(int, int, int) {
-  missing("SLINIP");
-}
-// Kind 12: the object's load-head pointer.
-void GLINIP(int, int, int&) {
-  missing("GLINIP");
-}
-// Kind 12: the number of objects.
-void CNTLIN(int&) {
-  missing("CNTLIN");
-}
-// Kind 13: sets the object's load-head pointer.
-void SSURIP(int, int, int) {
-  missing("SSURIP");
-}
-// Kind 13: the object's load-head pointer.
-void GSURIP(int, int, int&) {
-  missing("GSURIP");
-}
-// Kind 13: the number of objects.
-void CNTSUR(int&) {
-  missing("CNTSUR");
-}
-// Kind 14: sets the object's load-head pointer.
-void SBODIP(int, int, int) {
-  missing("SBODIP");
-}
-// Kind 14: the object's load-head pointer.
-void GBODIP(int, int, int&) {
-  missing("GBODIP");
-}
-// Kind 14: the number of objects.
-void CNTBOD(int&) {
-  missing("CNTBOD");
-}
-// Kind 15: sets the object's load-head pointer.
-void STUBIP(int, int, int) {
-  missing("STUBIP");
-}
-// Kind 15: the object's load-head pointer.
-void GTUBIP(int, int, int&) {
-  missing("GTUBIP");
-}
-// Kind 15: the number of objects.
-void NUMTUB(int&) {
-  missing("NUMTUB");
-}
-// Kind 16: sets the object's load-head pointer.
-void SPCHIP(int, int, int) {
-  missing("SPCHIP");
-}
-// Kind 16: the object's load-head pointer.
-void GPCHIP(int, int, int&) {
-  missing("GPCHIP");
-}
-// Kind 16: the number of objects.
-void NUMPCH(int&) {
-  missing("NUMPCH");
-}
-// Kind 17: sets the object's load-head pointer.
-void SPBSIP(int, int, int) {
-  missing("SPBSIP");
-}
-// Kind 17: the object's load-head pointer.
-void GPBSIP(int, int, int&) {
-  missing("GPBSIP");
-}
-// Kind 17: the number of objects.
-void NUMPBS(int&) {
-  missing("NUMPBS");
-}
+// Defines the three routines of a load kind that this program lacks: set and get an object's first
+// load head and count the kind's objects; each puts message -116 and stops naming itself.
+#define KORVAL_MISSING_LOAD_KIND(set, get, count) \
+  void set(int, int, int) { missing(#set); }      \
+  void get(int, int, int&) { missing(#get); }     \
+  void count(int&) { missing(#count); }
+
+KORVAL_MISSING_LOAD_KIND(SPNTIP, GPNTIP, CNTPNT)  // kind 10 (and 11 when counting)
+KORVAL_MISSING_LOAD_KIND(SLINIP, GLINIP, CNTLIN)  // kind 12
+KORVAL_MISSING_LOAD_KIND(SSURIP, GSURIP, CNTSUR)  // kind 13
+KORVAL_MISSING_LOAD_KIND(SBODIP, GBODIP, CNTBOD)  // kind 14
+KORVAL_MISSING_LOAD_KIND(STUBIP, GTUBIP, NUMTUB)  // kind 15
+KORVAL_MISSING_LOAD_KIND(SPCHIP, GPCHIP, NUMPCH)  // kind 16
+KORVAL_MISSING_LOAD_KIND(SPBSIP, GPBSIP, NUMPBS)  // kind 17
+
+#undef KORVAL_MISSING_LOAD_KIND
 
 }  // namespace korval

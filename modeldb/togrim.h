@@ -164,11 +164,12 @@ int GPTSEQ(int type, int key, int sequence, int& value);
 void GVAKEY(int type, int pointer, int key, int& value);
 // Changes the value of key number key of an instance, keeping the key list sorted.
 void CNGKEY(int type, int pointer, int key, int value);
-// Deletes an instance whose key values heir takes over, in its key words and in every key list:
-// the result of DELDAT followed by CNGKEY of each of heir's keys to the deleted values, in time
-// independent of the number of instances when heir's entries are the last of their lists (as the
-// instance with the highest keys is).
-void DELHEIR(int type, int pointer, int heir);
+// Deletes an instance whose key values 1 ... taken heir takes over (every key when taken is
+// negative), in its key words and in those key lists: the result of DELDAT followed by CNGKEY of
+// each of those keys of heir to the deleted values. Those keys cost time independent of the number
+// of instances when heir's entries are the last of their lists (as the instance with the highest
+// keys is); a key that heir keeps costs what it costs DELDAT.
+void DELHEIR(int type, int pointer, int heir, int taken = -1);
 // Updates a key used as a table index (mode 0 or 1).
 void UPDKEY(int type, int pointer, int key, int value, int mode);
 

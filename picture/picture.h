@@ -21,7 +21,9 @@
 // recorded as they came in, and DEVLST records the number it is given (0 when
 // none).
 // Calls the module makes to itself are not recorded. The record keeps the
-// latest 50000 lines: when it is full the older half is dropped.
+// latest 50000 lines: when it is full the older half is dropped. The observer
+// (set_picture_call_observer) is handed each line after it is recorded and may
+// call the module itself.
 #pragma once
 
 #include <array>
@@ -100,8 +102,8 @@ void ENDDEV(int number);
 int IGDEV();
 // Makes that device the current output device; message -1012 (severity 4) when no slot can take it.
 void ACTDEV(int device);
-// Opens (or selects) the device of the first chosen slot and makes it current; a system error
-// naming "INIDEV" when no device is chosen.
+// Takes the device of the first chosen slot as open and makes it current (no device is opened in
+// this build); a system error naming "INIDEV" when no device is chosen.
 void INIDEV();
 // Real setting index (0-25) of the picture settings; a system error naming "GPIREA" outside.
 float GPIREA(int index);
@@ -126,7 +128,7 @@ void PANTGL(std::string_view on_name, std::span<const std::string> on_lines, std
 // With -1 resets the sub-area counter of the drawing loop (done false); otherwise done is true:
 // there are no sub-areas to draw.
 void NXTSUB(int mode, int value, bool& done);
-// Sets the model display mode (1-6).
+// The model display mode (1-6) for the drawing; with no drawing in this build only recorded.
 void SETDSM(int mode);
 // Clears display option words 1 and 2 of the model display record.
 void CLRDSM();
@@ -141,8 +143,8 @@ bool GHIDDN();
 void SHIDDN(bool flag);
 // End-of-drawing hook; does nothing.
 void PICEND();
-// Writes a text line in the device's text area (at the device's text position when x is -1); the
-// dummy device has no text area.
+// A text line in the device's text area (at the device's text position when x is -1); no device of
+// this build has a text area, so nothing is written.
 void WRILIN(float& x, float& y, int lines);
 // The rescale request.
 bool GSCLRQ();
@@ -151,12 +153,15 @@ void SCLREQ(bool flag);
 
 // ---- Picking ----
 
-// Sets up picking for /INTERFACE=PICK.
+// Picking for /INTERFACE=PICK; there are no pick tables in this build, so it is only recorded.
 void INIPCK(int mode);
-// Fills the SET pick table with the current superelement's sets; status 0.
+// Would fill the SET pick table with the current superelement's sets; with no pick tables it only
+// sets status 0.
 void PCKSET(int& status);
 
 // ---- Graphics commands ----
+// Each records its call and answers not_available(); none reads words, draws or changes its
+// arguments.
 
 // The DISPLAY command; sets picture_exists when it has drawn.
 void DISPCM(bool& picture_exists);

@@ -153,7 +153,8 @@ void record(std::string_view name, const Args&... args) {
   if (s.calls.size() >= kRecordLimit)
     s.calls.erase(s.calls.begin(), s.calls.begin() + static_cast<std::ptrdiff_t>(kRecordLimit / 2));
   s.calls.push_back(line);
-  if (s.observer != nullptr) s.observer(s.calls.back());
+  // The observer gets the local copy: it may record calls itself, which can move the record.
+  if (s.observer != nullptr) s.observer(line);
 }
 
 // ---- Devices

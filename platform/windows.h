@@ -36,7 +36,7 @@
 //         beep <hertz> <milliseconds>
 //         destroy <handle>
 //         class-failed <class>
-//         document <printer> "<document name>"
+//         document "<printer>" "<document name>"
 //         line "<text>"
 //         page <number>
 //         page-failed <number>

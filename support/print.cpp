@@ -79,35 +79,46 @@ std::string_view line_of(std::span<const std::string> lines, int i) {
                                                     : std::string_view();
 }
 
-// The count of heading lines that a count asks for (below 0: none), after checking it against the
-// limit and the page size. Blanks every stored line of the heading first.
-int checked_count(std::string_view routine, std::span<std::string> stored, int old_count, int count,
-                  std::string_view too_many) {
-  for (auto& l : stored) l = fixtext::blanks(std::max<std::size_t>(l.size(), kHeadingWidth));
-  if (count > static_cast<int>(stored.size())) PRTILL(routine, too_many, count);
-  const int n = std::max(count, 0);
-  const int size = pg().heading_size + n - old_count;
-  if (size >= pg().lines_per_page) PRTILL(routine, kPageTooSmall, size);
-  return n;
-}
-
 // Puts text into line from 1-based column first.
 void place(std::string& line, int first, std::string_view text) {
   if (first < 1) return;
   fixtext::put_at(line, static_cast<std::size_t>(first - 1), text);
 }
 
-// Stores n main- or sub-heading lines at their column, checking each against its room.
-void store_text_lines(std::string_view routine, std::span<const std::string> lines, int n,
-                      std::span<std::string> stored, int room, std::string_view too_long) {
-  const int first = heading_columns(pg()) == kNarrowPage ? 19 : 36;
+// What tells the heading routines apart: the routine's name and the texts of two of its refusals.
+struct HeadingRules {
+  std::string_view routine, too_many, too_long;
+};
+constexpr HeadingRules kMainRules{"MAIHDG", "TOO MANY LINES IN MAIN HEADING", "MAIN HEADING LINE TOO LONG"};
+constexpr HeadingRules kSubRules{"SUBHDG", "TOO MANY LINES IN SUB HEADING", "SUB HEADING LINE IS TOO LONG"};
+constexpr HeadingRules kTableRules{"TABHDG", "TOO MANY LINES IN TABLE HEADING",
+                                   "TABLE HEADING LINE TOO LONG"};
+
+// Replaces a heading by the first count of lines (below 0: none) and returns the new count: blanks
+// the stored lines, checks the count against their number and the new heading size against the
+// lines per page, then puts each line's text from column first, refusing one longer than room. On
+// a page too narrow for the heading the room is below 0: even a blank line does not fit.
+int replace_heading(const HeadingRules& rules, std::span<std::string> stored, int& stored_count,
+                    std::span<const std::string> lines, int count, int first, int room) {
+  for (auto& l : stored) l = fixtext::blanks(std::max<std::size_t>(l.size(), kHeadingWidth));
+  if (count > static_cast<int>(stored.size())) PRTILL(rules.routine, rules.too_many, count);
+  const int n = std::max(count, 0);
+  const int size = pg().heading_size + n - stored_count;
+  if (size >= pg().lines_per_page) PRTILL(rules.routine, kPageTooSmall, size);
   for (int i = 0; i < n; ++i) {
     const std::string_view text = line_of(lines, i);
     const int length = static_cast<int>(fixtext::trimmed_length(text));
-    // On a page too narrow for the heading the room is below 0: even a blank line does not fit.
-    if (length > room) PRTILL(routine, too_long, length);
+    if (length > room) PRTILL(rules.routine, rules.too_long, length);
     place(stored[static_cast<std::size_t>(i)], first, text.substr(0, static_cast<std::size_t>(length)));
   }
+  pg().heading_size = size;
+  stored_count = n;
+  return n;
+}
+
+// The column where main- and sub-heading texts start on a page laid out in c columns.
+int heading_text_column(int c) {
+  return c == kNarrowPage ? 19 : 36;
 }
 
 // Writes one record to the print unit.
@@ -184,47 +195,32 @@ void INIUNI(int unit) {
 void MAIHDG(std::span<const std::string> lines, int count) {
   check_unit("MAIHDG");
   PrintPage& p = pg();
-  const int n = checked_count("MAIHDG", p.main, p.main_count, count, "TOO MANY LINES IN MAIN HEADING");
   const int c = heading_columns(p);
-  store_text_lines("MAIHDG", lines, n, p.main, c == kNarrowPage ? 48 : c - 50, "MAIN HEADING LINE TOO LONG");
-  if (n > 0) {
+  const int room = c == kNarrowPage ? 48 : c - 50;
+  if (replace_heading(kMainRules, p.main, p.main_count, lines, count, heading_text_column(c), room) > 0) {
     if (c != kNarrowPage) {
       place(p.main[0], 1, "DATE: ");
       place(p.main[0], 19, "TIME: ");
     }
     place(p.main[0], c - 11, "PAGE:");
   }
-  p.heading_size += n - p.main_count;
-  p.main_count = n;
   p.page = 0;
 }
 
 void SUBHDG(std::span<const std::string> lines, int count) {
   check_unit("SUBHDG");
   PrintPage& p = pg();
-  const int n = checked_count("SUBHDG", p.sub, p.sub_count, count, "TOO MANY LINES IN SUB HEADING");
   const int c = heading_columns(p);
-  store_text_lines("SUBHDG", lines, n, p.sub, c == kNarrowPage ? 44 : c - 54, "SUB HEADING LINE IS TOO LONG");
+  const int room = c == kNarrowPage ? 44 : c - 54;
+  const int n = replace_heading(kSubRules, p.sub, p.sub_count, lines, count, heading_text_column(c), room);
   if (n > 0) place(p.sub[static_cast<std::size_t>(n - 1)], c - 15, "SUB PAGE:");
-  p.heading_size += n - p.sub_count;
-  p.sub_count = n;
   p.sub_page = 0;
 }
 
 void TABHDG(std::span<const std::string> lines, int count) {
   check_unit("TABHDG");
   PrintPage& p = pg();
-  const int n = checked_count("TABHDG", p.table, p.table_count, count, "TOO MANY LINES IN TABLE HEADING");
-  for (int i = 0; i < n; ++i) {
-    const std::string_view text = line_of(lines, i);
-    const int length = static_cast<int>(fixtext::trimmed_length(text));
-    if (length > p.width) PRTILL("TABHDG", "TABLE HEADING LINE TOO LONG", length);
-    std::string& stored = p.table[static_cast<std::size_t>(i)];
-    stored = fixtext::pad(text.substr(0, static_cast<std::size_t>(length)),
-                          std::max<std::size_t>(static_cast<std::size_t>(length), kHeadingWidth));
-  }
-  p.heading_size += n - p.table_count;
-  p.table_count = n;
+  replace_heading(kTableRules, p.table, p.table_count, lines, count, 1, p.width);
 }
 
 void CHGPAG(int n) {
@@ -237,12 +233,13 @@ void CHGPAG(int n) {
   if (p.main_count > 0) {
     ++p.page;
     std::string& first = p.main[0];
-    // The narrow layout has no date and time: their columns belong to the heading text there.
+    std::string date = fixtext::blanks(11);
+    DATTXT(date);
+    place(first, 7, date);
+    // On a narrow page the heading text starts at column 19: the time would overwrite it there.
     if (c != kNarrowPage) {
-      std::string date = fixtext::blanks(11), time = fixtext::blanks(8);
-      DATTXT(date);
+      std::string time = fixtext::blanks(8);
       TIMTXT(time);
-      place(first, 7, date);
       place(first, 25, time);
     }
     place(first, c - 6, number_field(p.page, 6));

@@ -35,8 +35,9 @@
 //                  ending one column before c; today's date (dd-MMM-yyyy,
 //                  column 7) and time (hh:mm:ss, column 25) are put in at
 //                  each page start. On a 79-column page the text starts at
-//                  column 19 with 48 characters and there is no date or time
-//                  (their columns belong to the text there).
+//                  column 19 with 48 characters, there are no "DATE: " and
+//                  "TIME: " and only the date is put in (the time's columns
+//                  belong to the text there).
 //   sub heading    up to 5 lines; from column 36 with c - 54 characters (19
 //                  and 44 on 79 columns); the last line ends with
 //                  "SUB PAGE:" and the sub-page number.

@@ -27,10 +27,21 @@ struct StopsState {
 
 StopsState state;
 
-// True when the calling code is a source file of the model database.
+// The source tree's root as the compiler names its files: this file's name without
+// "support/stops.cpp". The build names every source the same way, so a caller's name begins with the
+// same root wherever the tree and the build folder lie.
+std::string_view source_root() {
+  constexpr std::string_view kSelf = "support/stops.cpp";
+  constexpr std::string_view self = std::source_location::current().file_name();
+  return self.ends_with(kSelf) ? self.substr(0, self.size() - kSelf.size()) : std::string_view();
+}
+
+// True when the calling code is a source file of the model database (under modeldb/ of the tree;
+// a folder of that name above the tree or elsewhere in it does not count).
 bool in_model_database(const std::source_location& caller) {
   std::string_view file = caller.file_name();
-  return file.starts_with("modeldb/") || file.find("/modeldb/") != std::string_view::npos;
+  std::string_view root = source_root();
+  return file.starts_with(root) && file.substr(root.size()).starts_with("modeldb/");
 }
 
 // Runs the emergency save, the walkback and ends the program with status 1.

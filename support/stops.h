@@ -13,9 +13,11 @@
 // (" ***** ERROR WHEN SAVING FILES") instead of running again without end.
 //
 // The stops remember whether the code that called them belongs to the model
-// database (a source file under modeldb/): such a stop means that the
-// database found its own data inconsistent, and the emergency save then must
-// not write the buffer pool back.
+// database (a source file under the tree's modeldb/ folder, the status exits
+// included, whoever called the routine that stopped): such a stop means that
+// the database found its own data inconsistent, and the emergency save then
+// must not write the buffer pool back. A stop raised by a support routine
+// that the database called carries that routine's place and does not count.
 #pragma once
 
 #include <source_location>

@@ -12,7 +12,7 @@
 //
 // This build has no drawing library behind these routines: KOLP marks the
 // library started and counts itself as call 1 (routine 17); kolp_enter is the
-// entry count that every library routine runs first, so the routine and
+// entry check that every library routine runs first, so the routine and
 // argument numbers of the call state are those of the last kolp_enter.
 #pragma once
 

@@ -149,26 +149,33 @@ class Redraw : public pgtest::PutGet {
 TEST_F(Redraw, DrawsOnTheCurrentDeviceAndPutsTheSuperelementBack) {
   struct Case {
     bool hidden;
+    int type, index;  // current before the redraw (-1: the main directory)
     std::vector<std::string> sequence;
   };
+  const std::vector<std::string> plain = {"NXTSUB -1 0 F", "IGDEV",  "INIDEV", "SETDSM 5",
+                                          "DRWMOD T 1 T",  "GHIDDN", "PICEND", "WRILIN 0 1 20"};
   const Case cases[] = {
-      {false,
-       {"NXTSUB -1 0 F", "IGDEV", "INIDEV", "SETDSM 5", "DRWMOD T 1 T", "GHIDDN", "PICEND", "WRILIN 0 1 20"}},
+      {false, 3, 0, plain},
       {true,
+       3,
+       0,
        {"NXTSUB -1 0 F", "IGDEV", "INIDEV", "SETDSM 5", "DRWMOD T 1 T", "GHIDDN", "ACTDEV 1", "INIDEV",
         "PICEND", "WRILIN 0 1 20"}},
+      {false, -1, -1, plain},
   };
   PWDBAR(KRVRDW);
   set_picture_call_observer(drawing_moves_current);
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.hidden);
+    SCOPED_TRACE(std::to_string(c.hidden) + " " + std::to_string(c.type));
     SHIDDN(c.hidden);
+    int type = 0, index = 0, status = 0;
+    CURSEL(c.type, c.index, status);
+    ASSERT_EQ(status, 0);
     CallRoutine("VIMO-REDRAW");
     EXPECT_EQ(calls_from("NXTSUB"), c.sequence);
-    int type = 0, index = 0, status = 0;
     WHCSEL(type, index, status);
-    EXPECT_EQ(type, 3);
-    EXPECT_EQ(index, 0);
+    EXPECT_EQ(type, c.type);
+    EXPECT_EQ(index, c.index);
     EXPECT_EQ(device_slots()[0].state, 3);  // the display is open and current
   }
 }

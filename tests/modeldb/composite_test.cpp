@@ -216,6 +216,7 @@ TEST_F(Composite, WalkAndLookupHoldOverManyRecords) {
 }
 
 TEST_F(Composite, KeyPairMadeTwiceKeepsTheFirstInTheIndex) {
+  EXPECT_EQ(walk(), std::vector<int>{});
   make_layers(8, {1});
   EXPECT_TRUE(issued().empty());
   make_layers(8, {2, 3});
@@ -314,6 +315,9 @@ TEST_F(Composite, CreatorsRefuseAnotherKindAndMissingData) {
        limit("PGSGSW", "Number of layers:", 2, 1)},
       {[&] { NSTGSW(kCompositeStiffener, 1, 0, 0, refs, 3, refs, 1, 0, 0, status); },
        limit("PSTGSW", "Number of eccentricities:", 3, 2)},
+      // The stiffener's section count shares the plate's thickness lines.
+      {[&] { NSTGSW(kCompositeStiffener, 1, 0, 0, refs, 1, refs, 3, 0, 0, status); },
+       limit("PSTGSW", "Number of thicknesses :", 3, 2)},
       {[&] { NPLGSW(kCompositePlate, 1, 0, 0, refs, 1, refs, 3, status); },
        limit("PPLGSW", "Number of thicknesses :", 3, 2)},
       {[&] { NGSGSW(kCompositeLayer, 1, std::vector<std::int32_t>{1}, -1, status); },

@@ -5,8 +5,12 @@
 // reopening the file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
+#include <iterator>
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -328,6 +332,101 @@ TEST_F(Elements, TheLastElementTakesOverTheDeletedSequenceNumber) {
   GIPEL(9, 1, found);
   EXPECT_EQ(found, middle);
   EXPECT_EQ(links(nodes[0]), 1);
+}
+
+// Ordinary elements numbered out of creation order and superelement elements among them, deleted
+// in a scrambled order, then new ones in the freed room, and all again after a reopen: the sequence
+// numbers stay 1 ... n (the last one filling each gap), the element-number order and lookups stay
+// those of the live elements, and each node keeps the links of the live elements on it.
+TEST_F(Elements, DeletionsKeepBothKeyOrders) {
+  std::vector<int> nodes = make_nodes(3);
+  std::vector<int> sequence;                // the element expected at each sequence number
+  std::map<int, int> by_key;                // search key 2 -> element
+  std::map<int, std::vector<int>> on_node;  // node -> its live elements
+  std::vector<int> numbers;                 // every element number ever used
+  auto add_ordinary = [&](int number) {
+    std::vector<int> mine = {nodes[static_cast<std::size_t>(number % 3)],
+                             nodes[static_cast<std::size_t>((number + 1) % 3)]};
+    int element = ordinary(number, 1, mine);
+    sequence.push_back(element);
+    by_key[number - kLimit] = element;
+    for (int node : mine) on_node[node].push_back(element);
+    numbers.push_back(number);
+  };
+  auto add_include = [&](int type) {
+    int element = superelement(type, 1, 0);
+    sequence.push_back(element);
+    by_key[type] = element;
+  };
+  auto remove = [&](int element) {
+    int status = -99;
+    DELEL(element, status);
+    ASSERT_EQ(status, 0);
+    auto at = std::ranges::find(sequence, element);
+    *at = sequence.back();
+    sequence.pop_back();
+    std::erase_if(by_key, [&](const auto& kv) { return kv.second == element; });
+    for (auto& [node, elements] : on_node) std::erase(elements, element);
+  };
+  auto check = [&](const char* when) {
+    SCOPED_TRACE(when);
+    int count = -1;
+    CNTEL(count);
+    ASSERT_EQ(count, static_cast<int>(sequence.size()));
+    for (int q = 1; q <= count; ++q) {
+      int at = -99;
+      GSQEL(q, at);
+      EXPECT_EQ(at, sequence[static_cast<std::size_t>(q - 1)]) << q;
+      EXPECT_EQ(item(at, 208), q);
+    }
+    int past = -99;
+    GSQEL(count + 1, past);
+    EXPECT_EQ(past, IPNONE);
+    std::vector<int> stored, live = sequence;  // storage order, bounded in case the walk never ends
+    int e = IPNONE;
+    for (GFIEL(e); e != IPNONE && stored.size() <= live.size(); GNXEL(e, e)) stored.push_back(e);
+    std::ranges::sort(stored);
+    std::ranges::sort(live);
+    EXPECT_EQ(stored, live);
+    std::vector<int> walked;
+    for (int q = 1;; ++q) {
+      int type = 0, instance = 0, number = 0, element = IPNONE;
+      GSQELN(q, type, instance, number, element);
+      if (element == IPNONE) break;
+      walked.push_back(element);
+      EXPECT_EQ(type != 0 ? type : number - kLimit, std::next(by_key.begin(), q - 1)->first) << q;
+    }
+    std::vector<int> expected;
+    for (const auto& kv : by_key) expected.push_back(kv.second);
+    EXPECT_EQ(walked, expected);
+    for (int number : numbers) {
+      auto live = by_key.find(number - kLimit);
+      EXPECT_EQ(by_number(number), live == by_key.end() ? IPNONE : live->second) << number;
+    }
+    for (const auto& [node, elements] : on_node) EXPECT_EQ(links(node), static_cast<int>(elements.size()));
+  };
+
+  for (int i = 0; i < 24; ++i) {
+    add_ordinary(i * 7 % 24 + 1);
+    if (i == 5 || i == 17) add_include(30 - i);
+  }
+  check("created");
+  std::vector<int> victims(sequence.begin(), sequence.end());
+  std::shuffle(victims.begin(), victims.end(), std::mt19937(7));
+  victims.resize(victims.size() / 2);
+  for (int victim : victims) {
+    remove(victim);
+    if (HasFatalFailure()) return;
+  }
+  check("deleted");
+  for (int number = 100; number < 105; ++number) add_ordinary(number);
+  add_include(3);
+  check("made again");
+  ASSERT_EQ(reopen(), 0);
+  select();
+  check("reopened");
+  remove(sequence.front());
+  check("deleted after the reopen");
 }
 
 TEST_F(Elements, ElementsSurviveAReopen) {

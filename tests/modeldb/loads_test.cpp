@@ -57,6 +57,18 @@ int count(int ln) {
   return n;
 }
 
+// The emergency save of a refused load sees nothing that the refusal left behind: it reports the
+// numbers of load cases, heads, index-type instances and records.
+void report_loads() {
+  std::fprintf(stderr, "LOADS AT THE STOP: %d %d %d %d\n", count(213), count(214), count(215), count(216));
+}
+
+// The same counts as report_loads prints them.
+std::string counts_now() {
+  return "LOADS AT THE STOP: " + std::to_string(count(213)) + " " + std::to_string(count(214)) + " " +
+         std::to_string(count(215)) + " " + std::to_string(count(216)) + "\n";
+}
+
 // The NIDX word of a head (no accessor gives it).
 int head_nidx(int head) {
   const LoadLayout& l = pg_layouts().load;
@@ -149,10 +161,16 @@ Rec read(int record, int head) {
   int back = IPNONE;
   GIPLDI(head, nidx, rec.index, back);
   EXPECT_EQ(back, record);
-  int ni = 100, nr = 100;
-  Ints integers(100, -99);
-  Reals reals(100, -99.0f);
-  GLODAR(record, ni, integers, nr, reals);
+  // The stored counts first, then the values with room for one more of each.
+  int ni = 0, nr = 0;
+  GLODAR(record, ni, {}, nr, {});
+  Ints integers(static_cast<std::size_t>(ni) + 1, -99);
+  Reals reals(static_cast<std::size_t>(nr) + 1, -99.0f);
+  int asked_ni = ni + 1, asked_nr = nr + 1;
+  GLODAR(record, asked_ni, integers, asked_nr, reals);
+  EXPECT_EQ(std::tie(asked_ni, asked_nr), std::tie(ni, nr));
+  EXPECT_EQ(integers.back(), -99);
+  EXPECT_EQ(reals.back(), -99.0f);
   rec.integers.assign(integers.begin(), integers.begin() + ni);
   rec.reals.assign(reals.begin(), reals.begin() + nr);
   return rec;
@@ -499,6 +517,54 @@ TEST_F(Loading, LoadCasesByNumberSequenceAndStorageOrder) {
   EXPECT_EQ(owner, lc);
 }
 
+// In a full directory a load whose record finds no room comes back with status -12 and takes the
+// load case, head, index tree and entry it made away again; a small record still goes in.
+TEST_F(Loading, LoadWithoutRoomComesBackWithNothingMade) {
+  nodes_ = {node(1), node(2)};
+  const int n = nodes_[0], other = nodes_[1];
+  load(1, 2, n, {}, {1}, {});
+  load(1, 3, n, {1}, {2}, {});
+  // The type table first, then every record slot of the directory, by records of one load.
+  int status = 0;
+  for (int type = 5000; status == 0 && type < 9000; ++type)
+    NEWTYP(type, 1, true, true, false, false, 0, false, status);
+  ASSERT_EQ(status, -12);
+  status = 0;
+  for (int k = 0; status == 0 && k < 1000; ++k) {
+    int record = IPNONE;
+    NEWLOD(1, 2, n, 1, {}, 0, kRecordWords - 100, record, status);
+    if (status == 0) model_.heads[{1, 2, n}].push_back({record, {}, {}, Reals(kRecordWords - 100, 0.0f)});
+  }
+  ASSERT_EQ(status, -12);
+
+  const std::string before = counts_now();
+  struct Case {
+    int number, kind, object;
+    Ints key;
+  };
+  const Case cases[] = {
+      {2, 3, other, {5}},  // a new load case, head, tree and entry
+      {1, 3, n, {9}},      // a new entry
+      {1, 2, other, {}},   // a new head
+      {1, 3, n, {1}},      // the record only
+      {1, 2, n, {}},
+  };
+  for (const Case& c : cases) {
+    int record = 0;
+    status = -99;
+    NEWLOD(c.number, c.kind, c.object, static_cast<int>(c.key.size()) + 1, c.key, 0, kRecordWords - 100,
+           record, status);
+    EXPECT_EQ(status, -12) << c.number << " " << c.kind;
+    EXPECT_EQ(record, IPNONE);
+    EXPECT_EQ(counts_now(), before);
+    EXPECT_EQ(walk_all(), model_.expected());
+  }
+  // What the failed load would have made, with a small record.
+  load(2, 3, other, {5}, {7}, {1.0f});
+  EXPECT_EQ(walk_all(), model_.expected());
+  expect_counts();
+}
+
 TEST_F(Loading, ValuesComeBackAsFarAsAskedAndTheSpansHold) {
   const int n = node(1);
   const int record = load(1, 2, n, {}, {11, 12, 13}, {1.0f, 2.0f, 3.0f, 4.0f});
@@ -654,22 +720,44 @@ TEST_F(Loading, KindsWithoutRoutinesReportTheMissingOne) {
         std::string("ROUTINE: ") + routine + " .*\n +This routine was missing when linking\n +this program.");
 }
 
-// The emergency save of a refused load sees no load case that the refusal left behind.
-void report_load_cases() {
-  int n = -1;
-  ANTDAT(pg_layouts().load.case_type, n);
-  std::fprintf(stderr, "LOAD CASES AT THE STOP: %d\n", n);
-}
-
 TEST_F(Loading, RefusedLoadLeavesNoLoadCase) {
   const int n = node(1);
   for (int kind : {1, 22})
     EXPECT_EXIT(fstest::must_stop([&] {
-                  set_emergency_save_hook(report_load_cases);
+                  set_emergency_save_hook(report_loads);
                   int record = 0, status = 0;
                   NEWLOD(3, kind, n, 1, {}, 0, 0, record, status);
                 }),
-                ::testing::ExitedWithCode(1), "ROUTINE: GIPLHH (.|\n)*LOAD CASES AT THE STOP: 0\n");
+                ::testing::ExitedWithCode(1), "ROUTINE: GIPLHH (.|\n)*LOADS AT THE STOP: 0 0 0 0\n");
+}
+
+// An object that cannot hold loads of the kind (a deleted node, an element of the other kind) is
+// refused before anything is made, in a new load case and in one whose chain of the kind is
+// searched (more load cases than objects).
+TEST_F(Loading, LoadOnAnObjectOfTheWrongKindLeavesNothingBehind) {
+  const int n = node(1);
+  int dead = node(2), status = -99;
+  DELNOD(dead, status);
+  ASSERT_EQ(status, 0);
+  const int ordinary = element(1, {n}), super = superelement_element(7);
+  const std::pair<int, int> refused[] = {{2, dead}, {3, dead}, {9, ordinary}, {4, super}, {31, super}};
+  for (int number : {1, 2, 3}) {
+    int record = 0;
+    NEWLOD(number, 0, IPNONE, 1, {}, 0, 0, record, status);
+  }
+  for (int kind : {2, 3, 4, 9, 31})
+    load(3, kind, kind == 9 ? super : node_kind(kind) ? n : ordinary, {}, {}, {});
+  for (int number : {3, 8})
+    for (const auto& [kind, object] : refused) {
+      const std::string before = counts_now();
+      EXPECT_EXIT(fstest::must_stop([&] {
+                    set_emergency_save_hook(report_loads);
+                    int record = 0;
+                    NEWLOD(number, kind, object, 2, Ints{1}, 0, 0, record, status);
+                  }),
+                  ::testing::ExitedWithCode(1), "ROUTINE: (BUFDAT|GELIP) (.|\n)*" + before)
+          << number << " " << kind;
+    }
 }
 
 }  // namespace

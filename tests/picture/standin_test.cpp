@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "picture/picture.h"
@@ -153,40 +156,41 @@ TEST_F(Picture, DisplayDefaultOutsideTheListIsUnknown) {
   EXPECT_EQ(picture_calls()[0], "DEVLST \"DISPLAY-DEFAULT\" 72 1");
 }
 
+// What a paper-size or orientation inquiry returns: the names it counts (trimmed) and the default's
+// position.
+using PaperAnswer = std::pair<std::vector<std::string>, int>;
+PaperAnswer inquire(void (*inquiry)(std::vector<std::string>&, int&, int&, int), int capacity) {
+  std::vector<std::string> names;
+  int count = -1, at = -1;
+  inquiry(names, count, at, capacity);
+  EXPECT_GE(count, 0);
+  EXPECT_LE(static_cast<std::size_t>(count), names.size());
+  names.resize(static_cast<std::size_t>(std::max(count, 0)));
+  for (std::string& n : names) n = trim(n);
+  return {names, at};
+}
+
 // Paper sizes and orientations follow the hardcopy default: none is listed, so the first table
 // entry (the neutral file) answers; a PostScript default offers the A sizes by the current paper.
 TEST_F(Picture, PaperSizesAndOrientationsFollowTheHardcopyDefault) {
   start();
-  std::vector<std::string> names;
-  int count = 0, at = 0;
-  GPISIZ(names, count, at, 10);
-  EXPECT_EQ(count, 1);
-  EXPECT_EQ(trim(names[0]), "A4");
-  GPIORI(names, count, at, 10);
-  EXPECT_EQ(count, 1);
-  EXPECT_EQ(at, 1);
-  EXPECT_EQ(trim(names[0]), "PORTRAIT");
+  EXPECT_EQ(inquire(GPISIZ, 10), (PaperAnswer{{"A4"}, 1}));
+  EXPECT_EQ(inquire(GPIORI, 10), (PaperAnswer{{"PORTRAIT"}, 1}));
 
+  std::vector<std::string> names;
   std::vector<int> numbers = {90};
-  int status = 0;
+  int count = 0, at = 0, status = 0;
   DEVLST("HARDCOPY-DEFAULT", names, numbers, 1, count, status);
-  names.clear();
-  GPISIZ(names, count, at, 5);
-  ASSERT_EQ(count, 5);
-  EXPECT_EQ(trim(names[4]), "A5");
-  EXPECT_EQ(at, 4);  // portrait A4
-  GPISIZ(names, count, at, 6);
-  EXPECT_EQ(count, 6);
-  EXPECT_EQ(trim(names[5]), "US-LETTER");
-  GPIORI(names, count, at, 5);
-  EXPECT_EQ(count, 2);
-  EXPECT_EQ(at, 2);
+  const std::vector<std::string> a_sizes = {"A1", "A2", "A3", "A4", "A5"};
+  EXPECT_EQ(inquire(GPISIZ, 5), (PaperAnswer{a_sizes, 4}));  // portrait A4
+  std::vector<std::string> with_letter = a_sizes;
+  with_letter.push_back("US-LETTER");
+  EXPECT_EQ(inquire(GPISIZ, 6), (PaperAnswer{with_letter, 4}));
+  EXPECT_EQ(inquire(GPIORI, 5), (PaperAnswer{{"LANDSCAPE", "PORTRAIT"}, 2}));
   SETPAG("L", " ");
-  GPIORI(names, count, at, 5);
-  EXPECT_EQ(at, 1);
+  EXPECT_EQ(inquire(GPIORI, 5).second, 1);
   SETPAG(" ", "A3");  // set while landscape: stored as listed, 297 x 420
-  GPISIZ(names, count, at, 5);
-  EXPECT_EQ(at, 3);
+  EXPECT_EQ(inquire(GPISIZ, 5).second, 3);
   EXPECT_EXIT(GPIORI(names, count, at, 4), ::testing::ExitedWithCode(1), "SYSTEM ERROR IN ROUTINE: GPIORI");
 }
 
@@ -316,6 +320,27 @@ TEST_F(Picture, TogglesShowTheHalfTheirStateCalls) {
             "PANTGL \"Up\" \"ON;\" \"DISPLAY;\" 2 \"Down\" \"OFF;\" 1 F");
 }
 
+// The table keeps to its room of 60 entries and 200 command lines: what does not fit whole is left out.
+TEST_F(Picture, ThePanelTableKeepsToItsRoom) {
+  PWDBAR(count_redraw);  // 13 entries with 3 command lines
+  auto lines = [] {
+    std::size_t n = 0;
+    for (const ButtonPanelEntry& e : button_panels()) n += e.lines.size();
+    return n;
+  };
+  const std::vector<std::string> five(5, "X;");
+  for (int i = 0; i < 50; ++i) PANBUT("B", five);
+  EXPECT_EQ(lines(), 198u);  // 39 buttons fit; the 40th would need 203 lines
+  const std::string one[] = {"Y;"};
+  PANTGL("On", one, "Off", one, false);
+  PANBUT("C", one);
+  EXPECT_EQ(lines(), 200u);
+  EXPECT_EQ(button_panels().back().name, "Off     ");
+  for (int i = 0; i < 10; ++i) PANLAB("Lab:", 3);
+  EXPECT_EQ(button_panels().size(), 60u);
+  EXPECT_EQ(button_panels().back().kind, 7);
+}
+
 // The graphics commands record the call, answer that they are missing and leave their results alone.
 TEST_F(Picture, GraphicsCommandsAreNotAvailable) {
   struct Case {
@@ -359,6 +384,29 @@ TEST_F(Picture, DrawingKeepsTheDisplayRecord) {
   start();
   INIDEV();  // a driver error noted before the open is cleared by it
   EXPECT_EQ(graphics_error_note(), GraphicsErrorNote{});
+}
+
+std::vector<std::string> observed;
+// Records a call of its own while it still holds the line it was handed.
+void observe_and_record(std::string_view line) {
+  if (line.starts_with("GSCLRQ")) return;
+  GSCLRQ();
+  observed.emplace_back(line);
+}
+
+// An observer may call the module: the line it is handed stays valid while the record grows.
+TEST_F(Picture, AnObserverMayCallTheModule) {
+  observed.clear();
+  set_picture_call_observer(observe_and_record);
+  for (int i = 0; i < 40; ++i) SETDSM(i);
+  set_picture_call_observer(nullptr);
+  ASSERT_EQ(observed.size(), 40u);
+  for (int i = 0; i < 40; ++i)
+    EXPECT_EQ(observed[static_cast<std::size_t>(i)], "SETDSM " + std::to_string(i));
+  auto calls = picture_calls();
+  ASSERT_EQ(calls.size(), 80u);
+  EXPECT_EQ(calls[2], "SETDSM 1");
+  EXPECT_EQ(calls[3], "GSCLRQ");
 }
 
 TEST_F(Picture, TheRecordKeepsItsLatestLines) {

@@ -114,8 +114,15 @@ TEST_F(TextWin, AppendedTextGetsCarriageReturnsAndShowsTheWindow) {
 
 TEST_F(TextWin, MessageWindowKeepsTheNewestHalfCutAtALine) {
   CreateMessageWindow("T", 0);
-  const int n = 800;  // 800 lines of 82 characters: more than twice the limit
-  for (int i = 1; i <= n; ++i) WriteMessageWindow(Line(i));
+  // 365 lines of 82 characters fit; the 366th cuts the text at the first line feed at or after its
+  // middle (character 14965), the end of line 183.
+  for (int i = 1; i <= 366; ++i) WriteMessageWindow(Line(i));
+  std::string expected;
+  for (int i = 184; i <= 366; ++i) expected += Line(i) + "\r\n";
+  EXPECT_EQ(pf::window_text(Message().window), expected);
+
+  const int n = 800;  // 800 lines in all: more than twice the limit
+  for (int i = 367; i <= n; ++i) WriteMessageWindow(Line(i));
   std::string text = pf::window_text(Message().window);
   EXPECT_LE(text.size(), 30000u);
   EXPECT_GE(text.size(), 14000u);
@@ -137,6 +144,10 @@ TEST_F(TextWin, TrimmingKeepsATextThatAloneIsNearTheLimit) {
   EXPECT_LE(text.size(), 30000u);
   ASSERT_GE(text.size(), big.size());
   EXPECT_EQ(text.substr(text.size() - big.size()), big) << "the newest text is kept whole";
+  // Cut after line 146 (at or after the middle of 29000), then after line 73 of the 144 left.
+  std::string kept;
+  for (int i = 1; i <= 71; ++i) kept += std::string(98, 'a') + "\r\n";
+  EXPECT_EQ(text, kept + big) << "only as many of the oldest lines go as needed";
 
   // A text as long as the limit replaces everything.
   const std::string whole = std::string(29998, 'd') + "\r\n";

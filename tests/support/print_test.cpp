@@ -226,6 +226,21 @@ TEST_F(Print, ChangePageOnlyWhenTheLinesDoNotFit) {
   EXPECT_EQ(Records().size(), 63u);
 }
 
+// A count of 0 removes a heading: it is no longer written and its lines no longer count.
+TEST_F(Print, RemovedHeadingIsNoLongerWritten) {
+  Start();
+  INIPAG(4, 80, 1, 1);
+  MAIHDG(std::vector<std::string>{"MAIN"}, 1);
+  TABHDG(std::vector<std::string>{"TABLE A", "TABLE B"}, 2);
+  MAIHDG(std::vector<std::string>{"MAIN"}, 0);
+  SUBHDG(std::vector<std::string>{"SUB"}, 1);  // three heading lines fit on a page of four again
+  TABHDG(std::vector<std::string>{"TABLE A", "TABLE B"}, 0);
+  CHGPAG(0);
+  EXPECT_EQ(PRTLIN(), 1);
+  EXPECT_EQ(Records(), (std::vector<std::string>{
+                           "\f", " " + fixtext::pad(std::string(35, ' ') + "SUB", 64) + "SUB PAGE:     1 "}));
+}
+
 TEST_F(Print, VersionRecord) {
   std::string p(20, ' '), s(255, ' '), v(20, ' '), i(20, ' '), r(100, ' '), d(20, ' ');
   VRSPRT(p, s, v, i, r, d);
@@ -303,6 +318,14 @@ TEST_F(Print, IllegalUsesStopWithTheReport) {
     std::function<void()> use;
   };
   const std::vector<std::string> six(6, "H"), sixteen(16, "T");
+  // The use after INIPRT on a page of 60 lines of the given width.
+  const auto on_page = [](int width, std::function<void()> use) {
+    return [width, use] {
+      INIPRT();
+      INIPAG(60, width, 1, 1);
+      use();
+    };
+  };
   const std::vector<Case> cases = {
       {"WRLINE", "IMPERMISSIBLE FORTRAN UNIT NO.", 0,
        [] {
@@ -365,28 +388,16 @@ TEST_F(Print, IllegalUsesStopWithTheReport) {
          MAIHDG(std::vector<std::string>{"M", std::string(83, 'M')}, 2);
        }},
       {"MAIHDG", "MAIN HEADING LINE TOO LONG", 49,
-       [] {
-         INIPRT();
-         INIPAG(60, 79, 1, 1);
-         MAIHDG(std::vector<std::string>{std::string(49, 'M')}, 1);
-       }},
+       on_page(79, [] { MAIHDG(std::vector<std::string>{std::string(49, 'M')}, 1); })},
       {"SUBHDG", "SUB HEADING LINE IS TOO LONG", 79,
        [] {
          INIPRT();
          SUBHDG(std::vector<std::string>{std::string(79, 'S')}, 1);
        }},
       {"SUBHDG", "SUB HEADING LINE IS TOO LONG", 45,
-       [] {
-         INIPRT();
-         INIPAG(60, 79, 1, 1);
-         SUBHDG(std::vector<std::string>{std::string(45, 'S')}, 1);
-       }},
+       on_page(79, [] { SUBHDG(std::vector<std::string>{std::string(45, 'S')}, 1); })},
       {"TABHDG", "TABLE HEADING LINE TOO LONG", 81,
-       [] {
-         INIPRT();
-         INIPAG(60, 80, 1, 1);
-         TABHDG(std::vector<std::string>{std::string(81, 'T')}, 1);
-       }},
+       on_page(80, [] { TABHDG(std::vector<std::string>{std::string(81, 'T')}, 1); })},
   };
   const std::string out = dir_.file("stdout.txt");
   for (const auto& c : cases) {
@@ -407,7 +418,9 @@ TEST_F(Print, IllegalUsesStopWithTheReport) {
   }
 }
 
-// The longest heading lines that fit are taken, placed before the page numbers.
+// The longest heading lines that fit are taken, placed before the page numbers; on a narrow page
+// the date goes before the main heading's text and the time, whose columns the text holds, is left
+// out.
 TEST_F(Print, HeadingLinesAtTheirLimits) {
   Start();
   INIPAG(60, 79, 1, 1);
@@ -417,7 +430,7 @@ TEST_F(Print, HeadingLinesAtTheirLimits) {
   Write("x");
   EXPECT_EQ(Records(), (std::vector<std::string>{
                            "\f",
-                           std::string(19, ' ') + std::string(48, 'M') + " PAGE:     1 ",
+                           std::string(7, ' ') + "13-DEC-2014 " + std::string(48, 'M') + " PAGE:     1 ",
                            std::string(19, ' ') + std::string(44, 'S') + " SUB PAGE:     1 ",
                            " " + std::string(79, 'T'),
                            " x",
