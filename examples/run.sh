@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Runs korval on the bundled example in the folder out/: a new model "frame"
-# is made, the commands of commands.JNL are read from the command-input file,
-# and the command log, the message log and the model file are left in out/.
+# Runs korval on the bundled example in the folder out/: the model "frame" is
+# made (or opened, when an earlier run left it), the commands of commands.JNL
+# are read from the command-input file, and the command log, the message log
+# and the model file are left in out/.
 #   ./run.sh PATH-TO-KORVAL
 set -eu
 korval=$(readlink -f "${1:-$(dirname "$0")/../build/release/korval}")

@@ -1,6 +1,6 @@
 // Put/get library HARPEN: stores every kind of model data in the model file
 // through the file system (togrim.h). This header is the library's public
-// contract; the record kinds of later modules add their routines here.
+// contract.
 //
 // Calling conventions:
 // - Integers and reals are 32-bit; texts are fixed-width blank-padded fields.
@@ -501,12 +501,449 @@ void DELSOC(int record);
 // The SOC of the current superelement (one entry whose first integer is its type); IPNONE when none.
 void GIPSOC(int& record);
 
+// ---- Elements (current directory, types 20 and 21) ----
+// Kind 1 is the superelement element of an included instance (search key 2 = its superelement
+// type), kind 2 an ordinary element made by the interface-file reader (search key 2 = its element
+// number IELNX less the element-number limit, a negative value). Search key 1 is the sequence
+// number. Data items: 203 kind, 208 sequence number, 209 node count, 210 tag word (both kinds);
+// 204 superelement type, 205 instance (kind 1); 206 element number, 207 number value (the element
+// type), 211 further number word (kind 2). Pointer codes with index 0: 6 and 59 (kind 1); 3, 6, 7,
+// 31, 54, 57, 58, 76, 138 and 8 (the element's own section) for kind 2. With a node index n: 5 the
+// node of position n; for kind 2 also 8-12, the per-node section, eccentricity, hinge and two
+// further pointers (none when unset).
+
+// Creates the superelement element of instance (type, instance) with room for node_count node
+// positions (put later through PELIP code 5; flag and third are not used), the unit matrix and an
+// empty sub-record tree; status -1002 and element IPNONE when that element exists.
+void NEWELS(int type, int instance, int flag, int third, int node_count, int& element, int& status);
+// Creates an ordinary element with element number IELNX (0 <= IELNX < the element-number limit) and
+// number value (data item 207); the node_count node pointers are stored (and linked from their
+// nodes) when nodes_given, else cleared; status -1001 and element IPNONE when the number exists.
+void NEWELB(int number_value, int element_number, bool nodes_given, std::span<const int> nodes,
+            int node_count, int& element, int& status);
+// The element with search key 2 equal to number whose word 7 is second_word; IPNONE when absent.
+void GIPEL(int number, int second_word, int& element);
+// The ordinary element with element number IELNX; IPNONE when absent.
+void GIPELB(int element_number, int& element);
+// The element at position sequence of search-key-2 order: kind 1 gives its superelement type and
+// instance with element number 0, kind 2 type and instance 0 with its element number; all 0 and
+// IPNONE past the end.
+void GSQELN(int sequence, int& type, int& instance, int& element_number, int& element);
+// The element with sequence number (search key 1) sequence; IPNONE when absent.
+void GSQEL(int sequence, int& element);
+// The first element in storage order; IPNONE when none.
+void GFIEL(int& element);
+// The element after element in storage order; IPNONE at the end.
+void GNXEL(int element, int& next);
+// The number of elements.
+void CNTEL(int& count);
+// A data item of an element (codes above).
+void GELIDT(int element, int lidata, int& value);
+// Puts data item 210 of any element, or 206 (re-keyed), 207, 211 of an ordinary element.
+void PELIDT(int element, int lidata, int value);
+// A pointer field of an element: n 0 the element's own fields, n above 0 node position n.
+void GELIP(int element, int n, int lip, int& pointer);
+// Puts a pointer field of an element (codes as GELIP); the load-head codes 54, 57, 58, 59, 76 are
+// refused (the load routines set them through SELIP).
+void PELIP(int element, int n, int lip, int pointer);
+// Sets any pointer field of an element, load heads included: with n 0 the codes of the record,
+// with n above 0 code 5 (moving the node-element links with it) and codes 8-12.
+void SELIP(int element, int n, int lip, int pointer);
+// The node pointers of an ordinary element, at most min(capacity, nodes.size()) copied; count is
+// the element's node count.
+void GELBIP(int element, int capacity, std::span<int> nodes, int& count);
+// The 12 reals of a superelement element's transformation matrix.
+void GELTMT(int element, std::span<float> matrix);
+// Puts the 12 reals of a superelement element's transformation matrix.
+void PELTMT(int element, std::span<const float> matrix);
+// Tag tag_number (1-4) of an element.
+void GELTG(int element, int tag_number, int& tag);
+// Puts the z-vector (3 reals) of node position ixnod (1 to the node count) of an ordinary element.
+void PELZVC(int element, int ixnod, std::span<const float> vector);
+// The z-vector of node position ixnod of an ordinary element; zeros when none was put.
+void GELZVC(int element, int ixnod, std::span<float> vector);
+// Deletes an element without load heads, unlinking it from its nodes; the element with the
+// highest sequence number takes over the deleted one's. IPNONE does nothing. Status 0.
+void DELEL(int element, int& status);
+
+// ---- Sections (current directory, type 30; search key 1 = section number) ----
+
+// Creates a section with number, kind, data word and count reals.
+void NEWSCT(int number, int kind, int data_word, std::span<const float> reals, int count, int& section,
+            int& status);
+// Reads a section: number, kind, data word, and count = min(stored count, reals.size()) reals.
+void GSCTP(int section, int& number, int& kind, int& data_word, std::span<float> reals, int& count);
+// Rewrites a section (same kind, count at most the stored one); the number becomes its key.
+void PSCTP(int section, int number, int kind, int data_word, std::span<const float> reals, int count);
+// Deletes a section.
+void DELSCT(int section);
+// Pointer field 114 or 115 of a section.
+void GSCTIP(int section, int lip, int& pointer);
+// Puts pointer field 114 or 115 of a section.
+void PSCTIP(int section, int lip, int pointer);
+// The section at position sequence of the number order; IPNONE when none.
+void GSQSCT(int sequence, int& section);
+// The section with number; IPNONE when absent.
+void GIPSCT(int number, int& section);
+// The number of sections.
+void CNTSCT(int& count);
+
+// ---- Materials (current directory, type 40; search key 1 = material number) ----
+// Pointer codes 3, 114, 115, 116 and the coded pointer: 117, 130, 131, 132, 133 (code words 20,
+// 120, 130, 140, 150).
+
+// Creates a material with number, kind and count reals; status -1090 and IPNONE for a nonzero
+// number that exists.
+void NEWMAT(int number, int kind, std::span<const float> reals, int count, int& material, int& status);
+// Reads a material: number, kind, and count = min(stored count, reals.size()) reals.
+void GMATP(int material, int& number, int& kind, std::span<float> reals, int& count);
+// A pointer field of a material; a coded code whose code word differs gives IPNONE.
+void GMATIP(int material, int lip, int& pointer);
+// Puts a pointer field of a material (a coded code also sets the code word).
+void PMATIP(int material, int lip, int pointer);
+// Puts a pointer field of a material (as PMATIP).
+void PMATPT(int material, int lip, int pointer);
+// The material at position sequence of the number order; IPNONE when none.
+void GSQMAT(int sequence, int& material);
+// The material with number; IPNONE when absent.
+void GIPMAT(int number, int& material);
+// The number of materials.
+void CNTMAT(int& count);
+
+// ---- Eccentricities (current directory, type 80; search key 1 = number) ----
+
+// Creates an eccentricity: number, kind, two pointers (element, transformation) and six reals;
+// status -1080 and IPNONE when the number exists.
+void NEWECC(int number, int kind, int first_pointer, int second_pointer, std::span<const float> reals,
+            int& eccentricity, int& status);
+// Reads an eccentricity: number, kind, the two pointers and min(6, reals.size()) reals.
+void GECCP(int eccentricity, int& number, int& kind, int& first_pointer, int& second_pointer,
+           std::span<float> reals);
+// The eccentricity at position sequence of the number order; IPNONE when none.
+void GSQECC(int sequence, int& eccentricity);
+// The eccentricity with number; IPNONE when absent.
+void GIPECC(int number, int& eccentricity);
+// The number of eccentricities.
+void CNTECC(int& count);
+
+// ---- Hinges (current directory, type 90; search key 1 = number) ----
+
+// Creates a hinge: number, option and kind integers, a transformation and reals.size() reals;
+// status -1100 and IPNONE when the number exists.
+void NEWHNG(int number, int option, int kind, int transformation, std::span<const float> reals, int& hinge,
+            int& status);
+// Reads a hinge: number, option, kind, transformation and min(stored count, reals.size()) reals.
+void GHNGP(int hinge, int& number, int& option, int& kind, int& transformation, std::span<float> reals);
+// The hinge at position sequence of the number order; IPNONE when none.
+void GSQHNG(int sequence, int& hinge);
+// The hinge with number; IPNONE when absent.
+void GIPHNG(int number, int& hinge);
+// The number of hinges.
+void CNTHNG(int& count);
+
+// ---- Composite data, descriptions and the record kinds of the family's other programs ----
+// All routines work in the current directory and carry no status except the creators and CURAUX.
+// Data types 250 (ICO), 700, 701 and the ACFD type are never declared by this program's type
+// definer: their routines find nothing (counts 0, lookups IPNONE) in directories that do not
+// declare them, and their creators stop there through the status exit.
+
+// Coordinate descriptions (concepts) and scalar descriptions (properties).
+inline constexpr int TYPSCO = 700;
+inline constexpr int TYPSCA = 701;
+
+// The composite record kinds (key word 1 of a composite record).
+inline constexpr int kCompositeLayer = 2;
+inline constexpr int kCompositePlate = 3;
+inline constexpr int kCompositeStiffener = 4;
+inline constexpr int kCompositeSeparation = 5;
+
+// ---- Composite data (types 390 and 391) ----
+// A composite record is keyed by two words: its kind (2 layer, 3 plate, 4 stiffener, 5
+// separation) and its number; the key index holds one entry per key pair. A creator given the
+// wrong kind stops with "UNKNOWN TYPE ..." naming its writer (PGSGSW, PPLGSW, PSTGSW, PSPGSW), and
+// so does a getter given a record of another kind; a count above the data given to a creator, or
+// above the caller's maximum in a getter, stops with its pair of lines. A creator whose key pair
+// is present already keeps the new record out of the index and issues the three-line message;
+// status is then 0. A positive creation status comes back; a negative one stops; a directory too
+// full for the index entry gives -12 with the record removed again.
+
+// The first composite record in key order; IPNONE when there is none.
+void GFIGSW(int& entry);
+// The composite record after entry in key order; IPNONE at the end.
+void GNXGSW(int entry, int& next);
+// The two keys of a composite record: its kind and its number.
+void GGSWKY(int entry, int& kind, int& key);
+// The composite record with the two keys through the key index; IPNONE when absent.
+void GIPGSW(int kind, int key, int& entry);
+// Creates separation data: an integer and the n + 1 separation reals.
+void NSPGSW(int kind, int key, int integer, std::span<const float> reals, int n, int& status);
+// Creates stiffener data: material, a real, m eccentricities, k sections, an integer and a
+// second real (the references are record pointers).
+void NSTGSW(int kind, int key, int material, float real, std::span<const int> eccentricities, int m,
+            std::span<const int> sections, int k, int integer, float second_real, int& status);
+// Creates plate data: material, a real, m eccentricities and k thickness sections.
+void NPLGSW(int kind, int key, int material, float real, std::span<const int> eccentricities, int m,
+            std::span<const int> thicknesses, int k, int& status);
+// Creates layer data: n layer integers.
+void NGSGSW(int kind, int key, std::span<const std::int32_t> layers, int n, int& status);
+// Separation data of a record; n above max_n stops.
+void GSPGSW(int entry, int max_n, int& integer, int& n, std::span<float> reals);
+// Stiffener data of a record; m above max_m or k above max_k stops.
+void GSTGSW(int entry, int max_m, int max_k, int& material, float& real, int& m,
+            std::span<int> eccentricities, int& k, std::span<int> sections, int& integer, float& second_real);
+// Plate data of a record; m above max_m or k above max_k stops.
+void GPLGSW(int entry, int max_m, int max_k, int& material, float& real, int& m,
+            std::span<int> eccentricities, int& k, std::span<int> thicknesses);
+// Layer data of a record; n above max_n stops.
+void GGSGSW(int entry, int max_n, int& n, std::span<std::int32_t> layers);
+
+// ---- Descriptions (type 192) ----
+// A description holds one text line and the link to the next description of its chain; a name
+// record holds the first one. A pointer that addresses no live description stops naming the
+// routine (message -14).
+
+// Creates a description holding text (its size() characters), next none.
+void NEWDES(std::string_view text, int& description, int& status);
+// The text blank-padded or cut to text's width, length the characters returned, and the next
+// description; length 0, a blank text and next IPNONE for IPNONE.
+void GDADES(int description, std::string& text, int& length, int& next);
+// Puts the next description of a description.
+void PNXDES(int description, int next);
+// Puts the first description of a name record.
+void PFIDES(int name, int description);
+// The first description of a name record.
+void GFIDES(int name, int& description);
+
+// ---- Coordinate descriptions (type 700) ----
+// Record: number, the scalar/coordinate pointer, ten pointers (the two member lists, the parent,
+// the mesh list, the name record, the property list, four further pointers), four integers (type,
+// integer and two list lengths or flags).
+
+// The number of coordinate descriptions.
+void CNTSCO(int& count);
+// Creates a coordinate description with its number and ten pointers; integers 0, the
+// scalar/coordinate pointer none.
+void NEWSCO(int number, std::span<const int> pointers, int& record, int& status);
+// Puts the two member lists.
+void PDSCO1(int record, int first_list, int second_list);
+// Puts the type, the integer, the parent and the two list lengths (or flags).
+void PDSCO2(int record, int type, int integer, int parent, int first, int second);
+// Puts the mesh list.
+void PDSCO3(int record, int mesh);
+// Puts the name record.
+void PDSCO4(int record, int name);
+// Puts the property list.
+void PDSCO5(int record, int properties);
+// Puts the scalar/coordinate pointer.
+void PDISCO(int record, int pointer);
+// The number, the ten pointers and the four integers of a coordinate description.
+void GETSCO(int record, int& number, std::span<int> pointers, std::span<std::int32_t> integers);
+// The scalar/coordinate pointer.
+void GESCOP(int record, int& pointer);
+// The coordinate description with number; IPNONE when none.
+void GIPSCO(int number, int& record);
+
+// ---- Scalar descriptions (type 701) ----
+// Record: identifying pointer, number, owner, a further pointer, count item, count n, n reals.
+
+// Creates a scalar description: number, owner, count item and n reals; identifying pointer none.
+void NEWSCA(int number, int owner, int count_item, std::span<const float> reals, int n, int& record,
+            int& status);
+// Puts the identifying pointer.
+void PDISCA(int record, int pointer);
+// The number, owner, count item, identifying pointer and reals (at most reals.size() copied; n
+// the stored count).
+void GETSCA(int record, int& number, int& owner, int& count_item, int& identifying, std::span<float> reals,
+            int& n);
+// The scalar description with number and count item; IPNONE when none.
+void GIPSCA(int number, int count_item, int& record);
+// Deletes a scalar description.
+void DELSCA(int record);
+
+// ---- ACFD descriptions (identifier in pg_layouts().acfd, 0 in this program) ----
+// Record: superelement type (its number), integers a, b, c, kind k, count n, mode, real count r,
+// three pointer arrays of 2, 2 and 4 pointers, the first nodes of two node chains, the head of
+// load kind 18 (pointer code 68), then r reals.
+
+// Sets the ACFD identifier (what another program's layout does; 0 again: none).
+void set_acfd_type(int type);
+// The ACFD description of a superelement type; IPNONE when none (always without identifier).
+void GIPACF(int number, int& record);
+// The integers a, b, c.
+void GACFD1(int record, int& a, int& b, int& c);
+// The kind and the count.
+void GACFD2(int record, int& kind, int& count);
+// The mode and the reals (at most reals.size() copied; count the stored number), and the eight
+// pointers of the three pointer arrays when arrays is given.
+void GACFD3(int record, int& mode, std::span<float> reals, int& count, std::span<int> arrays = {});
+// The first nodes of the two node chains.
+void GACFD4(int record, int& first, int& second);
+// The number of ACFD records (0 without identifier).
+void CNTACF(int& count);
+// The ACFD record after record in storage order (IPNONE gives the first); IPNONE at the end.
+void GNXACF(int record, int& next);
+// Puts a load-head pointer of an ACFD record: code 68 (load kind 18).
+void SACFIP(int record, int lip, int pointer);
+// A load-head pointer of an ACFD record: code 68.
+void GACFIP(int record, int lip, int& pointer);
+
+// ---- ICO records (type 250): number, kind, two pointers, six reals ----
+
+// Creates an ICO record (pointers none).
+void NEWICO(int number, int kind, std::span<const float> values, int& record, int& status);
+// The number, kind and six values of an ICO record.
+void GICOP(int record, int& number, int& kind, std::span<float> values);
+
+// ---- Node masses ----
+
+// The six masses of a node; zeros for a node without mass record.
+void GNODMS(int node, std::span<float> masses);
+// Puts the six masses of a node into its mass record; a node without one stops.
+void PNODMS(int node, std::span<const float> masses);
+
+// ---- Auxiliary directories ----
+
+// Makes auxiliary number current (-1: the main directory, forgetting the auxiliary); a number
+// not in the auxiliary table stops with message -112.
+void CURAUX(int number, int& status);
+
+// ---- Small accessors ----
+
+// The external node number (third key word) of a node-pointer entry.
+int GNPTNO(int entry);
+// The kind word of a set header.
+void GSETKD(int set, int& kind);
+// The number of inequality constraints.
+void CNTIEQ(int& count);
+// The first inequality constraint in storage order; IPNONE when none.
+void GFIIEQ(int& record);
+// The inequality constraint after record in storage order; IPNONE at the end.
+void GNXIEQ(int record, int& next);
+// Returns 1.0.
+float DUMONE();
+
+// ---- Load kinds 10-17, missing in this program ----
+// Each puts message -116 and stops with a system error naming itself.
+
+// Kind 10 (11 counted): set, get and count.
+[[noreturn]] void SPNTIP(int object, int lip, int pointer);
+[[noreturn]] void GPNTIP(int object, int lip, int& pointer);
+[[noreturn]] void CNTPNT(int& count);
+// Kind 12.
+[[noreturn]] void SLINIP(int object, int lip, int pointer);
+[[noreturn]] void GLINIP(int object, int lip, int& pointer);
+[[noreturn]] void CNTLIN(int& count);
+// Kind 13.
+[[noreturn]] void SSURIP(int object, int lip, int pointer);
+[[noreturn]] void GSURIP(int object, int lip, int& pointer);
+[[noreturn]] void CNTSUR(int& count);
+// Kind 14.
+[[noreturn]] void SBODIP(int object, int lip, int pointer);
+[[noreturn]] void GBODIP(int object, int lip, int& pointer);
+[[noreturn]] void CNTBOD(int& count);
+// Kind 15.
+[[noreturn]] void STUBIP(int object, int lip, int pointer);
+[[noreturn]] void GTUBIP(int object, int lip, int& pointer);
+[[noreturn]] void NUMTUB(int& count);
+// Kind 16.
+[[noreturn]] void SPCHIP(int object, int lip, int pointer);
+[[noreturn]] void GPCHIP(int object, int lip, int& pointer);
+[[noreturn]] void NUMPCH(int& count);
+// Kind 17.
+[[noreturn]] void SPBSIP(int object, int lip, int pointer);
+[[noreturn]] void GPBSIP(int object, int lip, int& pointer);
+[[noreturn]] void NUMPBS(int& count);
+
+// ---- Loads (current directory, types 110 to 113) ----
+// A load case (type 110, search key 1 = its number) keeps per load kind the first load head of
+// the kind; a load head (type 111) stands for one load kind and one loaded object in one load
+// case and holds the load-data records (type 113) of that kind, object and case, through an index
+// of load-data index entries (type 112, AVL entries keyed by NIDX - 1 integers) when it has NIDX 2
+// to 10 index values. A record is identified in its head by NIDX index values: the key of its
+// entry and its position (from 1) in the list of records with that key.
+//
+// Load kinds, their objects and the pointer code under which an object keeps its first head of
+// the kind (the load case keeps it under 50 + kind, 75 for kind 30, 76 for kind 31):
+//   1 none; 2, 3, 5, 6 a node (52, 53, 55, 56); 4, 7, 8, 31 an ordinary element (54, 57, 58, 76);
+//   9 a superelement element (59); 10-17 kinds whose routines this program lacks (they stop with
+//   message -116); 18 an ACFD record, a type this program never declares; 30 none. Kinds 20-24
+//   have load-case slots only: no load of those kinds can be made.
+// Load-case data items: 218 number, 217 selection mark. Load-case pointer codes: 14, 51-68, 70-76.
+// Load-head pointer codes: 15 load case, 16 and 17 next and previous head of the kind in the load
+// case, 18 and 19 next and previous head of the kind at the object, 20 the object.
+// Count codes (CNTLOD): 213 load cases, 214 load heads, 215 instances of the index type (the
+// index trees' heads among them), 216 load-data records.
+
+// Creates a load-data record of NI integers and NR reals (all 0) for load kind, object and index
+// key (NIDX - 1 values) at the end of the list for its key, making the load case, the head and the
+// index entry when they are missing. Kind 0 only finds or makes the load case (record IPNONE; the
+// other arguments are not used). NIDX outside 1-10, or not 1 for kind 30, or differing from an
+// existing head's, stops with message -12 ("NIDX"); a kind or object that GIPLHH refuses, and an
+// object that cannot hold loads of the kind (a deleted node, an element of the other kind), stop
+// before anything is made. Status -12 (directory full) after everything made by the call is undone.
+void NEWLOD(int number, int kind, int object, int nidx, std::span<const std::int32_t> index_key, int ni,
+            int nr, int& record, int& status);
+// Deletes a load-data record; an emptied index entry, head and load case go with it. A head of a
+// kind outside the table stops with message -12 ("LODKD").
+void DELLOD(int record);
+// The head of kind for object in load case, IPNONE when absent; it walks the object's chain of
+// heads when there are fewer load cases than objects of the kind, else the load case's chain.
+// Kinds 1 and 30 need object IPNONE (else message -12, "IPNOE"); a kind outside 1-18, 30 and 31
+// stops with message -12 ("LODKD").
+void GIPLHH(int load_case, int kind, int object, int& head);
+
+// The load case with number; IPNONE when absent.
+void GIPLCA(int number, int& load_case);
+// The first load case in storage order; IPNONE when none.
+void GFILCA(int& load_case);
+// The load case after load_case in storage order; IPNONE at the end.
+void GNXLCA(int load_case, int& next);
+// The load case at position sequence of the number order; IPNONE outside 1 to the count.
+void GSQLCA(int sequence, int& load_case);
+// Data item 218 (number) or 217 of a load case.
+void GLCADT(int load_case, int lidata, int& value);
+// Puts data item 218 (the number, re-keying the load case) or 217 of a load case.
+void PLCADT(int load_case, int lidata, int value);
+// The first head of a load case under pointer code 14, 51-68 or 70-76.
+void GLCAIP(int load_case, int lip, int& head);
+// A pointer field of a load head: codes 15 to 20.
+void GLHDIP(int head, int lip, int& pointer);
+
+// The first load-data record of a head (for NIDX above 1 that of the first index entry in key
+// order); IPNONE when it has none.
+void GIPLDF(int head, int& record);
+// The next record of the same head: the next with the same key, else the first of the next index
+// entry in key order; IPNONE at the end.
+void GNXLOD(int record, int& next);
+// The NIDX index values of a record (its key, then its position in the list of its key); NIDX
+// must be the head's (else message -15, "NIDX" and "NIDX2").
+void GLODIX(int record, int nidx, std::span<std::int32_t> values);
+// The record of a head at NIDX index values (the last one of its key when the list is shorter than
+// the position); IPNONE when the key is absent.
+void GIPLDI(int head, int nidx, std::span<const std::int32_t> values, int& record);
+// At most ni integers and nr reals of a record (and no more than the spans hold); ni and nr
+// receive the stored counts.
+void GLODAR(int record, int& ni, std::span<std::int32_t> integers, int& nr, std::span<float> reals);
+// Puts the integers and reals of a record; ni and nr must be the stored counts (else message -15,
+// "NI" and "NI2" or "NR" and "NR2").
+void PLODAR(int record, int ni, std::span<const std::int32_t> integers, int nr, std::span<const float> reals);
+// The item words of a record: the item integer (the system code of the load: 2 element axes, 3 a
+// transformation), the item pointer (the element) and the second item pointer (the
+// transformation). With nidx above 0 index_values also receives the record's index values as
+// GLODIX gives them (the first is the load type when nidx is 2 or more).
+void GLODIT(int record, int& item_integer, int& item_pointer, int& item_pointer2, int nidx = 0,
+            std::span<std::int32_t> index_values = {});
+// The number of instances for count code ln: 213, 214, 215 or 216.
+void CNTLOD(int ln, int& count);
+
+// ---- Node pointer setter ----
+
+// Sets a pointer field of a node by code: 2, 3, 4, 52, 53, 55, 56, 120-123 (layouts that have
+// them), 135, 136 with n 0; code 22 with n above 0 sets the element of the n-th element link.
+void SNODIP(int node, int n, int lip, int pointer);
+
 // Returns the put/get library to its load state; for tests.
 void reset_harpen();
 
 }  // namespace korval
 
-// Record kinds declared in their own headers while they are being written.
-#include "modeldb/harpen_elements.h"
-#include "modeldb/harpen_remaining.h"
-#include "modeldb/harpen_loads.h"

@@ -376,7 +376,7 @@ void SNODIP(int node, int n, int lip, int pointer) {
 
 // ---- Load data ----
 
-// Creates a load-data record under load case number for kind, object and index key; see harpen_loads.h.
+// Creates a load-data record under load case number for kind, object and index key; see harpen.h.
 void NEWLOD(int number, int kind, int object, int nidx, std::span<const std::int32_t> index_key, int ni,
             int nr, int& record, int& status) {
   const LoadLayout& l = layout();

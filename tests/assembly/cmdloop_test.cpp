@@ -23,7 +23,7 @@
 #include "support/print.h"
 #include "support/units.h"
 #include "tests/cmdinput/feed.h"
-#include "tests/testkit/reset.h"
+#include "tests/testkit/program.h"
 #include "tests/testkit/testkit.h"
 
 namespace korval {
@@ -33,25 +33,8 @@ using testkit::count_holding;
 using testkit::has_line;
 using testkit::has_text;
 using testkit::lines_of;
-using testkit::spill;
+using testkit::reset_program;
 using testkit::TempDir;
-
-// Every module back at its load state.
-void reset_program() {
-  close_all_units();
-  testkit::reset_base();
-  reset_cmdinput();
-  reset_pwd();
-  reset_togrim();
-  reset_harpen();
-  reset_params();
-  reset_picture();
-  reset_kolp();
-  reset_print();
-  reset_graphics_hooks();
-  reset_cmdloop();
-  reset_mainprog();
-}
 
 // The program started as far as the command loop, on a new model M in a fresh folder, with the
 // terminal's lines in a file and its output (prompts and messages) in another.
@@ -69,16 +52,7 @@ class CommandLoop : public ::testing::Test {
     KRVREG();
     ParseArguments("KORVAL", EntryArguments("KORVAL", CommandLineFromArgv(words)));
     KRVINI();
-    std::string text;
-    for (const auto& line : terminal) text += line + "\n";
-    spill(folder.file("terminal.in"), text);
-    UnitOpen in;
-    in.status = UnitStatus::Old;
-    in.read_only = true;
-    ASSERT_EQ(unit_open(kStdInputUnit, folder.file("terminal.in"), in), 0);
-    UnitOpen out;
-    out.status = UnitStatus::Unknown;
-    ASSERT_EQ(unit_open(kStdOutputUnit, folder.file("terminal.out"), out), 0);
+    ASSERT_TRUE(testkit::open_terminal(folder, terminal));
     int a = 0, b = 0, status = -1;
     open_model(a, b, status);
     ASSERT_EQ(status, 0);

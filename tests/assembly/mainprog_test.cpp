@@ -6,33 +6,22 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
-#include <cstdlib>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
-#include <utility>
 #include <vector>
 
-#include "assembly/cmdloop.h"
-#include "assembly/graphics.h"
-#include "assembly/params.h"
-#include "assembly/startup.h"
-#include "cmdinput/cmdinput.h"
-#include "graphics/core/kolp.h"
 #include "modeldb/harpen.h"
 #include "modeldb/togrim.h"
-#include "picture/cmdline.h"
-#include "picture/picture.h"
-#include "support/print.h"
+#include "support/files.h"
 #include "support/units.h"
-#include "tests/cmdinput/feed.h"
-#include "tests/testkit/reset.h"
+#include "tests/testkit/program.h"
 #include "tests/testkit/testkit.h"
 
 namespace korval {
@@ -41,68 +30,16 @@ namespace {
 using testkit::count_holding;
 using testkit::has_text;
 using testkit::lines_of;
+using testkit::program_entry;
+using testkit::run_child;
+using testkit::run_program;
 using testkit::slurp;
 using testkit::spill;
+using testkit::start_child;
 using testkit::TempDir;
-
-using Env = std::vector<std::pair<std::string, std::string>>;
+using testkit::wait_child;
 
 constexpr long long kNewModelBytes = 4LL * kRecordBytes;
-
-// Every module back at its load state, as in a program just started.
-void reset_program() {
-  close_all_units();
-  testkit::reset_base();
-  reset_cmdinput();
-  reset_pwd();
-  reset_togrim();
-  reset_harpen();
-  reset_params();
-  reset_picture();
-  reset_kolp();
-  reset_print();
-  reset_graphics_hooks();
-  reset_cmdloop();
-  reset_mainprog();
-}
-
-// Starts a child in folder with stdin_fd as its standard input (its output goes to "output.txt")
-// that runs body; a body that returns ends the child with status 0.
-pid_t start_child(const TempDir& folder, int stdin_fd, const Env& env, const std::function<void()>& body) {
-  pid_t pid = fork();
-  if (pid != 0) return pid;
-  if (chdir(folder.path().c_str()) != 0) _exit(97);
-  int out = open("output.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (out < 0 || dup2(stdin_fd, 0) < 0 || dup2(out, 1) < 0 || dup2(out, 2) < 0) _exit(98);
-  for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
-  reset_program();
-  body();
-  _exit(0);
-}
-
-// The exit status of a child (128 + the signal when a signal ended it).
-int wait_child(pid_t pid) {
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return -1;
-  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// The program's entry as korval's main calls it, with args as its command line.
-void program_entry(const std::vector<std::string>& args) {
-  SetEntryRoutines({KRVREG, KRVINI, KRVMAI});
-  WinMain(0, 0, CommandLineFromArgv(args), 1);
-}
-
-// One whole run of the program in folder with the terminal input lines; its exit status.
-int run_program(const TempDir& folder, const std::vector<std::string>& args, const std::string& input = "",
-                const Env& env = {}) {
-  spill(folder.file("terminal.in"), input);
-  int in = open(folder.file("terminal.in").c_str(), O_RDONLY);
-  pid_t pid = start_child(folder, in, env, [&args] { program_entry(args); });
-  close(in);
-  return wait_child(pid);
-}
 
 // The batch command line of model name with status.
 std::vector<std::string> batch(std::string_view status, std::string_view name = "M1") {
@@ -122,7 +59,46 @@ class ProgramRun : public ::testing::Test {
     return ec ? -1 : static_cast<long long>(n);
   }
   bool exists(std::string_view name) { return std::filesystem::exists(folder.file(name)); }
+
+  // Reopens M1 as an old model in a run that ends normally; its message log reports the abnormal
+  // close with the two counters and no open failure.
+  void expect_reopen_reports(int not_saved, int windups) {
+    ASSERT_EQ(run_program(folder, batch("OLD")), 0);
+    std::vector<std::string> lines = log();
+    EXPECT_FALSE(has_text(lines, "ERROR WHEN"));
+    EXPECT_TRUE(has_text(lines, "MODEL FILE HAS BEEN ABNORMALLY CLOSED"));
+    EXPECT_TRUE(has_text(lines, counter_line("NOT SAVED AT ALL  = ", not_saved)));
+    EXPECT_TRUE(has_text(lines, counter_line("SAVED WITH WINDUP = ", windups)));
+  }
+
+  // A line of message -17: the text and the counter in six columns.
+  static std::string counter_line(const std::string& text, int value) {
+    char field[16];
+    std::snprintf(field, sizeof field, "%6d", value);
+    return text + field;
+  }
 };
+
+// Makes M1.MOD in folder a new model file of the program with that code and program number, as
+// another program (or another version of this one) would leave it.
+void make_foreign_model(const TempDir& folder, const char* code, int number) {
+  ASSERT_EQ(run_child(folder,
+                      [code, number] {
+                        TOGRIM(4, 4, 4, 4, 4, 8);
+                        INIMDB(code, number, 100, 100, 1, 1, 4);
+                        fix_layouts(code, 1, 1, 10000000);
+                        set_type_definer(NTPALL);
+                        int iostat = 0, status = 0, made_number = 0;
+                        std::string made_by(10, ' ');
+                        OPNDAF(12, "", "M1", ".MOD", "NEW", kRecordWords, iostat);
+                        if (iostat != 0) _exit(90);
+                        NPGFIL(12, -1, true, made_by, made_number, status);
+                        if (status != 0) _exit(91);
+                        CLSFIL(12, -1);
+                        unit_close(12);
+                      }),
+            0);
+}
 
 // A new model is four records; its command log is headed and closed; the reopen appends a second
 // block and finds the model closed normally.
@@ -184,6 +160,10 @@ TEST_F(ProgramRun, OpenFailuresAreReportedOnceAndEndTheRunWithStatusOne) {
       {"no model file", [](const TempDir&) {}, "ERROR WHEN OPENING MODEL"},
       {"not a model file", [](const TempDir& d) { spill(d.file("M1.MOD"), std::string(kRecordBytes, 'x')); },
        "ERROR WHEN INITIALIZING MODEL,BACKUP FILES"},
+      {"made by another program", [](const TempDir& d) { make_foreign_model(d, "QZ5842", 70401); },
+       "MODEL FILE NOT MADE BY KORVAL"},
+      {"another version's model file", [](const TempDir& d) { make_foreign_model(d, "QZ5820", 70400); },
+       "WRONG VERSION OF THE MODEL FILE"},
       {"command log cannot be opened",
        [](const TempDir& d) {
          ASSERT_EQ(run_program(d, batch("NEW")), 0);
@@ -233,11 +213,7 @@ TEST_F(ProgramRun, ForcedSystemErrorSavesAndTheNextOpenReportsTheEmergencySave) 
   EXPECT_EQ(run_program(folder, batch("NEW"), "", {{"KORVAL_TEST_FAULT", "syserr-after-open"}}), 1);
   EXPECT_TRUE(has_text(log(), kWindupSavedLine));
   EXPECT_EQ(journal().at(journal().size() - 2).rfind("%% CLOSED DATE: ", 0), 0u);
-
-  ASSERT_EQ(run_program(folder, batch("OLD")), 0);
-  EXPECT_TRUE(has_text(log(), "MODEL FILE HAS BEEN ABNORMALLY CLOSED"));
-  EXPECT_TRUE(has_text(log(), "NOT SAVED AT ALL  =      0"));
-  EXPECT_TRUE(has_text(log(), "SAVED WITH WINDUP =      1"));
+  expect_reopen_reports(0, 1);
 }
 
 // A system error inside the save after the open counter was lowered: the emergency save does not
@@ -246,63 +222,72 @@ TEST_F(ProgramRun, SystemErrorInsideTheSaveLowersTheOpenCounterOnce) {
   EXPECT_EQ(run_program(folder, batch("NEW"), "", {{"KORVAL_TEST_FAULT", "syserr-in-save"}}), 1);
   EXPECT_TRUE(has_text(log(), " ***** ERROR WHEN SAVING FILES"));
   EXPECT_TRUE(has_text(log(), "       PROGRAM TERMINATED BY \"KORVAL:WINDUP\""));
-
-  ASSERT_EQ(run_program(folder, batch("OLD")), 0);
-  EXPECT_TRUE(has_text(log(), "NOT SAVED AT ALL  =      0"));
-  EXPECT_TRUE(has_text(log(), "SAVED WITH WINDUP =      1"));
+  expect_reopen_reports(0, 1);
 }
 
 // A stop inside the model database's own checks rolls the model file back to its last save point
-// (records written since are restored) instead of writing the pool back.
+// (records written since are restored) instead of writing the pool back. When the roll-back fails
+// the message log says so, the journal stays, and the next open rolls the file back.
 TEST_F(ProgramRun, StopInTheModelDatabaseRollsTheModelFileBack) {
-  int in = open("/dev/null", O_RDONLY);
-  pid_t pid = start_child(folder, in, {}, [] {
-    KRVREG();
-    StartShell(0, "KORVAL", EntryArguments("KORVAL", "/INTERFACE=COMMAND /NOHEADER /NAME=M1 /STATUS=NEW"));
-    KRVINI();
-    int input_unit = 0, output_unit = 0;
-    IOUNIT(2, input_unit, output_unit);
-    OPNMLG("KORVAL", output_unit);
-    int a = 0, b = 0, status = 0;
-    open_model(a, b, status);
-    if (status != 0) _exit(90);
-    std::filesystem::copy_file("M1.MOD", "saved.MOD");
-    // A record overwritten on disk since the save point, and a change still in the pool.
-    std::vector<std::int32_t> junk(kRecordWords, 0x5a5a5a5a);
-    WRIFIL(12, 2, junk.data(), kRecordWords, status);
-    if (status != 0) _exit(91);
-    std::int32_t value = 0;
-    float real = 0.0F;
-    PDBVDT(4711, globals::kCurrentSelement, 0.0F, 0, status);
-    GDBVDT(value, 101, real, 0, status);  // past the stored values: the database stops
-    _exit(92);
-  });
-  close(in);
-  EXPECT_EQ(wait_child(pid), 1);
-  EXPECT_EQ(slurp(folder.file("M1.MOD")), slurp(folder.file("saved.MOD")));
-  EXPECT_FALSE(exists("M1.MOD-journal"));
-  EXPECT_TRUE(has_text(log(), "ROLLED BACK TO ITS LAST SAVE"));
-  EXPECT_FALSE(has_text(log(), kWindupSavedLine));
-  EXPECT_EQ(journal().at(journal().size() - 2).rfind("%% CLOSED DATE: ", 0), 0u);
-
-  ASSERT_EQ(run_program(folder, batch("OLD")), 0);
-  EXPECT_TRUE(has_text(log(), "NOT SAVED AT ALL  =      1"));
-  EXPECT_TRUE(has_text(log(), "SAVED WITH WINDUP =      0"));
+  for (bool journal_unreadable : {false, true}) {
+    SCOPED_TRACE(journal_unreadable ? "journal unreadable" : "journal readable");
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) std::filesystem::remove_all(entry);
+    int ended = run_child(folder, [journal_unreadable] {
+      KRVREG();
+      StartShell(0, "KORVAL", EntryArguments("KORVAL", "/INTERFACE=COMMAND /NOHEADER /NAME=M1 /STATUS=NEW"));
+      KRVINI();
+      int input_unit = 0, output_unit = 0;
+      IOUNIT(2, input_unit, output_unit);
+      OPNMLG("KORVAL", output_unit);
+      int a = 0, b = 0, status = 0;
+      open_model(a, b, status);
+      if (status != 0) _exit(90);
+      std::filesystem::copy_file("M1.MOD", "saved.MOD");
+      // A record overwritten on disk since the save point, and a change still in the pool.
+      std::vector<std::int32_t> junk(kRecordWords, 0x5a5a5a5a);
+      WRIFIL(12, 2, junk.data(), kRecordWords, status);
+      if (status != 0) _exit(91);
+      if (journal_unreadable) {
+        std::filesystem::rename("M1.MOD-journal", "aside");
+        std::filesystem::create_directory("M1.MOD-journal");
+      }
+      std::int32_t value = 0;
+      float real = 0.0F;
+      PDBVDT(4711, globals::kCurrentSelement, 0.0F, 0, status);
+      GDBVDT(value, 101, real, 0, status);  // past the stored values: the database stops
+      _exit(92);
+    });
+    EXPECT_EQ(ended, 1);
+    EXPECT_FALSE(has_text(log(), kWindupSavedLine));
+    EXPECT_EQ(journal().at(journal().size() - 2).rfind("%% CLOSED DATE: ", 0), 0u);
+    if (journal_unreadable) {
+      EXPECT_FALSE(has_text(log(), "ROLLED BACK TO ITS LAST SAVE"));
+      EXPECT_TRUE(has_text(log(), " ***** MODEL FILE NOT ROLLED BACK BY \"KORVAL:WINDUP\""));
+      EXPECT_NE(slurp(folder.file("M1.MOD")), slurp(folder.file("saved.MOD")));
+      std::filesystem::remove(folder.file("M1.MOD-journal"));
+      std::filesystem::rename(folder.file("aside"), folder.file("M1.MOD-journal"));
+    } else {
+      EXPECT_EQ(slurp(folder.file("M1.MOD")), slurp(folder.file("saved.MOD")));
+      EXPECT_FALSE(exists("M1.MOD-journal"));
+      EXPECT_TRUE(has_text(log(), "ROLLED BACK TO ITS LAST SAVE"));
+    }
+    expect_reopen_reports(1, 0);
+    EXPECT_EQ(has_text(log(), "MODEL FILE RESTORED TO ITS LAST SAVE POINT."), journal_unreadable);
+  }
 }
 
 // Without a model open the emergency save saves nothing and does not stop a second time.
 TEST_F(ProgramRun, EmergencySaveWithoutAModelSavesNothing) {
-  int in = open("/dev/null", O_RDONLY);
-  pid_t pid = start_child(folder, in, {}, [] {
-    UnitOpen out;
-    out.status = UnitStatus::Unknown;
-    unit_open(kStdOutputUnit, "KORVAL.MLG", out);
-    testkit::start_messages(kStdOutputUnit, kStdOutputUnit);
-    set_emergency_save_hook(WINDUP);
-    SYSERR("TESTER");
-  });
-  close(in);
-  EXPECT_EQ(wait_child(pid), 1);
+  EXPECT_EQ(run_child(folder,
+                      [] {
+                        UnitOpen out;
+                        out.status = UnitStatus::Unknown;
+                        unit_open(kStdOutputUnit, "KORVAL.MLG", out);
+                        testkit::start_messages(kStdOutputUnit, kStdOutputUnit);
+                        set_emergency_save_hook(WINDUP);
+                        SYSERR("TESTER");
+                      }),
+            1);
   std::vector<std::string> lines = log();
   EXPECT_TRUE(has_text(lines, "SYSTEM ERROR IN ROUTINE: TESTER"));
   EXPECT_FALSE(has_text(lines, "FILES SAVED"));
@@ -329,12 +314,7 @@ TEST_F(ProgramRun, KilledSessionLeavesAModelThatReportsItsUnsavedOpen) {
   EXPECT_EQ(wait_child(pid), 128 + SIGKILL);
   close(pipe_fds[1]);
 
-  ASSERT_EQ(run_program(folder, batch("OLD")), 0);
-  std::vector<std::string> lines = log();
-  EXPECT_FALSE(has_text(lines, "ERROR WHEN"));
-  EXPECT_TRUE(has_text(lines, "MODEL FILE HAS BEEN ABNORMALLY CLOSED"));
-  EXPECT_TRUE(has_text(lines, "NOT SAVED AT ALL  =      1"));
-  EXPECT_TRUE(has_text(lines, "SAVED WITH WINDUP =      0"));
+  expect_reopen_reports(1, 0);
 }
 
 // A model file opened as new over an old one keeps the old file's rollback journal with its backup;

@@ -49,6 +49,8 @@ TEST_F(Startup, TheProgramsOwnRecordIsVersionZero) {
   EXPECT_EQ(GetVersionField("D", "VERSION_9"), "13-MAY-2014");
   EXPECT_EQ(GetVersionField("S", "VERSION_8"), "HBXS Mathematical Library");
   EXPECT_EQ(GetVersionField("V", "VERSION_8"), "5.3-10");
+  EXPECT_EQ(GetVersionField("S", "VERSION_3"), "TAVEX Picture Module");  // the picture module's own record
+  EXPECT_EQ(GetVersionField("S", "VERSION_7"), "TAVEX low-level print module");
 }
 
 // Fields narrower than the texts get them cut, wider ones blank-padded.

@@ -52,6 +52,21 @@ inline bool in_order(const std::vector<std::string>& lines, const std::vector<st
   return true;
 }
 
+// Makes lines the terminal's input (unit 5 reading "terminal.in" of dir) and sends the terminal's
+// output (unit 6) to "terminal.out" there; false when a unit does not open.
+inline bool open_terminal(const TempDir& dir, const std::vector<std::string>& lines) {
+  std::string text;
+  for (const auto& line : lines) text += line + "\n";
+  spill(dir.file("terminal.in"), text);
+  UnitOpen in;
+  in.status = UnitStatus::Old;
+  in.read_only = true;
+  UnitOpen out;
+  out.status = UnitStatus::Unknown;
+  return unit_open(kStdInputUnit, dir.file("terminal.in"), in) == 0 &&
+         unit_open(kStdOutputUnit, dir.file("terminal.out"), out) == 0;
+}
+
 class CommandFeed {
  public:
   // Starts everything with the given terminal lines; retry limit and largest integer as the
@@ -62,16 +77,9 @@ class CommandFeed {
     reset_base();
     reset_cmdinput();
     reset_pwd();
-    std::string text;
-    for (const auto& line : lines) text += line + "\n";
-    spill(dir_.file("terminal.in"), text);
-    UnitOpen in;
-    in.status = UnitStatus::Old;
-    in.read_only = true;
-    unit_open(kStdInputUnit, dir_.file("terminal.in"), in);
+    open_terminal(dir_, lines);
     UnitOpen out;
     out.status = UnitStatus::Unknown;
-    unit_open(kStdOutputUnit, dir_.file("terminal.out"), out);
     unit_open(kFeedLogUnit, dir_.file("messages.log"), out);
     start_messages(kFeedLogUnit, kStdOutputUnit);
     set_log_comment_hook(&LOGCMT);
