@@ -180,9 +180,8 @@ int position_of(std::string_view word, const std::vector<std::string>& names, in
 
 // A page option of the hardcopy default (paper size or orientation): when given, looked up
 // (upper-cased) in the list that lister gives; found, set takes the name; else the refusal.
-void take_page_option(std::string_view option,
-                      void (*lister)(std::vector<std::string>&, int&, int&, int), std::string_view refusal,
-                      void (*set)(const std::string&)) {
+void take_page_option(std::string_view option, void (*lister)(std::vector<std::string>&, int&, int&, int),
+                      std::string_view refusal, void (*set)(const std::string&)) {
   std::string value = option_text(option, 30, true);
   if (value.empty()) return;
   std::vector<std::string> names;

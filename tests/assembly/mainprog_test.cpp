@@ -21,6 +21,7 @@
 #include "modeldb/togrim.h"
 #include "support/files.h"
 #include "support/units.h"
+#include "tests/cmdinput/feed.h"
 #include "tests/testkit/program.h"
 #include "tests/testkit/testkit.h"
 
@@ -231,7 +232,8 @@ TEST_F(ProgramRun, SystemErrorInsideTheSaveLowersTheOpenCounterOnce) {
 TEST_F(ProgramRun, StopInTheModelDatabaseRollsTheModelFileBack) {
   for (bool journal_unreadable : {false, true}) {
     SCOPED_TRACE(journal_unreadable ? "journal unreadable" : "journal readable");
-    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) std::filesystem::remove_all(entry);
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+      std::filesystem::remove_all(entry);
     int ended = run_child(folder, [journal_unreadable] {
       KRVREG();
       StartShell(0, "KORVAL", EntryArguments("KORVAL", "/INTERFACE=COMMAND /NOHEADER /NAME=M1 /STATUS=NEW"));

@@ -404,6 +404,47 @@ TEST_F(Control, CommandFileFromTheCommandLine) {
   }
 }
 
+// A command file named on the command line while another file is read on its unit (the start-up
+// file) waits on a unit of its own and is read once that file ends; the abort key stops both, and
+// an input error in the first goes on with the one queued behind it.
+TEST_F(Control, CommandFileQueuedBehindTheFileBeingRead) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> first;  // the file read on the unit when the command file is named
+    bool abort;
+    std::vector<std::string> ran;
+  };
+  const Case cases[] = {
+      {"one after the other", {"FIRST"}, false, {"FIRST", "SECOND", "THIRD"}},
+      {"abort key in the first", {"FIRST"}, true, {"THIRD"}},
+      {"input error in the first", {"WRONG", "FIRST"}, false, {"SECOND", "THIRD"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CommandFeed feed({"THIRD", "EXIT"});
+    gw_reset();
+    platform::WindowHandle window = abort_key_window();
+    open_file_unit(feed, c.first);
+    CIFSET(kFileUnit, 100000);
+    std::string named = feed.command_file("run.JNL", {"SECOND"});
+    ASSERT_EQ(ParseArguments("KORVAL", "/COMMAND-FILE='" + named + "'"), 0);
+    OPNCIF(kFileUnit, ".JNL");
+    EXPECT_TRUE(has_text(feed.messages(), "      READING COMMAND INPUT FILE: " + named));
+    EXPECT_EQ(cmd_state().input_unit, kFileUnit) << "the file being read was left";
+    if (c.abort) {
+      platform::post_hot_key(window, kAbortHotKey);
+      platform::queue_box_answer(platform::BoxAnswer::Yes);
+      EXPECT_TRUE(TRMNAT());
+      EXPECT_TRUE(INPTRM());
+    }
+    EXPECT_EQ(run_commands({"FIRST", "SECOND", "THIRD", "EXIT"}), [&] {
+      std::vector<std::string> want = c.ran;
+      want.push_back("EXIT");
+      return want;
+    }());
+  }
+}
+
 // /INPUT replaces the terminal for the whole run and switches /FORCED-EXIT off; a missing file is a
 // warning.
 TEST_F(Control, InputFileReplacesTheTerminal) {

@@ -55,7 +55,8 @@ inline void reset_program() {
 
 // Starts a child in folder with stdin_fd as its standard input that resets every module and runs
 // body; a body that returns ends the child with status 0.
-inline pid_t start_child(const TempDir& folder, int stdin_fd, const Env& env, const std::function<void()>& body) {
+inline pid_t start_child(const TempDir& folder, int stdin_fd, const Env& env,
+                         const std::function<void()>& body) {
   pid_t pid = fork();
   if (pid != 0) return pid;
   if (chdir(folder.path().c_str()) != 0) _exit(97);
@@ -90,8 +91,8 @@ inline void program_entry(const std::vector<std::string>& args) {
 }
 
 // One whole run of the program in folder with the terminal input lines; its exit status.
-inline int run_program(const TempDir& folder, const std::vector<std::string>& args, const std::string& input = "",
-                       const Env& env = {}) {
+inline int run_program(const TempDir& folder, const std::vector<std::string>& args,
+                       const std::string& input = "", const Env& env = {}) {
   spill(folder.file("terminal.in"), input);
   int in = open(folder.file("terminal.in").c_str(), O_RDONLY);
   pid_t pid = start_child(folder, in, env, [&args] { program_entry(args); });
