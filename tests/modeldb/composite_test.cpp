@@ -20,34 +20,8 @@ using namespace korval::pgtest;
 
 namespace {
 
-class Composite : public PutGet {
+class Composite : public InSuperelement<5> {
  protected:
-  void SetUp() override {
-    PutGet::SetUp();
-    new_model();
-    int status = -99;
-    NEWSEL(5, 0, status);
-    ASSERT_EQ(status, 0);
-    select();
-  }
-
-  static void select() {
-    int status = -99;
-    CURSEL(5, 0, status);
-    ASSERT_EQ(status, 0);
-  }
-
-  void reopen_here() {
-    ASSERT_EQ(reopen(), 0);
-    select();
-  }
-
-  static int count(int type) {
-    int n = -1;
-    ANTDAT(type, n);
-    return n;
-  }
-
   // The records of the key index in walk order.
   static std::vector<int> walk() {
     std::vector<int> records;

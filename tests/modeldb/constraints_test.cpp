@@ -47,38 +47,8 @@ constexpr std::size_t at(int i, int j) {
   return static_cast<std::size_t>(6 * (j - 1) + (i - 1));
 }
 
-class Constraints : public PutGet {
+class Constraints : public InSuperelement<4> {
  protected:
-  void SetUp() override {
-    PutGet::SetUp();
-    new_model();
-    enter();
-  }
-
-  static void enter() {
-    int status = -99;
-    NEWSEL(4, 0, status);
-    ASSERT_EQ(status, 0);
-    select();
-  }
-
-  static void select() {
-    int status = -99;
-    CURSEL(4, 0, status);
-    ASSERT_EQ(status, 0);
-  }
-
-  void reopen_here() {
-    ASSERT_EQ(reopen(), 0);
-    select();
-  }
-
-  static int count(int type) {
-    int n = -1;
-    ANTDAT(type, n);
-    return n;
-  }
-
   static int bnd_type() { return pg_layouts().boundary.type; }
   static int trn_type() { return pg_layouts().transformation.type; }
 

@@ -29,23 +29,8 @@ using Vector = std::array<float, 3>;
 
 constexpr int kLimit = 10000000;
 
-class Elements : public PutGet {
+class Elements : public InSuperelement<4> {
  protected:
-  void SetUp() override {
-    PutGet::SetUp();
-    new_model();
-    int status = -99;
-    NEWSEL(4, 0, status);
-    ASSERT_EQ(status, 0);
-    select();
-  }
-
-  static void select() {
-    int status = -99;
-    CURSEL(4, 0, status);
-    ASSERT_EQ(status, 0);
-  }
-
   // n nodes with external numbers from first on.
   static std::vector<int> make_nodes(int n, int first = 1) {
     std::vector<int> nodes;

@@ -51,7 +51,8 @@ bool has_object(int kind) {
   return kind != 1 && kind != 30;
 }
 
-int count(int ln) {
+// A count by LN (CNTLOD): 213 load cases, 214 heads, 215 index-type instances, 216 records.
+int load_count(int ln) {
   int n = -1;
   CNTLOD(ln, n);
   return n;
@@ -60,13 +61,14 @@ int count(int ln) {
 // The emergency save of a refused load sees nothing that the refusal left behind: it reports the
 // numbers of load cases, heads, index-type instances and records.
 void report_loads() {
-  std::fprintf(stderr, "LOADS AT THE STOP: %d %d %d %d\n", count(213), count(214), count(215), count(216));
+  std::fprintf(stderr, "LOADS AT THE STOP: %d %d %d %d\n", load_count(213), load_count(214), load_count(215),
+               load_count(216));
 }
 
 // The same counts as report_loads prints them.
 std::string counts_now() {
-  return "LOADS AT THE STOP: " + std::to_string(count(213)) + " " + std::to_string(count(214)) + " " +
-         std::to_string(count(215)) + " " + std::to_string(count(216)) + "\n";
+  return "LOADS AT THE STOP: " + std::to_string(load_count(213)) + " " + std::to_string(load_count(214)) +
+         " " + std::to_string(load_count(215)) + " " + std::to_string(load_count(216)) + "\n";
 }
 
 // The NIDX word of a head (no accessor gives it).
@@ -228,22 +230,10 @@ Loads walk(const std::vector<int>& kinds, const std::vector<int>& objects) {
   return loads;
 }
 
-class Loading : public PutGet {
+class Loading : public InSuperelement<4> {
  protected:
-  void SetUp() override {
-    PutGet::SetUp();
-    new_model();
-    int status = -99;
-    NEWSEL(4, 0, status);
-    ASSERT_EQ(status, 0);
-    select();
-  }
-
-  static void select() {
-    int status = -99;
-    CURSEL(4, 0, status);
-    ASSERT_EQ(status, 0);
-  }
+  // The load counts by LN; hides the base's instance count.
+  static int count(int ln) { return load_count(ln); }
 
   static int node(int number) {
     int n = IPNONE, status = -99;

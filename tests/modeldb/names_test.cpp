@@ -29,34 +29,8 @@ namespace {
 
 constexpr std::string_view kDeleted = "ROUTINE: BUFDAT .*ATTEMPT TO ACCESS DELETED DATA-INSTANCE.";
 
-class Names : public PutGet {
+class Names : public InSuperelement<5> {
  protected:
-  void SetUp() override {
-    PutGet::SetUp();
-    new_model();
-    int status = -99;
-    NEWSEL(5, 0, status);
-    ASSERT_EQ(status, 0);
-    select(5);
-  }
-
-  static void select(int type) {
-    int status = -99;
-    CURSEL(type, 0, status);
-    ASSERT_EQ(status, 0);
-  }
-
-  void reopen_here() {
-    ASSERT_EQ(reopen(), 0);
-    select(5);
-  }
-
-  static int count(int type) {
-    int n = -1;
-    ANTDAT(type, n);
-    return n;
-  }
-
   // Creates (or finds) a name of all the text's characters.
   static int make(std::string_view text, bool expect_found = false) {
     int record = -99, status = -99;

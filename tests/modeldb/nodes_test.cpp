@@ -30,29 +30,8 @@ using Coordinates = std::array<float, 3>;
 
 constexpr int kSuperelement = 7;
 
-class Nodes : public PutGet {
+class Nodes : public InSuperelement<kSuperelement> {
  protected:
-  void SetUp() override {
-    PutGet::SetUp();
-    new_model();
-    int status = -99;
-    NEWSEL(kSuperelement, 0, status);
-    ASSERT_EQ(status, 0);
-    enter();
-  }
-
-  static void enter() {
-    int status = -99;
-    CURSEL(kSuperelement, 0, status);
-    ASSERT_EQ(status, 0);
-  }
-
-  // Saves, reopens in a fresh program and makes the superelement current again.
-  void reopen_model() {
-    ASSERT_EQ(reopen(), 0);
-    enter();
-  }
-
   static Coordinates where(float x) { return {x, 2 * x, -x}; }
 
   // A new node with key at where(x).
@@ -299,7 +278,7 @@ TEST_F(Nodes, FurtherKeysChainAtTheNodeAndWalkInKeyOrder) {
   EXPECT_EQ(key_of(a), more[0]);
   EXPECT_EQ(find(first), IPNONE);
   EXPECT_EQ(counts(), std::make_pair(2, 4));
-  reopen_model();
+  reopen_here();
   EXPECT_EQ(chain_of(a), chain);
 
   // The last key of a node stays.
@@ -354,7 +333,7 @@ TEST_F(Nodes, TagsAreTheDigitsOfTheTagWord) {
       EXPECT_EQ(tag, c.after / weight % 10) << n;
     }
   }
-  reopen_model();
+  reopen_here();
   int word = -9;
   GNODID(node, 200, word);
   EXPECT_EQ(word, cases[std::size(cases) - 1].after);
@@ -401,7 +380,7 @@ TEST_F(Nodes, PointerFieldsRoundTripByCode) {
     EXPECT_EQ(key_of(node), (NodeKey{1, 0, 1}));
   };
   check();
-  reopen_model();
+  reopen_here();
   check();
 }
 
@@ -425,7 +404,7 @@ TEST_F(Nodes, ElementLinksAreCountedAndKeepANodeFromDeletion) {
 
   DELNEL(node, 102);
   EXPECT_EQ(elements_of(node), (std::vector<int>{103, 101}));
-  reopen_model();
+  reopen_here();
   EXPECT_EQ(elements_of(node), (std::vector<int>{103, 101}));
   DELNEL(node, 101);
   DELNEL(node, 103);
@@ -640,7 +619,7 @@ TEST_P(NodeMix, AgreesWithAModelAcrossReopens) {
     }
     check();
     if (HasFatalFailure()) return;
-    if (batch % 10 == 9) reopen_model();
+    if (batch % 10 == 9) reopen_here();
   }
   check();
 }

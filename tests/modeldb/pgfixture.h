@@ -1,6 +1,7 @@
 // What the put/get tests share: the file-system fixture with the put/get
 // library started as the assembly program starts it (INIMDB and the layouts),
-// the main program's type definer, and the model file opened through NPGFIL.
+// the main program's type definer, and the model file opened through NPGFIL;
+// InSuperelement adds a new model with one superelement current.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -113,6 +114,40 @@ class PutGet : public fstest::FileSystem {
 
   std::string name_;
   int number_ = 0;
+};
+
+// A new model with superelement Type (index 0) made and its directory current.
+template <int Type>
+class InSuperelement : public PutGet {
+ protected:
+  void SetUp() override {
+    PutGet::SetUp();
+    new_model();
+    int status = -99;
+    NEWSEL(Type, 0, status);
+    ASSERT_EQ(status, 0);
+    select();
+  }
+
+  // Makes superelement type (index 0) current.
+  static void select(int type = Type) {
+    int status = -99;
+    CURSEL(type, 0, status);
+    ASSERT_EQ(status, 0);
+  }
+
+  // Saves, reopens in a fresh program and makes superelement Type current again.
+  void reopen_here() {
+    ASSERT_EQ(reopen(), 0);
+    select();
+  }
+
+  // The number of instances of a data type in the current directory.
+  static int count(int type) {
+    int n = -1;
+    ANTDAT(type, n);
+    return n;
+  }
 };
 
 }  // namespace korval::pgtest

@@ -20,28 +20,8 @@ namespace {
 
 using Reals = std::vector<float>;
 
-class Properties : public PutGet {
+class Properties : public InSuperelement<4> {
  protected:
-  void SetUp() override {
-    PutGet::SetUp();
-    new_model();
-    int status = -99;
-    NEWSEL(4, 0, status);
-    ASSERT_EQ(status, 0);
-    select();
-  }
-
-  static void select() {
-    int status = -99;
-    CURSEL(4, 0, status);
-    ASSERT_EQ(status, 0);
-  }
-
-  void reopen_here() {
-    ASSERT_EQ(reopen(), 0);
-    select();
-  }
-
   // The sequence positions 1 ... count of a kind, as the numbers they hold, through its sequence
   // and number routines.
   template <typename Sequence, typename Number>

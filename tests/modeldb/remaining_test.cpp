@@ -28,39 +28,13 @@ namespace {
 constexpr int kIco = 250;
 constexpr int kAcfd = 240;  // the identifier the tests give the ACFD type
 
-class Remaining : public PutGet {
+class Remaining : public InSuperelement<5> {
  protected:
-  void SetUp() override {
-    PutGet::SetUp();
-    new_model();
-    int status = -99;
-    NEWSEL(5, 0, status);
-    ASSERT_EQ(status, 0);
-    select(5);
-  }
-
-  static void select(int type) {
-    int status = -99;
-    CURSEL(type, 0, status);
-    ASSERT_EQ(status, 0);
-  }
-
-  void reopen_here() {
-    ASSERT_EQ(reopen(), 0);
-    select(5);
-  }
-
   // Declares a type in the current directory as another program's layout would.
   static void declare(int type, int keys) {
     int status = -99;
     NEWTYP(type, 1, true, true, false, false, keys, false, status);
     ASSERT_EQ(status, 0);
-  }
-
-  static int count(int type) {
-    int n = -1;
-    ANTDAT(type, n);
-    return n;
   }
 
   static int make_node(int number) {

@@ -33,29 +33,8 @@ constexpr int kHere = 5;  // the current superelement's type (index 0)
 using Member = std::tuple<int, int, int, int>;
 using Members = std::set<Member>;
 
-class Sets : public PutGet {
+class Sets : public InSuperelement<kHere> {
  protected:
-  void SetUp() override {
-    PutGet::SetUp();
-    new_model();
-    int status = -99;
-    NEWSEL(kHere, 0, status);
-    ASSERT_EQ(status, 0);
-    select();
-  }
-
-  static void select() {
-    int status = -99;
-    CURSEL(kHere, 0, status);
-    ASSERT_EQ(status, 0);
-  }
-
-  static int count(int type) {
-    int n = -1;
-    ANTDAT(type, n);
-    return n;
-  }
-
   static int make() {
     int set = -99;
     NEWSET(set);
