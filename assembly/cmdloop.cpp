@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "assembly/dialogue.h"
+#include "assembly/mainprog.h"
 #include "assembly/params.h"
 #include "cmdinput/cmdinput.h"
 #include "modeldb/harpen.h"
@@ -50,8 +51,8 @@ constexpr int kMenuAlternativeWidth = 27;
 constexpr int kMenuAlternatives = 11;
 constexpr int kInputMode = 2;
 
-// Item of the administration record that holds the superelement last made current.
-constexpr int kStoredCurrentItem = 7;
+// The program parameter that holds the command-input unit.
+constexpr int kCommandInputUnit = 104;
 
 CommandLoopState loop_state;
 
@@ -119,7 +120,7 @@ bool restore_current_superelement() {
   std::int32_t type = 0;
   float unused = 0.0F;
   int status = 0;
-  GDBVDT(type, kStoredCurrentItem, unused, 0, status);
+  GDBVDT(type, globals::kCurrentSelement, unused, 0, status);
   if (status != 0 || type <= 0) return true;
   int exists = 0;
   EXSSEL(type, 0, exists, status);
@@ -188,7 +189,7 @@ void run_command(int number) {
       break;
     case kStep: {
       int unit = 0;
-      STPCIF(GETI(104, unit));
+      STPCIF(GETI(kCommandInputUnit, unit));
       break;
     }
     default:

@@ -357,7 +357,8 @@ void report_open_failure(std::string_view kind, std::string_view prefix, std::st
   MSGUSE(-1);
 }
 
-// Closes the model file without writing the pool back first when the database never took it on.
+// Closes the model file: the pool's buffers of it written back (CLSFIL), the unit closed (CLSOPT)
+// and stored back in its parameter.
 void close_model_file() {
   int unit = integer_parameter(kModelUnit);
   if (state.model_unit_open) CLSFIL(unit, -1);

@@ -34,7 +34,6 @@
 #include <numeric>
 #include <random>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "bench/bench_util.h"
@@ -46,13 +45,16 @@ using namespace korval;
 
 namespace {
 
-constexpr int kUnit = 21;
 constexpr int kBuffers = 4000;
 constexpr float kTolerance = 0.1f;
 constexpr int kSearches = 1000;
 constexpr long kLookups = 100000;
 
-using bench::scratch_folder;
+using bench::close_model;
+using bench::file_of;
+using bench::open_model;
+using bench::report;
+using bench::seconds_since;
 using Point = std::array<float, 3>;
 
 enum class Shape { Cloud, Grid, Ring };
@@ -73,54 +75,16 @@ float tolerance() {
   return kTolerance;
 }
 
-std::string file_of(const std::string& name) {
-  return scratch_folder() + "/" + name;
-}
-
-void remove_model(const std::string& name) {
-  std::error_code ec;
-  std::filesystem::remove(file_of(name), ec);
-  std::filesystem::remove(file_of(name) + "-journal", ec);
-}
-
 // The superelement directory's types: the node records and their companions.
 void declare_node_types(int& status) {
   NTPNOD("KORVAL", status);
 }
 
-// A fresh program with the put/get library started as the assembly program starts it.
+// A fresh program with the put/get library started as the assembly program starts it, with the
+// benchmark's coordinate tolerance.
 void start() {
-  reset_togrim();
-  int buffers = kBuffers;
-  FSSIZE(1, buffers);
-  TOGRIM(4, 4, 4, 4, 4, 8);
-  reset_harpen();
-  constexpr const char* code = "QZ5820";
-  INIMDB(code, 70401, 100, 100, 1, 1, 4);
-  fix_layouts(code, 1, 1, 10000000);
-  set_type_definer(declare_node_types);
+  bench::start_putget(kBuffers, declare_node_types);
   set_tolerance_source(tolerance);
-}
-
-// Opens model name (new: with superelement 1) and makes superelement 1 current.
-bool open_model(const std::string& name, bool fresh) {
-  int io = 0;
-  OPNDAF(kUnit, scratch_folder() + "/", name, "", fresh ? "NEW" : "OLD", kRecordWords, io);
-  if (io != 0) return false;
-  std::string program(20, ' ');
-  int number = 0, status = 0;
-  NPGFIL(kUnit, 1, fresh, program, number, status);
-  if (status != 0) return false;
-  if (fresh) NEWSEL(1, 0, status);
-  if (status != 0) return false;
-  CURSEL(1, 0, status);
-  return status == 0;
-}
-
-void close_model() {
-  int io = 0;
-  CLSFIL(kUnit, -1);
-  CLSUNI(kUnit, io);
 }
 
 // The n points of a shape: a random cloud of about 1,000 nodes per unit volume, a cubic grid of
@@ -182,23 +146,7 @@ std::string template_of(Shape shape, long n) {
 
 // A copy of the template opened in a fresh program.
 bool open_copy(Shape shape, long n, const std::string& name) {
-  std::string from = template_of(shape, n);
-  remove_model(name);
-  std::error_code ec;
-  std::filesystem::copy_file(file_of(from), file_of(name), ec);
-  if (ec) return false;
-  start();
-  return open_model(name, false);
-}
-
-double seconds_since(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-void report(benchmark::State& state, long items, double seconds) {
-  double all = static_cast<double>(items) * static_cast<double>(state.iterations());
-  state.SetItemsProcessed(static_cast<std::int64_t>(all));
-  state.counters["us_per_item"] = all > 0 ? seconds * 1e6 / all : 0.0;
+  return bench::open_copy(template_of(shape, n), name, start);
 }
 
 // The nodes that one search for point returns.
@@ -219,7 +167,7 @@ void BM_Create(benchmark::State& state, bool random_numbers, bool indexed) {
   double seconds = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    remove_model("create.mod");
+    bench::remove_model("create.mod");
     start();
     if (!open_model("create.mod", true)) return state.SkipWithError("open failed");
     NODDST(indexed);

@@ -155,7 +155,8 @@ void CIFQUE(int unit, int count);
 // The command-input file being read is done: input goes on with the file queued next, else
 // returns to the terminal.
 void CIFEND();
-// The "#" command.
+// The "#" command: at the terminal reads the next commands from unit (from the command-line file
+// in its place once that file, queued behind the start-up file, has been read); in a file stops it.
 void STPCIF(int unit);
 // Opens the command-input file named on the command line (/INPUT or /COMMAND-FILE). When a
 // command-input file (the start-up file) is being read from unit, the named file is opened on a

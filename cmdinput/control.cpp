@@ -201,6 +201,8 @@ bool INPTRM() {
 // Reads the next count commands (at least 0) from unit.
 void CIFSET(int unit, int count) {
   CommandInputState& s = cmd_state();
+  // A file handed over on the command-input unit itself takes that unit back for "#".
+  if (unit == s.waited_for) s.waiting_unit_read = false;
   s.input_unit = unit;
   s.commands_left = std::max(count, 0);
 }
@@ -222,6 +224,7 @@ void CIFEND() {
     s.queued.erase(s.queued.begin());
     s.input_unit = next.unit;
     s.commands_left = next.count;
+    if (next.unit == s.waiting_unit) s.waiting_unit_read = true;
     return;
   }
   s.input_unit = s.terminal_unit;
@@ -248,6 +251,9 @@ void STPCIF(int unit) {
   NXTALT(choice, 1, "NUMBER OF COMMANDS", kAll);
   if (TRMNAT()) return;
   long long count = choice == 1 ? kAllCommands : ALTINT();
+  // The command-line file that was read after the start-up file goes on in its place.
+  const CommandInputState& s = cmd_state();
+  if (unit == s.waited_for && s.waiting_unit_read) unit = s.waiting_unit;
   // One more than asked: NXTCOM counts down before each command and asks again at 0.
   CIFSET(unit, static_cast<int>(std::min<long long>(count + 1, kAllCommands + 1LL)));
 }
@@ -283,6 +289,10 @@ void OPNCIF(int unit, std::string_view extension) {
   if (iostat != kIoOk) {
     say("COMMAND INPUT FILE NOT FOUND:", file, 2);
     return;
+  }
+  if (unit_busy) {
+    cmd_state().waited_for = unit;
+    cmd_state().waiting_unit = file_unit;
   }
   CIFQUE(file_unit, kAllCommands);
   say("READING COMMAND INPUT FILE:", file, 0);

@@ -12,6 +12,6 @@ cp "$here/commands.JNL" "$here/korval.arg" "$here/out/"
 cd "$here/out"
 "$korval" /ARGFILE=korval.arg /INTERFACE=COMMAND /NAME=frame /STATUS=UNKNOWN \
   /COMMAND-FILE=commands /FORCED-EXIT </dev/null
-echo "---- out/frame.JNL, the command log of the run:"
+echo "---- out/frame.JNL, the command log (one block for each run so far):"
 cat frame.JNL
 echo "---- out/KORVAL.MLG, the session transcript, is kept beside it."

@@ -128,10 +128,7 @@ void check_read(int count, int maximum, std::size_t room, int extra, std::string
 
 // The root of the key index; none (or an undeclared index) stops with message -13 naming routine.
 int index_root(std::string_view routine) {
-  int not_found = 1, keys = 0, zero = 0;
-  bool length_word = false, pointer_word = false, links = false, flag4 = false;
-  INFTYP(TYPGSB, not_found, length_word, pointer_word, links, flag4, keys, zero);
-  int root = not_found == 0 ? GPTNXT(TYPGSB, 1) : IPNONE;
+  int root = pg_first_instance(TYPGSB);
   if (root == IPNONE) {
     SPGMSG(-13);
     SYSERR(routine);

@@ -65,14 +65,6 @@ constexpr int kScaCountItem = 3;
 constexpr int kScaCount = 4;
 constexpr int kScaReals = 5;
 
-// The search keys of type in the current directory; -1 when the directory does not declare it.
-int declared_keys(int type) {
-  int not_found = 1, keys = 0, zero = 0;
-  bool length_word = false, pointer_word = false, links = false, flag4 = false;
-  INFTYP(type, not_found, length_word, pointer_word, links, flag4, keys, zero);
-  return not_found == 0 ? keys : -1;
-}
-
 // A pointer that addresses no live record of type stops with message -14 naming routine.
 void require_live(int type, int record, std::string_view routine) {
   if (LIVDAT(type, record)) return;
@@ -105,14 +97,14 @@ void require(std::string_view field, std::size_t given, int needed, std::string_
 
 // Keys a new record by its number when the type has a search key.
 void key_by_number(int type, int record, int number) {
-  if (declared_keys(type) >= 1) CNGKEY(type, record, 1, number);
+  if (pg_declared_keys(type) >= 1) CNGKEY(type, record, 1, number);
 }
 
 // The record of type whose word position holds number and, when second_position is given, whose
 // word there holds second; IPNONE when there is none or the type is not declared. A type keyed by
 // the number is looked up through its key, one without key is scanned.
 int find_numbered(int type, int position, int number, int second_position = -1, std::int32_t second = 0) {
-  int keys = declared_keys(type);
+  int keys = pg_declared_keys(type);
   if (keys < 0) return IPNONE;
   if (keys >= 1)
     return second_position < 0 ? pg_find_keyed(type, number, position, number)
@@ -187,7 +179,7 @@ void GFIDES(int name, int& description) {
 // The number of coordinate descriptions; 0 where the type is not declared.
 void CNTSCO(int& count) {
   count = 0;
-  if (declared_keys(TYPSCO) >= 0) ANTDAT(TYPSCO, count);
+  if (pg_declared_keys(TYPSCO) >= 0) ANTDAT(TYPSCO, count);
 }
 
 // Creates a coordinate description with its number and ten pointers.

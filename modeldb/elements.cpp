@@ -156,18 +156,12 @@ constexpr int ElementLayout::*kOrdinaryHeads[] = {
 
 // One word of the own data of a sub-record entry.
 std::int32_t sub_word(int entry, int word) {
-  int address = 0, length = 0, position = 0;
-  AVLDAT(layout().sub_type, entry, address, length, position);
-  std::int32_t value = 0;
-  GEINVA(address, position + word, length, value);
-  return value;
+  return pg_entry_word(layout().sub_type, entry, word);
 }
 
 // Puts one word of the own data of a sub-record entry.
 void put_sub_word(int entry, int word, std::int32_t value) {
-  int address = 0, length = 0, position = 0;
-  AVLDAT(layout().sub_type, entry, address, length, position);
-  PUINVA(address, position + word, length, value);
+  pg_put_entry_word(layout().sub_type, entry, word, value);
 }
 
 // The entry of node position ixnod in the element's sub-record tree; IPNONE without tree or entry.

@@ -52,10 +52,7 @@ constexpr int kLinkCode = 22;
 
 // The number of instances of type, 0 when the current directory does not declare it.
 int instances_of(int type) {
-  int not_found = 1, keys = 0, zero = 0;
-  bool length_word = false, pointer_word = false, links = false, flag4 = false;
-  INFTYP(type, not_found, length_word, pointer_word, links, flag4, keys, zero);
-  if (not_found != 0) return 0;
+  if (pg_declared_keys(type) < 0) return 0;
   int count = 0;
   ANTDAT(type, count);
   return count;
@@ -149,20 +146,12 @@ void put_data_word(int record, int position, std::int32_t value, std::string_vie
 
 // The first record of an index entry.
 int entry_first(int entry) {
-  const LoadLayout& l = layout();
-  int address = 0, length = 0, position = 0;
-  AVLDAT(l.index_type, entry, address, length, position);
-  std::int32_t value = 0;
-  GEINVA(address, position + l.index_first_record, length, value);
-  return value;
+  return pg_entry_word(layout().index_type, entry, layout().index_first_record);
 }
 
 // Puts the first record of an index entry.
 void put_entry_first(int entry, int record) {
-  const LoadLayout& l = layout();
-  int address = 0, length = 0, position = 0;
-  AVLDAT(l.index_type, entry, address, length, position);
-  PUINVA(address, position + l.index_first_record, length, record);
+  pg_put_entry_word(layout().index_type, entry, layout().index_first_record, record);
 }
 
 // The number of objects that loads of kind can be on (0 for kinds without objects).
@@ -205,17 +194,6 @@ int head_nidx(int head, std::string_view routine) {
   int nidx = head_word(head, layout().head_nidx, routine);
   if (nidx < 1 || nidx > kMaxIndexValues) pg_illegal_value("NIDX", nidx, routine);
   return nidx;
-}
-
-// Message -15 with two names and values, then a system error naming routine.
-[[noreturn]] void unequal(std::string_view first, int first_value, std::string_view second, int second_value,
-                          std::string_view routine) {
-  SPGMSG(-15);
-  MSGTXT(first);
-  MSGINT(first_value);
-  MSGTXT(second);
-  MSGINT(second_value);
-  SYSERR(routine);
 }
 
 // The first record of the list a record of head with index entry belongs to.
@@ -677,7 +655,7 @@ void GLODIX(int record, int nidx, std::span<std::int32_t> values) {
   const int head = data_word(record, l.data_head, "GLODIX");
   const int entry = data_word(record, l.data_index_entry, "GLODIX");
   const int stored = head_word(head, l.head_nidx, "GLODIX");
-  if (nidx != stored) unequal("NIDX", nidx, "NIDX2", stored, "GLODIX");
+  if (nidx != stored) pg_mismatch("NIDX", nidx, "NIDX2", stored, "GLODIX");
   if (values.size() < static_cast<std::size_t>(nidx)) pg_illegal_value("NIDX", nidx, "GLODIX");
   int position = 1;
   int at = list_first(head, entry, "GLODIX");
@@ -694,7 +672,7 @@ void GLODIX(int record, int nidx, std::span<std::int32_t> values) {
 void GIPLDI(int head, int nidx, std::span<const std::int32_t> values, int& record) {
   const LoadLayout& l = layout();
   const int stored = head_word(head, l.head_nidx, "GIPLDI");
-  if (nidx != stored) unequal("NIDX", nidx, "NIDX2", stored, "GIPLDI");
+  if (nidx != stored) pg_mismatch("NIDX", nidx, "NIDX2", stored, "GIPLDI");
   if (values.size() < static_cast<std::size_t>(nidx)) pg_illegal_value("NIDX", nidx, "GIPLDI");
   record = IPNONE;
   int entry = IPNONE;
@@ -740,8 +718,8 @@ void PLODAR(int record, int ni, std::span<const std::int32_t> integers, int nr,
   std::int32_t stored_ni = 0, stored_nr = 0;
   GEINVA(address, l.data_ni, length, stored_ni);
   GEINVA(address, l.data_nr, length, stored_nr);
-  if (ni != stored_ni) unequal("NI", ni, "NI2", stored_ni, "PLODAR");
-  if (nr != stored_nr) unequal("NR", nr, "NR2", stored_nr, "PLODAR");
+  if (ni != stored_ni) pg_mismatch("NI", ni, "NI2", stored_ni, "PLODAR");
+  if (nr != stored_nr) pg_mismatch("NR", nr, "NR2", stored_nr, "PLODAR");
   if (integers.size() < static_cast<std::size_t>(ni)) pg_illegal_value("NI", ni, "PLODAR");
   if (reals.size() < static_cast<std::size_t>(nr)) pg_illegal_value("NR", nr, "PLODAR");
   PUINAR(address, l.data_values, length, integers, ni);

@@ -72,18 +72,12 @@ void put_node_word(int node, int position, std::int32_t value, std::string_view 
 
 // One of the own words of a node-pointer entry.
 std::int32_t entry_word(int entry, int word) {
-  int address = 0, length = 0, position = 0;
-  AVLDAT(layout().pointer_type, entry, address, length, position);
-  std::int32_t value = 0;
-  GEINVA(address, position + word, length, value);
-  return value;
+  return pg_entry_word(layout().pointer_type, entry, word);
 }
 
 // Puts one of the own words of a node-pointer entry.
 void put_entry_word(int entry, int word, std::int32_t value) {
-  int address = 0, length = 0, position = 0;
-  AVLDAT(layout().pointer_type, entry, address, length, position);
-  PUINVA(address, position + word, length, value);
+  pg_put_entry_word(layout().pointer_type, entry, word, value);
 }
 
 // One word of a node-element link.
@@ -215,10 +209,7 @@ void undo_node(int entry, int node, int header, int mass) {
 // The head of the node-pointer tree: the first instance of its type; none stops with message -13.
 int GNPTR() {
   const int type = layout().pointer_type;
-  int not_found = 1, keys = 0, zero = 0;
-  bool length_word = false, pointer_word = false, links = false, flag4 = false;
-  INFTYP(type, not_found, length_word, pointer_word, links, flag4, keys, zero);
-  int head = not_found == 0 ? GPTNXT(type, 1) : IPNONE;
+  int head = pg_first_instance(type);
   if (head == IPNONE) {
     SPGMSG(-13);
     SYSERR("GNPTR");

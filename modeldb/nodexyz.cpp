@@ -568,11 +568,7 @@ int coordinate_tree_root() {
   if ((program_switch(1) & 1) == 0) return IPNONE;
   int type = tree_type();
   if (type == 0) return IPNONE;
-  int not_found = 1, keys = 0, zero = 0;
-  bool length_word = false, pointer_word = false, links = false, flag4 = false;
-  INFTYP(type, not_found, length_word, pointer_word, links, flag4, keys, zero);
-  if (not_found != 0) return IPNONE;
-  int root = GPTNXT(type, 1);
+  int root = pg_first_instance(type);
   return root < 0 ? IPNONE : root;
 }
 

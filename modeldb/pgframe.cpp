@@ -125,10 +125,7 @@ int open_main_directory(int unit) {
 int check_model(int unit, std::string& program_name, int& program_number) {
   int status = open_main_directory(unit);
   if (status != 0) return status;
-  int not_found = 1, keys = 0, zero = 0;
-  bool length_word = false, pointer_word = false, links = false, flag4 = false;
-  INFTYP(TYPADM, not_found, length_word, pointer_word, links, flag4, keys, zero);
-  int record = not_found == 0 ? GPTNXT(TYPADM, 1) : IPNONE;
+  int record = pg_first_instance(TYPADM);
   std::int32_t stamp = 0;
   int a = 0, n = -1;
   if (record != IPNONE) {

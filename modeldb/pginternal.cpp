@@ -60,6 +60,17 @@ void pg_illegal_value(std::string_view field, int value, std::string_view routin
   SYSERR(routine);
 }
 
+// Put/get message -15 with two names and values, then a system error naming routine.
+void pg_mismatch(std::string_view first, int first_value, std::string_view second, int second_value,
+                 std::string_view routine) {
+  SPGMSG(-15);
+  MSGTXT(first);
+  MSGINT(first_value);
+  MSGTXT(second);
+  MSGINT(second_value);
+  SYSERR(routine);
+}
+
 // Passes a status on: a negative one other than -12 stops with a system error naming routine.
 int pg_status_exit(int status, std::string_view routine) {
   if (status < 0 && status != -12) SYSERR(routine);
@@ -150,6 +161,35 @@ void pg_put_word(int type, int pointer, int position, std::int32_t value, std::s
   int length = 0;
   int address = pg_buffer(type, pointer, length, routine);
   PUINVA(address, position, length, value);
+}
+
+// The search keys of type in the current directory; -1 when it does not declare the type.
+int pg_declared_keys(int type) {
+  int not_found = 1, keys = 0, zero = 0;
+  bool length_word = false, pointer_word = false, links = false, flag4 = false;
+  INFTYP(type, not_found, length_word, pointer_word, links, flag4, keys, zero);
+  return not_found == 0 ? keys : -1;
+}
+
+// The first instance of type in storage order, when the current directory declares the type.
+int pg_first_instance(int type) {
+  return pg_declared_keys(type) >= 0 ? GPTNXT(type, 1) : IPNONE;
+}
+
+// One of the own words of an AVL-tree entry.
+std::int32_t pg_entry_word(int type, int entry, int word) {
+  int address = 0, length = 0, position = 0;
+  AVLDAT(type, entry, address, length, position);
+  std::int32_t value = 0;
+  GEINVA(address, position + word, length, value);
+  return value;
+}
+
+// Puts one of the own words of an AVL-tree entry.
+void pg_put_entry_word(int type, int entry, int word, std::int32_t value) {
+  int address = 0, length = 0, position = 0;
+  AVLDAT(type, entry, address, length, position);
+  PUINVA(address, position + word, length, value);
 }
 
 namespace {

@@ -106,6 +106,11 @@ int pg_new_instance(int type, int words, int& status, std::string_view routine);
 // naming routine: the end of every bad index, pointer code or data-item code.
 [[noreturn]] void pg_illegal_value(std::string_view field, int value, std::string_view routine);
 
+// Put/get message -15 (two names with values that should agree), then a system error naming
+// routine.
+[[noreturn]] void pg_mismatch(std::string_view first, int first_value, std::string_view second, int second_value,
+                              std::string_view routine);
+
 // Makes the main directory current for the life of the scope and the previously current
 // superelement or auxiliary directory current again at its end.
 class MainDirectoryScope {
@@ -213,6 +218,19 @@ std::int32_t pg_word(int type, int pointer, int position, std::string_view routi
 
 // Puts one integer word of an instance of type, with pg_buffer's checks naming routine.
 void pg_put_word(int type, int pointer, int position, std::int32_t value, std::string_view routine);
+
+// The number of search keys of type, -1 when the current directory does not declare it.
+int pg_declared_keys(int type);
+
+// The first instance of type in storage order; IPNONE when there is none or the current directory
+// does not declare the type.
+int pg_first_instance(int type);
+
+// One of the own words (word 0 the first) of an entry of an AVL tree of type.
+std::int32_t pg_entry_word(int type, int entry, int word);
+
+// Puts one of the own words of an entry of an AVL tree of type.
+void pg_put_entry_word(int type, int entry, int word, std::int32_t value);
 
 // Tag tag_number of a tag word of tags one-digit tags (tag 1 the units digit); a tag number outside
 // 1 to tags stops with message -21 ("ITAGNO") naming routine.

@@ -51,17 +51,6 @@ constexpr int kLeaf = 1;
 constexpr int kInner = 0;
 
 
-// Put/get message -15 (two names and values that should agree), then a system error.
-[[noreturn]] void mismatch(std::string_view first, int first_value, std::string_view second, int second_value,
-                           std::string_view routine) {
-  SPGMSG(-15);
-  MSGTXT(first);
-  MSGINT(first_value);
-  MSGTXT(second);
-  MSGINT(second_value);
-  SYSERR(routine);
-}
-
 // Compares a search key and duplicate number with an entry's key words and number in the order of
 // the in-memory B-tree: -1 when the search key is smaller, 1 when larger, 0 equal (0 matches any
 // number, -2 sorts before every equal entry, -1 after every one).
@@ -126,10 +115,10 @@ class Tree {
     image.pointer = pointer;
     image.words.resize(static_cast<std::size_t>(words_));
     GEINAR(address, 0, length, image.words, kHeaderWords);
-    if (image.words[kKeyWord] != k_) mismatch("KEYLEN", image.words[kKeyWord], "ROOTKL", k_, routine_);
+    if (image.words[kKeyWord] != k_) pg_mismatch("KEYLEN", image.words[kKeyWord], "ROOTKL", k_, routine_);
     if (image.words[kIntegersWord] != i_)
-      mismatch("NINT", image.words[kIntegersWord], "ROOTNI", i_, routine_);
-    if (image.words[kRealsWord] != r_) mismatch("NREAL", image.words[kRealsWord], "ROOTNR", r_, routine_);
+      pg_mismatch("NINT", image.words[kIntegersWord], "ROOTNI", i_, routine_);
+    if (image.words[kRealsWord] != r_) pg_mismatch("NREAL", image.words[kRealsWord], "ROOTNR", r_, routine_);
     if (image.words[kLeafWord] != kLeaf && image.words[kLeafWord] != kInner)
       pg_illegal_value("LEAF", image.words[kLeafWord], routine_);
     int count = image.count();
@@ -254,7 +243,7 @@ class Tree {
     int position = path.index[l - 1];
     if (parent.leaf() || position < 1 || position > parent.count()) pg_illegal_value("INDEX", position, routine_);
     if (child(parent, position) != path.node[l])
-      mismatch("IPNODE", path.node[l], "IPPATH", child(parent, position), routine_);
+      pg_mismatch("IPNODE", path.node[l], "IPPATH", child(parent, position), routine_);
   }
 
   // Copies first (key words and duplicate number) into the separating entries of the ancestors of
@@ -342,7 +331,7 @@ class Tree {
         if (again.node[static_cast<std::size_t>(m)] == pointer) found_at = m;
       if (found_at == 0) {
         int near = std::min(level, again.levels - 1);
-        mismatch("IPNODE", pointer, "IPPATH", again.node[static_cast<std::size_t>(near)], routine_);
+        pg_mismatch("IPNODE", pointer, "IPPATH", again.node[static_cast<std::size_t>(near)], routine_);
       }
       path = again;
       level = found_at;

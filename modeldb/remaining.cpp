@@ -60,11 +60,7 @@ void require(std::string_view field, std::size_t given, int needed, std::string_
 
 // Whether the current directory declares type (never type 0, an identifier not set).
 bool declared(int type) {
-  if (type == 0) return false;
-  int not_found = 1, keys = 0, zero = 0;
-  bool length_word = false, pointer_word = false, links = false, flag4 = false;
-  INFTYP(type, not_found, length_word, pointer_word, links, flag4, keys, zero);
-  return not_found == 0;
+  return type != 0 && pg_declared_keys(type) >= 0;
 }
 
 // The ACFD identifier.

@@ -445,6 +445,19 @@ TEST_F(Control, CommandFileQueuedBehindTheFileBeingRead) {
   }
 }
 
+// After an input error in the command file that waited behind the start-up file, "#" at the
+// terminal goes on with that file, not with the start-up file on the command-input unit.
+TEST_F(Control, NumberSignResumesTheQueuedCommandFile) {
+  CommandFeed feed({"# ALL", "EXIT"});
+  open_file_unit(feed, {"FIRST"});
+  CIFSET(kFileUnit, 100000);
+  std::string named = feed.command_file("run.JNL", {"WRONG", "SECOND", "THIRD"});
+  ASSERT_EQ(ParseArguments("KORVAL", "/COMMAND-FILE='" + named + "'"), 0);
+  OPNCIF(kFileUnit, ".JNL");
+  const std::vector<std::string> list = {"#", "FIRST", "SECOND", "THIRD", "EXIT"};
+  EXPECT_EQ(run_commands(list), (std::vector<std::string>{"FIRST", "#", "SECOND", "THIRD", "EXIT"}));
+}
+
 // /INPUT replaces the terminal for the whole run and switches /FORCED-EXIT off; a missing file is a
 // warning.
 TEST_F(Control, InputFileReplacesTheTerminal) {

@@ -402,6 +402,8 @@ TEST_F(Elements, DeletionsKeepBothKeyOrders) {
   for (int victim : victims) {
     remove(victim);
     if (HasFatalFailure()) return;
+    check("after one deletion");
+    if (HasFatalFailure()) return;
   }
   check("deleted");
   for (int number = 100; number < 105; ++number) add_ordinary(number);
