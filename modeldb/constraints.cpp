@@ -58,13 +58,6 @@ void require(std::string_view field, std::size_t given, int needed, std::string_
   if (given < static_cast<std::size_t>(needed)) pg_illegal_value(field, static_cast<int>(given), routine);
 }
 
-// Sets key 1 of a record to value unless it holds it already.
-void rekey(int type, int record, int value) {
-  int key = 0;
-  GVAKEY(type, record, 1, key);
-  if (key != value) CNGKEY(type, record, 1, value);
-}
-
 // ---- Boundary conditions ----
 
 // The boundary condition numbered number (not 0): among the records whose key 1 is number, the one
@@ -84,7 +77,7 @@ void write_boundary(int record, int number, const DofCodes& codes, int node, int
   PUINVA(address, b.pointer_dependencies, length, dependency_head);
   PUINAR(address, b.codes, length, codes, kDofs);
   PUINVA(address, b.pointer_node, length, node);
-  if (number != 0) rekey(b.type, record, number);
+  if (number != 0) pg_rekey(b.type, record, number);
 }
 
 // ---- Linear dependencies ----
@@ -309,12 +302,7 @@ void NEWTRN(int number, std::span<const float> matrix, int& record, int& status)
   const TransformationLayout& t = pg_layouts().transformation;
   record = IPNONE;
   require("NMAT", matrix.size(), kMatrixReals, "NEWTRN");
-  int sequence = 0;
-  if (number != 0 && GPTKEY(t.type, 1, number, sequence) != IPNONE) {
-    status = -1060;
-    return;
-  }
-  int created = pg_new_instance(t.type, t.length, status, "NEWTRN");
+  int created = pg_new_numbered(t.type, number, t.length, number != 0 ? -1060 : 0, status, "NEWTRN");
   if (created == IPNONE) return;
   int length = 0;
   int address = pg_buffer(t.type, created, length, "NEWTRN");
@@ -324,7 +312,6 @@ void NEWTRN(int number, std::span<const float> matrix, int& record, int& status)
   PUINVA(address, t.kind, length, 1);
   PUINVA(address, t.integer, length, 0);
   PUREAR(address, t.matrix, length, matrix, kMatrixReals);
-  rekey(t.type, created, number);
   record = created;
   status = 0;
 }
@@ -345,7 +332,7 @@ void PTRNP(int record, int number, std::span<const float> matrix) {
   int address = pg_buffer(t.type, record, length, "PTRNP");
   PUINVA(address, t.number, length, number);
   PUREAR(address, t.matrix, length, matrix, kMatrixReals);
-  rekey(t.type, record, number);
+  pg_rekey(t.type, record, number);
 }
 
 // A transformation's kind.

@@ -42,11 +42,6 @@ bool declare_avl(int type, std::string_view routine, int& status) {
   return settled(status, routine);
 }
 
-// Whether a switch word of the program is true.
-bool switched_on(int word) {
-  return (program_switch(word) & 1) != 0;
-}
-
 // Declares a search-tree node type and, when the type has no node yet, creates an empty tree with
 // key length k; root receives the tree's root (the first node of an existing tree).
 bool declare_tree(int type, int k, std::string_view routine, int& root, int& status) {
@@ -109,7 +104,7 @@ void NTPMAT(std::string_view, int& status) {
 void NTPNOD(std::string_view, int& status) {
   const NodeLayout& layout = pg_layouts().node;
   if (!declare(layout.type, true, 1, "NTPNOD", status)) return;
-  if (switched_on(6)) {
+  if (pg_switch_on(6)) {
     if (!declare_avl(layout.pointer_type, "NTPNOD", status)) return;
     int count = 0;
     ANTDAT(layout.pointer_type, count);
@@ -119,9 +114,9 @@ void NTPNOD(std::string_view, int& status) {
       if (!settled(status, "NTPNOD")) return;
     }
   }
-  if (switched_on(2) && !declare(layout.mass_type, false, 0, "NTPNOD", status)) return;
-  if (switched_on(3) && !declare(layout.link_type, false, 0, "NTPNOD", status)) return;
-  if (switched_on(1)) {
+  if (pg_switch_on(2) && !declare(layout.mass_type, false, 0, "NTPNOD", status)) return;
+  if (pg_switch_on(3) && !declare(layout.link_type, false, 0, "NTPNOD", status)) return;
+  if (pg_switch_on(1)) {
     int root = IPNONE;
     if (!declare_tree(layout.coordinate_type, 1, "NTPNOD", root, status)) return;
   }

@@ -17,11 +17,6 @@ namespace {
 
 PutGetLayouts layouts;
 
-// Whether program feature switch word is on (logical words: the lowest bit).
-bool switch_on(int word) {
-  return (program_switch(word) & 1) != 0;
-}
-
 // Stops with message -301 and a system error naming routine unless one word per integer and per
 // real is used: the routine's layout knows no other sizes.
 void require_single_words(std::string_view routine, int words_per_real, int words_per_integer) {
@@ -118,8 +113,8 @@ void NCMEL(std::string_view, int, int, int largest_integer) {
   e.pointer_load_kind8 = 15;
   e.pointer_load_kind31 = 16;
   int at = 17;
-  e.switch7_word = switch_on(7) ? at++ : kNoPosition;
-  e.switch8_word = switch_on(8) ? at++ : kNoPosition;
+  e.switch7_word = pg_switch_on(7) ? at++ : kNoPosition;
+  e.switch8_word = pg_switch_on(8) ? at++ : kNoPosition;
   e.nodes = at;
   e.ordinary_length_base = at;
   e.words_per_node = 1;
@@ -225,7 +220,7 @@ void NCMNOD(std::string_view, int, int) {
   n.number = 1;
   n.coordinates = 2;
   int at = 5;
-  if (switch_on(4)) {
+  if (pg_switch_on(4)) {
     n.extra_reals = at;
     at += 4;
   }
@@ -235,7 +230,7 @@ void NCMNOD(std::string_view, int, int) {
   n.pointer_transformation = at++;
   n.pointer_load_kind2 = at++;
   n.pointer_load_kind3 = at++;
-  if (switch_on(5)) {
+  if (pg_switch_on(5)) {
     n.pointer_code120 = at++;
     n.pointer_code121 = at++;
     n.pointer_code122 = at++;
@@ -251,7 +246,7 @@ void NCMNOD(std::string_view, int, int) {
   n.pointer_link_header = at++;
   n.link_count = at++;
   n.pointer_ieq = at++;
-  if (switch_on(7)) {
+  if (pg_switch_on(7)) {
     // Codes that switch 5 placed already keep their place; the words stay reserved.
     if (n.pointer_code120 == kNoPosition) n.pointer_code120 = at;
     if (n.pointer_code122 == kNoPosition) n.pointer_code122 = at + 1;
@@ -259,7 +254,7 @@ void NCMNOD(std::string_view, int, int) {
     n.switch7_words = at + 3;
     at += 5;
   }
-  if (switch_on(8)) n.switch8_word = at++;
+  if (pg_switch_on(8)) n.switch8_word = at++;
   n.length = at;
 
   n.entry_key_words = 3;

@@ -274,9 +274,7 @@ int new_case(int number, int& status) {
   for (int k = 0; k < l.case_slots; ++k) PUINVA(address, l.case_heads + k, length, IPNONE);
   PUINVA(address, l.case_number, length, number);
   PUINVA(address, l.case_integer, length, 0);
-  int key = 0;
-  GVAKEY(l.case_type, load_case, 1, key);
-  if (key != number) CNGKEY(l.case_type, load_case, 1, number);
+  pg_rekey(l.case_type, load_case, number);
   return load_case;
 }
 
@@ -592,9 +590,7 @@ void PLCADT(int load_case, int lidata, int value) {
   if (lidata != kNumberItem && lidata != kMarkItem) pg_illegal_value("LIDATA", lidata, "PLCADT");
   put(l.case_type, load_case, lidata == kNumberItem ? l.case_number : l.case_integer, value, "PLCADT");
   if (lidata != kNumberItem) return;
-  int key = 0;
-  GVAKEY(l.case_type, load_case, 1, key);
-  if (key != value) CNGKEY(l.case_type, load_case, 1, value);
+  pg_rekey(l.case_type, load_case, value);
 }
 
 // The first head of a load case under code 14, 51-68 or 70-76; another stops with "LIP".

@@ -55,11 +55,6 @@ const NodeLayout& layout() {
   return pg_layouts().node;
 }
 
-// Whether a switch word of the program is true.
-bool switched_on(int word) {
-  return (program_switch(word) & 1) != 0;
-}
-
 // One integer word of a node record.
 std::int32_t node_word(int node, int position, std::string_view routine) {
   return pg_word(layout().type, node, position, routine);
@@ -222,7 +217,7 @@ int GNPTR() {
 void NEWNEL(int node, int element, int& status) {
   const NodeLayout& l = layout();
   status = 0;
-  if (!switched_on(3)) return;
+  if (!pg_switch_on(3)) return;
   int header = node_word(node, l.pointer_link_header, "NEWNEL");
   int count = node_word(node, l.link_count, "NEWNEL");
   int next = link_word(header, l.link_next, "NEWNEL");
@@ -241,7 +236,7 @@ void NEWNEL(int node, int element, int& status) {
 // stops with message -12 ("IPEL"). Nothing without switch 3.
 void DELNEL(int node, int element) {
   const NodeLayout& l = layout();
-  if (!switched_on(3)) return;
+  if (!pg_switch_on(3)) return;
   int header = node_word(node, l.pointer_link_header, "DELNEL");
   int count = node_word(node, l.link_count, "DELNEL");
   int link = link_word(header, l.link_next, "DELNEL");
@@ -270,15 +265,15 @@ void NEWNOD(const NodeKey& key, std::span<const float> coordinates, int& node, i
   node = IPNONE;
   status = 0;
   int entry = IPNONE;
-  if (switched_on(6)) {
+  if (pg_switch_on(6)) {
     entry = insert_entry(key, status, "NEWNOD");
     if (entry == IPNONE) return;
   }
   int record = pg_new_instance(l.type, l.length, status, "NEWNOD");
   int header = IPNONE, mass = IPNONE;
-  if (record != IPNONE && switched_on(3))
+  if (record != IPNONE && pg_switch_on(3))
     header = pg_new_instance(l.link_type, l.link_length, status, "NEWNOD");
-  if (status == 0 && switched_on(2)) mass = pg_new_instance(l.mass_type, l.mass_length, status, "NEWNOD");
+  if (status == 0 && pg_switch_on(2)) mass = pg_new_instance(l.mass_type, l.mass_length, status, "NEWNOD");
   if (status != 0) {
     undo_node(entry, record, header, mass);
     return;
@@ -323,7 +318,7 @@ void NEWNOD(const NodeKey& key, std::span<const float> coordinates, int& node, i
 void NEWNTP(const NodeKey& key, int& node, int& status) {
   const NodeLayout& l = layout();
   status = 0;
-  if (!switched_on(6)) return;
+  if (!pg_switch_on(6)) return;
   int last = node_word(node, l.pointer_first_entry, "NEWNTP");
   int entry = insert_entry(key, status, "NEWNTP");
   if (entry == IPNONE) {
@@ -414,7 +409,7 @@ void GIPNOD(const NodeKey& key, int& node) {
 // The node-pointer entry with key; IPNONE when absent (always without switch 6, which keeps no keys).
 void SRCNPT(const NodeKey& key, int& entry) {
   entry = IPNONE;
-  if (!switched_on(6)) return;
+  if (!pg_switch_on(6)) return;
   const NodeLayout& l = layout();
   int last = IPNONE;
   AVLSRC(l.pointer_type, key, l.entry_key_words, last, entry, GNPTR());
@@ -423,7 +418,7 @@ void SRCNPT(const NodeKey& key, int& entry) {
 // The first node-pointer entry in key order; IPNONE when there is none (or no switch 6).
 void GIPNDF(int& entry) {
   entry = IPNONE;
-  if (switched_on(6)) AVLFST(layout().pointer_type, entry, GNPTR());
+  if (pg_switch_on(6)) AVLFST(layout().pointer_type, entry, GNPTR());
 }
 
 // The node-pointer entry after entry in key order; IPNONE at the end.
@@ -480,7 +475,7 @@ void CNTNOD(int& nodes, int& keys) {
   const NodeLayout& l = layout();
   ANTDAT(l.type, nodes);
   keys = 0;
-  if (!switched_on(6)) return;
+  if (!pg_switch_on(6)) return;
   int instances = 0;
   ANTDAT(l.pointer_type, instances);
   keys = std::max(0, instances - 1);

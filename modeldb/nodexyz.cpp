@@ -565,7 +565,7 @@ int enter_entry(int root, int node, const Point& xyz, std::string_view routine) 
 
 // The first type-14 instance of the current directory; none without switch 1 or without the type.
 int coordinate_tree_root() {
-  if ((program_switch(1) & 1) == 0) return IPNONE;
+  if (!pg_switch_on(1)) return IPNONE;
   int type = tree_type();
   if (type == 0) return IPNONE;
   int root = pg_first_instance(type);
@@ -629,7 +629,7 @@ int xyz_fallbacks() {
 
 // Marks the index maintained, empties it and enters every node in storage order.
 void BLDNXZ() {
-  if ((program_switch(1) & 1) == 0) return;
+  if (!pg_switch_on(1)) return;
   pg_state().coordinates_maintained = true;
   int root = coordinate_tree_root();
   if (root == IPNONE) return;
@@ -665,7 +665,7 @@ void BLDNXZ() {
 
 // Switches the maintenance of the index; without switch 1 message -19 and a stop.
 void NODDST(bool flag) {
-  if ((program_switch(1) & 1) == 0) {
+  if (!pg_switch_on(1)) {
     SPGMSG(-19);
     SYSERR("NODDST");
   }

@@ -231,6 +231,28 @@ std::int32_t pg_put_tag(std::int32_t word, int tag_number, int tag, int tags, st
 
 // Lookup by key: the last instance whose key 1 is value, then back over the equal keys, until one
 // holds word at position.
+bool pg_switch_on(int word) {
+  return (program_switch(word) & 1) != 0;
+}
+
+void pg_rekey(int type, int record, int value) {
+  int key = 0;
+  GVAKEY(type, record, 1, key);
+  if (key != value) CNGKEY(type, record, 1, value);
+}
+
+int pg_new_numbered(int type, int number, int words, int exists, int& status, std::string_view routine) {
+  status = 0;
+  int sequence = 0;
+  if (exists != 0 && GPTKEY(type, 1, number, sequence) != IPNONE) {
+    status = exists;
+    return IPNONE;
+  }
+  int record = pg_new_instance(type, words, status, routine);
+  if (record != IPNONE) pg_rekey(type, record, number);
+  return record;
+}
+
 int pg_find_keyed(int type, int value, int position, std::int32_t word) {
   int sequence = 0;
   if (GPTKEY(type, 1, value, sequence) == IPNONE) return IPNONE;

@@ -258,6 +258,19 @@ void NEWNEL(int node, int element, int& status);
 // "IPEL" and a system error "DELNEL".
 void DELNEL(int node, int element);
 
+// ---- Keyed records ----
+
+// True when program feature switch word is on (logical words: the lowest bit).
+bool pg_switch_on(int word);
+
+// Sets search key 1 of a record to value unless it holds it already.
+void pg_rekey(int type, int record, int value);
+
+// Creates a record of type with words words keyed (key 1) by number. With exists nonzero a number
+// that is there already gives status exists and IPNONE; a failed creation gives IPNONE with the
+// status the status exit handed back.
+int pg_new_numbered(int type, int number, int words, int exists, int& status, std::string_view routine);
+
 // ---- Superelement table lookups ----
 
 // Lookup by key: the instance of type whose search key 1 is value and whose data word position

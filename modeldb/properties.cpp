@@ -40,31 +40,10 @@ void require_count(int count, std::size_t given, std::string_view routine) {
   if (count < 0 || static_cast<std::size_t>(count) > given) pg_illegal_value("N", count, routine);
 }
 
-// Sets key 1 of a record to value unless it holds it already.
-void rekey(int type, int record, int value) {
-  int key = 0;
-  GVAKEY(type, record, 1, key);
-  if (key != value) CNGKEY(type, record, 1, value);
-}
-
 // The record of type with number (search key 1); IPNONE when absent.
 int numbered(int type, int number) {
   int sequence = 0;
   return GPTKEY(type, 1, number, sequence);
-}
-
-// Creates a record of type with words words keyed by number. With exists nonzero a number that is
-// there already gives status exists and IPNONE; a failed creation gives IPNONE with the status the
-// status exit handed back.
-int new_numbered(int type, int number, int words, int exists, int& status, std::string_view routine) {
-  status = 0;
-  if (exists != 0 && numbered(type, number) != IPNONE) {
-    status = exists;
-    return IPNONE;
-  }
-  int record = pg_new_instance(type, words, status, routine);
-  if (record != IPNONE) rekey(type, record, number);
-  return record;
 }
 
 // The record at position sequence of the number order; IPNONE when none.
@@ -131,7 +110,7 @@ void NEWSCT(int number, int kind, int data_word, std::span<const float> reals, i
   section = IPNONE;
   status = 0;
   require_count(count, reals.size(), "NEWSCT");
-  int record = new_numbered(s.type, number, s.length_base + count * pg_state().nr, 0, status, "NEWSCT");
+  int record = pg_new_numbered(s.type, number, s.length_base + count * pg_state().nr, 0, status, "NEWSCT");
   if (record == IPNONE) return;
   int length = 0;
   int address = pg_buffer(s.type, record, length, "NEWSCT");
@@ -184,7 +163,7 @@ void PSCTP(int section, int number, int kind, int data_word, std::span<const flo
   PUINVA(address, s.data_word, length, data_word);
   PUINVA(address, s.count, length, count);
   PUREAR(address, s.reals, length, reals, count);
-  rekey(s.type, section, number);
+  pg_rekey(s.type, section, number);
 }
 
 // Deletes a section.
@@ -230,7 +209,7 @@ void NEWMAT(int number, int kind, std::span<const float> reals, int count, int& 
   material = IPNONE;
   status = 0;
   require_count(count, reals.size(), "NEWMAT");
-  int record = new_numbered(m.type, number, m.length_base + count * pg_state().nr,
+  int record = pg_new_numbered(m.type, number, m.length_base + count * pg_state().nr,
                             number != 0 ? kMaterialExists : 0, status, "NEWMAT");
   if (record == IPNONE) return;
   int length = 0;
@@ -316,7 +295,7 @@ void NEWECC(int number, int kind, int first_pointer, int second_pointer, std::sp
   status = 0;
   if (reals.size() < static_cast<std::size_t>(kEccentricityReals))
     pg_illegal_value("N", static_cast<int>(reals.size()), "NEWECC");
-  int record = new_numbered(e.type, number, e.length, kEccentricityExists, status, "NEWECC");
+  int record = pg_new_numbered(e.type, number, e.length, kEccentricityExists, status, "NEWECC");
   if (record == IPNONE) return;
   int length = 0;
   int address = pg_buffer(e.type, record, length, "NEWECC");
@@ -366,7 +345,7 @@ void NEWHNG(int number, int option, int kind, int transformation, std::span<cons
   status = 0;
   const int count = static_cast<int>(reals.size());
   int record =
-      new_numbered(h.type, number, h.length_base + count * pg_state().nr, kHingeExists, status, "NEWHNG");
+      pg_new_numbered(h.type, number, h.length_base + count * pg_state().nr, kHingeExists, status, "NEWHNG");
   if (record == IPNONE) return;
   int length = 0;
   int address = pg_buffer(h.type, record, length, "NEWHNG");
