@@ -79,6 +79,7 @@ constexpr int kFullNameWidth = 530;
 constexpr int kPictureSettings = 25;
 constexpr int kAdministrationValues = 100;
 constexpr int kStartupCommands = 100000;
+constexpr int kStartupUnit = 90;
 
 // The picture module's start-up values.
 constexpr std::array<int, 25> kPictureIntegers = {8, 19, 11, 17, 19, 19, 2, 11, 8, 5, 5, 5};
@@ -481,8 +482,9 @@ void KRVINI() {
   TRMINI(integer_parameter(kRetryLimit), integer_parameter(kLargestInteger), integer_parameter(kTerminalInput),
          integer_parameter(kTerminalOutput));
 
-  // The start-up command file: program name + ".INI", read before the terminal.
-  int unit = integer_parameter(kCommandInputUnit);
+  // The start-up command file: program name + ".INI", read before the terminal. It reads on a unit
+  // of its own, so that the command-input unit stays free for the command-line file and "#".
+  int unit = kStartupUnit;
   std::string prefix(2, ' ');
   GETC(kGeneralPrefix, prefix, 2);
   int iostat = 0;

@@ -155,12 +155,11 @@ void CIFQUE(int unit, int count);
 // The command-input file being read is done: input goes on with the file queued next, else
 // returns to the terminal.
 void CIFEND();
-// The "#" command: at the terminal reads the next commands from unit (from the command-line file
-// in its place once that file, queued behind the start-up file, has been read); in a file stops it.
+// The "#" command: at the terminal reads the next commands from unit; in a file stops it.
 void STPCIF(int unit);
-// Opens the command-input file named on the command line (/INPUT or /COMMAND-FILE). When a
-// command-input file (the start-up file) is being read from unit, the named file is opened on a
-// free unit instead and read once that one ends.
+// Opens the command-input file named on the command line (/INPUT or /COMMAND-FILE) on unit; while
+// another command-input file (the start-up file, on a unit of its own) is being read, the named
+// file is read once that one ends.
 void OPNCIF(int unit, std::string_view extension);
 // The /FORCED-EXIT switch: "ON" or "OFF" sets it; returns it.
 bool FRCEXT(std::string_view text);

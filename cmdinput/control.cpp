@@ -39,17 +39,6 @@ void say(std::string_view first, std::string_view second, int severity) {
   MSGUSE(severity);
 }
 
-// Units for command-input files that wait behind the one being read.
-constexpr int kFirstQueueUnit = 90;
-constexpr int kLastQueueUnit = 99;
-
-// A unit that no file is open on, from the queue's range; the last one when all are taken.
-int free_unit() {
-  for (int unit = kFirstQueueUnit; unit < kLastQueueUnit; ++unit)
-    if (!unit_is_open(unit)) return unit;
-  return kLastQueueUnit;
-}
-
 // The option's text when it is given with a value, else empty.
 std::string option_text(std::string_view name) {
   std::string value(kOptionTextWidth, ' ');
@@ -201,8 +190,6 @@ bool INPTRM() {
 // Reads the next count commands (at least 0) from unit.
 void CIFSET(int unit, int count) {
   CommandInputState& s = cmd_state();
-  // A file handed over on the command-input unit itself takes that unit back for "#".
-  if (unit == s.waited_for) s.waiting_unit_read = false;
   s.input_unit = unit;
   s.commands_left = std::max(count, 0);
 }
@@ -224,7 +211,6 @@ void CIFEND() {
     s.queued.erase(s.queued.begin());
     s.input_unit = next.unit;
     s.commands_left = next.count;
-    if (next.unit == s.waiting_unit) s.waiting_unit_read = true;
     return;
   }
   s.input_unit = s.terminal_unit;
@@ -251,9 +237,6 @@ void STPCIF(int unit) {
   NXTALT(choice, 1, "NUMBER OF COMMANDS", kAll);
   if (TRMNAT()) return;
   long long count = choice == 1 ? kAllCommands : ALTINT();
-  // The command-line file that was read after the start-up file goes on in its place.
-  const CommandInputState& s = cmd_state();
-  if (unit == s.waited_for && s.waiting_unit_read) unit = s.waiting_unit;
   // One more than asked: NXTCOM counts down before each command and asks again at 0.
   CIFSET(unit, static_cast<int>(std::min<long long>(count + 1, kAllCommands + 1LL)));
 }
@@ -282,19 +265,13 @@ void OPNCIF(int unit, std::string_view extension) {
   bool has_ext = upper_name.size() >= upper_ext.size() &&
                  upper_name.compare(upper_name.size() - upper_ext.size(), upper_ext.size(), upper_ext) == 0;
   std::string file = has_ext ? name : name + ext;
-  // The start-up command file may be in use on the unit: it is read first, this file after it.
-  const bool unit_busy = !INPTRM() && cmd_state().input_unit == unit;
-  const int file_unit = unit_busy ? free_unit() : unit;
-  OPNUNI(file_unit, "", file, "", "READ", "FORMATTED", iostat);
+  OPNUNI(unit, "", file, "", "READ", "FORMATTED", iostat);
   if (iostat != kIoOk) {
     say("COMMAND INPUT FILE NOT FOUND:", file, 2);
     return;
   }
-  if (unit_busy) {
-    cmd_state().waited_for = unit;
-    cmd_state().waiting_unit = file_unit;
-  }
-  CIFQUE(file_unit, kAllCommands);
+  // A file being read (the start-up file, on a unit of its own) is read first, this one after it.
+  CIFQUE(unit, kAllCommands);
   say("READING COMMAND INPUT FILE:", file, 0);
 }
 

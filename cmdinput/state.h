@@ -83,11 +83,6 @@ struct CommandInputState {
   std::string text_answer = std::string(80, ' ');
   std::array<std::string, kCommentLimit> comments;
   std::vector<QueuedSource> queued;  // files that follow the one being read, first one first
-  // The command-line file that waited on a unit of its own (waiting_unit) because the command-input
-  // unit (waited_for) was busy; once it is read it stands for that unit in the "#" command.
-  int waited_for = 0;
-  int waiting_unit = 0;
-  bool waiting_unit_read = false;
 };
 
 // The library's second record.

@@ -26,15 +26,16 @@ using testkit::count_holding;
 using testkit::has_text;
 
 constexpr int kFileUnit = 8;
+constexpr int kStartupUnit = 90;  // the start-up file reads on a unit of its own
 
 
 
 // Opens a command-input file of the feed's folder on the file unit.
-void open_file_unit(CommandFeed& feed, const std::vector<std::string>& lines) {
+void open_file_unit(CommandFeed& feed, const std::vector<std::string>& lines, int unit = kFileUnit) {
   UnitOpen how;
   how.status = UnitStatus::Old;
   how.read_only = true;
-  ASSERT_EQ(unit_open(kFileUnit, feed.command_file("commands.jnl", lines), how), kIoOk);
+  ASSERT_EQ(unit_open(unit, feed.command_file("commands.jnl", lines), how), kIoOk);
 }
 
 // A headless device window with the abort hot key registered, as the screen driver makes it.
@@ -404,8 +405,8 @@ TEST_F(Control, CommandFileFromTheCommandLine) {
   }
 }
 
-// A command file named on the command line while another file is read on its unit (the start-up
-// file) waits on a unit of its own and is read once that file ends; the abort key stops both, and
+// A command file named on the command line while another file (the start-up file, on a unit of
+// its own) is read waits and is read once that file ends; the abort key stops both, and
 // an input error in the first goes on with the one queued behind it.
 TEST_F(Control, CommandFileQueuedBehindTheFileBeingRead) {
   struct Case {
@@ -424,13 +425,13 @@ TEST_F(Control, CommandFileQueuedBehindTheFileBeingRead) {
     CommandFeed feed({"THIRD", "EXIT"});
     gw_reset();
     platform::WindowHandle window = abort_key_window();
-    open_file_unit(feed, c.first);
-    CIFSET(kFileUnit, 100000);
+    open_file_unit(feed, c.first, kStartupUnit);
+    CIFSET(kStartupUnit, 100000);
     std::string named = feed.command_file("run.JNL", {"SECOND"});
     ASSERT_EQ(ParseArguments("KORVAL", "/COMMAND-FILE='" + named + "'"), 0);
     OPNCIF(kFileUnit, ".JNL");
     EXPECT_TRUE(has_text(feed.messages(), "      READING COMMAND INPUT FILE: " + named));
-    EXPECT_EQ(cmd_state().input_unit, kFileUnit) << "the file being read was left";
+    EXPECT_EQ(cmd_state().input_unit, kStartupUnit) << "the file being read was left";
     if (c.abort) {
       platform::post_hot_key(window, kAbortHotKey);
       platform::queue_box_answer(platform::BoxAnswer::Yes);
@@ -446,11 +447,11 @@ TEST_F(Control, CommandFileQueuedBehindTheFileBeingRead) {
 }
 
 // After an input error in the command file that waited behind the start-up file, "#" at the
-// terminal goes on with that file, not with the start-up file on the command-input unit.
+// terminal goes on with that file, not with the start-up file.
 TEST_F(Control, NumberSignResumesTheQueuedCommandFile) {
   CommandFeed feed({"# ALL", "EXIT"});
-  open_file_unit(feed, {"FIRST"});
-  CIFSET(kFileUnit, 100000);
+  open_file_unit(feed, {"FIRST"}, kStartupUnit);
+  CIFSET(kStartupUnit, 100000);
   std::string named = feed.command_file("run.JNL", {"WRONG", "SECOND", "THIRD"});
   ASSERT_EQ(ParseArguments("KORVAL", "/COMMAND-FILE='" + named + "'"), 0);
   OPNCIF(kFileUnit, ".JNL");
