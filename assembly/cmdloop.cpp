@@ -6,9 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "assembly/current.h"
 #include "assembly/dialogue.h"
 #include "assembly/mainprog.h"
+#include "assembly/menu.h"
 #include "assembly/params.h"
+#include "assembly/readcmd.h"
 #include "cmdinput/cmdinput.h"
 #include "modeldb/harpen.h"
 #include "picture/picture.h"
@@ -33,9 +36,11 @@ constexpr std::array<CommandRow, 27> kCommands = {{
 
 // Row numbers of the commands the loop treats itself.
 enum Command {
+  kAssembly = 1,
   kChange = 8,
   kDefine = 9,
   kDelete = 10,
+  kRead = 12,
   kDisplay = 15,
   kLabel = 16,
   kRotate = 17,
@@ -45,73 +50,103 @@ enum Command {
   kExit = 27,
 };
 
-// Menu buffers of the loop's own menus.
-constexpr int kMenuTitleWidth = 40;
-constexpr int kMenuAlternativeWidth = 27;
-constexpr int kMenuAlternatives = 11;
 constexpr int kInputMode = 2;
 
 // The program parameter that holds the command-input unit.
 constexpr int kCommandInputUnit = 104;
 
-CommandLoopState loop_state;
-
-// A numbered menu read with NXTALT; 0 when the command ended (abort).
-struct Menu {
-  std::string title = std::string(kMenuTitleWidth, ' ');
-  std::vector<std::string> alternatives =
-      std::vector<std::string>(kMenuAlternatives, std::string(kMenuAlternativeWidth, ' '));
-  int count = 0;
-  int default_index = 0;
-
-  explicit Menu(int number) {
-    KRVNXA(number, kMenuAlternatives, default_index, title, alternatives, count, kMenuTitleWidth,
-           kMenuAlternativeWidth);
-    alternatives.resize(static_cast<std::size_t>(count));
-  }
-
-  // The chosen alternative, or 0 when the abort test ended the command.
-  int read() const {
-    int choice = default_index;
-    NXTALT(choice, default_index, title, alternatives);
-    if (TRMNAT()) return 0;
-    return choice;
-  }
-
-  // The alternative's name without its padding.
-  std::string name(int choice) const {
-    return std::string(fixtext::trim(alternatives[static_cast<std::size_t>(choice - 1)]));
-  }
+// The current-superelement check a command passes before it runs.
+struct Check {
+  bool checked;        // false: the command runs without a check
+  bool need_assembly;  // an assembly created by ASSEMBLY
+  bool need_free;      // not included in a higher-level assembly
 };
+
+constexpr Check kNoCheck{false, false, false};
+constexpr Check kFreeAssembly{true, true, true};  // an assembly included nowhere
+constexpr Check kAnyAssembly{true, true, false};  // an assembly, included or not
+constexpr Check kAnyCurrent{true, false, false};  // any current superelement
+
+// The checks of the command rows, in table order; CHANGE, DEFINE and DELETE check their alternatives
+// instead.
+constexpr std::array<Check, 27> kCommandChecks = {{
+    kNoCheck,       // ASSEMBLY
+    kFreeAssembly,  // INCLUDE
+    kFreeAssembly,  // TRANSFORMATION
+    kFreeAssembly,  // COORDINATE-SYSTEM
+    kFreeAssembly,  // BOUNDARY
+    kFreeAssembly,  // LINEAR-DEPENDENCY
+    kAnyAssembly,   // LOAD
+    kNoCheck,       // CHANGE
+    kNoCheck,       // DEFINE
+    kNoCheck,       // DELETE
+    kNoCheck,       // OPTIMIZE
+    kNoCheck,       // READ
+    kNoCheck,       // WRITE
+    kNoCheck,       // PRINT (checks itself)
+    kAnyCurrent,    // DISPLAY
+    kAnyCurrent,    // LABEL
+    kAnyCurrent,    // ROTATE
+    kAnyCurrent,    // ZOOM
+    kAnyCurrent,    // PLOT
+    kAnyCurrent,    // TAG
+    kAnyCurrent,    // UNTAG
+    kNoCheck,       // SET
+    kNoCheck,       // TASK
+    kNoCheck,       // #
+    kNoCheck,       // NAME
+    kFreeAssembly,  // NODE
+    kNoCheck,       // EXIT
+}};
+
+// The checks of the DELETE alternatives (menu -102) in their order: ASSEMBLY, INCLUDED,
+// TRANSFORMATION, BOUNDARY, LINEAR-DEPENDENT, LOAD, SET, END.
+constexpr std::array<Check, 8> kDeleteChecks = {{kNoCheck, kFreeAssembly, kFreeAssembly, kFreeAssembly,
+                                                 kFreeAssembly, kAnyAssembly, kAnyCurrent, kNoCheck}};
+
+// True when the check passes (or there is none).
+bool passes(const Check& check) {
+  return !check.checked || CURCHK(check.need_assembly, check.need_free);
+}
+
+CommandLoopState loop_state;
 
 // The answer of a menu alternative that this build does not have.
 void alternative_not_available(std::string_view command, const Menu& menu, int choice) {
   not_available(std::string(command) + " " + menu.name(choice));
 }
 
-// CHANGE: one alternative of menu -123; END does nothing.
+// CHANGE: one alternative of menu -123; every alternative but END passes check (true, false) first.
 void change_command() {
   Menu menu(-123);
   int choice = menu.read();
-  if (choice <= 0) return;
-  if (choice != menu.count) alternative_not_available("CHANGE", menu, choice);
+  if (choice <= 0 || choice == menu.count) return;
+  if (passes(kAnyAssembly)) alternative_not_available("CHANGE", menu, choice);
 }
 
-// DEFINE: the one alternative SET of menu -707.
+// DEFINE: the one alternative SET of menu -707, after check (false, false).
 void define_command() {
   Menu menu(-707);
   int choice = menu.read();
   if (choice <= 0) return;
-  alternative_not_available("DEFINE", menu, choice);
+  if (passes(kAnyCurrent)) alternative_not_available("DEFINE", menu, choice);
 }
 
-// DELETE: menu -102 until END, an abort, or an alternative that fails. Every alternative but END
-// comes with a later build and fails, so the command ends after it.
+// DELETE: menu -102 until END, an abort, or an alternative that fails. An alternative whose check
+// fails is taken back and the menu offered again. Every alternative but END comes with a later
+// build and fails, so the command ends after it.
 void delete_command() {
   Menu menu(-102);
-  int choice = menu.read();
-  if (choice <= 0 || choice == menu.count) return;
-  alternative_not_available("DELETE", menu, choice);
+  for (;;) {
+    int choice = menu.read();
+    if (choice <= 0 || choice == menu.count) return;
+    if (!passes(kDeleteChecks[static_cast<std::size_t>(choice - 1)])) {
+      NEWTRY(1);
+      continue;
+    }
+    alternative_not_available("DELETE", menu, choice);
+    return;
+  }
 }
 
 // The superelement stored as current at the last run becomes current again; false when the SET pick
@@ -125,14 +160,7 @@ bool restore_current_superelement() {
   int exists = 0;
   EXSSEL(type, 0, exists, status);
   if (status != 0 || exists == 0) return true;
-  CURSEL(type, 0, status);
-  if (status != 0) return true;
-  int pick = 0;
-  PCKSET(pick);
-  if (pick != 0) return false;
-  SCLREQ(true);
-  SETDSM(1);
-  return true;
+  return make_current(type, true, status);
 }
 
 // True when /INTERFACE holds PICK (upper-cased).
@@ -151,13 +179,28 @@ void exit_command() {
   if (status == 0) not_available("WRITE");
 }
 
-// Runs command row number (not EXIT).
-void run_command(int number) {
+// Runs command row number (not EXIT) after its check; false when the loop must end.
+bool run_command(int number) {
   CommandLoopState& s = loop_state;
+  if (!passes(kCommandChecks[static_cast<std::size_t>(number - 1)])) {
+    FLULOG();
+    return true;
+  }
   switch (number) {
+    case kAssembly:
+      if (!assembly_command()) {
+        FLULOG();
+        return false;
+      }
+      break;
     case kChange:
       change_command();
       break;
+    case kRead: {
+      int status = 0;
+      READCM(kInputMode, status);
+      break;
+    }
     case kDefine:
       define_command();
       break;
@@ -197,6 +240,7 @@ void run_command(int number) {
       break;
   }
   FLULOG();
+  return true;
 }
 
 }  // namespace
@@ -241,7 +285,7 @@ void MS5820(bool started) {
     if (row.display_effect == 1) s.zoom_valid = false;
     if (row.display_effect == 2) s.zoom_valid = true;
     if (index == kExit) break;
-    run_command(index);
+    if (!run_command(index)) return;
   }
   exit_command();
 }

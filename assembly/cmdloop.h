@@ -2,15 +2,19 @@
 //
 // MS5820 reads one command at a time over the 27 names of the command table,
 // decides by the command's journal class whether its words reach the command
-// log, keeps the two display flags that the graphics commands share, runs the
+// log, keeps the two display flags that the graphics commands share, checks
+// the current superelement where the command needs one (CURCHK), runs the
 // command and writes the pending command-log line after it. It returns at
 // EXIT or at the end of input.
 //
 // Commands whose routines this build does not have yet answer
 // not_available(<command>) and read no further words, so that a command file
 // runs through; the graphics commands go to the picture module. CHANGE,
-// DEFINE and DELETE show their menus; an alternative this build does not have
-// answers not_available(<command> <alternative>) and ends the command.
+// DEFINE and DELETE show their menus and check the current superelement for the
+// chosen alternative; an alternative this build does not have answers
+// not_available(<command> <alternative>) after a passing check and ends the
+// command. A DELETE alternative whose check fails is taken back and the menu
+// offered again.
 #pragma once
 
 #include <array>

@@ -8,6 +8,7 @@
 #include "picture/picture.h"
 #include "shell/registry.h"
 #include "support/btree.h"
+#include "support/faldor.h"
 #include "support/ident.h"
 #include "support/messages.h"
 #include "support/numbra.h"
@@ -31,7 +32,6 @@ void name_only_version(std::string& program, std::string& description, std::stri
 }
 
 constexpr std::string_view kRanko = "RANKO";
-constexpr std::string_view kFaldor = "FALDOR";
 
 }  // namespace
 
@@ -58,7 +58,7 @@ void KRVREG() {
       VRSUTL,
       VRSTXT,
       VRSMSK,
-      name_only_version<kFaldor>,
+      VRSELT,
   };
   for (VersionRoutine routine : routines) REGVRS(routine);
 }

@@ -279,24 +279,21 @@ int unit_read_line(int unit, std::string& line) {
   if (st == kIoOk) st = begin_read(*u);
   if (st != kIoOk) return st;
   std::FILE* fp = u->fp;
-  int c = EOF;
-  bool any = false;
-  while ((c = getc_unlocked(fp)) != EOF) {
-    any = true;
-    if (c == '\n') break;
-    line.push_back(static_cast<char>(c));
+  // One buffered getline per line: reading character by character was the cost of every text file.
+  static char* buffer = nullptr;
+  static std::size_t room = 0;
+  ssize_t got = getline(&buffer, &room, fp);
+  if (got < 0) {
+    if (ferror(fp)) return stream_error(*u, kIoReadError);
+    clearerr(fp);  // a terminal may deliver more after an end of file
+    return kIoEndOfFile;
   }
-  if (c == EOF) {
-    if (ferror(fp)) {
-      line.clear();
-      return stream_error(*u, kIoReadError);
-    }
-    if (!any) {
-      clearerr(fp);  // a terminal may deliver more after an end of file
-      return kIoEndOfFile;
-    }
+  auto n = static_cast<std::size_t>(got);
+  if (n > 0 && buffer[n - 1] == '\n') {
+    --n;
+    if (n > 0 && buffer[n - 1] == '\r') --n;
   }
-  if (c == '\n' && !line.empty() && line.back() == '\r') line.pop_back();
+  line.assign(buffer, n);
   return kIoOk;
 }
 

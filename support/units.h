@@ -49,6 +49,7 @@
 //   45   a record length below 1 (direct access), below 0, or above 2^31-1
 //   46   inconsistent open: read-only with NEW or SCRATCH, append with direct access
 //   47   a write (or end-of-file mark) on a read-only unit
+//   64   a formatted field that holds no number (set by the readers of fields, not here)
 //   66   a record longer than the direct record length, or over 2^31-1 bytes
 //   67   a direct read asking for more bytes than the record length
 //   600  EACCES, EPERM: access not allowed
@@ -85,6 +86,7 @@ inline constexpr int kIoBadFileName = 43;
 inline constexpr int kIoBadKeyword = 45;
 inline constexpr int kIoInconsistentOpen = 46;
 inline constexpr int kIoReadOnly = 47;
+inline constexpr int kIoConversionError = 64;
 inline constexpr int kIoRecordOverflow = 66;
 inline constexpr int kIoTooMuchData = 67;
 inline constexpr int kIoAccessDenied = 600;

@@ -22,6 +22,7 @@
 #include "shell/entry.h"
 #include "support/print.h"
 #include "support/units.h"
+#include "tests/assembly/session.h"
 #include "tests/cmdinput/feed.h"
 #include "tests/testkit/program.h"
 #include "tests/testkit/testkit.h"
@@ -36,63 +37,26 @@ using testkit::lines_of;
 using testkit::reset_program;
 using testkit::TempDir;
 
-// The program started as far as the command loop, on a new model M in a fresh folder, with the
-// terminal's lines in a file and its output (prompts and messages) in another.
-class CommandLoop : public ::testing::Test {
- protected:
-  TempDir folder{"cmdloop"};
+using CommandLoop = testkit::LoopSession;
+using testkit::ModelState;
 
-  void TearDown() override { reset_program(); }
-
-  void start(const std::vector<std::string>& terminal, const std::vector<std::string>& options = {}) {
-    reset_program();
-    std::vector<std::string> words = {"/INTERFACE=COMMAND", "/PREFIX=" + folder.prefix(), "/NAME=M",
-                                      "/STATUS=NEW"};
-    words.insert(words.end(), options.begin(), options.end());
-    KRVREG();
-    ParseArguments("KORVAL", EntryArguments("KORVAL", CommandLineFromArgv(words)));
-    KRVINI();
-    ASSERT_TRUE(testkit::open_terminal(folder, terminal));
-    int a = 0, b = 0, status = -1;
-    open_model(a, b, status);
-    ASSERT_EQ(status, 0);
-  }
-
-  // Runs the loop, then saves and closes the model as the main program does.
-  void run() {
-    MS5820(true);
-    save_model();
-  }
-
-  std::vector<std::string> output() {
-    unit_flush(kStdOutputUnit);
-    return lines_of(folder.file("terminal.out"));
-  }
-
-  // The commands written to the command log (its lines that begin with a blank).
-  std::vector<std::string> logged() {
-    std::vector<std::string> commands;
-    for (const std::string& line : lines_of(folder.file("M.JNL")))
-      if (!line.empty() && line[0] == ' ') commands.push_back(line);
-    return commands;
-  }
-};
-
-// Every command whose routine comes with a later build answers that it is not available, reads
-// none of the words behind it, and reaches the command log when its journal class is logged.
+// Every command whose routine comes with a later build answers that it is not available (with a free
+// assembly current, so that every check passes), reads none of the words behind it, and reaches the
+// command log when its journal class is logged.
 TEST_F(CommandLoop, CommandsOfLaterBuildsAnswerNotAvailableAndAreLoggedByTheirClass) {
   std::vector<std::string> terminal;
   std::vector<const CommandRow*> rows;
   for (const CommandRow& row : command_table()) {
     std::string name(row.name);
-    if (name == "CHANGE" || name == "DEFINE" || name == "DELETE" || name == "LABEL" || name == "#" ||
-        name == "EXIT")
+    if (name == "ASSEMBLY" || name == "READ" || name == "CHANGE" || name == "DEFINE" || name == "DELETE" ||
+        name == "LABEL" || name == "#" || name == "EXIT")
       continue;
     terminal.push_back(name + " 1 2 ABC");
     rows.push_back(&row);
   }
   terminal.push_back("EXIT");
   start(terminal);
+  prepare(ModelState::kFreeAssembly);
   run();
   std::vector<std::string> out = output();
   std::vector<std::string> log = logged();
@@ -107,7 +71,8 @@ TEST_F(CommandLoop, CommandsOfLaterBuildsAnswerNotAvailableAndAreLoggedByTheirCl
                             rows.begin(), rows.end(), [](const CommandRow* r) { return r->journal_class == 1; })));
 }
 
-// The loop's own commands and menus: what each line answers and what the command log keeps.
+// The loop's own commands and menus (with a free assembly current): what each line answers and what
+// the command log keeps.
 TEST_F(CommandLoop, MenusLabelAndTheUnloggedCommands) {
   struct Case {
     const char* line;
@@ -128,6 +93,7 @@ TEST_F(CommandLoop, MenusLabelAndTheUnloggedCommands) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     start({c.line, "EXIT"});
+    prepare(ModelState::kFreeAssembly);
     run();
     std::vector<std::string> out = output();
     std::vector<std::string> log = logged();

@@ -1,0 +1,413 @@
+// The element record readers: GELMNT1 creates the elements with their nodes,
+// GELREF1 attaches what an element refers to (its transformation; for record
+// groups 2 and 3 also its material, sections, fixations, eccentricities and
+// unit vectors), GECCEN and GECC create eccentricities and GUNIVEC unit
+// vectors, which serve only while the file is read.
+//
+// An element is named by its internal number, its sequence number in the
+// superelement. GELREF1's values 9, 10 and 11 name one section, fixation or
+// eccentricity for the whole element when above 0; below 0 a list of one
+// number per node follows value 12, in the order sections, fixations,
+// eccentricities, unit vectors (beam types 15 and 23 with value 12 = -1).
+// Unit vectors are scalar descriptions of count item 0, numbered by their
+// unit-vector number.
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "interface/interface.h"
+#include "interface/readstate.h"
+#include "modeldb/harpen.h"
+#include "modeldb/layouts.h"
+#include "modeldb/togrim.h"
+#include "support/faldor.h"
+#include "support/messages.h"
+
+namespace korval {
+
+namespace {
+
+constexpr int kError = -1;  // the message module's error level
+
+// Reader messages used here.
+constexpr int kNotEnoughData = 14, kElementExists = 29, kExternalExists = 30, kTooManyNodes = 31,
+              kNoElement = 32, kMissingItem = 33, kSeveralTransformations = 34, kEccentricityExists = 39,
+              kTypeNotImplemented = 44, kNoLocalSystem = 49;
+
+// Element data items and pointer codes.
+constexpr int kTypeItem = 207, kNodeCountItem = 209, kDataItem = 211;
+constexpr int kTransformationCode = 3, kMaterialCode = 7, kSectionCode = 8, kEccentricityCode = 9,
+              kFixationCode = 10, kCompositeCode = 138;
+
+// The element type whose records are not handled in record groups 2 and 3.
+constexpr int kUnhandledType = 70;
+// The most nodes of one element.
+constexpr int kMostNodes = 999;
+// Unit vectors are scalar descriptions with this count item.
+constexpr int kUnitVectorItem = 0;
+
+// Whether record group g reads the element details: groups 2 and 3.
+bool details(int g) {
+  return g == 2 || g == 3;
+}
+
+// Message 33: the item named by number does not exist; refuses the record at severity.
+void missing(std::string_view item, int number, int severity, bool& record_ok) {
+  REAMSG(-kMissingItem);
+  MSGTXT(item);
+  MSGINT(number);
+  MSGUSE(severity);
+  record_ok = false;
+}
+
+// The three reals of unit vector number; false when there is none.
+bool unit_vector(int number, std::array<float, 3>& vector) {
+  int record = IPNONE;
+  GIPSCA(number, kUnitVectorItem, record);
+  if (record == IPNONE) return false;
+  int held = 0, owner = 0, item = 0, identifying = 0, n = 0;
+  vector.fill(0.0F);
+  GETSCA(record, held, owner, item, identifying, vector, n);
+  return true;
+}
+
+// A new fixation of kind 2 with six data values 1.0 for a fixation list entry 0, numbered with the
+// first free number above the number of fixations; IPNONE after the message when it fails.
+int dummy_fixation(bool& record_ok, int& status) {
+  InterfaceReaderState& state = reader_state();
+  int count = 0;
+  CNTHNG(count);
+  int number = std::max(count + 1, state.free_fixation);
+  for (int taken = IPNONE;; ++number) {
+    GIPHNG(number, taken);
+    if (taken == IPNONE) break;
+  }
+  const std::array<float, 6> ones{1.0F, 1.0F, 1.0F, 1.0F, 1.0F, 1.0F};
+  int hinge = IPNONE, created = 0;
+  NEWHNG(number, 1, 2, IPNONE, ones, hinge, created);
+  if (created != 0) {
+    MSGPUT("UNABLE TO CREATE DUMMY FIXATION");
+    MSGUSE(2);
+    put_get_error(created, record_ok, status);
+    return IPNONE;
+  }
+  state.free_fixation = number + 1;
+  return hinge;
+}
+
+// A new eccentricity of kind 1 with six zero values for an eccentricity list entry 0, numbered with
+// the first free number from 1 upward; IPNONE when it fails.
+int zero_eccentricity(bool& record_ok, int& status) {
+  InterfaceReaderState& state = reader_state();
+  int number = state.free_eccentricity;
+  for (int taken = IPNONE;; ++number) {
+    GIPECC(number, taken);
+    if (taken == IPNONE) break;
+  }
+  const std::array<float, 6> zeros{};
+  int eccentricity = IPNONE, created = 0;
+  NEWECC(number, 1, IPNONE, IPNONE, zeros, eccentricity, created);
+  if (created != 0) {
+    put_get_error(created, record_ok, status);
+    return IPNONE;
+  }
+  state.free_eccentricity = number + 1;
+  return eccentricity;
+}
+
+// Creates an eccentricity of kind with six data values after the checks that GECCEN and GECC share:
+// a new number and more than three values.
+void new_eccentricity(std::span<const float> values, int count, int kind, const std::array<float, 6>& data,
+                      bool& record_ok, int& status) {
+  int number = 0;
+  if (!record_integer(values, count, 1, "ECCNO", number, record_ok)) return;
+  int existing = IPNONE;
+  GIPECC(number, existing);
+  if (existing != IPNONE) {
+    record_error(kEccentricityExists, number, 2, record_ok);
+    return;
+  }
+  if (count <= 3) {
+    record_error(kNotEnoughData, 1, record_ok);
+    return;
+  }
+  int eccentricity = IPNONE, created = 0;
+  NEWECC(number, kind, IPNONE, IPNONE, data, eccentricity, created);
+  if (created != 0) put_get_error(created, record_ok, status);
+}
+
+}  // namespace
+
+// GELMNT1: creates an element of a valid type with its nodes (the values after value 4 less the
+// trailing zeros) and its data item 211. An invalid type stops the reading.
+void RGELM1(int group, std::span<const float> values, int count, bool& record_ok, int& status) {
+  const int type = round_value(record_value(values, count, 3));
+  if (type == kUnhandledType && details(group)) {
+    MSGPUT("Element type 70 not handled, ref.");
+    MSGPUT("external element no. $$$$$$");
+    MSGINT(round_value(record_value(values, count, 1)));
+    MSGUSE(kError);
+    status = -1;
+    return;
+  }
+  int valid = 0;
+  ELMCHK(type, valid);
+  if (valid != 0) {
+    record_error(kTypeNotImplemented, type, kError, record_ok);
+    status = -1;
+    return;
+  }
+  int internal = 0, external = 0, item = 0;
+  if (!record_integer(values, count, 2, "IELNO", internal, record_ok) ||
+      !record_integer(values, count, 1, "IELNX", external, record_ok) ||
+      !record_integer(values, count, 4, "IELITM", item, record_ok))
+    return;
+  int existing = IPNONE;
+  GSQEL(internal, existing);
+  if (existing != IPNONE) {
+    record_error(kElementExists, internal, kError, record_ok);
+    return;
+  }
+  // The model holds element numbers below its element-number limit only.
+  if (external < 0 || external >= pg_layouts().element.largest_integer) {
+    illegal_value("IELNX", external, kError, record_ok);
+    return;
+  }
+  GIPELB(external, existing);
+  if (existing != IPNONE) {
+    record_error(kExternalExists, external, kError, record_ok);
+    return;
+  }
+  int n = std::max(count - 4, 0);
+  while (n > 0 && round_value(record_value(values, count, 4 + n)) == 0) --n;
+  if (n > kMostNodes) {
+    record_error(kTooManyNodes, kError, record_ok);
+    return;
+  }
+  std::vector<int> nodes(static_cast<std::size_t>(n), IPNONE);
+  for (int i = 0; i < n; ++i) {
+    nodes[static_cast<std::size_t>(i)] = record_node(values, count, 5 + i, kError, record_ok);
+    if (nodes[static_cast<std::size_t>(i)] == IPNONE) return;
+  }
+  int element = IPNONE, created = 0;
+  NEWELB(type, external, true, nodes, n, element, created);
+  if (created != 0) {
+    put_get_error(created, record_ok, status);
+    return;
+  }
+  PELIDT(element, kDataItem, item);
+}
+
+// GELREF1: attaches to an element its transformation or, for beams, its unit vectors; in record
+// groups 2 and 3 first its material, sections, fixations and eccentricities. A missing item is
+// reported and the reader goes on with the next. The per-node lists are read on into the next
+// pieces of a record longer than the value buffer.
+void RGELRF(int group, std::span<float> values, int count, bool& record_ok, int& status) {
+  int internal = 0;
+  if (!record_integer(values, count, 1, "IELNO", internal, record_ok)) return;
+  int element = IPNONE;
+  GSQEL(internal, element);
+  if (element == IPNONE) {
+    record_error(kNoElement, internal, kError, record_ok);
+    return;
+  }
+  int type = 0, nodes = 0;
+  GELIDT(element, kTypeItem, type);
+  GELIDT(element, kNodeCountItem, nodes);
+  int material = 0, geometry = 0, fixation = 0, eccentricity = 0, transformation = 0;
+  if (!record_integer(values, count, 2, "MATNO", material, record_ok) ||
+      !record_integer(values, count, 9, "GEONO", geometry, record_ok) ||
+      !record_integer(values, count, 10, "FIXNO", fixation, record_ok) ||
+      !record_integer(values, count, 11, "ECCNO", eccentricity, record_ok) ||
+      !record_integer(values, count, 12, "TRANSNO", transformation, record_ok))
+    return;
+  const bool beam = type == 15 || type == 23;
+
+  RecordValues record_values(values, count);
+  int next = 13;  // the next list value
+  // Reads the list entries of every node into one, calling use(node position, entry) for each;
+  // false when the record ends early.
+  auto each_entry = [&](std::string_view field, auto&& use) {
+    for (int position = 1; position <= nodes; ++position) {
+      int entry = 0;
+      if (!record_values.get_integer(next++, field, entry, record_ok, status)) return false;
+      use(position, entry);
+    }
+    return true;
+  };
+
+  if (details(group)) {
+    if (material != 0) {
+      int record = IPNONE;
+      GIPMAT(material, record);
+      if (record == IPNONE)
+        missing("MATERIAL", material, 1, record_ok);
+      else
+        PELIP(element, 0, kMaterialCode, record);
+    }
+
+    if (geometry > 0 && (type == 34 || type == 35)) {
+      int plate = IPNONE;
+      GIPGSW(kCompositePlate, geometry, plate);
+      if (plate == IPNONE)
+        missing("PLATE", geometry, 1, record_ok);
+      else
+        PELIP(element, 0, kCompositeCode, plate);
+    } else if (geometry > 0) {
+      int section = IPNONE;
+      GIPSCT(geometry, section);
+      if (section == IPNONE)
+        missing("SECTION", geometry, 1, record_ok);
+      else
+        PELIP(element, 0, kSectionCode, section);
+    } else if (geometry < 0) {
+      bool whole = each_entry("GEONO", [&](int position, int entry) {
+        if (entry <= 0) return;
+        int section = IPNONE;
+        GIPSCT(entry, section);
+        if (section == IPNONE)
+          missing("SECTION", entry, 1, record_ok);
+        else
+          PELIP(element, position, kSectionCode, section);
+      });
+      if (!whole) return;
+    }
+
+    // A fixation for the whole element is kept at each of its nodes, as a list would give it.
+    if (fixation > 0) {
+      int hinge = IPNONE;
+      GIPHNG(fixation, hinge);
+      if (hinge == IPNONE)
+        missing("FIXATION", fixation, 1, record_ok);
+      else
+        for (int position = 1; position <= nodes; ++position) PELIP(element, position, kFixationCode, hinge);
+    } else if (fixation < 0) {
+      bool whole = each_entry("FIXNO", [&](int position, int entry) {
+        if (entry < 0 || status != 0) return;
+        int hinge = IPNONE;
+        if (entry == 0) {
+          hinge = dummy_fixation(record_ok, status);
+        } else {
+          GIPHNG(entry, hinge);
+          if (hinge == IPNONE) missing("FIXATION", entry, 2, record_ok);
+        }
+        if (hinge != IPNONE) PELIP(element, position, kFixationCode, hinge);
+      });
+      if (!whole || status != 0) return;
+    }
+
+    if (eccentricity > 0) {
+      int record = IPNONE;
+      GIPECC(eccentricity, record);
+      if (record == IPNONE)
+        missing("ECCENTRICITY", eccentricity, 1, record_ok);
+      else
+        for (int position = 1; position <= nodes; ++position) PELIP(element, position, kEccentricityCode, record);
+    } else if (eccentricity < 0) {
+      bool whole = each_entry("ECCNO", [&](int position, int entry) {
+        if (entry < 0 || status != 0) return;
+        int record = IPNONE;
+        if (entry == 0) {
+          record = zero_eccentricity(record_ok, status);
+        } else {
+          GIPECC(entry, record);
+          if (record == IPNONE) missing("ECCENTRICITY", entry, 1, record_ok);
+        }
+        if (record != IPNONE) PELIP(element, position, kEccentricityCode, record);
+      });
+      if (!whole || status != 0) return;
+    }
+  }
+
+  if (type == 10 || type == 16 || type == 17) {
+    if (transformation > 0 || transformation == -1) record_error(kNoLocalSystem, kError, record_ok);
+    return;
+  }
+  if (beam) {
+    if (!details(group) || (transformation <= 0 && transformation != -1)) return;
+    // The beam's z-vectors: one unit vector for every node, or one per node from the list.
+    std::array<float, 3> vector{};
+    bool found = transformation <= 0 || unit_vector(transformation, vector);
+    for (int position = 1; found && position <= nodes; ++position) {
+      if (transformation == -1) {
+        int entry = 0;
+        if (!record_values.get_integer(next++, "UNIVNO", entry, record_ok, status)) return;
+        found = unit_vector(entry, vector);
+        if (!found) break;
+      }
+      PELZVC(element, position, vector);
+    }
+    if (!found) {
+      // A warning only: the record is not refused.
+      MSGPUT("Warning: GUNIVEC missing, IELNO = $$$$$$");
+      MSGINT(internal);
+      MSGUSE(1);
+    }
+    return;
+  }
+  if (transformation > 0) {
+    int record = IPNONE;
+    GIPTRN(transformation, record);
+    if (record == IPNONE)
+      missing("TRANSFORMATION", transformation, 1, record_ok);
+    else
+      PELIP(element, 0, kTransformationCode, record);
+  } else if (transformation == -1 && details(group)) {
+    record_error(kSeveralTransformations, kError, record_ok);
+  }
+}
+
+// GECCEN: creates an eccentricity of kind 1 with the vector of values 2-4.
+void RGECCN(int, std::span<const float> values, int count, bool& record_ok, int& status) {
+  const std::array<float, 6> data{record_value(values, count, 2), record_value(values, count, 3),
+                                  record_value(values, count, 4), 0.0F, 0.0F, 0.0F};
+  new_eccentricity(values, count, 1, data, record_ok, status);
+}
+
+// GECC: creates an eccentricity of kind 4: form 1 gives the single component of value 3 as the
+// third, any other form the vector of values 3-5.
+void RGECC(int, std::span<const float> values, int count, bool& record_ok, int& status) {
+  const bool single = round_value(record_value(values, count, 2)) == 1;
+  const float v3 = record_value(values, count, 3);
+  const std::array<float, 6> data = single ? std::array<float, 6>{0.0F, 0.0F, v3, 0.0F, 0.0F, 0.0F}
+                                           : std::array<float, 6>{v3, record_value(values, count, 4),
+                                                                  record_value(values, count, 5), 0.0F, 0.0F, 0.0F};
+  new_eccentricity(values, count, 4, data, record_ok, status);
+}
+
+// GUNIVEC: creates a unit vector, a scalar description of count item 0 without owner. A failed
+// creation stops the reading.
+void RGUNIV(int, std::span<const float> values, int count, bool& record_ok, int& status) {
+  int number = 0;
+  if (!record_integer(values, count, 1, "IUNIV", number, record_ok)) return;
+  const std::array<float, 3> vector{record_value(values, count, 2), record_value(values, count, 3),
+                                    record_value(values, count, 4)};
+  int record = IPNONE, created = 0;
+  NEWSCA(number, IPNONE, kUnitVectorItem, vector, 3, record, created);
+  if (created != 0) {
+    MSGPUT("Error in RGUNIV");
+    MSGPUT("Unable to create data instance");
+    MSGUSE(2);
+    status = created;
+  }
+}
+
+// Deletes every scalar description of count item 0; nothing in a directory without the type.
+void delete_unit_vectors() {
+  int not_found = 1, keys = 0, zero = 0;
+  bool length_word = false, pointer_word = false, links = false, flag4 = false;
+  INFTYP(TYPSCA, not_found, length_word, pointer_word, links, flag4, keys, zero);
+  if (not_found != 0) return;
+  std::vector<int> doomed;
+  for (int record = GPTNXT(TYPSCA, 1); record != IPNONE; record = GPTNXT(TYPSCA, record)) {
+    int number = 0, owner = 0, item = 0, identifying = 0, n = 0;
+    GETSCA(record, number, owner, item, identifying, {}, n);
+    if (item == kUnitVectorItem) doomed.push_back(record);
+  }
+  for (int record : doomed) DELSCA(record);
+}
+
+}  // namespace korval

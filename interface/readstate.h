@@ -1,0 +1,165 @@
+// What the interface-file reader REASEL shares with its record readers: the
+// reader's state for one READ and the record readers' entries. Internal to
+// the interface library.
+//
+// Every record reader takes the record group, the record's values and count,
+// the record-OK flag and the status (last). A reader that finds an error in
+// its record issues its message and clears record_ok; one that must stop the
+// whole reading sets status non-zero. Integers are taken from values by
+// round_value (nearest, halves away from zero); a value that is NaN or beyond
+// the 32-bit range is refused by value_to_int, never converted.
+#pragma once
+
+#include <array>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/btree.h"
+
+namespace korval {
+
+// Capacity of the reader's value buffer and number of its text lines.
+inline constexpr int kReaderValues = 1024;
+inline constexpr int kReaderTextLines = 5;
+inline constexpr int kRecordNames = 117;
+
+// The state of one REASEL call.
+struct InterfaceReaderState {
+  int group = 1;           // record group: the mode's units digit
+  int progress = 0;        // the mode's tens digit; 0 reports progress
+  int pass = 1;            // 1 to 4
+  bool need_pass2 = false; // a MORSSOL record was met in pass 1
+  bool concept_stop = false;
+  int unit = 0;
+  bool formatted = true;
+  float tolerance = 0.0F;  // the unit-vector tolerance
+  int type = 0;            // the superelement type the IDENT record must carry
+  int record_count = 0;    // records of this pass found in the table
+  int line_counter = -1;   // number of the current record's last line in this pass
+  int errors = 0;          // record errors
+  int nodes_read = 0;      // GNODE records
+  int elements_read = 0;   // GELMNT1 records
+  int node_counter = 0;    // the internal number the next GNODE must carry; 0 at each pass start
+  std::array<bool, kRecordNames + 1> not_interpreted{};  // by table index
+  BTreeHandle sets = 0;    // set number -> set pointer, for the set readers
+  // GELREF1's search for free numbers: no dummy fixation number below free_fixation and no zero
+  // eccentricity number below free_eccentricity is free (numbers are only taken during a read).
+  int free_fixation = 1;
+  int free_eccentricity = 1;
+
+  // The record buffers handed to RDCARD.
+  std::string name = std::string(8, ' ');
+  std::vector<float> values = std::vector<float>(kReaderValues + 3, 0.0F);
+  int count = 0;
+  int values_used = 0;     // values may be non-zero up to here: cleared beyond count after each read
+  std::vector<std::string> text = std::vector<std::string>(kReaderTextLines, std::string(72, ' '));
+  bool eof = false;
+  bool complete = true;
+  int io_status = 0;
+
+  bool record_ok = true;
+  int previous_index = 0;  // table index of the previous record's name
+};
+
+// The reader's state (set at the start of every REASEL call).
+InterfaceReaderState& reader_state();
+
+// The record name of table index 1..117 (8 characters, blank-padded).
+std::string_view record_name(int index);
+
+// The table index of a record name (compared with blank padding); 0 when not in the table.
+int record_index(std::string_view name);
+
+// A value rounded to the nearest integer, halves away from zero; false (and 0) for NaN or a value
+// outside the 32-bit range.
+bool value_to_int(float value, int& result);
+
+// value_to_int without the check, for values the caller has checked or where any out-of-range
+// value may become 0 (it never converts NaN or an out-of-range value).
+int round_value(float value);
+
+// Reads the next piece of a record longer than the value buffer into the reader's buffers, for the
+// readers that continue long records (BLDEP, GELREF1). Issues message 2 (end of file), 21 (the record
+// is already complete) or 51 (read failure, status set) and returns false; true with the next piece
+// in values[0 .. count).
+bool read_record_piece(std::span<float> values, int& count, bool& record_ok, int& status);
+
+// ---- What the record readers share (readnodes.cpp) ----
+// Each helper that refuses a value issues its message and clears record_ok.
+
+// Value k (from 1) of a record; 0 beyond the values held, as the zeros a writer pads records with.
+float record_value(std::span<const float> values, int count, int k);
+
+// Issues reader message number at severity: with no field filled, or with its first field filled
+// with value.
+void record_error(int number, int severity, bool& record_ok);
+void record_error(int number, int value, int severity, bool& record_ok);
+
+// A put/get creation that failed with pg_status: the record is refused, and a full directory (-12)
+// is also handed on in status, which stops the reading; an "exists" answer is the record's fault only.
+void put_get_error(int pg_status, bool& record_ok, int& status);
+
+// Message 18 ("ILLEGAL VALUE OF") with the field name and an integer value, at severity.
+void illegal_value(std::string_view field, int value, int severity, bool& record_ok);
+
+// Value k taken as an integer; false after message 18 with the field name and the value (severity
+// -1) when it is NaN or beyond the 32-bit range.
+bool record_integer(std::span<const float> values, int count, int k, std::string_view field, int& result,
+                    bool& record_ok);
+
+// The node whose internal number value k holds; IPNONE after message 15 with the number at severity
+// (message 18 "NODENO" for a value that is no integer).
+int record_node(std::span<const float> values, int count, int k, int severity, bool& record_ok);
+
+// A node's boundary-condition record (pointer code 2); IPNONE for a node with all six degrees of
+// freedom that no BNBCD record has given codes.
+int node_boundary(int node);
+
+// The values of one record read in order across its pieces, for the readers that continue records
+// longer than the value buffer: value k counts from the start of the record, and asking for a value
+// past the piece held reads the next piece into the buffer (read_record_piece), so that values
+// before it are gone.
+class RecordValues {
+ public:
+  RecordValues(std::span<float> values, int count);
+  // Value k (from 1; never below one asked for before a piece was read): false after message 2, 21
+  // or 51 (status set) when the record holds no value k.
+  bool get(int k, float& value, bool& record_ok, int& status);
+  // Value k as an integer; false as get does, or after message 18 with the field name.
+  bool get_integer(int k, std::string_view field, int& result, bool& record_ok, int& status);
+
+ private:
+  std::span<float> values_;
+  int count_;
+  int before_ = 0;  // values of the record before the piece held
+};
+
+// ---- Record readers (names after their records) ----
+
+// Node records.
+void RGNODE(int group, std::span<const float> values, int count, bool& record_ok, int& status);
+void RBNTRC(int group, std::span<const float> values, int count, bool& record_ok, int& status);
+void RGCOOR(int group, std::span<const float> values, int count, bool& record_ok, int& status);
+void RBNMAS(int group, std::span<const float> values, int count, bool& record_ok, int& status);
+void RBNINC(int group, std::span<const float> values, int count, bool& record_ok, int& status);
+
+// Boundary-condition, transformation and dependency records.
+void RBNBCD(int group, std::span<const float> values, int count, bool& record_ok, int& status);
+void RBNDOF(int group, std::span<const float> values, int count, bool& record_ok, int& status);
+void RBLDEP(int group, std::span<float> values, int count, bool& record_ok, int& status);
+void RBELFX(int group, std::span<const float> values, int count, bool& record_ok, int& status);
+
+// Element records.
+void RGELM1(int group, std::span<const float> values, int count, bool& record_ok, int& status);
+void RGELRF(int group, std::span<float> values, int count, bool& record_ok, int& status);
+void RGECCN(int group, std::span<const float> values, int count, bool& record_ok, int& status);
+void RGECC(int group, std::span<const float> values, int count, bool& record_ok, int& status);
+void RGUNIV(int group, std::span<const float> values, int count, bool& record_ok, int& status);
+
+// Deletes the unit-vector records (scalar descriptions with count item 0) at the end of a read of
+// record groups 2 and 3.
+void delete_unit_vectors();
+
+}  // namespace korval

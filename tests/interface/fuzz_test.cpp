@@ -1,0 +1,480 @@
+// The reader against damaged files: generated interface files of both forms,
+// mutated by a seeded random mutator (bytes flipped, lines and records cut or
+// duplicated, record names swapped for other table names, values made NaN,
+// infinite or huge, IEND dropped, the file cut short, the length marks of
+// unformatted records broken), each read by REASEL into a fresh superelement.
+//
+// Every read must come back: no crash, no sanitizer report, no stop (a stop
+// names the case and keeps its input in the working folder; a read that hangs
+// is ended by a watchdog the same way). A read that fails must say so with a
+// numbered message, fatal implies failed, a read that succeeds reports no
+// record error, and the superelement can be deleted afterwards.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "interface/interface.h"
+#include "interface/readstate.h"
+#include "modeldb/harpen.h"
+#include "support/messages.h"
+#include "support/stops.h"
+#include "support/units.h"
+#include "tests/ifgen/ifgen.h"
+#include "tests/modeldb/pgfixture.h"
+#include "tests/testkit/testkit.h"
+
+namespace korval {
+namespace {
+
+constexpr int kType = 3;
+constexpr int kReadUnit = 10;
+constexpr std::uint32_t kSeed = 5820;
+constexpr int kCasesPerBase = 150;  // KORVAL_FUZZ_CASES and KORVAL_FUZZ_SEED change both for a longer hunt
+constexpr int kWatchdogSeconds = 20;
+constexpr float kTolerance = 0.001F;
+
+// Texts of the messages by which REASEL reports a failed reading (record errors are followed by
+// message 10, "NEAR LINE ...").
+constexpr std::array<std::string_view, 9> kFailureTexts = {
+    "NEAR LINE",
+    "UNEXPECTED END-OF-FILE",
+    "FIRST CARD IS NOT \"IDENT\" CARD",
+    "NOT FIRST LEVEL SUPER ELEMENT",
+    "NOT CORRESONDING SUPER ELEMENT TYPE",
+    "MORE THAN ONE \"IDENT\" CARD",
+    "ERROR READING FROM INPUT INTERFACE FILE",
+    "READING OF SUPER ELEMENT ABORTED.",
+    "Reading of superelement stopped.",
+};
+
+// An environment number, or fallback when unset.
+long env_number(const char* name, long fallback) {
+  const char* v = std::getenv(name);
+  return v != nullptr && *v != '\0' ? std::strtol(v, nullptr, 10) : fallback;
+}
+
+// ---- What a stop or a hang reports
+
+// The case being read, for the stop hook and the watchdog (which may only write bytes), and the
+// message lines the reading issued.
+char current_case[512] = "no case";
+std::string current_input, kept_name;
+
+std::vector<std::string>& issued_lines() {
+  static std::vector<std::string> lines;
+  return lines;
+}
+
+void collect(int, std::string_view text) {
+  issued_lines().emplace_back(text);
+}
+
+void note_case(const std::string& text, const std::string& input, const std::string& kept) {
+  std::snprintf(current_case, sizeof current_case, "%s", text.c_str());
+  current_input = input;
+  kept_name = kept;
+}
+
+// Shows the case that stopped the program with its last messages, and keeps its input in the
+// working folder.
+void on_stop() {
+  std::string kept = (std::filesystem::current_path() / kept_name).string();
+  std::error_code ec;
+  std::filesystem::copy_file(current_input, kept, std::filesystem::copy_options::overwrite_existing, ec);
+  const std::vector<std::string>& lines = issued_lines();
+  for (std::size_t i = lines.size() > 40 ? lines.size() - 40 : 0; i < lines.size(); ++i)
+    std::fprintf(stderr, "%s\n", lines[i].c_str());
+  std::fprintf(stderr, "\nFUZZ FAILURE: the program stopped in %s; input kept as %s\n", current_case, kept.c_str());
+}
+
+void on_hang(int) {
+  constexpr char head[] = "\nFUZZ FAILURE: the read did not end in ";
+  [[maybe_unused]] auto a = write(2, head, sizeof head - 1);
+  [[maybe_unused]] auto b = write(2, current_case, std::strlen(current_case));
+  [[maybe_unused]] auto c = write(2, "\n", 1);
+  _exit(1);
+}
+
+// ---- Files as pieces: lines (formatted) or record bodies (unformatted)
+
+struct Pieces {
+  bool formatted = true;
+  std::vector<std::string> items;
+};
+
+Pieces split(const std::string& bytes, bool formatted) {
+  Pieces p{formatted, {}};
+  if (formatted) {
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+      std::size_t lf = bytes.find('\n', at);
+      if (lf == std::string::npos) lf = bytes.size();
+      p.items.push_back(bytes.substr(at, lf - at));
+      at = lf + 1;
+    }
+    return p;
+  }
+  std::size_t at = 0;
+  while (at + 4 <= bytes.size()) {
+    std::uint32_t length = 0;
+    std::memcpy(&length, bytes.data() + at, 4);
+    p.items.push_back(bytes.substr(at + 4, length));
+    at += 8 + length;
+  }
+  return p;
+}
+
+void put_mark(std::string& bytes, std::uint32_t length) {
+  char mark[4];
+  std::memcpy(mark, &length, 4);
+  bytes.append(mark, 4);
+}
+
+std::string join(const Pieces& p) {
+  std::string bytes;
+  for (const std::string& item : p.items) {
+    if (p.formatted) {
+      bytes += item;
+      bytes += '\n';
+    } else {
+      put_mark(bytes, static_cast<std::uint32_t>(item.size()));
+      bytes += item;
+      put_mark(bytes, static_cast<std::uint32_t>(item.size()));
+    }
+  }
+  return bytes;
+}
+
+// The first line of a card record: a value line (72 columns or a 24-byte body) with a name.
+bool starts_record(const Pieces& p, const std::string& item) {
+  if (p.formatted ? item.size() < 9 : item.size() != 24) return false;
+  return item.find_first_not_of(' ', 0) < 8;
+}
+
+// ---- The mutator
+
+class Mutator {
+ public:
+  explicit Mutator(std::uint32_t seed) : rng_(seed) {}
+
+  // Applies one to three mutations to a file's bytes; returns what they were.
+  std::string mutate(std::string& bytes, bool formatted) {
+    std::string done;
+    int count = 1 + pick(3);
+    for (int m = 0; m < count; ++m) {
+      if (!done.empty()) done += ", ";
+      done += once(bytes, formatted);
+    }
+    return done;
+  }
+
+ private:
+  int pick(int n) { return n <= 0 ? 0 : static_cast<int>(rng_() % static_cast<std::uint32_t>(n)); }
+
+  std::size_t pick_index(std::size_t n) { return n == 0 ? 0 : rng_() % n; }
+
+  // The index of a random record's first piece; items.size() when there is none.
+  std::size_t pick_record(const Pieces& p) {
+    std::vector<std::size_t> starts;
+    for (std::size_t i = 0; i < p.items.size(); ++i)
+      if (starts_record(p, p.items[i])) starts.push_back(i);
+    return starts.empty() ? p.items.size() : starts[pick_index(starts.size())];
+  }
+
+  // One past the last piece of the record that begins at first.
+  static std::size_t record_end(const Pieces& p, std::size_t first) {
+    std::size_t end = first + 1;
+    while (end < p.items.size() && !starts_record(p, p.items[end])) ++end;
+    return end;
+  }
+
+  std::string once(std::string& bytes, bool formatted) {
+    Pieces p = split(bytes, formatted);
+    switch (pick(9)) {
+      case 0: {  // flip bytes
+        int n = 1 + pick(8);
+        for (int k = 0; k < n && !bytes.empty(); ++k)
+          bytes[pick_index(bytes.size())] ^= static_cast<char>(1 + pick(255));
+        return "flipped " + std::to_string(n) + " bytes";
+      }
+      case 1: {  // cut a line or record piece
+        if (p.items.empty()) return "nothing to cut";
+        std::size_t at = pick_index(p.items.size());
+        p.items.erase(p.items.begin() + static_cast<std::ptrdiff_t>(at));
+        bytes = join(p);
+        return "cut piece " + std::to_string(at);
+      }
+      case 2: {  // the file cut short
+        std::size_t at = pick_index(bytes.size());
+        bytes.resize(at);
+        return "file cut at byte " + std::to_string(at);
+      }
+      case 3: {  // a record renamed
+        std::size_t at = pick_record(p);
+        if (at == p.items.size()) return "no record to rename";
+        std::string name = new_name();
+        p.items[at].replace(0, 8, name);
+        bytes = join(p);
+        return "record at piece " + std::to_string(at) + " renamed " + name;
+      }
+      case 4: {  // a value made NaN, infinite, huge or garbage
+        if (p.items.empty()) return "no value";
+        std::size_t at = pick_index(p.items.size());
+        int field = pick(4);
+        std::string what = bad_value(p, p.items[at], field);
+        bytes = join(p);
+        return "value " + std::to_string(field + 1) + " of piece " + std::to_string(at) + " set to " + what;
+      }
+      case 5: {  // IEND dropped
+        for (std::size_t i = 0; i < p.items.size(); ++i) {
+          if (p.items[i].starts_with("IEND ")) {
+            p.items.erase(p.items.begin() + static_cast<std::ptrdiff_t>(i), p.items.begin() +
+                                                                                 static_cast<std::ptrdiff_t>(record_end(p, i)));
+            bytes = join(p);
+            return "IEND dropped";
+          }
+        }
+        return "no IEND";
+      }
+      case 6: {  // a record duplicated, next to itself or elsewhere
+        std::size_t at = pick_record(p);
+        if (at == p.items.size()) return "no record to duplicate";
+        std::size_t end = record_end(p, at);
+        std::vector<std::string> copy(p.items.begin() + static_cast<std::ptrdiff_t>(at),
+                                      p.items.begin() + static_cast<std::ptrdiff_t>(end));
+        std::size_t to = pick(2) == 0 ? end : pick_index(p.items.size() + 1);
+        p.items.insert(p.items.begin() + static_cast<std::ptrdiff_t>(to), copy.begin(), copy.end());
+        bytes = join(p);
+        return "record at piece " + std::to_string(at) + " duplicated to " + std::to_string(to);
+      }
+      case 7:  // a broken frame: length marks, or the length of a text line
+        return formatted ? bad_line(p, bytes) : bad_mark(p, bytes);
+      default: {  // a count made huge: values 2 to 4 of a record
+        std::size_t at = pick_record(p);
+        if (at == p.items.size()) return "no record for a count";
+        int field = 1 + pick(3);
+        float huge = std::array<float, 4>{1e9F, 2147483648.0F, 65536.0F, 1025.0F}[pick_index(4)];
+        set_value(p, p.items[at], field, huge, "");
+        bytes = join(p);
+        return "count " + std::to_string(field + 1) + " of piece " + std::to_string(at) + " set to " +
+               std::to_string(huge);
+      }
+    }
+  }
+
+  // A record name: another name of the table, one the card layer treats specially, or garbage.
+  std::string new_name() {
+    static constexpr std::array<std::string_view, 6> special = {"BEWALO1 ", "BNWALO  ", "TDSETNAM", "        ",
+                                                                "TDXX    ", "G%&/()= "};
+    if (pick(4) == 0) return std::string(special[pick_index(special.size())]);
+    return std::string(record_name(1 + pick(kRecordNames)));
+  }
+
+  static void set_value(Pieces& p, std::string& item, int field, float value, std::string_view text) {
+    if (p.formatted) {
+      if (item.size() < 72) item.resize(72, ' ');
+      std::string f(16, ' ');
+      if (text.empty()) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%16.8E", static_cast<double>(value));
+        f = std::string(buf).substr(0, 16);
+      } else {
+        f.replace(16 - text.size(), text.size(), text);
+      }
+      item.replace(8 + 16 * static_cast<std::size_t>(field), 16, f);
+    } else if (item.size() >= 8 + 4 * static_cast<std::size_t>(field + 1)) {
+      std::memcpy(item.data() + 8 + 4 * field, &value, 4);
+    }
+  }
+
+  std::string bad_value(Pieces& p, std::string& item, int field) {
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    const std::array<float, 13> reals = {std::numeric_limits<float>::quiet_NaN(), inf, -inf, 1e30F, -1e30F,
+                                         3e9F, -3e9F, 16777217.0F, 0.0F, -1.0F, 0.5F, 70.0F, 1000.0F};
+    if (p.formatted && pick(3) == 0) {
+      static constexpr std::array<std::string_view, 7> texts = {"NaN", "1.0+100", "-1.0-100", "1.2.3",
+                                                                "ABCDEFGH", "99999999999999", "1E"};
+      std::string_view text = texts[pick_index(texts.size())];
+      set_value(p, item, field, 0.0F, text);
+      return std::string(text);
+    }
+    float value = reals[pick_index(reals.size())];
+    set_value(p, item, field, value, "");
+    return std::to_string(value);
+  }
+
+  // Formatted: a line cut short, made too long, or given a carriage return.
+  std::string bad_line(Pieces& p, std::string& bytes) {
+    if (p.items.empty()) return "no line";
+    std::size_t at = pick_index(p.items.size());
+    std::string& line = p.items[at];
+    std::string what;
+    switch (pick(3)) {
+      case 0:
+        line.resize(pick_index(line.size() + 1));
+        what = "cut to " + std::to_string(line.size()) + " columns";
+        break;
+      case 1:
+        line.append(1 + pick(200), '9');
+        what = "made " + std::to_string(line.size()) + " columns long";
+        break;
+      default:
+        line.insert(pick_index(line.size() + 1), "\r");
+        what = "given a carriage return";
+        break;
+    }
+    bytes = join(p);
+    return "line " + std::to_string(at) + " " + what;
+  }
+
+  // Unformatted: the leading or trailing length mark of a record made huge, negative, zero or off
+  // by a few bytes.
+  std::string bad_mark(Pieces& p, std::string& bytes) {
+    if (p.items.empty()) return "no record";
+    std::size_t at = pick_index(p.items.size());
+    std::size_t offset = 0;
+    for (std::size_t i = 0; i < at; ++i) offset += 8 + p.items[i].size();
+    const auto length = static_cast<std::uint32_t>(p.items[at].size());
+    const std::array<std::uint32_t, 6> marks = {0x7fffffffU, 0xffffffffU, 0U, length + 1, length - 1, length + 24};
+    std::uint32_t mark = marks[pick_index(marks.size())];
+    bool trailing = pick(2) == 0;
+    std::size_t where = trailing ? offset + 4 + length : offset;
+    bytes = join(p);
+    std::memcpy(bytes.data() + where, &mark, 4);
+    return std::string(trailing ? "trailing" : "leading") + " mark of record " + std::to_string(at) + " set to " +
+           std::to_string(mark);
+  }
+
+  std::mt19937 rng_;
+};
+
+// ---- The test
+
+class ReaderFuzz : public pgtest::InSuperelement<kType> {
+ protected:
+  void SetUp() override {
+    pgtest::InSuperelement<kType>::SetUp();
+    set_log_comment_hook(collect);
+    set_emergency_save_hook(on_stop);
+    signal(SIGALRM, on_hang);
+  }
+  void TearDown() override {
+    alarm(0);
+    signal(SIGALRM, SIG_DFL);
+    pgtest::InSuperelement<kType>::TearDown();
+  }
+
+  static bool issued(std::string_view text) {
+    for (const std::string& line : issued_lines())
+      if (line.find(text) != std::string::npos) return true;
+    return false;
+  }
+
+  // Reads the file at path in mode into a fresh superelement kType; checks what every reading must
+  // satisfy, and deletes the superelement again.
+  void read(const std::string& path, bool formatted, int mode, bool& result) {
+    UnitOpen how;
+    how.form = formatted ? UnitForm::Formatted : UnitForm::Unformatted;
+    how.status = UnitStatus::Old;
+    how.read_only = true;
+    ASSERT_EQ(unit_open(kReadUnit, path, how), 0);
+    reset_card_reader();
+    issued_lines().clear();
+    bool fatal = true;
+    result = true;
+    alarm(kWatchdogSeconds);
+    REASEL(mode, kTolerance, kReadUnit, kType, formatted, result, fatal);
+    alarm(0);
+    unit_close(kReadUnit);
+
+    bool reported = false;
+    for (std::string_view text : kFailureTexts) reported = reported || issued(text);
+    EXPECT_FALSE(fatal && result) << "a fatal reading reported as read";
+    EXPECT_FALSE(!result && !reported) << "a failed reading without a message saying so";
+    EXPECT_FALSE(result && issued("NEAR LINE")) << "a record error in a reading reported as read";
+
+    int status = -99;
+    CURSEL(-1, 0, status);
+    ASSERT_EQ(status, 0);
+    DELSEL(kType, 0, status);
+    ASSERT_EQ(status, 0) << "the superelement read cannot be deleted";
+    NEWSEL(kType, 0, status);
+    ASSERT_EQ(status, 0);
+    select();
+  }
+
+  testkit::TempDir files_{"fuzz"};
+};
+
+TEST_F(ReaderFuzz, DamagedFilesAreRefusedWithAMessage) {
+  struct Base {
+    ifgen::ElementKind kind;
+    bool formatted;
+    bool dependencies;
+    bool text;
+  };
+  const std::array<Base, 4> bases = {{{ifgen::ElementKind::Shell4, true, true, false},
+                                      {ifgen::ElementKind::Shell4, false, false, true},
+                                      {ifgen::ElementKind::Solid8, true, false, true},
+                                      {ifgen::ElementKind::Solid8, false, true, false}}};
+  constexpr std::array<int, 2> modes = {11, 1};  // the modes READ passes
+  const long seed = env_number("KORVAL_FUZZ_SEED", kSeed);
+  Mutator mutator(static_cast<std::uint32_t>(seed));
+  const long cases_per_base = env_number("KORVAL_FUZZ_CASES", kCasesPerBase);
+  int case_number = 0, refused = 0;
+  for (std::size_t b = 0; b < bases.size(); ++b) {
+    ifgen::GridSpec spec;
+    spec.type = kType;
+    spec.kind = bases[b].kind;
+    spec.formatted = bases[b].formatted;
+    spec.dependencies = bases[b].dependencies;
+    spec.text = bases[b].text;
+    spec.nx = 3;
+    spec.ny = 2;
+    spec.nz = 2;
+    const std::string base_path = files_.file("BASE" + std::to_string(b) + ".FEM");
+    ASSERT_EQ(ifgen::write_grid_file(spec, base_path, kReadUnit), 0);
+    const std::string original = testkit::slurp(base_path);
+
+    // The file as generated reads without an error.
+    note_case("base " + std::to_string(b) + " unchanged", base_path, "fuzz-stop-base.FEM");
+    bool result = false;
+    read(base_path, spec.formatted, 11, result);
+    ASSERT_TRUE(result) << "base " << b << " does not read";
+
+    const std::string path = files_.file("CASE.FEM");
+    for (long k = 0; k < cases_per_base; ++k, ++case_number) {
+      std::string bytes = original;
+      std::string what = mutator.mutate(bytes, spec.formatted);
+      int mode = modes[static_cast<std::size_t>(case_number) % modes.size()];
+      testkit::spill(path, bytes);
+      std::string label = "case " + std::to_string(case_number) + " (base " + std::to_string(b) + ", mode " +
+                          std::to_string(mode) + ": " + what + ")";
+      SCOPED_TRACE(label);
+      note_case(label, path, "fuzz-stop-" + std::to_string(seed) + "-" + std::to_string(case_number) + ".FEM");
+      read(path, spec.formatted, mode, result);
+      if (HasFatalFailure()) return;
+      if (!result) ++refused;
+    }
+  }
+  // The mutations reach the readers' checks: most damaged files are refused.
+  std::fprintf(stderr, "DEBUG refused %d of %d\n", refused, case_number);
+  EXPECT_GT(refused, case_number / 2);
+}
+
+}  // namespace
+}  // namespace korval
