@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "support/files.h"
 #include "support/fixtext.h"
 #include "support/messages.h"
 #include "support/stops.h"
@@ -54,6 +55,19 @@ void KRVMSG(int number) {
     return;
   }
   for (int k = 0; k < m->count; ++k) MSGPUT(m->lines[static_cast<std::size_t>(k)]);
+}
+
+// Message -5 for a file that did not open.
+void report_open_failure(std::string_view kind, std::string_view prefix, std::string_view name,
+                         std::string_view extension, int iostat) {
+  constexpr std::size_t kFullNameWidth = 530;
+  std::string full(kFullNameWidth, ' ');
+  FILNAM(prefix, name, extension, full);
+  KRVMSG(-5);
+  MSGTXT(kind);
+  MSGTXT(fixtext::trim(full));
+  MSGOPR(iostat);
+  MSGUSE(-1);
 }
 
 // Copies menu -number into the caller's title and alternative fields, with its count and default.

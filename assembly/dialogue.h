@@ -17,6 +17,11 @@ namespace korval {
 // message, is an illegal-use report naming "KRVMSG".
 void KRVMSG(int number);
 
+// Issues message -5 for a file that did not open: the kind ("MODEL", "INTERFACE"), the full name
+// prefix + name + extension and the text of the I/O status.
+void report_open_failure(std::string_view kind, std::string_view prefix, std::string_view name,
+                         std::string_view extension, int iostat);
+
 // Copies menu -number: its title into title (cut or padded to title_length), its alternatives into
 // the first slots of alternatives (each cut or padded to alternative_width), their count and the
 // default (0 none). Messages -11 to -14 and a system error "KRVNXA" on misuse; a count above

@@ -75,7 +75,6 @@ constexpr int kPlotColour = 157;
 constexpr int kFirstTolerance = 201;    // 201-204
 
 constexpr int kNameWidth = 260;
-constexpr int kFullNameWidth = 530;
 constexpr int kPictureSettings = 25;
 constexpr int kAdministrationValues = 100;
 constexpr int kStartupCommands = 100000;
@@ -344,18 +343,6 @@ int read_old_model_state(std::int32_t& open, std::int32_t& windup) {
   if (status != 0) return status;
   for (const auto& [parameter, setting] : kSizesFromPicture) PUTR(parameter, GPIREA(setting));
   return 0;
-}
-
-// Message -5 for a file of kind ("MODEL" or "LOG") that did not open.
-void report_open_failure(std::string_view kind, std::string_view prefix, std::string_view name,
-                         std::string_view extension, int iostat) {
-  std::string full(kFullNameWidth, ' ');
-  FILNAM(prefix, name, extension, full);
-  KRVMSG(-5);
-  MSGTXT(kind);
-  MSGTXT(fixtext::trim(full));
-  MSGOPR(iostat);
-  MSGUSE(-1);
 }
 
 // Closes the model file: the pool's buffers of it written back (CLSFIL), the unit closed (CLSOPT)

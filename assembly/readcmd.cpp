@@ -25,10 +25,9 @@ constexpr int kInterfaceExtension = 14;
 constexpr int kReadUnit = 106;
 constexpr int kUnitVectorTolerance = 202;
 
-// Widths of the text parameters, and of a full file name.
+// Widths of the text parameters.
 constexpr int kPrefixWidth = 260;
 constexpr int kExtensionWidth = 10;
-constexpr int kFullNameWidth = 530;
 
 // The READ menu and its alternatives.
 constexpr int kReadMenu = -103;
@@ -53,17 +52,6 @@ InterfaceFile interface_file(int type) {
   GETC(kInterfaceExtension, file.extension, kExtensionWidth);
   file.name = std::string(fixtext::trim(file.name)) + std::to_string(type);
   return file;
-}
-
-// Message -5 for the interface file that did not open.
-void report_open_failure(const InterfaceFile& file, int iostat) {
-  std::string full(kFullNameWidth, ' ');
-  FILNAM(file.prefix, file.name, file.extension, full);
-  KRVMSG(-5);
-  MSGTXT("INTERFACE");
-  MSGTXT(fixtext::trim(full));
-  MSGOPR(iostat);
-  MSGUSE(-1);
 }
 
 // Creates superelement type, makes it current and reads it from the interface file open on unit;
@@ -125,7 +113,7 @@ void READCM(int /*input_mode*/, int& status) {
     int iostat = 0;
     OPNUNI(unit, file.prefix, file.name, file.extension, "OLD", "FORMATTED", iostat);
     if (iostat != 0) {
-      report_open_failure(file, iostat);
+      report_open_failure("INTERFACE", file.prefix, file.name, file.extension, iostat);
       NEWTRY(1);
       continue;
     }

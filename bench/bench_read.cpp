@@ -23,6 +23,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -36,6 +37,7 @@
 #include "modeldb/togrim.h"
 #include "support/files.h"
 #include "support/messages.h"
+#include "support/stops.h"
 #include "support/units.h"
 #include "tests/ifgen/ifgen.h"
 
@@ -46,7 +48,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kReadUnit = 10;
-constexpr int kType = 1;
+constexpr int kType = 1;  // the superelement that bench::open_model makes
 constexpr int kBuffers = 150;  // the program's default pool
 constexpr float kTolerance = 0.001F;
 constexpr int kMode = 11;  // record group 1, no progress report: what READ passes
@@ -73,8 +75,19 @@ std::vector<Clock::time_point>& pass_starts() {
   return starts;
 }
 
+// The message lines of the present read, shown when the program stops.
+std::vector<std::string>& issued() {
+  static std::vector<std::string> lines;
+  return lines;
+}
+
 void note_message(int, std::string_view text) {
   if (text.find("READING PASS") != std::string_view::npos) pass_starts().push_back(Clock::now());
+  issued().emplace_back(text);
+}
+
+void show_messages() {
+  for (const std::string& line : issued()) std::fprintf(stderr, "%s\n", line.c_str());
 }
 
 // A fresh program: messages (to the log hook only), the file system with the default pool, the
@@ -88,6 +101,7 @@ void start_program() {
   MSGDSU(2);
   MSGLOG(1, -1);
   set_log_comment_hook(note_message);
+  set_emergency_save_hook(show_messages);
   bench::start_putget(kBuffers, declare_types);
 }
 
@@ -165,24 +179,24 @@ void BM_Read(benchmark::State& state) {
   const std::string model = "READ.MOD";
   double read = 0, save = 0, bare = 0;
   std::vector<double> passes(3, 0.0);
-  long nodes = 0;
+  int nodes = 0;
   for (auto _ : state) {
     bench::remove_model(model);
     start_program();
+    // A new model file with superelement kType current, and its first instance, as READ makes it.
     int status = 0, instance = 0;
     if (!bench::open_model(model, true)) {
       state.SkipWithError("cannot open the model file");
       return;
     }
-    NEWSEL(kType, 0, status);
-    if (status == 0) NEWASU(0, kType, instance, status);
-    if (status == 0) CURSEL(kType, 0, status);
+    NEWASU(0, kType, instance, status);
     if (status != 0 || !open_interface_file(path, formatted)) {
       state.SkipWithError("cannot set up the read");
       return;
     }
 
     pass_starts().clear();
+    issued().clear();
     bool result = false, fatal = false;
     auto begin = Clock::now();
     REASEL(kMode, kTolerance, kReadUnit, kType, formatted, result, fatal);

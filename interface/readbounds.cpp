@@ -27,7 +27,8 @@ constexpr int kDofs = 6;
 
 // Reader messages used here.
 constexpr int kNotEnoughData = 14, kNoDependency = 16, kNoBoundary = 19, kDependentCount = 20,
-              kBadTransformationPair = 22, kHasTransformation = 23, kNoTransformation = 24, kFixationExists = 27;
+              kBadTransformationPair = 22, kHasTransformation = 23, kNoTransformation = 24,
+              kFixationExists = 27;
 
 // Node pointer codes.
 constexpr int kBoundaryCode = 2;

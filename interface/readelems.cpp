@@ -54,15 +54,6 @@ bool details(int g) {
   return g == 2 || g == 3;
 }
 
-// Message 33: the item named by number does not exist; refuses the record at severity.
-void missing(std::string_view item, int number, int severity, bool& record_ok) {
-  REAMSG(-kMissingItem);
-  MSGTXT(item);
-  MSGINT(number);
-  MSGUSE(severity);
-  record_ok = false;
-}
-
 // The three reals of unit vector number; false when there is none.
 bool unit_vector(int number, std::array<float, 3>& vector) {
   int record = IPNONE;
@@ -137,6 +128,44 @@ void new_eccentricity(std::span<const float> values, int count, int kind, const 
   int eccentricity = IPNONE, created = 0;
   NEWECC(number, kind, IPNONE, IPNONE, data, eccentricity, created);
   if (created != 0) put_get_error(created, record_ok, status);
+}
+
+// An item that GELREF1 attaches to an element or to its nodes: the name message 33 gives it, its
+// field name, pointer code and lookup by number, and for per-node items the maker of a new one for a
+// list entry 0 (none for sections) and the severity of a missing list entry.
+struct NodeItem {
+  std::string_view name;
+  std::string_view field;
+  int code;
+  void (*find)(int number, int& record);
+  int (*make)(bool& record_ok, int& status);
+  int list_severity;
+};
+
+constexpr NodeItem kMaterial{"MATERIAL", "MATNO", kMaterialCode, GIPMAT, nullptr, 1};
+// The composite plate data of number (the geometry of element types 34 and 35).
+void find_plate(int number, int& record) {
+  GIPGSW(kCompositePlate, number, record);
+}
+
+constexpr NodeItem kPlate{"PLATE", "GEONO", kCompositeCode, find_plate, nullptr, 1};
+constexpr NodeItem kSection{"SECTION", "GEONO", kSectionCode, GIPSCT, nullptr, 1};
+constexpr NodeItem kFixations{"FIXATION", "FIXNO", kFixationCode, GIPHNG, dummy_fixation, 2};
+constexpr NodeItem kEccentricities{"ECCENTRICITY", "ECCNO", kEccentricityCode, GIPECC, zero_eccentricity, 1};
+constexpr NodeItem kTransformation{"TRANSFORMATION", "TRANSNO", kTransformationCode, GIPTRN, nullptr, 1};
+
+// The item of number; IPNONE after message 33 at severity when there is none.
+int find_item(const NodeItem& item, int number, int severity, bool& record_ok) {
+  int record = IPNONE;
+  item.find(number, record);
+  if (record == IPNONE) record_error(kMissingItem, item.name, number, severity, record_ok);
+  return record;
+}
+
+// Stores item number in the element itself; a missing one is reported.
+void attach(int element, const NodeItem& item, int number, bool& record_ok) {
+  int record = find_item(item, number, 1, record_ok);
+  if (record != IPNONE) PELIP(element, 0, item.code, record);
 }
 
 }  // namespace
@@ -228,98 +257,44 @@ void RGELRF(int group, std::span<float> values, int count, bool& record_ok, int&
 
   RecordValues record_values(values, count);
   int next = 13;  // the next list value
-  // Reads the list entries of every node into one, calling use(node position, entry) for each;
-  // false when the record ends early.
-  auto each_entry = [&](std::string_view field, auto&& use) {
+  // The per-node list of item, one entry per node position: above 0 the item of that number, 0 a
+  // new one where item makes them, below 0 none. False when the record ends early or the reading
+  // must stop.
+  auto take_list = [&](const NodeItem& item) {
     for (int position = 1; position <= nodes; ++position) {
       int entry = 0;
-      if (!record_values.get_integer(next++, field, entry, record_ok, status)) return false;
-      use(position, entry);
+      if (!record_values.get_integer(next++, item.field, entry, record_ok, status)) return false;
+      if (entry < 0 || (entry == 0 && item.make == nullptr)) continue;
+      int record =
+          entry == 0 ? item.make(record_ok, status) : find_item(item, entry, item.list_severity, record_ok);
+      if (status != 0) return false;
+      if (record != IPNONE) PELIP(element, position, item.code, record);
     }
     return true;
   };
+  // Item number for every node of the element; a missing one is reported.
+  auto take_for_all = [&](const NodeItem& item, int number) {
+    int record = find_item(item, number, 1, record_ok);
+    for (int position = 1; record != IPNONE && position <= nodes; ++position)
+      PELIP(element, position, item.code, record);
+  };
 
   if (details(group)) {
-    if (material != 0) {
-      int record = IPNONE;
-      GIPMAT(material, record);
-      if (record == IPNONE)
-        missing("MATERIAL", material, 1, record_ok);
-      else
-        PELIP(element, 0, kMaterialCode, record);
-    }
-
-    if (geometry > 0 && (type == 34 || type == 35)) {
-      int plate = IPNONE;
-      GIPGSW(kCompositePlate, geometry, plate);
-      if (plate == IPNONE)
-        missing("PLATE", geometry, 1, record_ok);
-      else
-        PELIP(element, 0, kCompositeCode, plate);
-    } else if (geometry > 0) {
-      int section = IPNONE;
-      GIPSCT(geometry, section);
-      if (section == IPNONE)
-        missing("SECTION", geometry, 1, record_ok);
-      else
-        PELIP(element, 0, kSectionCode, section);
-    } else if (geometry < 0) {
-      bool whole = each_entry("GEONO", [&](int position, int entry) {
-        if (entry <= 0) return;
-        int section = IPNONE;
-        GIPSCT(entry, section);
-        if (section == IPNONE)
-          missing("SECTION", entry, 1, record_ok);
-        else
-          PELIP(element, position, kSectionCode, section);
-      });
-      if (!whole) return;
-    }
-
-    // A fixation for the whole element is kept at each of its nodes, as a list would give it.
-    if (fixation > 0) {
-      int hinge = IPNONE;
-      GIPHNG(fixation, hinge);
-      if (hinge == IPNONE)
-        missing("FIXATION", fixation, 1, record_ok);
-      else
-        for (int position = 1; position <= nodes; ++position) PELIP(element, position, kFixationCode, hinge);
-    } else if (fixation < 0) {
-      bool whole = each_entry("FIXNO", [&](int position, int entry) {
-        if (entry < 0 || status != 0) return;
-        int hinge = IPNONE;
-        if (entry == 0) {
-          hinge = dummy_fixation(record_ok, status);
-        } else {
-          GIPHNG(entry, hinge);
-          if (hinge == IPNONE) missing("FIXATION", entry, 2, record_ok);
-        }
-        if (hinge != IPNONE) PELIP(element, position, kFixationCode, hinge);
-      });
-      if (!whole || status != 0) return;
-    }
-
-    if (eccentricity > 0) {
-      int record = IPNONE;
-      GIPECC(eccentricity, record);
-      if (record == IPNONE)
-        missing("ECCENTRICITY", eccentricity, 1, record_ok);
-      else
-        for (int position = 1; position <= nodes; ++position) PELIP(element, position, kEccentricityCode, record);
-    } else if (eccentricity < 0) {
-      bool whole = each_entry("ECCNO", [&](int position, int entry) {
-        if (entry < 0 || status != 0) return;
-        int record = IPNONE;
-        if (entry == 0) {
-          record = zero_eccentricity(record_ok, status);
-        } else {
-          GIPECC(entry, record);
-          if (record == IPNONE) missing("ECCENTRICITY", entry, 1, record_ok);
-        }
-        if (record != IPNONE) PELIP(element, position, kEccentricityCode, record);
-      });
-      if (!whole || status != 0) return;
-    }
+    if (material != 0) attach(element, kMaterial, material, record_ok);
+    if (geometry > 0)
+      attach(element, type == 34 || type == 35 ? kPlate : kSection, geometry, record_ok);
+    else if (geometry < 0 && !take_list(kSection))
+      return;
+    // One fixation or eccentricity for the whole element goes to each of its nodes, as a list would
+    // give it.
+    if (fixation > 0)
+      take_for_all(kFixations, fixation);
+    else if (fixation < 0 && !take_list(kFixations))
+      return;
+    if (eccentricity > 0)
+      take_for_all(kEccentricities, eccentricity);
+    else if (eccentricity < 0 && !take_list(kEccentricities))
+      return;
   }
 
   if (type == 10 || type == 16 || type == 17) {
@@ -348,33 +323,27 @@ void RGELRF(int group, std::span<float> values, int count, bool& record_ok, int&
     }
     return;
   }
-  if (transformation > 0) {
-    int record = IPNONE;
-    GIPTRN(transformation, record);
-    if (record == IPNONE)
-      missing("TRANSFORMATION", transformation, 1, record_ok);
-    else
-      PELIP(element, 0, kTransformationCode, record);
-  } else if (transformation == -1 && details(group)) {
+  if (transformation > 0)
+    attach(element, kTransformation, transformation, record_ok);
+  else if (transformation == -1 && details(group))
     record_error(kSeveralTransformations, kError, record_ok);
-  }
 }
 
 // GECCEN: creates an eccentricity of kind 1 with the vector of values 2-4.
 void RGECCN(int, std::span<const float> values, int count, bool& record_ok, int& status) {
-  const std::array<float, 6> data{record_value(values, count, 2), record_value(values, count, 3),
-                                  record_value(values, count, 4), 0.0F, 0.0F, 0.0F};
+  std::array<float, 6> data{};
+  for (int k = 2; k <= 4; ++k) data[static_cast<std::size_t>(k - 2)] = record_value(values, count, k);
   new_eccentricity(values, count, 1, data, record_ok, status);
 }
 
 // GECC: creates an eccentricity of kind 4: form 1 gives the single component of value 3 as the
 // third, any other form the vector of values 3-5.
 void RGECC(int, std::span<const float> values, int count, bool& record_ok, int& status) {
-  const bool single = round_value(record_value(values, count, 2)) == 1;
-  const float v3 = record_value(values, count, 3);
-  const std::array<float, 6> data = single ? std::array<float, 6>{0.0F, 0.0F, v3, 0.0F, 0.0F, 0.0F}
-                                           : std::array<float, 6>{v3, record_value(values, count, 4),
-                                                                  record_value(values, count, 5), 0.0F, 0.0F, 0.0F};
+  std::array<float, 6> data{};
+  if (round_value(record_value(values, count, 2)) == 1)
+    data[2] = record_value(values, count, 3);
+  else
+    for (int k = 3; k <= 5; ++k) data[static_cast<std::size_t>(k - 3)] = record_value(values, count, k);
   new_eccentricity(values, count, 4, data, record_ok, status);
 }
 

@@ -44,7 +44,8 @@ constexpr int kNodeExists = -1020;
 // The six values of a record that carries one per degree of freedom of the node, from value first
 // on: six values without a boundary-condition record, else one per entry that is not -1 (the
 // entries that are -1 get 0). taken receives the number of values used.
-std::array<float, kDofs> per_dof_values(int node, std::span<const float> values, int count, int first, int& taken) {
+std::array<float, kDofs> per_dof_values(int node, std::span<const float> values, int count, int first,
+                                        int& taken) {
   std::array<float, kDofs> result{};
   int record = node_boundary(node);
   DofCodes codes{};
@@ -112,13 +113,18 @@ float record_value(std::span<const float> values, int count, int k) {
   return values[static_cast<std::size_t>(k - 1)];
 }
 
-// Message 18 with the field name and an integer value.
-void illegal_value(std::string_view field, int value, int severity, bool& record_ok) {
-  REAMSG(-kIllegalValue);
-  MSGTXT(field);
+// Message number filled with a text and an integer, at severity; refuses the record.
+void record_error(int number, std::string_view text, int value, int severity, bool& record_ok) {
+  REAMSG(-number);
+  MSGTXT(text);
   MSGINT(value);
   MSGUSE(severity);
   record_ok = false;
+}
+
+// Message 18 with the field name and an integer value.
+void illegal_value(std::string_view field, int value, int severity, bool& record_ok) {
+  record_error(kIllegalValue, field, value, severity, record_ok);
 }
 
 // Value k as an integer; a NaN or out-of-range value is message 18 with the value as a real.

@@ -92,10 +92,11 @@ bool read_record_piece(std::span<float> values, int& count, bool& record_ok, int
 // Value k (from 1) of a record; 0 beyond the values held, as the zeros a writer pads records with.
 float record_value(std::span<const float> values, int count, int k);
 
-// Issues reader message number at severity: with no field filled, or with its first field filled
-// with value.
+// Issues reader message number at severity: with no field filled, with its first field filled with
+// value, or with a text and then value.
 void record_error(int number, int severity, bool& record_ok);
 void record_error(int number, int value, int severity, bool& record_ok);
+void record_error(int number, std::string_view text, int value, int severity, bool& record_ok);
 
 // A put/get creation that failed with pg_status: the record is refused, and a full directory (-12)
 // is also handed on in status, which stops the reading; an "exists" answer is the record's fault only.

@@ -80,9 +80,9 @@ TEST_F(Bounds, BnbcdGivesCodesPerDegreeOfFreedom) {
     int count;
     const char* said;
   } refused[] = {
-      {{3, 3, 1, 1, 1}, 8, "OF: NDOF "},        // node 3 has six
+      {{3, 3, 1, 1, 1}, 8, "OF: NDOF "},           // node 3 has six
       {{2, 6, 1, 1, 1, 1, 1, 1}, 8, "OF: NDOF "},  // node 2 has three
-      {{2, 1, 4}, 4, "OF: NDOF "},             // and fewer would leave entries unread
+      {{2, 1, 4}, 4, "OF: NDOF "},                 // and fewer would leave entries unread
       {{3, 6, 1, 1}, 4, "NOT ENOUGH DATA"},
       {{9, 6, 1, 1, 1, 1, 1, 1}, 8, "NODENO=       9 DOES NOT EXIST"},
       {{3, 6, 1, 1, kNaN, 1, 1, 1}, 8, "OF: BCCODE "},

@@ -20,9 +20,9 @@ using namespace korval::rdtest;
 namespace {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kShell = 24;  // four nodes
+constexpr float kShell = 24;   // four nodes
 constexpr float kSpring = 10;  // two nodes, no local system
-constexpr float kBeam = 15;   // two nodes, z-vectors from unit vectors
+constexpr float kBeam = 15;    // two nodes, z-vectors from unit vectors
 
 class Elements : public Records {
  protected:
@@ -58,9 +58,10 @@ class Elements : public Records {
 
   // A GELREF1 record for element n: material, geometry, fixation, eccentricity, transformation,
   // then the lists.
-  static std::vector<float> gelref(float n, float material, float geometry, float fixation, float eccentricity,
-                                   float transformation, std::vector<float> lists = {}) {
-    std::vector<float> values{n, material, 0, 0, 0, 0, 0, 0, geometry, fixation, eccentricity, transformation};
+  static std::vector<float> gelref(float n, float material, float geometry, float fixation,
+                                   float eccentricity, float transformation, std::vector<float> lists = {}) {
+    std::vector<float> values{
+        n, material, 0, 0, 0, 0, 0, 0, geometry, fixation, eccentricity, transformation};
     values.insert(values.end(), lists.begin(), lists.end());
     return values;
   }
@@ -247,7 +248,8 @@ TEST_F(Elements, GelrefGivesBeamsTheirUnitVectors) {
   struct Expect {
     int element, position;
     std::array<float, 3> vector;
-  } expected[] = {{1, 1, {0, 0, 1}}, {1, 2, {0, 0, 1}}, {2, 1, {0, 1, 0}}, {2, 2, {0, 0, 1}}, {3, 1, {0, 0, 0}}};
+  } expected[] = {
+      {1, 1, {0, 0, 1}}, {1, 2, {0, 0, 1}}, {2, 1, {0, 1, 0}}, {2, 2, {0, 0, 1}}, {3, 1, {0, 0, 0}}};
   for (const Expect& e : expected) {
     std::array<float, 3> vector{};
     GELZVC(element(e.element), e.position, vector);

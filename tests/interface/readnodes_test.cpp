@@ -54,7 +54,7 @@ TEST_F(NodeRecords, GnodeDegreesOfFreedomGiveTheBoundaryCodes) {
     float ndof, code;
     DofCodes codes;
   } cases[] = {
-      {6, 123, none},                   // six degrees of freedom: no record, whatever value 4 holds
+      {6, 123, none},  // six degrees of freedom: no record, whatever value 4 holds
       {6, kNaN, none},
       {3, 123, {0, 0, 0, -1, -1, -1}},
       {2, 64, {-1, -1, -1, 0, -1, 0}},  // digits from the last: RX, then RZ
@@ -112,8 +112,16 @@ TEST_F(NodeRecords, GnodeRefusesARepeatedExternalNumber) {
   EXPECT_TRUE(out.said("EXTERNAL NODE NUMBER ALLREADY EXIST"));
   EXPECT_EQ(node_count(), 1);
   EXPECT_EQ(count(50), 0);
-  // The counter went on once more: the next record is out of sequence.
-  EXPECT_FALSE(read(RGNODE, {56, 2, 6, 0}).ok);
+  // The counter went on once more, to 3: record 2 is out of sequence, and record 4 would make node
+  // 2, which is refused without leaving the node behind.
+  EXPECT_TRUE(read(RGNODE, {56, 2, 6, 0}).illegal("NODENO", "2"));
+  out = read(RGNODE, {57, 4, 6, 0});
+  EXPECT_FALSE(out.ok);
+  EXPECT_TRUE(out.illegal("INODE", "2"));
+  EXPECT_EQ(node_count(), 1);
+  int missing = IPNONE;
+  GIPNOD({kType, 1, 57}, missing);
+  EXPECT_EQ(missing, IPNONE);
 }
 
 TEST_F(NodeRecords, BntrcosMakesOrthonormalTransformations) {
@@ -135,7 +143,7 @@ TEST_F(NodeRecords, BntrcosMakesOrthonormalTransformations) {
   } refused[] = {
       {turn, "TRANSFORMATION         3 ALLREADY EXISTS"},
       {{4, 1.1F, 0, 0, 0, 1.1F, 0, 0, 0, 1.1F}, "NOT ORTHONORMAL"},
-      {{4, 1, 0, 0, 1, 0, 0, 0, 0, 1}, "NOT ORTHONORMAL"},   // two equal rows
+      {{4, 1, 0, 0, 1, 0, 0, 0, 0, 1}, "NOT ORTHONORMAL"},  // two equal rows
       {{4, 1, 0, 0, 0, kNaN, 0, 0, 0, 1}, "NOT ORTHONORMAL"},
       {{0, 1, 0, 0, 0, 1, 0, 0, 0, 1}, "OF: ITRANS "},
   };
@@ -186,7 +194,7 @@ TEST_F(NodeRecords, BnincoMakesInitialConditionsPerDegreeOfFreedom) {
       {{8, 2, 0, 0, 2, 3, 1, 1, 1}, "INITIAL VELOCITY ALREADY DEFINED"},
       {{8, 3, 0, 0, 1, 6, 1, 1, 1, 1, 1, 1}, "OF: KIND "},  // no kind: refused, no stop
       {{8, 1, 0, 0, 1, 6, 1, 1}, "NOT ENOUGH DATA"},
-      {{8, 1, 0, 0, 2, 2, 1, 1}, "OF: NDOF "},                 // the node has three
+      {{8, 1, 0, 0, 2, 2, 1, 1}, "OF: NDOF "},  // the node has three
       {{8, 1, 0, 0, 5, 6, 1, 1, 1, 1, 1, 1}, "NODENO=       5"},
   };
   for (const Case& c : refused) {

@@ -33,7 +33,8 @@ struct Outcome {
 
   // Whether a line issued holds text.
   bool said(std::string_view text) const {
-    return std::ranges::any_of(lines, [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    return std::ranges::any_of(lines,
+                               [&](const std::string& l) { return l.find(text) != std::string::npos; });
   }
 
   // Whether message 18 ("ILLEGAL VALUE OF: field = value") was issued for field with value.
@@ -76,11 +77,13 @@ class Records : public pgtest::InSuperelement<kType> {
   // Calls reader with the record of values in the reader's value buffer; count is the number of
   // values rounded up to whole lines of 4 unless given.
   template <typename Values>
-  static Outcome read(Reader<Values> reader, std::initializer_list<float> values, int group = 1, int count = -1) {
+  static Outcome read(Reader<Values> reader, std::initializer_list<float> values, int group = 1,
+                      int count = -1) {
     return read(reader, std::vector<float>(values), group, count);
   }
   template <typename Values>
-  static Outcome read(Reader<Values> reader, const std::vector<float>& values, int group = 1, int count = -1) {
+  static Outcome read(Reader<Values> reader, const std::vector<float>& values, int group = 1,
+                      int count = -1) {
     std::vector<float>& buffer = reader_state().values;
     std::fill(buffer.begin(), buffer.end(), 0.0F);
     std::copy(values.begin(), values.end(), buffer.begin());
@@ -99,8 +102,9 @@ class Records : public pgtest::InSuperelement<kType> {
     for (int code : codes) {
       int digits = 0;
       for (int c = code; c > 0; c /= 10) ++digits;
-      Outcome out = read(RGNODE, {100.0F + i, i, static_cast<float>(code == 0 ? 6 : digits),
-                                  static_cast<float>(code)}, group);
+      Outcome out =
+          read(RGNODE, {100.0F + i, i, static_cast<float>(code == 0 ? 6 : digits), static_cast<float>(code)},
+               group);
       ASSERT_TRUE(out.ok) << code;
       i += 1.0F;
     }
