@@ -65,9 +65,13 @@ int read_superelement(int type, int unit, bool progress, bool& failed) {
   float tolerance = 0.0F;
   GETR(kUnitVectorTolerance, tolerance);
   reset_card_reader();
+  // Every node is created at the origin and then moved to its coordinates: the coordinate index is
+  // kept off during the reading and built once afterwards.
+  NODDST(false);
   bool result = false, fatal = false;
   REASEL(progress ? kProgressMode : kQuietMode, tolerance, unit, type, true, result, fatal);
   failed = !result || fatal;
+  if (!failed) BLDNXZ();
   return 0;
 }
 

@@ -83,6 +83,20 @@ int nodes_of(int type) {
   return nodes;
 }
 
+// The internal number of the node that the coordinate index of superelement type finds at (x, 0, 0);
+// 0 when it finds none. The current superelement is kept.
+int node_found_at(int type, float x) {
+  int before = current_type(), status = 0, node = IPNONE, number = 0;
+  CURSEL(type, 0, status);
+  const float point[3] = {x, 0.0F, 0.0F};
+  float distance = 0.0F;
+  CoordinateScan scan;
+  GIPNXZ(point, node, distance, scan);
+  if (node != IPNONE) GNODID(node, 201, number);
+  CURSEL(before, before == -1 ? -1 : 0, status);
+  return number;
+}
+
 // The numbers of superelements and instance records.
 std::pair<int, int> model_size() {
   int superelements = 0, instances = 0, status = 0;
@@ -105,6 +119,7 @@ TEST_F(Read, AGoodFileBecomesAFirstLevelSuperelement) {
     EXPECT_FALSE(has_text(out, "ILLEGAL"));
     EXPECT_EQ(origin_of(12), kOriginRead);
     EXPECT_EQ(nodes_of(12), 4);
+    EXPECT_EQ(node_found_at(12, 3.0F), 3);  // the coordinate index is built after the reading
     EXPECT_EQ(current_type(), state == ModelState::kNoCurrent ? -1 : 1);
     save_model();
     EXPECT_EQ(logged(), (std::vector<std::string>{" READ 12", " END"}));
