@@ -10,8 +10,9 @@
 //
 // What the figures mean: the benchmark time is REASEL's. pass1_s, pass3_s and
 // pass4_s split it by reading pass (passes start where REASEL issues "READING
-// PASS"; the summary at the end counts to the last pass); save_s is the save of
-// the model file after the read (SAVFIL). bare_s is a loop that only parses
+// PASS"; the summary at the end counts to the last pass); index_s is the
+// building of the coordinate index that READ runs after the read (BLDNXZ),
+// save_s the save of the model file after that (SAVFIL). bare_s is a loop that only parses
 // the same records from the same file (RDCARD, as many passes as REASEL ran,
 // nothing done with the values), and read_over_bare the read's time over it.
 // us_per_node is the read's time per node. Targets: read_over_bare at most 3 at
@@ -48,7 +49,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kReadUnit = 10;
-constexpr int kType = 1;  // the superelement that bench::open_model makes
+constexpr int kType = 1;       // the superelement that bench::open_model makes
 constexpr int kBuffers = 150;  // the program's default pool
 constexpr float kTolerance = 0.001F;
 constexpr int kMode = 11;  // record group 1, no progress report: what READ passes
@@ -177,7 +178,7 @@ void BM_Read(benchmark::State& state) {
     return;
   }
   const std::string model = "READ.MOD";
-  double read = 0, save = 0, bare = 0;
+  double read = 0, index = 0, save = 0, bare = 0;
   std::vector<double> passes(3, 0.0);
   int nodes = 0;
   for (auto _ : state) {
@@ -216,6 +217,10 @@ void BM_Read(benchmark::State& state) {
       return;
     }
 
+    auto indexing = Clock::now();
+    BLDNXZ();  // READ builds the coordinate index once the nodes stand at their places
+    index += bench::seconds_since(indexing);
+
     auto saving = Clock::now();
     SAVFIL();
     save += bench::seconds_since(saving);
@@ -232,13 +237,15 @@ void BM_Read(benchmark::State& state) {
   state.counters["pass1_s"] = passes[0] / runs;
   state.counters["pass3_s"] = passes[1] / runs;
   state.counters["pass4_s"] = passes[2] / runs;
+  state.counters["index_s"] = index / runs;
   state.counters["save_s"] = save / runs;
   state.counters["bare_s"] = bare / runs;
   state.counters["read_over_bare"] = bare > 0 ? read / bare : 0.0;
   state.counters["us_per_node"] = read * 1e6 / (runs * static_cast<double>(nodes));
   read_times()[{n, formatted}] = read / runs;
   auto tenth = read_times().find({n / 10, formatted});
-  if (tenth != read_times().end() && tenth->second > 0) state.counters["over_tenth"] = read / runs / tenth->second;
+  if (tenth != read_times().end() && tenth->second > 0)
+    state.counters["over_tenth"] = read / runs / tenth->second;
 }
 
 void read_sizes(benchmark::internal::Benchmark* b) {

@@ -34,9 +34,11 @@
 
 namespace korval {
 
+TogrimState togrim_state;
+
 namespace {
 
-TogrimState state;
+TogrimState& state = togrim_state;
 
 constexpr int kWords = kRecordWords;
 constexpr int kMaxFixes = 30000;
@@ -265,11 +267,6 @@ void write_back_victim(int b) {
 
 // ---- State and inner routines ----
 
-// The module's state record.
-TogrimState& fs_state() {
-  return state;
-}
-
 // Puts the text of a status code and stops naming routine.
 void fs_stop(std::string_view routine, int code) {
   FILMSG(code);
@@ -287,13 +284,6 @@ void check_backup(std::string_view routine, int backup) {
 std::int32_t& pool_word(int address) {
   if (address < 0 || static_cast<std::size_t>(address) >= state.pool.size()) fs_stop("POOLWD", -22);
   return state.pool[ix(address)];
-}
-
-// The current directory's word k.
-std::int32_t& dir_word(int k) {
-  if (state.current_buffer < 1) fs_stop("DIRWRD", -35);
-  if (k < 1 || k > kWords) fs_stop("DIRWRD", -28);
-  return state.pool[ix(state.current_base + k)];
 }
 
 // The buffer holding a record, 0 none.

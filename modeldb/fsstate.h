@@ -71,8 +71,13 @@ struct TogrimState {
   void (*journal_hook)(int step) = nullptr;       // test seam (journal.h)
 };
 
+// The module's state record (frame.cpp), reached through fs_state().
+extern TogrimState togrim_state;
+
 // The module's state record.
-TogrimState& fs_state();
+inline TogrimState& fs_state() {
+  return togrim_state;
+}
 
 // A table index.
 inline std::size_t ix(int i) {
@@ -103,8 +108,14 @@ void fs_exit(std::string_view routine, bool saved, int code, std::initializer_li
 // Stops naming routine with "BACKUP-FILE NOT IMPLEMENTED." when backup is not -1.
 void check_backup(std::string_view routine, int backup);
 
-// The current directory's word k (1 to 16,384).
-std::int32_t& dir_word(int k);
+// The current directory's word k (1 to 16,384). Inline: every access to model data reads
+// directory words.
+inline std::int32_t& dir_word(int k) {
+  TogrimState& s = fs_state();
+  if (s.current_buffer < 1) fs_stop("DIRWRD", -35);
+  if (k < 1 || k > 16384) fs_stop("DIRWRD", -28);
+  return s.pool[ix(s.current_base + k)];
+}
 
 // The buffer that holds record of unit, 0 when it is not resident.
 int find_buffer(int unit, int record);

@@ -642,13 +642,34 @@ void BLDNXZ() {
     fresh = &cache().companions[key];
     make_cells(*fresh, tolerance);
   }
-  std::unordered_map<int, int> entered;  // entries per bucket so far: the duplicate numbers
+  // The nodes are entered in bucket order (storage order within a bucket, so that every bucket
+  // numbers its duplicates as a storage-order walk would): entering them in storage order touches
+  // the tree's blocks at random and thrashes the buffer pool on a large model.
+  struct Entry {
+    int bucket;
+    int node;
+    Point xyz;
+  };
+  std::vector<Entry> entries;
+  int nodes = 0, keys = 0;
+  CNTNOD(nodes, keys);
+  entries.reserve(static_cast<std::size_t>(std::max(nodes, 0)));
   int node = IPNONE;
   for (GFINOD(node); node != IPNONE;) {
     Point xyz = coordinates_of(node);
-    int bucket = bucket_of(xyz);
-    std::array<std::int32_t, 1> word{bucket};
-    std::array<std::int32_t, 1> value{node};
+    entries.push_back({bucket_of(xyz), node, xyz});
+    int next = IPNONE;
+    GNXNOD(node, next);
+    node = next;
+  }
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const Entry& a, const Entry& b) { return a.bucket < b.bucket; });
+  int duplicate = 0;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const Entry& e = entries[i];
+    duplicate = (i > 0 && entries[i - 1].bucket == e.bucket) ? duplicate + 1 : 1;
+    std::array<std::int32_t, 1> word{e.bucket};
+    std::array<std::int32_t, 1> value{e.node};
     int status = 0;
     PUTBTR(tree_type(), root, word, value, {}, status);
     if (status != 0) {
@@ -656,10 +677,7 @@ void BLDNXZ() {
       pg_status_exit(status, "BLDNXZ");
       SYSERR("BLDNXZ");
     }
-    if (fresh != nullptr) add(*fresh, node, bucket, ++entered[bucket], xyz);
-    int next = IPNONE;
-    GNXNOD(node, next);
-    node = next;
+    if (fresh != nullptr) add(*fresh, e.node, e.bucket, duplicate, e.xyz);
   }
 }
 

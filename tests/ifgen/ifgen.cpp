@@ -21,7 +21,7 @@ constexpr int kTransformation = 1;
 struct Grid {
   int ni, nj, nk;  // nodes per direction (nk = 1 for shells)
   bool solid;
-  int ndof;        // 6 for shells, 3 for solids
+  int ndof;  // 6 for shells, 3 for solids
 };
 
 Grid grid_of(const GridSpec& spec) {
@@ -41,9 +41,11 @@ bool dependent(const GridSpec& spec, const Grid& g, int i, int j, int k) {
 // Writes card records through WRCARD, stopping at the first failure.
 class CardWriter {
  public:
-  CardWriter(int unit, bool formatted, int& line_counter) : unit_(unit), formatted_(formatted), lines_(line_counter) {}
+  CardWriter(int unit, bool formatted, int& line_counter)
+      : unit_(unit), formatted_(formatted), lines_(line_counter) {}
 
-  bool write(std::string_view name, std::initializer_list<float> values, std::span<const std::string> text = {}) {
+  bool write(std::string_view name, std::initializer_list<float> values,
+             std::span<const std::string> text = {}) {
     if (status_ != 0) return false;
     std::size_t n = 0;
     for (float v : values) buffer_[n++] = v;
@@ -148,7 +150,9 @@ int write_grid(const GridSpec& spec, int unit, int& line_counter) {
     out.date();
   }
 
-  each_node([&](long n, int, int, int) { return out.write("GNODE", {real(n), real(n), real(g.ndof), code}); });
+  each_node([&](long n, int, int, int) {
+    return out.write("GNODE", {real(n), real(n), real(g.ndof), code});
+  });
   out.write("BNTRCOS", {real(kTransformation), 1, 0, 0, 0, 1, 0, 0, 0, 1});
   each_node([&](long n, int i, int j, int k) {
     return out.write("GCOORD", {real(n), spec.origin[0] + spec.spacing * static_cast<float>(i),
@@ -157,10 +161,12 @@ int write_grid(const GridSpec& spec, int unit, int& line_counter) {
   });
   each_node([&](long n, int i, int j, int k) {
     if (on_boundary(spec, g, i, j, k)) {
-      return g.solid ? out.write("BNBCD", {real(n), 3, 4, 4, 4}) : out.write("BNBCD", {real(n), 6, 4, 4, 4, 4, 4, 4});
+      return g.solid ? out.write("BNBCD", {real(n), 3, 4, 4, 4})
+                     : out.write("BNBCD", {real(n), 6, 4, 4, 4, 4, 4, 4});
     }
     if (dependent(spec, g, i, j, k)) {
-      return g.solid ? out.write("BNBCD", {real(n), 3, 3, 3, 3}) : out.write("BNBCD", {real(n), 6, 3, 3, 3, 0, 0, 0});
+      return g.solid ? out.write("BNBCD", {real(n), 3, 3, 3, 3})
+                     : out.write("BNBCD", {real(n), 6, 3, 3, 3, 0, 0, 0});
     }
     return true;
   });
@@ -184,8 +190,8 @@ int write_grid(const GridSpec& spec, int unit, int& line_counter) {
           ++e;
           auto node = [&](int di, int dj, int dk) { return real(node_number(spec, i + di, j + dj, k + dk)); };
           bool ok = g.solid ? out.write("GELMNT1", {real(e), real(e), type, 0, node(0, 0, 0), node(1, 0, 0),
-                                                    node(1, 1, 0), node(0, 1, 0), node(0, 0, 1), node(1, 0, 1),
-                                                    node(1, 1, 1), node(0, 1, 1)})
+                                                    node(1, 1, 0), node(0, 1, 0), node(0, 0, 1),
+                                                    node(1, 0, 1), node(1, 1, 1), node(0, 1, 1)})
                             : out.write("GELMNT1", {real(e), real(e), type, 0, node(0, 0, 0), node(1, 0, 0),
                                                     node(1, 1, 0), node(0, 1, 0)});
           if (!ok) break;

@@ -38,23 +38,23 @@ int element_type(ElementKind kind);
 // What to generate.
 struct GridSpec {
   bool formatted = true;
-  int type = 1;                          // superelement type carried by IDENT
+  int type = 1;  // superelement type carried by IDENT
   ElementKind kind = ElementKind::Shell4;
-  int nx = 4, ny = 4, nz = 1;            // elements per direction; nz for solids only
+  int nx = 4, ny = 4, nz = 1;  // elements per direction; nz for solids only
   float spacing = 1.0F;
   std::array<float, 3> origin{0.0F, 0.0F, 0.0F};
-  bool elements = true;                  // GELMNT1 and GELREF1 records
-  bool dependencies = false;             // BLDEP records (see above)
-  bool text = false;                     // a TEXT record in place of DATE
+  bool elements = true;       // GELMNT1 and GELREF1 records
+  bool dependencies = false;  // BLDEP records (see above)
+  bool text = false;          // a TEXT record in place of DATE
 };
 
 // Sizes of the superelement a spec gives.
 struct GridCounts {
   long nodes = 0;
-  long elements = 0;     // 0 without element records
+  long elements = 0;  // 0 without element records
   long super_nodes = 0;
   long dependent_nodes = 0;
-  long records = 0;      // card records, IDENT and IEND included
+  long records = 0;  // card records, IDENT and IEND included
 };
 
 // The counts of spec, computed without writing anything.

@@ -96,11 +96,12 @@ int main(int argc, char** argv) {
   if (status != 0) {
     std::string text(80, ' ');
     IOSTXT(status, text);
-    std::fprintf(stderr, "ifgen: cannot write %s: %s\n", output.c_str(), std::string(fixtext::trim(text)).c_str());
+    std::fprintf(stderr, "ifgen: cannot write %s: %s\n", output.c_str(),
+                 std::string(fixtext::trim(text)).c_str());
     return 1;
   }
   ifgen::GridCounts c = ifgen::count_grid(spec);
-  std::printf("%s: %ld nodes (%ld super, %ld dependent), %ld elements, %ld records\n", output.c_str(), c.nodes,
-              c.super_nodes, c.dependent_nodes, c.elements, c.records);
+  std::printf("%s: %ld nodes (%ld super, %ld dependent), %ld elements, %ld records\n", output.c_str(),
+              c.nodes, c.super_nodes, c.dependent_nodes, c.elements, c.records);
   return 0;
 }

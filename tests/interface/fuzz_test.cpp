@@ -98,7 +98,8 @@ void on_stop() {
   const std::vector<std::string>& lines = issued_lines();
   for (std::size_t i = lines.size() > 40 ? lines.size() - 40 : 0; i < lines.size(); ++i)
     std::fprintf(stderr, "%s\n", lines[i].c_str());
-  std::fprintf(stderr, "\nFUZZ FAILURE: the program stopped in %s; input kept as %s\n", current_case, kept.c_str());
+  std::fprintf(stderr, "\nFUZZ FAILURE: the program stopped in %s; input kept as %s\n", current_case,
+               kept.c_str());
 }
 
 void on_hang(int) {
@@ -242,8 +243,8 @@ class Mutator {
       case 5: {  // IEND dropped
         for (std::size_t i = 0; i < p.items.size(); ++i) {
           if (p.items[i].starts_with("IEND ")) {
-            p.items.erase(p.items.begin() + static_cast<std::ptrdiff_t>(i), p.items.begin() +
-                                                                                 static_cast<std::ptrdiff_t>(record_end(p, i)));
+            p.items.erase(p.items.begin() + static_cast<std::ptrdiff_t>(i),
+                          p.items.begin() + static_cast<std::ptrdiff_t>(record_end(p, i)));
             bytes = join(p);
             return "IEND dropped";
           }
@@ -278,8 +279,8 @@ class Mutator {
 
   // A record name: another name of the table, one the card layer treats specially, or garbage.
   std::string new_name() {
-    static constexpr std::array<std::string_view, 6> special = {"BEWALO1 ", "BNWALO  ", "TDSETNAM", "        ",
-                                                                "TDXX    ", "G%&/()= "};
+    static constexpr std::array<std::string_view, 6> special = {"BEWALO1 ", "BNWALO  ", "TDSETNAM",
+                                                                "        ", "TDXX    ", "G%&/()= "};
     if (pick(4) == 0) return std::string(special[pick_index(special.size())]);
     return std::string(record_name(1 + pick(kRecordNames)));
   }
@@ -303,11 +304,22 @@ class Mutator {
 
   std::string bad_value(Pieces& p, std::string& item, int field) {
     constexpr float inf = std::numeric_limits<float>::infinity();
-    const std::array<float, 13> reals = {std::numeric_limits<float>::quiet_NaN(), inf, -inf, 1e30F, -1e30F,
-                                         3e9F, -3e9F, 16777217.0F, 0.0F, -1.0F, 0.5F, 70.0F, 1000.0F};
+    const std::array<float, 13> reals = {std::numeric_limits<float>::quiet_NaN(),
+                                         inf,
+                                         -inf,
+                                         1e30F,
+                                         -1e30F,
+                                         3e9F,
+                                         -3e9F,
+                                         16777217.0F,
+                                         0.0F,
+                                         -1.0F,
+                                         0.5F,
+                                         70.0F,
+                                         1000.0F};
     if (p.formatted && pick(3) == 0) {
-      static constexpr std::array<std::string_view, 7> texts = {"NaN", "1.0+100", "-1.0-100", "1.2.3",
-                                                                "ABCDEFGH", "99999999999999", "1E"};
+      static constexpr std::array<std::string_view, 7> texts = {
+          "NaN", "1.0+100", "-1.0-100", "1.2.3", "ABCDEFGH", "99999999999999", "1E"};
       std::string_view text = texts[pick_index(texts.size())];
       set_value(p, item, field, 0.0F, text);
       return std::string(text);
@@ -349,14 +361,15 @@ class Mutator {
     std::size_t offset = 0;
     for (std::size_t i = 0; i < at; ++i) offset += 8 + p.items[i].size();
     const auto length = static_cast<std::uint32_t>(p.items[at].size());
-    const std::array<std::uint32_t, 6> marks = {0x7fffffffU, 0xffffffffU, 0U, length + 1, length - 1, length + 24};
+    const std::array<std::uint32_t, 6> marks = {0x7fffffffU, 0xffffffffU, 0U,
+                                                length + 1,  length - 1,  length + 24};
     std::uint32_t mark = marks[pick_index(marks.size())];
     bool trailing = pick(2) == 0;
     std::size_t where = trailing ? offset + 4 + length : offset;
     bytes = join(p);
     std::memcpy(bytes.data() + where, &mark, 4);
-    return std::string(trailing ? "trailing" : "leading") + " mark of record " + std::to_string(at) + " set to " +
-           std::to_string(mark);
+    return std::string(trailing ? "trailing" : "leading") + " mark of record " + std::to_string(at) +
+           " set to " + std::to_string(mark);
   }
 
   std::mt19937 rng_;
@@ -465,14 +478,14 @@ TEST_F(ReaderFuzz, DamagedFilesAreRefusedWithAMessage) {
       std::string label = "case " + std::to_string(case_number) + " (base " + std::to_string(b) + ", mode " +
                           std::to_string(mode) + ": " + what + ")";
       SCOPED_TRACE(label);
-      note_case(label, path, "fuzz-stop-" + std::to_string(seed) + "-" + std::to_string(case_number) + ".FEM");
+      note_case(label, path,
+                "fuzz-stop-" + std::to_string(seed) + "-" + std::to_string(case_number) + ".FEM");
       read(path, spec.formatted, mode, result);
       if (HasFatalFailure()) return;
       if (!result) ++refused;
     }
   }
   // The mutations reach the readers' checks: most damaged files are refused.
-  std::fprintf(stderr, "DEBUG refused %d of %d\n", refused, case_number);
   EXPECT_GT(refused, case_number / 2);
 }
 

@@ -61,9 +61,19 @@ TEST_F(GeneratedFile, ReadsBackAsTheGridItDescribes) {
     std::vector<std::array<int, 3>> first_element;  // grid offsets of element 1's nodes
   };
   const std::vector<Case> cases = {
-      {ifgen::ElementKind::Shell4, true, false, {4, 4, 4, 4, 4, 4}, {3, 3, 3, 0, 0, 0}, {0, 0, 0, 0, 0, 0},
+      {ifgen::ElementKind::Shell4,
+       true,
+       false,
+       {4, 4, 4, 4, 4, 4},
+       {3, 3, 3, 0, 0, 0},
+       {0, 0, 0, 0, 0, 0},
        {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}},
-      {ifgen::ElementKind::Solid8, false, true, {4, 4, 4, -1, -1, -1}, {3, 3, 3, -1, -1, -1}, {0, 0, 0, -1, -1, -1},
+      {ifgen::ElementKind::Solid8,
+       false,
+       true,
+       {4, 4, 4, -1, -1, -1},
+       {3, 3, 3, -1, -1, -1},
+       {0, 0, 0, -1, -1, -1},
        {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}}},
   };
   for (const Case& c : cases) {
@@ -95,8 +105,8 @@ TEST_F(GeneratedFile, ReadsBackAsTheGridItDescribes) {
       int i, j, k;
       DofCodes codes;
     };
-    for (const Probe& p : {Probe{spec.nx, spec.ny, far_k, c.super}, Probe{1, 1, k, c.dependent},
-                           Probe{2, 2, k, c.interior}}) {
+    for (const Probe& p :
+         {Probe{spec.nx, spec.ny, far_k, c.super}, Probe{1, 1, k, c.dependent}, Probe{2, 2, k, c.interior}}) {
       const auto n = static_cast<int>(ifgen::node_number(spec, p.i, p.j, p.k));
       int node = IPNONE;
       GSQNOD(n, node);
@@ -140,12 +150,12 @@ TEST(GridSpec, RefusesSizesItCannotWrite) {
     bool valid;
   };
   const std::vector<Case> cases = {
-      {1, 1, 1, 0, ifgen::ElementKind::Shell4, 1.0F, true},          // nz is not asked of shells
-      {0, 2, 2, 1, ifgen::ElementKind::Shell4, 1.0F, false},         // type 0
-      {1, 2, 2, 0, ifgen::ElementKind::Solid8, 1.0F, false},         // a solid without layers
-      {1, 2, 2, 1, ifgen::ElementKind::Shell4, 0.0F, false},         // no spacing
-      {1, 4095, 4095, 0, ifgen::ElementKind::Shell4, 1.0F, true},    // 2^24 nodes
-      {1, 4096, 4095, 0, ifgen::ElementKind::Shell4, 1.0F, false},   // one row more
+      {1, 1, 1, 0, ifgen::ElementKind::Shell4, 1.0F, true},               // nz is not asked of shells
+      {0, 2, 2, 1, ifgen::ElementKind::Shell4, 1.0F, false},              // type 0
+      {1, 2, 2, 0, ifgen::ElementKind::Solid8, 1.0F, false},              // a solid without layers
+      {1, 2, 2, 1, ifgen::ElementKind::Shell4, 0.0F, false},              // no spacing
+      {1, 4095, 4095, 0, ifgen::ElementKind::Shell4, 1.0F, true},         // 2^24 nodes
+      {1, 4096, 4095, 0, ifgen::ElementKind::Shell4, 1.0F, false},        // one row more
       {1, 65535, 65535, 65535, ifgen::ElementKind::Solid8, 1.0F, false},  // beyond any integer
   };
   for (const Case& c : cases) {
