@@ -8,10 +8,13 @@
 
 #include "assembly/current.h"
 #include "assembly/dialogue.h"
+#include "assembly/include.h"
 #include "assembly/mainprog.h"
 #include "assembly/menu.h"
+#include "assembly/nodesel.h"
 #include "assembly/params.h"
 #include "assembly/readcmd.h"
+#include "assembly/writecmd.h"
 #include "cmdinput/cmdinput.h"
 #include "modeldb/harpen.h"
 #include "picture/picture.h"
@@ -37,16 +40,19 @@ constexpr std::array<CommandRow, 27> kCommands = {{
 // Row numbers of the commands the loop treats itself.
 enum Command {
   kAssembly = 1,
+  kInclude = 2,
   kChange = 8,
   kDefine = 9,
   kDelete = 10,
   kRead = 12,
+  kWrite = 13,
   kDisplay = 15,
   kLabel = 16,
   kRotate = 17,
   kZoom = 18,
   kPlot = 19,
   kStep = 24,
+  kNode = 26,
   kExit = 27,
 };
 
@@ -176,7 +182,7 @@ void exit_command() {
   FLULOG();
   int type = 0, status = 0;
   GetArgInt("WRITE-SUPERELEMENT", type, status);
-  if (status == 0) not_available("WRITE");
+  if (status == 0) WRITCM(kInputMode, true, status);
 }
 
 // Runs command row number (not EXIT) after its check; false when the loop must end.
@@ -193,12 +199,23 @@ bool run_command(int number) {
         return false;
       }
       break;
+    case kInclude: {
+      int status = 0;
+      INCLUD(1, status);
+      if (status != 0) return true;  // the log line stays pending
+      break;
+    }
     case kChange:
       change_command();
       break;
     case kRead: {
       int status = 0;
       READCM(kInputMode, status);
+      break;
+    }
+    case kWrite: {
+      int status = 0;
+      WRITCM(kInputMode, false, status);
       break;
     }
     case kDefine:
@@ -230,6 +247,11 @@ bool run_command(int number) {
     case kPlot:
       PLOTCM(s.picture_exists);
       break;
+    case kNode: {
+      int status = 0;
+      CMNODE(status);
+      break;
+    }
     case kStep: {
       int unit = 0;
       STPCIF(GETI(kCommandInputUnit, unit));

@@ -1,4 +1,4 @@
-// Numbered menus and integer prompts read through command input.
+// Numbered menus and the integer and real prompts read through command input.
 #include "assembly/menu.h"
 
 #include <cstddef>
@@ -6,12 +6,14 @@
 #include "assembly/dialogue.h"
 #include "cmdinput/cmdinput.h"
 #include "support/fixtext.h"
+#include "support/messages.h"
 
 namespace korval {
 
-Menu::Menu(int number)
-    : title(kMenuTitleWidth, ' '), alternatives(kMenuAlternatives, std::string(kMenuAlternativeWidth, ' ')) {
-  KRVNXA(number, kMenuAlternatives, default_index, title, alternatives, count, kMenuTitleWidth,
+Menu::Menu(int number, int capacity)
+    : title(kMenuTitleWidth, ' '),
+      alternatives(static_cast<std::size_t>(capacity), std::string(kMenuAlternativeWidth, ' ')) {
+  KRVNXA(number, capacity, default_index, title, alternatives, count, kMenuTitleWidth,
          kMenuAlternativeWidth);
   alternatives.resize(static_cast<std::size_t>(count));
 }
@@ -36,6 +38,35 @@ bool read_integer(int number, int& value) {
   DEFOFF();
   value = 0;
   NXTINT(value, 0, prompt);
+  return !TRMNAT();
+}
+
+// The text of prompt -number.
+std::string prompt_text(int number) {
+  std::string text(kPromptWidth, ' ');
+  KRVNXT(number, text, kPromptWidth);
+  return text;
+}
+
+// A dialogue text with its '$' field filled with word.
+std::string filled(std::string_view text, std::string_view word, int width) {
+  MSGPUT(fixtext::strip(text));
+  MSGTXT(word);
+  std::string line(static_cast<std::size_t>(width), ' ');
+  int length = 0;
+  MSGGET(line, length);
+  return line;
+}
+
+// Prompt -number with its '$' field filled with word.
+std::string prompt_with(int number, std::string_view word) {
+  return filled(prompt_text(number), word, kPromptWidth);
+}
+
+// Reads a real answer to a prompt with a default.
+bool read_real(std::string_view prompt, float default_value, float& value) {
+  value = default_value;
+  NXTREA(value, default_value, prompt);
   return !TRMNAT();
 }
 

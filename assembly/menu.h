@@ -2,11 +2,13 @@
 //
 // A Menu fetches menu -number (KRVNXA) into the fields that command input
 // shows and reads one alternative of it with NXTALT, followed by the abort
-// test; read_integer does the same for an integer prompt (KRVNXT, NXTINT)
-// offered without a default.
+// test; read_integer and read_real do the same for integer and real prompts
+// (KRVNXT, NXTINT, NXTREA). A '$' field in a menu title or a prompt is filled
+// through the message buffer (filled).
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace korval {
@@ -26,7 +28,8 @@ struct Menu {
   int count = 0;
   int default_index = 0;
 
-  explicit Menu(int number);
+  // capacity: the alternatives the menu's field holds (a menu with more stops in KRVNXA).
+  explicit Menu(int number, int capacity = kMenuAlternatives);
 
   // The chosen alternative (0 when a number was given in its place, see INTON), or -1 when the
   // abort test ended the command.
@@ -38,5 +41,18 @@ struct Menu {
 
 // Reads an integer answer to prompt -number with no default; false when the command ended.
 bool read_integer(int number, int& value);
+
+// The text of prompt -number in a field of kPromptWidth characters.
+std::string prompt_text(int number);
+
+// A dialogue text with its '$' field filled with word, in a field of width characters: the text goes
+// into the message buffer, the word into its field, and the filled line comes back out.
+std::string filled(std::string_view text, std::string_view word, int width);
+
+// Prompt -number with its '$' field filled with word.
+std::string prompt_with(int number, std::string_view word);
+
+// Reads a real answer to prompt with default_value; false when the command ended.
+bool read_real(std::string_view prompt, float default_value, float& value);
 
 }  // namespace korval

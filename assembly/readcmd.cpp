@@ -37,23 +37,6 @@ constexpr int kShowProgress = 1;
 constexpr int kQuietMode = 11;
 constexpr int kProgressMode = 1;
 
-// The interface file of a superelement type: its prefix, name and extension.
-struct InterfaceFile {
-  std::string prefix;
-  std::string name;
-  std::string extension;
-};
-
-InterfaceFile interface_file(int type) {
-  InterfaceFile file{std::string(kPrefixWidth, ' '), std::string(kPrefixWidth, ' '),
-                     std::string(kExtensionWidth, ' ')};
-  GETC(kFilePrefix, file.prefix, kPrefixWidth);
-  GETC(kInterfacePrefix, file.name, kPrefixWidth);
-  GETC(kInterfaceExtension, file.extension, kExtensionWidth);
-  file.name = std::string(fixtext::trim(file.name)) + std::to_string(type);
-  return file;
-}
-
 // Creates superelement type, makes it current and reads it from the interface file open on unit;
 // failed is set when the reader reported errors. Returns 0 or a database status.
 int read_superelement(int type, int unit, bool progress, bool& failed) {
@@ -86,6 +69,17 @@ int discard_superelement(int type, int message) {
 }
 
 }  // namespace
+
+// The interface file of a superelement type.
+InterfaceFile interface_file(int type) {
+  InterfaceFile file{std::string(kPrefixWidth, ' '), std::string(kPrefixWidth, ' '),
+                     std::string(kExtensionWidth, ' ')};
+  GETC(kFilePrefix, file.prefix, kPrefixWidth);
+  GETC(kInterfacePrefix, file.name, kPrefixWidth);
+  GETC(kInterfaceExtension, file.extension, kExtensionWidth);
+  file.name = std::string(fixtext::trim(file.name)) + std::to_string(type);
+  return file;
+}
 
 // READ: superelement types from the READ menu until END.
 void READCM(int /*input_mode*/, int& status) {

@@ -10,7 +10,20 @@
 // current again after each type.
 #pragma once
 
+#include <string>
+
 namespace korval {
+
+// The interface file of a superelement type: prefix (parameter 4), name ("T" of parameter 7 and
+// the type's digits) and extension (parameter 14), each blank-padded or trimmed as OPNUNI takes them.
+struct InterfaceFile {
+  std::string prefix;
+  std::string name;
+  std::string extension;
+};
+
+// The interface file that READ and WRITE use for superelement type.
+InterfaceFile interface_file(int type);
 
 // The READ command; input_mode 2 reads the answers from command input. status gets the database
 // status that abandoned the command, 0 otherwise.

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "cmdinput/cmdinput.h"
+#include "interface/listing.h"
 #include "modeldb/harpen.h"
 #include "modeldb/togrim.h"
 #include "picture/picture.h"
@@ -23,16 +24,6 @@ namespace {
 
 constexpr std::string_view kBuildDate = "May 13 2014";
 
-// Version record of a module that is not part of this build yet: its name only.
-template <const std::string_view& Name>
-void name_only_version(std::string& program, std::string& description, std::string& version,
-                       std::string& field4, std::string& field5, std::string& date) {
-  FillVersionRecord(program, description, version, field4, field5, date, Name, "", "", kBuildDate);
-  fixtext::blank(date);
-}
-
-constexpr std::string_view kRanko = "RANKO";
-
 }  // namespace
 
 void KRVVER(std::string& program, std::string& description, std::string& version, std::string& field4,
@@ -46,7 +37,7 @@ void KRVREG() {
   // The order fixes the names VERSION_0 .. VERSION_13.
   const std::array<VersionRoutine, 14> routines = {
       KRVVER,
-      name_only_version<kRanko>,
+      VRSRNK,
       VRSINP,
       VRSVIM,
       VRSHRP,

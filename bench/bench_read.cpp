@@ -32,6 +32,8 @@
 #include <utility>
 #include <vector>
 
+#include "assembly/mainprog.h"
+#include "assembly/params.h"
 #include "bench/bench_util.h"
 #include "interface/interface.h"
 #include "modeldb/harpen.h"
@@ -54,56 +56,22 @@ constexpr int kBuffers = 150;  // the program's default pool
 constexpr float kTolerance = 0.001F;
 constexpr int kMode = 11;  // record group 1, no progress report: what READ passes
 
-// The main program's type definer: the superelement's 18 data types in their order.
-void declare_types(int& status) {
-  constexpr std::string_view name = "KORVAL   ";
-  using Declare = void (*)(std::string_view, int&);
-  for (Declare declare : {NTPBND, NTPDEP, NTPECC, NTPEL, NTPHNG, NTPLOD, NTPMAT, NTPNOD, NTPSCT, NTPTRN}) {
-    declare(name, status);
-    if (status != 0) return;
-  }
-  NTPARR(name, TYPARR, status);
-  if (status == 0) NTPGSW(status);
-  for (Declare declare : {NTPNAM, NTPDES, NTPSET, NTPBLB, NTPSOC, NTPIEQ}) {
-    if (status != 0) return;
-    declare(name, status);
-  }
-}
-
 // The times at which REASEL began its passes, taken from its "READING PASS" messages.
 std::vector<Clock::time_point>& pass_starts() {
   static std::vector<Clock::time_point> starts;
   return starts;
 }
 
-// The message lines of the present read, shown when the program stops.
-std::vector<std::string>& issued() {
-  static std::vector<std::string> lines;
-  return lines;
-}
-
 void note_message(int, std::string_view text) {
   if (text.find("READING PASS") != std::string_view::npos) pass_starts().push_back(Clock::now());
-  issued().emplace_back(text);
+  bench::keep_message(0, text);
 }
 
-void show_messages() {
-  for (const std::string& line : issued()) std::fprintf(stderr, "%s\n", line.c_str());
-}
-
-// A fresh program: messages (to the log hook only), the file system with the default pool, the
-// put/get library.
+// A fresh program: messages to the log hook only, the file system with the default pool, the
+// put/get library with the program's type definer.
 void start_program() {
-  reset_messages();
-  int input = 5, output = 0;
-  IOUNIT(1, input, output);
-  int nstars = 5, mstaru = 4;
-  SULVAN(0, nstars, mstaru);
-  MSGDSU(2);
-  MSGLOG(1, -1);
-  set_log_comment_hook(note_message);
-  set_emergency_save_hook(show_messages);
-  bench::start_putget(kBuffers, declare_types);
+  reset_params();
+  bench::start_quiet_program(kBuffers, NTPALL, note_message);
 }
 
 // The grid of about n nodes: 100 x 100, 400 x 250 or 1000 x 1000 nodes.
@@ -197,7 +165,7 @@ void BM_Read(benchmark::State& state) {
     }
 
     pass_starts().clear();
-    issued().clear();
+    bench::issued().clear();
     bool result = false, fatal = false;
     auto begin = Clock::now();
     REASEL(kMode, kTolerance, kReadUnit, kType, formatted, result, fatal);

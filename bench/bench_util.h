@@ -16,10 +16,15 @@
 #include <initializer_list>
 #include <string>
 #include <system_error>
+#include <cstdio>
+#include <string_view>
+#include <vector>
 
 #include "modeldb/harpen.h"
 #include "modeldb/togrim.h"
 #include "support/files.h"
+#include "support/messages.h"
+#include "support/stops.h"
 
 namespace korval::bench {
 
@@ -87,6 +92,37 @@ inline void start_putget(int buffers, TypeDefiner definer) {
   INIMDB(code, 70401, 100, 100, 1, 1, 4);
   fix_layouts(code, 1, 1, 10000000);
   set_type_definer(definer);
+}
+
+// The message lines issued since the last clear, shown on standard error when the program stops.
+inline std::vector<std::string>& issued() {
+  static std::vector<std::string> lines;
+  return lines;
+}
+
+// The message-log hook that keeps every issued line in issued().
+inline void keep_message(int, std::string_view text) {
+  issued().emplace_back(text);
+}
+
+// The emergency-save hook of the benchmarks: the issued lines to standard error.
+inline void show_messages() {
+  for (const std::string& line : issued()) std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+// A fresh program whose messages reach only hook (which should keep them through keep_message),
+// shown when the program stops, with the put/get library as start_putget starts it.
+inline void start_quiet_program(int buffers, TypeDefiner definer, LogCommentHook hook = keep_message) {
+  reset_messages();
+  int input = 5, output = 0;
+  IOUNIT(1, input, output);
+  int nstars = 5, mstaru = 4;
+  SULVAN(0, nstars, mstaru);
+  MSGDSU(2);
+  MSGLOG(1, -1);
+  set_log_comment_hook(hook);
+  set_emergency_save_hook(show_messages);
+  start_putget(buffers, definer);
 }
 
 // Opens model name of the scratch folder (new: with superelement 1) and makes superelement 1

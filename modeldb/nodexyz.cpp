@@ -12,9 +12,9 @@
 //
 // Companion: for each directory and tree root, in memory, node -> (bucket,
 // duplicate, coordinates) and a spatial hash of those nodes by cells a little
-// larger than the tolerance (by exact coordinates for tolerance 0). A search
-// takes the few nodes of the cells around the point and answers in the scan's
-// order; a removal finds the node's entry without scanning its bucket. It is
+// larger than four times the tolerance (by exact coordinates for tolerance 0). A
+// search takes the few nodes of the cells that the tolerance around the point
+// reaches and answers in the scan's order; a removal finds the node's entry without scanning its bucket. It is
 // built from one walk of the tree when a directory is first searched or has
 // an entry removed, kept in step by every change made here, and forgotten
 // when its directory goes or another model file is taken on. Every node it
@@ -79,6 +79,88 @@ struct CellHash {
   }
 };
 
+// The first node of each cell's list: an open-addressing table with linear probing, so that a
+// lookup, present or not, touches one run of neighbouring slots of one array.
+class CellTable {
+ public:
+  // The first node of cell; nullptr when the cell has no list.
+  int* find(const Cell& cell) {
+    if (slots_.empty()) return nullptr;
+    for (std::size_t i = home(cell);; i = (i + 1) & mask()) {
+      Slot& slot = slots_[i];
+      if (!slot.used) return nullptr;
+      if (slot.cell == cell) return &slot.node;
+    }
+  }
+
+  // The first node of cell, entered as node when the cell has no list (added true).
+  std::pair<int*, bool> try_emplace(const Cell& cell, int node) {
+    if (2 * (used_ + 1) > slots_.size()) grow(std::max<std::size_t>(16, 2 * slots_.size()));
+    std::size_t i = home(cell);
+    for (; slots_[i].used; i = (i + 1) & mask())
+      if (slots_[i].cell == cell) return {&slots_[i].node, false};
+    slots_[i] = Slot{cell, node, true};
+    ++used_;
+    return {&slots_[i].node, true};
+  }
+
+  // Removes cell's entry, moving later entries of its run back so that no probe run breaks.
+  void erase(const Cell& cell) {
+    if (slots_.empty()) return;
+    std::size_t i = home(cell);
+    for (; slots_[i].used && slots_[i].cell != cell; i = (i + 1) & mask()) {
+    }
+    if (!slots_[i].used) return;
+    slots_[i].used = false;
+    --used_;
+    for (std::size_t j = (i + 1) & mask(); slots_[j].used; j = (j + 1) & mask()) {
+      std::size_t k = home(slots_[j].cell);
+      // The entry at j may move to the hole at i when its home does not lie in (i, j] cyclically.
+      bool stays = i <= j ? (i < k && k <= j) : (i < k || k <= j);
+      if (stays) continue;
+      slots_[i] = slots_[j];
+      slots_[j].used = false;
+      i = j;
+    }
+  }
+
+  void clear() {
+    slots_.clear();
+    used_ = 0;
+  }
+
+  // Room for count cells without growing.
+  void reserve(std::size_t count) {
+    std::size_t size = 16;
+    while (size < 2 * count) size *= 2;
+    if (size > slots_.size()) grow(size);
+  }
+
+ private:
+  struct Slot {
+    Cell cell{};
+    int node = IPNONE;
+    bool used = false;
+  };
+
+  std::size_t mask() const { return slots_.size() - 1; }
+  std::size_t home(const Cell& cell) const { return CellHash{}(cell) & mask(); }
+
+  void grow(std::size_t size) {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(size, Slot{});
+    for (const Slot& slot : old) {
+      if (!slot.used) continue;
+      std::size_t i = home(slot.cell);
+      while (slots_[i].used) i = (i + 1) & mask();
+      slots_[i] = slot;
+    }
+  }
+
+  std::vector<Slot> slots_;  // a power of two, at most half used
+  std::size_t used_ = 0;
+};
+
 // One node of a companion: its entry and coordinates, and its neighbours in its cell's list.
 struct Entry {
   int bucket = 0;
@@ -99,7 +181,7 @@ struct Candidate {
 struct Companion {
   bool usable = true;  // false: the tree names a node twice, and only the scan is used
   std::unordered_map<int, Entry> nodes;
-  std::unordered_map<Cell, int, CellHash> cells;  // first node of each cell
+  CellTable cells;  // first node of each cell
   bool cells_made = false;
   float cell_tolerance = 0.0f;   // the tolerance the cells are made for
   std::uint64_t generation = 0;  // changes with every change of nodes or cells
@@ -203,11 +285,18 @@ bool searchable(float tolerance) {
 // The cell index of one coordinate for cells of size; cells a little larger than the tolerance
 // keep two values within it in the same or neighbouring cells despite rounding. Quotients beyond
 // 2^62 share the outermost cell, which keeps that property.
-std::int64_t cell_index(float x, double size) {
-  double q = static_cast<double>(x) / size;
+std::int64_t cell_index(double x, double size) {
+  double q = x / size;
   if (std::isnan(q)) return 0;
   constexpr double kLimit = 0x1p62;
   return static_cast<std::int64_t>(std::floor(std::clamp(q, -kLimit, kLimit)));
+}
+
+// The edge of the cells for a positive tolerance: a little more than four times the tolerance, so
+// that a ball of the tolerance reaches into one or two cells along each axis, two for half of the
+// points (the search takes only the cells it reaches: 3.4 on average).
+double cell_size(float tolerance) {
+  return 4.0 * static_cast<double>(tolerance) * (1.0 + 0x1p-20);
 }
 
 // The cell of a point for tolerance; for tolerance 0 the coordinates themselves (-0 as +0), so
@@ -218,19 +307,19 @@ Cell cell_of(const Point& xyz, float tolerance) {
     for (std::size_t i = 0; i < 3; ++i) cell[i] = std::bit_cast<std::int32_t>(xyz[i] == 0.0f ? 0.0f : xyz[i]);
     return cell;
   }
-  double size = static_cast<double>(tolerance) * (1.0 + 0x1p-20);
+  double size = cell_size(tolerance);
   for (std::size_t i = 0; i < 3; ++i) cell[i] = cell_index(xyz[i], size);
   return cell;
 }
 
 // Puts a node at the head of its cell's list.
 void link_cell(Companion& c, int node, Entry& entry) {
-  auto [slot, added] = c.cells.try_emplace(cell_of(entry.xyz, c.cell_tolerance), node);
+  auto [first, added] = c.cells.try_emplace(cell_of(entry.xyz, c.cell_tolerance), node);
   entry.previous = IPNONE;
-  entry.next = added ? IPNONE : slot->second;
+  entry.next = added ? IPNONE : *first;
   if (!added) {
-    c.nodes.at(slot->second).previous = node;
-    slot->second = node;
+    c.nodes.at(*first).previous = node;
+    *first = node;
   }
 }
 
@@ -239,12 +328,13 @@ void unlink_cell(Companion& c, int node, const Entry& entry) {
   if (entry.previous != IPNONE) {
     c.nodes.at(entry.previous).next = entry.next;
   } else {
-    auto slot = c.cells.find(cell_of(entry.xyz, c.cell_tolerance));
-    if (slot == c.cells.end() || slot->second != node) return;
+    Cell cell = cell_of(entry.xyz, c.cell_tolerance);
+    int* first = c.cells.find(cell);
+    if (first == nullptr || *first != node) return;
     if (entry.next == IPNONE)
-      c.cells.erase(slot);
+      c.cells.erase(cell);
     else
-      slot->second = entry.next;
+      *first = entry.next;
   }
   if (entry.next != IPNONE) c.nodes.at(entry.next).previous = entry.previous;
 }
@@ -416,9 +506,9 @@ const std::vector<Candidate>& nodes_near(Companion& c, const Point& point, float
   std::vector<Candidate>& found = c.last_found;
   found.clear();
   auto take = [&](const Cell& cell) {
-    auto slot = c.cells.find(cell);
-    if (slot == c.cells.end()) return;
-    for (int node = slot->second; node != IPNONE;) {
+    int* first = c.cells.find(cell);
+    if (first == nullptr) return;
+    for (int node = *first; node != IPNONE;) {
       const Entry& e = c.nodes.at(node);
       if (within(distance_of(point, e.xyz), tolerance)) found.push_back({e.bucket, e.duplicate, node});
       node = e.next;
@@ -428,11 +518,20 @@ const std::vector<Candidate>& nodes_near(Companion& c, const Point& point, float
   if (tolerance == 0.0f) {
     take(centre);
   } else {
+    // Along each axis the cells that the ball of the tolerance (widened against rounding) reaches,
+    // at most the centre's neighbours; outermost cells stand for everything beyond them.
     constexpr std::int64_t kLimit = std::int64_t{1} << 62;
-    for (std::int64_t dx = -1; dx <= 1; ++dx)
-      for (std::int64_t dy = -1; dy <= 1; ++dy)
-        for (std::int64_t dz = -1; dz <= 1; ++dz) {
-          Cell cell{centre[0] + dx, centre[1] + dy, centre[2] + dz};
+    double size = cell_size(tolerance);
+    double reach = static_cast<double>(tolerance) * (1.0 + 0x1p-19);
+    Cell low{}, high{};
+    for (std::size_t i = 0; i < 3; ++i) {
+      low[i] = std::max(centre[i] - 1, cell_index(static_cast<double>(point[i]) - reach, size));
+      high[i] = std::min(centre[i] + 1, cell_index(static_cast<double>(point[i]) + reach, size));
+    }
+    for (std::int64_t x = low[0]; x <= high[0]; ++x)
+      for (std::int64_t y = low[1]; y <= high[1]; ++y)
+        for (std::int64_t z = low[2]; z <= high[2]; ++z) {
+          Cell cell{x, y, z};
           if (std::any_of(cell.begin(), cell.end(), [](std::int64_t v) { return v < -kLimit || v > kLimit; }))
             continue;
           take(cell);

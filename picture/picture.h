@@ -150,6 +150,16 @@ void WRILIN(float& x, float& y, int lines);
 bool GSCLRQ();
 // Sets or clears the rescale request.
 void SCLREQ(bool flag);
+// Centre and size (the diagonal, at least 1.0) of the bounding box of superelement type's model;
+// with no model drawing in this build every extent is size 1.0 about the origin, status 0.
+void DRWEXT(int type, int index, int third, float& size, std::array<float, 3>& centre, int& status);
+// The sphere that view number (from 1) shows: the one SCLTRN last gave it, else size 1.0 about the
+// origin.
+void GSPHRE(int view, float& size, std::array<float, 3>& centre);
+// The number of views of the current picture.
+int GNVIEW();
+// Scales view number so that a sphere of size about centre fills it.
+void SCLTRN(float size, const std::array<float, 3>& centre, int view);
 
 // ---- Picking ----
 
@@ -158,6 +168,21 @@ void INIPCK(int mode);
 // Would fill the SET pick table with the current superelement's sets; with no pick tables it only
 // sets status 0.
 void PCKSET(int& status);
+// Switches picking of one kind of item in the graphics window on (value -1) or off (0) while a
+// prompt is read: code 10 picks nodes, 170 sets. With no graphics window it is only recorded.
+void PCKVAL(int code, int value);
+// Sets (on true) or clears the pick filter: a table name and an item name of up to 8 characters
+// each. With no graphics window it is only recorded.
+void PCKFLT(bool on, std::string_view table, std::string_view item);
+
+// ---- Progress display ----
+
+// The progress display of a long loop, drawn only while the graphics window is shown and total
+// exceeds threshold. Mode 1 starts it (counter 1, mode 2), mode 2 steps it (counter + 1), mode 3
+// ends it; modes 11 to 13 the same in the second layout. With no graphics window in this build it
+// only keeps the counter and mode; the start and the end are recorded (with the counter as it came
+// in), the steps are not, so that a loop over a large model does not fill the record.
+void PRGBAR(std::string_view text, int& counter, int total, int threshold, int& mode);
 
 // ---- Graphics commands ----
 // Each records its call and answers not_available(); none reads words, draws or changes its

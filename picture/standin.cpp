@@ -85,6 +85,8 @@ struct PictureState {
   std::array<int, 10> line_types{};
   std::array<float, 3> default_eye{};
   int views = 0;
+  // The sphere each view shows (size, then the centre), as SCLTRN set it.
+  std::array<std::array<float, 4>, kViewLimit> spheres{};
   bool rescale = false;
   bool hidden = false;
   int colour_option = 0;
@@ -644,6 +646,35 @@ void SCLREQ(bool flag) {
   pic().rescale = flag;
 }
 
+void DRWEXT(int type, int index, int third, float& size, std::array<float, 3>& centre, int& status) {
+  record("DRWEXT", type, index, third);
+  size = 1.0F;
+  centre = {0.0F, 0.0F, 0.0F};
+  status = 0;
+}
+
+void GSPHRE(int view, float& size, std::array<float, 3>& centre) {
+  record("GSPHRE", view);
+  size = 1.0F;
+  centre = {0.0F, 0.0F, 0.0F};
+  if (view < 1 || view > kViewLimit) return;
+  const std::array<float, 4>& sphere = pic().spheres[static_cast<std::size_t>(view - 1)];
+  if (sphere[0] <= 0.0F) return;
+  size = sphere[0];
+  centre = {sphere[1], sphere[2], sphere[3]};
+}
+
+int GNVIEW() {
+  record("GNVIEW");
+  return pic().views;
+}
+
+void SCLTRN(float size, const std::array<float, 3>& centre, int view) {
+  record("SCLTRN", size, centre, view);
+  if (view < 1 || view > kViewLimit) return;
+  pic().spheres[static_cast<std::size_t>(view - 1)] = {size, centre[0], centre[1], centre[2]};
+}
+
 // ---- Picking
 
 void INIPCK(int mode) {
@@ -653,6 +684,35 @@ void INIPCK(int mode) {
 void PCKSET(int& status) {
   record("PCKSET");
   status = 0;
+}
+
+void PCKVAL(int code, int value) {
+  record("PCKVAL", code, value);
+}
+
+void PCKFLT(bool on, std::string_view table, std::string_view item) {
+  record("PCKFLT", on, table, item);
+}
+
+// ---- Progress display
+
+void PRGBAR(std::string_view text, int& counter, int total, int threshold, int& mode) {
+  const int layout = mode > 10 ? 10 : 0;
+  switch (mode - layout) {
+    case 1:
+      record("PRGBAR", text, counter, total, threshold, mode);
+      counter = 1;
+      mode = layout + 2;
+      break;
+    case 2:
+      ++counter;
+      break;
+    case 3:
+      record("PRGBAR", text, counter, total, threshold, mode);
+      break;
+    default:
+      break;
+  }
 }
 
 // ---- Graphics commands

@@ -48,7 +48,7 @@ TEST_F(CommandLoop, CommandsOfLaterBuildsAnswerNotAvailableAndAreLoggedByTheirCl
   std::vector<const CommandRow*> rows;
   for (const CommandRow& row : command_table()) {
     std::string name(row.name);
-    if (name == "ASSEMBLY" || name == "READ" || name == "CHANGE" || name == "DEFINE" || name == "DELETE" ||
+    if (name == "ASSEMBLY" || name == "INCLUDE" || name == "NODE" || name == "READ" || name == "CHANGE" || name == "DEFINE" || name == "DELETE" ||
         name == "LABEL" || name == "#" || name == "EXIT")
       continue;
     terminal.push_back(name + " 1 2 ABC");

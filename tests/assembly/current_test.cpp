@@ -42,12 +42,12 @@ TEST_F(Current, EveryCommandChecksTheCurrentSuperelementAsItNeeds) {
     const char* runs;  // a line of the command's answer once it runs
   };
   const Row rows[] = {
-      {"INCLUDE", true, true, true, "INCLUDE IS NOT AVAILABLE"},
+      {"INCLUDE", true, true, true, "INCLUDE: SUPER ELEMENT TYPE"},
       {"TRANSFORMATION", true, true, true, "TRANSFORMATION IS NOT AVAILABLE"},
       {"COORDINATE-SYSTEM", true, true, true, "COORDINATE-SYSTEM IS NOT AVAILABLE"},
       {"BOUNDARY", true, true, true, "BOUNDARY IS NOT AVAILABLE"},
       {"LINEAR-DEPENDENCY", true, true, true, "LINEAR-DEPENDENCY IS NOT AVAILABLE"},
-      {"NODE", true, true, true, "NODE IS NOT AVAILABLE"},
+      {"NODE", true, true, true, "Node option"},
       {"DELETE INCLUDED", true, true, true, "DELETE INCLUDED IS NOT AVAILABLE"},
       {"DELETE TRANSFORMATION", true, true, true, "DELETE TRANSFORMATION IS NOT AVAILABLE"},
       {"DELETE BOUNDARY", true, true, true, "DELETE BOUNDARY IS NOT AVAILABLE"},

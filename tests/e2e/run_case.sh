@@ -11,10 +11,14 @@
 #   env            optional: NAME=VALUE lines added to (or replacing) the fixed environment
 #   files/         optional: input files, copied into the run folder first
 #   mask           optional: sed expressions applied to every output before comparing
+#   second/        optional: args and stdin of a second run in the same folder
+#                  after the first (a model reopened, a command log appended to)
 #   expected/status  the exit status
 #   expected/stdout  standard output
-#   expected/NAME    any other file: the file NAME that the run must leave in
-#                    its folder (windows.log is the window-event log)
+#   expected/second.status, expected/second.stdout  the same of the second run
+#   expected/NAME    any other file: the file NAME that the run (or the second
+#                    run) must leave in its folder (windows.log is the
+#                    window-event log, which both runs append to)
 #
 # The run gets a fresh temporary folder as working directory and home, no
 # terminal, and a fixed environment: the clock and system facts come from
@@ -34,9 +38,6 @@ trap 'rm -rf "$run"' EXIT
 mkdir -p "$run/work" "$run/home" "$run/ini"
 [ -d "$case_dir/files" ] && cp -R "$case_dir/files/." "$run/work/"
 
-words=()
-while IFS= read -r line || [ -n "$line" ]; do words+=("$line"); done < "$case_dir/args"
-
 environment=(
   "PATH=/usr/bin:/bin"
   "HOME=$run/home"
@@ -54,10 +55,22 @@ if [ -f "$case_dir/env" ]; then
   done < "$case_dir/env"
 fi
 
-input=/dev/null
-[ -f "$case_dir/stdin" ] && input="$case_dir/stdin"
-(cd "$run/work" && env -i "${environment[@]}" "$korval" "${words[@]}" < "$input" > "$run/stdout" 2> "$run/stderr")
-status=$?
+# Runs the program with the arguments and standard input of folder $1 in the run folder; its
+# status, standard output and standard error go to $run/$2status, $2stdout and $2stderr.
+run_program() {
+  local words=() line input=/dev/null
+  while IFS= read -r line || [ -n "$line" ]; do words+=("$line"); done < "$1/args"
+  [ -f "$1/stdin" ] && input="$1/stdin"
+  (cd "$run/work" && env -i "${environment[@]}" "$korval" "${words[@]}" < "$input" > "$run/$2stdout" 2> "$run/$2stderr")
+  echo $? > "$run/$2status"
+}
+
+run_program "$case_dir" ""
+runs=("")
+if [ -f "$case_dir/second/args" ]; then
+  run_program "$case_dir/second" "second."
+  runs+=("second.")
+fi
 
 # Applies the case's masks to a file in place.
 mask() {
@@ -65,16 +78,23 @@ mask() {
   return 0
 }
 
-echo "$status" > "$run/status"
-mask "$run/stdout"
+for r in "${runs[@]}"; do mask "$run/${r}stdout"; done
+
+# True for the expected files of the runs' status and standard output.
+run_output() {
+  case "$1" in status|stdout|second.status|second.stdout) return 0 ;; esac
+  return 1
+}
 
 if [ $refresh -eq 1 ]; then
   mkdir -p "$case_dir/expected"
-  cp "$run/status" "$case_dir/expected/status"
-  cp "$run/stdout" "$case_dir/expected/stdout"
+  for r in "${runs[@]}"; do
+    cp "$run/${r}status" "$case_dir/expected/${r}status"
+    cp "$run/${r}stdout" "$case_dir/expected/${r}stdout"
+  done
   for want in "$case_dir/expected"/*; do
     name=$(basename "$want")
-    [ "$name" = status ] || [ "$name" = stdout ] && continue
+    run_output "$name" && continue
     if [ -f "$run/work/$name" ]; then
       cp "$run/work/$name" "$want"; mask "$want"
     else
@@ -93,15 +113,19 @@ compare() {  # compare NAME EXPECTED ACTUAL
     failed=1
   fi
 }
-compare status "$case_dir/expected/status" "$run/status"
-compare stdout "$case_dir/expected/stdout" "$run/stdout"
+for r in "${runs[@]}"; do
+  compare "${r}status" "$case_dir/expected/${r}status" "$run/${r}status"
+  compare "${r}stdout" "$case_dir/expected/${r}stdout" "$run/${r}stdout"
+done
 for want in "$case_dir/expected"/*; do
   name=$(basename "$want")
-  [ "$name" = status ] || [ "$name" = stdout ] && continue
+  run_output "$name" && continue
   [ -f "$run/work/$name" ] && mask "$run/work/$name"
   compare "$name" "$want" "$run/work/$name"
 done
-if [ $failed -ne 0 ] && [ -s "$run/stderr" ]; then
-  echo "--- standard error of the run:"; cat "$run/stderr"
+if [ $failed -ne 0 ]; then
+  for r in "${runs[@]}"; do
+    [ -s "$run/${r}stderr" ] && { echo "--- standard error of the ${r:+second }run:"; cat "$run/${r}stderr"; }
+  done
 fi
 exit $failed

@@ -1,0 +1,67 @@
+// Node input and node selection of the model commands.
+//
+// NODINP reads one node by its triplet (superelement type, index, external
+// node number) with the type, index and node prompts; PNTINP reads points as
+// nodes or coordinates in a chosen coordinate system; SELNOD runs the SELECT
+// NODES dialogue and marks the chosen nodes of the current superelement with a
+// tag; NAMINP reads a name and checks it character by character. CMNODE, the
+// NODE command, is built on them (nodecmd.cpp).
+//
+// Every reader follows the command-input protocol: an input error gives its
+// message, the rejected words are taken back (NEWTRY) and the item is asked
+// again; an ended command (TRMNAT) ends the dialogue at once, and callers test
+// TRMNAT afterwards. Node picking (and set picking in SELNOD) is switched on in
+// the graphics window while these prompts are read and off again on every way
+// out.
+//
+// Coordinate systems: kind 0 is the global system; kinds 1 (Cartesian), 2
+// (cylindrical) and 3 (spherical) come with a global-to-local matrix (3 x 4 by
+// columns). A point in kind 1 is matrix x (x, y, z, 1); in kind 2 it is
+// (R, FI, Z) of that product, FI in radians (0 .. 2 pi); kind 3 keeps global
+// coordinates.
+#pragma once
+
+#include <array>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "modeldb/harpen.h"
+
+namespace korval {
+
+// Coordinate-system kinds of PNTINP and SELNOD: 0 global, 1 Cartesian, 2 cylindrical, 3 spherical.
+inline constexpr int kGlobalSystem = 0;
+
+// Reads one node by its triplet. prompt is the (negated) number of the type prompt; the index and
+// node prompts are prompt - 1 and prompt - 2. The default type and index are those of the instance
+// reached from instance (ref_type, 1) (the root for 0) by first children. mode 1: END accepted for
+// the type (choice 1); mode 2: FORCE-TO-SUPER (choice 1, the triplet is then read on) or END
+// (choice 2); mode 3: ")" (choice 1); other modes: an integer only. The type must name a
+// first-level superelement and the index one of its instances. node is the node record (IPNONE
+// when the triplet has none: message -209 when report is set), key its node-key entry; status a
+// database status.
+void NODINP(int prompt, int mode, bool report, int ref_type, int& node, int& key, NodeKey& triplet, int& choice,
+            int& status);
+
+// Reads count points of coordinates (3) values into points (count x coordinates, point after point)
+// as nodes or coordinates in the system of kind with its global-to-local matrix (3 x 4); the points
+// come out in that system. tolerance is the radius below which a cylindrical angle is 0.
+void PNTINP(int count, int coordinates, float tolerance, int kind, std::span<const float> matrix,
+            std::span<float> points);
+
+// The SELECT NODES dialogue: every chosen node of the current superelement gets tag_value under
+// tag_number; count is the number of nodes whose tag changed (set members all counted). reset first
+// sets that tag of every node to 0.
+void SELNOD(int tag_number, int tag_value, bool reset, int& count);
+
+// Reads a name after prefix into name (its width is the name's size(): 8, 60 or 64) with prompt
+// (the negated prompt number); length is the trimmed length (0 for an empty answer); wildcard is
+// set when the name holds '*' or '&', which only mode 2 admits. Letters and "_-$@" are allowed
+// anywhere, digits and one '.' from the second character on; characters outside those tested pass.
+void NAMINP(int prompt, std::string_view prefix, int mode, std::string& name, int& length, bool& wildcard);
+
+// The NODE command: COUPLE, NOT-COUPLE (node tag 5) and INEQUALITY. status gets a database status.
+void CMNODE(int& status);
+
+}  // namespace korval

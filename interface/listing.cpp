@@ -1,0 +1,317 @@
+// The listing frame: paging prompt, listing messages and menu, version record,
+// and the shared degree-of-freedom estimate, seconds split and point
+// transformation.
+#include "interface/listing.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cmdinput/cmdinput.h"
+#include "modeldb/harpen.h"
+#include "modeldb/togrim.h"
+#include "shell/registry.h"
+#include "support/faldor.h"
+#include "support/fixtext.h"
+#include "support/messages.h"
+#include "support/print.h"
+#include "support/stops.h"
+
+namespace korval {
+
+namespace {
+
+// ---- Messages and menu
+
+struct ListingMessage {
+  int number;  // positive
+  std::array<std::string_view, 2> lines;
+  int count;
+};
+
+// The listings' messages, ascending by number.
+constexpr auto kMessages = std::to_array<ListingMessage>({
+    {1, {"UNKNOWN LOAD KIND / TYPE"}, 1},
+    {11, {"IASET IS NOT NEGATIVE, IASET = $$$$$$$$"}, 1},
+    {12, {"NO ALTERNATIVE SET CORRESPONDING TO", "IASET = $$$$$$$$"}, 2},
+    {13, {"ILLEGAL COMBINATION OF NALT AND MALT", "NALT = $$$$$$$$  MALT = $$$$$$$$"}, 2},
+    {14, {"ILLEGAL COMBINATION OF NALT AND IDFLA", "NALT = $$$$$$$$  IDFLA = $$$$$$$$"}, 2},
+    {501, {"ERROR WHEN DECODING TRANSFORMATION MATRIX", " IERR = $$$$$"}, 2},
+    {502, {"ASSEMBLY TABLE OF LOWER LEVEL SUPER ELEMENTS IS EMPTY"}, 1},
+    {503, {"LOAD CASE COMBINATION TABLE IS EMPTY"}, 1},
+    {504, {"SUPERELEMENT TYPE=$$$$$$$$ INDEX= $$$$$$$$", "             DOES NOT EXIST"}, 2},
+    {505, {"BASIC ELEMENT TABLE IS EMPTY"}, 1},
+    {506, {"MATERIAL TABLE IS EMPTY"}, 1},
+    {507, {"ILLEGAL VALUE OF MATTYP = $$$$$$$$"}, 1},
+    {508, {"$$$$$$$$$$$$$$$$$$$$$$$$$$$$ TABLE IS EMPTY"}, 1},
+    {509, {"ILLEGAL VALUE OF $$$$$$$$$ = $$$$$$$$"}, 1},
+    {510, {"NODE COORDINATE TABLE IS EMPTY"}, 1},
+    {511, {"LOCAL COORDINATE SYSTEM TABLE IS EMPTY"}, 1},
+    {512, {"ECCENTRICITY TABLE IS EMPTY"}, 1},
+    {513, {"ERROR WHEN DECODING TRANSFORMATION MATRIX"}, 1},
+    {514, {"SECTION TABLE IS EMPTY"}, 1},
+    {515, {"NODE MASS TABLE IS EMPTY"}, 1},
+    {516, {"NO LOADCASES TO BE PRINTED"}, 1},
+    {517, {"NO INERTIA LOADS TO BE PRINTED"}, 1},
+    {518, {"OUTPUT IS NOT COMPLETELY SORTED"}, 1},
+    {519, {"NO NODE LOADS TO BE PRINTED"}, 1},
+    {520, {"NO ELEMENT LOADS TO BE PRINTED"}, 1},
+    {521, {"HINGE TABLE IS EMPTY"}, 1},
+    {522, {"NODE INITIAL CONDITION TABLE IS EMPTY"}, 1},
+    {523, {"RIGID-BODY-ACCELERATION      TABLE IS EMPTY"}, 1},
+    {524, {"RIGID-BODY-VELOCITY          TABLE IS EMPTY"}, 1},
+});
+
+constexpr int kContinueOrEndMenu = -119;
+constexpr std::string_view kContinueOrEndTitle = "CONTINUE OR END";
+constexpr std::array<std::string_view, 2> kContinueOrEnd = {"CONTINUE", "END"};
+
+// The paging prompt's own title, and its END answer.
+constexpr std::string_view kPagingTitle = "CONTINUE or END";
+constexpr int kEndAnswer = 2;
+
+// The module's state: the last valid message number (0 none yet).
+struct ListingState {
+  int message = 0;
+};
+
+ListingState& listing_state() {
+  static ListingState state;
+  return state;
+}
+
+const ListingMessage* find_message(long long number) {
+  auto it = std::lower_bound(kMessages.begin(), kMessages.end(), number,
+                             [](const ListingMessage& m, long long n) { return m.number < n; });
+  return it == kMessages.end() || it->number != number ? nullptr : &*it;
+}
+
+// A caller's field width; a negative width is an empty field.
+std::size_t width_of(int width) {
+  return static_cast<std::size_t>(std::max(width, 0));
+}
+
+// Puts listing message number into the buffer, fills its fields with the values and stops naming
+// the listings' menu routine.
+[[noreturn]] void menu_stop(int number, std::initializer_list<int> values) {
+  PRIMSG(number);
+  for (int v : values) MSGINT(v);
+  SYSERR("KRVNXA");
+}
+
+// ---- Degree-of-freedom estimate
+
+// Element data items and pointer codes read by the estimate.
+constexpr int kElementKind = 203;
+constexpr int kElementType = 207;
+constexpr int kElementNodeCount = 209;
+constexpr int kBasicElement = 2;
+constexpr int kElementNode = 5;
+constexpr int kNodeBoundary = 2;
+constexpr int kNodeInternalNumber = 201;
+constexpr int kElementNodeRoom = 27;
+constexpr int kSuperCode = 4;
+
+// The nodes of an element: the node list of a basic element of a dimensioned type, else node by
+// node.
+void element_nodes(int element, std::vector<int>& nodes) {
+  int kind = 0;
+  GELIDT(element, kElementKind, kind);
+  if (kind == kBasicElement) {
+    int type = 0, dimension = 0, status = 0;
+    GELIDT(element, kElementType, type);
+    ELMDIM(type, dimension, status);
+    if (dimension > 0) {
+      nodes.assign(kElementNodeRoom, IPNONE);
+      int count = 0;
+      GELBIP(element, kElementNodeRoom, nodes, count);
+      if (count > kElementNodeRoom) {  // more nodes than the usual list holds: read them all
+        nodes.assign(static_cast<std::size_t>(count), IPNONE);
+        GELBIP(element, count, nodes, count);
+      }
+      nodes.resize(static_cast<std::size_t>(std::max(count, 0)));
+      return;
+    }
+  }
+  int count = 0;
+  GELIDT(element, kElementNodeCount, count);
+  nodes.assign(static_cast<std::size_t>(std::max(count, 0)), IPNONE);
+  for (int k = 1; k <= count; ++k) GELIP(element, k, kElementNode, nodes[static_cast<std::size_t>(k - 1)]);
+}
+
+}  // namespace
+
+std::string_view dof_status_text(int code) {
+  constexpr std::size_t kWidth = 6;
+  if (code < -1 || code > 5) return kDofStatusTexts.substr(30, kWidth);
+  return kDofStatusTexts.substr(30 + kWidth * static_cast<std::size_t>(code), kWidth);
+}
+
+std::string_view dof_label(int dof) {
+  if (dof < 1 || dof > 6) return "  ";
+  return kDofStatusTexts.substr(2 * static_cast<std::size_t>(dof - 1), 2);
+}
+
+// The module's version record.
+void VRSRNK(std::string& program, std::string& description, std::string& version, std::string& field4,
+            std::string& field5, std::string& date) {
+  FillVersionRecord(program, description, version, field4, field5, date, "RANKO",
+                    "TAVEX PUT/GET application routines", "7.5-03", "May 13 2014");
+}
+
+// The paging prompt between the rows of a listing.
+void PRIPAG(bool screen, int lines, bool& stop) {
+  stop = false;
+  if (!screen) {
+    CHGPAG(lines);
+    return;
+  }
+  if (lines != 0 && PRTLIN() + lines <= PRTPSZ() - 2) return;
+  std::array<std::string, 2> alternatives = {fixtext::pad(kContinueOrEnd[0], 8),
+                                             fixtext::pad(kContinueOrEnd[1], 8)};
+  int answer = 1;
+  NXTALT(answer, 1, kPagingTitle, alternatives);
+  if (TRMNAT()) return;
+  if (answer == kEndAnswer)
+    stop = true;
+  else
+    CHGSCR(0);
+}
+
+// Puts listing message number into the message buffer.
+void PRIMSG(int number) {
+  ListingState& s = listing_state();
+  if (number >= 0) {
+    MSGILL("PRIMSG", "\"I\" MUST BE NEGATIVE, I=", number);
+    if (s.message == 0) return;
+    number = s.message;
+  }
+  const ListingMessage* m = find_message(-static_cast<long long>(number));
+  if (m == nullptr) {
+    MSGILL("PRIMSG", "NO ERRROR MESSAGE CORRESPONDING TO I=", number);
+    return;
+  }
+  s.message = number;
+  for (int k = 0; k < m->count; ++k) MSGPUT(m->lines[static_cast<std::size_t>(k)]);
+}
+
+// Copies the listings' menu into the caller's fields.
+void PRINXA(int number, int capacity, int& default_index, std::string& title,
+            std::span<std::string> alternatives, int& count, int title_length, int alternative_width) {
+  if (number >= 0) menu_stop(-11, {number});
+  if (number != kContinueOrEndMenu) menu_stop(-12, {number});
+  // Nothing is written past the caller's slots: a menu that does not fit stops instead.
+  const int slots = static_cast<int>(std::min(width_of(capacity), alternatives.size()));
+  title = fixtext::pad(kContinueOrEndTitle, width_of(title_length));
+  count = static_cast<int>(kContinueOrEnd.size());
+  default_index = 1;
+  for (int k = 0; k < std::min(count, slots); ++k)
+    alternatives[static_cast<std::size_t>(k)] =
+        fixtext::pad(kContinueOrEnd[static_cast<std::size_t>(k)], width_of(alternative_width));
+  if (count > slots) menu_stop(-13, {count, slots});
+  if (default_index < 0 || default_index > count) menu_stop(-14, {count, default_index});
+}
+
+// Counts the degrees of freedom of the current superelement and estimates its bandwidth.
+void ESTDOF(int& free, int& bandwidth, int& super, int& constrained) {
+  int slot = 0, status = 0;
+  FIXARR(TYPARR, IPNONE, slot, status);
+  if (status != 0) return;
+  free = bandwidth = super = constrained = 0;
+  int n = 0, keys = 0;
+  CNTNOD(n, keys);
+  // last[i]: the number of the last free equation of the node of internal number i (last[0] = 0).
+  // The running totals also go to the virtual array, which holds them for models of any size.
+  auto last_equation = [slot](int i) {
+    std::int32_t value = 0;
+    if (i > 0) GEIARR(slot, i, value);
+    return static_cast<int>(value);
+  };
+  for (int i = 1; i <= n; ++i) {
+    int node = IPNONE, boundary = IPNONE;
+    GSQNOD(i, node);
+    int node_free = 6;
+    GNODIP(node, 0, kNodeBoundary, boundary);
+    if (boundary != IPNONE) {
+      int number = 0, owner = IPNONE, head = IPNONE;
+      DofCodes codes{};
+      GBNDP(boundary, number, codes, owner, head);
+      for (std::int32_t code : codes) {
+        if (code == 0) continue;
+        --node_free;
+        if (code >= kSuperCode)
+          ++super;
+        else
+          ++constrained;
+      }
+    }
+    free += node_free;
+    PUIARR(slot, i, free, status);
+  }
+  std::vector<int> nodes;
+  int element = IPNONE;
+  if (n > 0) GFIEL(element);
+  while (element != IPNONE) {
+    element_nodes(element, nodes);
+    int lowest = n, highest = 1;
+    for (int node : nodes) {
+      if (node == IPNONE) continue;
+      int internal = 0;
+      GNODID(node, kNodeInternalNumber, internal);
+      if (internal < 1 || internal > n || last_equation(internal) == last_equation(internal - 1)) continue;
+      lowest = std::min(lowest, internal);
+      highest = std::max(highest, internal);
+    }
+    if (highest >= lowest) {
+      // The first equation of the lowest node follows the last one of the node before it.
+      const int first = last_equation(lowest - 1) + 1;
+      bandwidth = std::max(bandwidth, last_equation(highest) - first);
+    }
+    int next = IPNONE;
+    GNXEL(element, next);
+    element = next;
+  }
+  DELARR(slot, status);
+}
+
+// Splits seconds into days, hours, minutes and seconds.
+void SECDHM(float seconds, int& days, int& hours, int& minutes, float& rest) {
+  float s = seconds;
+  days = static_cast<int>(s / 86400.0F);
+  s -= 86400.0F * static_cast<float>(days);
+  hours = static_cast<int>(s / 3600.0F);
+  s -= 3600.0F * static_cast<float>(hours);
+  minutes = static_cast<int>(s / 60.0F);
+  rest = s - 60.0F * static_cast<float>(minutes);
+}
+
+// Transforms a point by a TransformationMatrix, forward or inverse.
+void TRNPNT(std::span<const float> point, std::span<const float> matrix, bool rotation_only, bool inverse,
+            std::span<float> result) {
+  auto r = [&](int row, int column) { return matrix[static_cast<std::size_t>(row + 3 * column)]; };
+  std::array<float, 3> t = {0.0F, 0.0F, 0.0F};
+  if (!rotation_only) t = {matrix[9], matrix[10], matrix[11]};
+  std::array<float, 3> out{};
+  for (int i = 0; i < 3; ++i) {
+    float rp = 0.0F, rt = 0.0F;
+    for (int j = 0; j < 3; ++j) {
+      const float coefficient = inverse ? r(j, i) : r(i, j);
+      rp += coefficient * point[static_cast<std::size_t>(j)];
+      rt += coefficient * t[static_cast<std::size_t>(j)];
+    }
+    out[static_cast<std::size_t>(i)] = inverse ? rp - rt : rp + t[static_cast<std::size_t>(i)];
+  }
+  std::copy(out.begin(), out.end(), result.begin());
+}
+
+void reset_listing() {
+  listing_state() = ListingState{};
+}
+
+}  // namespace korval
