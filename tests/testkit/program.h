@@ -16,11 +16,14 @@
 
 #include "assembly/cmdloop.h"
 #include "assembly/graphics.h"
+#include "assembly/incchk.h"
+#include "assembly/include.h"
 #include "assembly/mainprog.h"
 #include "assembly/params.h"
 #include "assembly/startup.h"
 #include "cmdinput/cmdinput.h"
 #include "graphics/core/kolp.h"
+#include "interface/listing.h"
 #include "modeldb/harpen.h"
 #include "modeldb/togrim.h"
 #include "picture/cmdline.h"
@@ -51,6 +54,9 @@ inline void reset_program() {
   reset_graphics_hooks();
   reset_cmdloop();
   reset_mainprog();
+  reset_include();
+  reset_incchk();
+  reset_listing();
 }
 
 // Starts a child in folder with stdin_fd as its standard input that resets every module and runs
