@@ -15,6 +15,8 @@
 // that identifies the writing program. REASEL reads one first-level
 // superelement from an interface file into the current superelement, in up to
 // four passes over the file; REAMSG holds the reader's numbered messages.
+// WRISEL writes the current superelement to an interface file, WRIMSG holds
+// the writer's numbered messages.
 //
 // Neither card routine issues messages: they return the platform's I/O status
 // (support/units.h), whose text MSGOPR gives.
@@ -76,6 +78,22 @@ void REASEL(int mode, float unit_vector_tolerance, int unit, int type, bool form
 // Puts the lines of reader message -number into the message buffer; a number of 0 or above, or
 // beyond 51, is a misuse that stops the program.
 void REAMSG(int number);
+
+// Writes the current superelement (of type and level) to the interface file open on unit: IDENT,
+// DATE, the hierarchy group where it applies, the node groups, the element groups and IEND, which
+// ends the file also after a failure or an abort. node_numbering 1 writes internal node numbers;
+// tolerance is the unit-vector tolerance; dimension 3 (six degrees of freedom per node) or 2 (plane
+// model); program, version and date name the writing program. status gets the first failure's
+// status (each failure already reported), else IEND's. Returns true when every group was written;
+// false after a failure or an abort (status 0), which leaves an incomplete file the caller must
+// not keep as complete.
+bool WRISEL(int node_numbering, float tolerance, int type, int level, int dimension, std::string_view program,
+            std::string_view version, std::string_view date, int unit, bool formatted, int& status);
+
+// Puts the lines of writer message -number into the message buffer; the caller fills its fields and
+// issues it. A number of 0 or above, or one without text, is reported as a misuse ("WRIMSG") and
+// the last valid number is used.
+void WRIMSG(int number);
 
 // The number of record errors after which the reading stops.
 inline constexpr int kMaxRecordErrors = 100;

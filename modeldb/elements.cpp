@@ -569,6 +569,25 @@ void GELIP(int element, int n, int lip, int& pointer) {
   pointer = entry == IPNONE ? IPNONE : sub_word(entry, l.sub_pointers + lip - kFirstSubCode);
 }
 
+// The node pointers of a superelement element by position, from one in-order walk of its
+// position entries.
+void GELSNP(int element, std::span<int> nodes, int& count) {
+  const ElementLayout& l = layout();
+  if (kind_of(element, "GELSNP") != kSuperelementKind) pg_illegal_value("LIP", kNodeCode, "GELSNP");
+  GELIDT(element, kNodeCountItem, count);
+  std::fill(nodes.begin(), nodes.end(), IPNONE);
+  int tree = element_word(element, l.pointer_subrecords, "GELSNP");
+  if (tree == IPNONE) return;
+  int entry = IPNONE;
+  for (AVLFST(l.sub_type, entry, tree); entry != IPNONE; AVLNXT(l.sub_type, entry, entry)) {
+    std::array<std::int32_t, 1> key{};
+    int words = 1;
+    AVLKEY(l.sub_type, entry, key, words);
+    if (key[0] >= 1 && key[0] <= count && static_cast<std::size_t>(key[0]) <= nodes.size())
+      nodes[static_cast<std::size_t>(key[0] - 1)] = sub_word(entry, l.sub_node);
+  }
+}
+
 // Puts a pointer field of an element; the load-head codes stop with message -12 ("LIP").
 void PELIP(int element, int n, int lip, int pointer) {
   if (n == 0 && std::ranges::find(kLoadHeadCodes, lip) != std::ranges::end(kLoadHeadCodes))

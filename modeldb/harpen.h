@@ -552,6 +552,11 @@ void SELIP(int element, int n, int lip, int pointer);
 // The node pointers of an ordinary element, at most min(capacity, nodes.size()) copied; count is
 // the element's node count.
 void GELBIP(int element, int capacity, std::span<int> nodes, int& count);
+// The node pointers of a superelement element's node positions 1 to its node count, in position
+// order (IPNONE where a position names no node), at most nodes.size() copied; count is the node
+// count. One walk of the positions in place of a search per position (GELIP code 5). Another kind
+// stops with message -12 ("LIP").
+void GELSNP(int element, std::span<int> nodes, int& count);
 // The 12 reals of a superelement element's transformation matrix.
 void GELTMT(int element, std::span<float> matrix);
 // Puts the 12 reals of a superelement element's transformation matrix.

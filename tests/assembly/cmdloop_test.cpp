@@ -48,7 +48,7 @@ TEST_F(CommandLoop, CommandsOfLaterBuildsAnswerNotAvailableAndAreLoggedByTheirCl
   std::vector<const CommandRow*> rows;
   for (const CommandRow& row : command_table()) {
     std::string name(row.name);
-    if (name == "ASSEMBLY" || name == "INCLUDE" || name == "NODE" || name == "READ" || name == "CHANGE" || name == "DEFINE" || name == "DELETE" ||
+    if (name == "ASSEMBLY" || name == "INCLUDE" || name == "NODE" || name == "READ" || name == "WRITE" || name == "CHANGE" || name == "DEFINE" || name == "DELETE" ||
         name == "LABEL" || name == "#" || name == "EXIT")
       continue;
     terminal.push_back(name + " 1 2 ABC");
@@ -111,7 +111,7 @@ TEST_F(CommandLoop, MenusLabelAndTheUnloggedCommands) {
 }
 
 // EXIT ends the loop unlogged; the lines after it are not read. /WRITE-SUPERELEMENT asks EXIT for
-// the write of that superelement, which this build answers as not available.
+// the write of that superelement, which answers here that it does not exist.
 TEST_F(CommandLoop, ExitEndsTheLoopAndAsksForTheWriteOfWriteSuperelement) {
   struct Case {
     std::vector<std::string> options;
@@ -123,7 +123,7 @@ TEST_F(CommandLoop, ExitEndsTheLoopAndAsksForTheWriteOfWriteSuperelement) {
     start({"CHANGE END", "EXIT", "BOUNDARY"}, c.options);
     run();
     std::vector<std::string> out = output();
-    EXPECT_EQ(count_holding(out, "WRITE IS NOT AVAILABLE IN THIS VERSION"), c.write_answers);
+    EXPECT_EQ(count_holding(out, "SUPER ELEMENT TYPE        5 DO NOT EXSITS"), c.write_answers);
     EXPECT_FALSE(has_text(out, "BOUNDARY IS NOT AVAILABLE"));
     EXPECT_EQ(logged(), std::vector<std::string>{" CHANGE END"});
   }

@@ -68,7 +68,7 @@ TEST_F(Current, EveryCommandChecksTheCurrentSuperelementAsItNeeds) {
       {"ZOOM", true, false, false, "ZOOM IS NOT AVAILABLE"},
       {"PLOT", true, false, false, "PLOT IS NOT AVAILABLE"},
       {"DELETE ASSEMBLY", false, false, false, "DELETE ASSEMBLY IS NOT AVAILABLE"},
-      {"WRITE", false, false, false, "WRITE IS NOT AVAILABLE"},
+      {"WRITE", false, false, false, "WRITE: SUPER ELEMENT TYPE"},
       {"OPTIMIZE", false, false, false, "OPTIMIZE IS NOT AVAILABLE"},
       {"SET", false, false, false, "SET IS NOT AVAILABLE"},
       {"TASK", false, false, false, "TASK IS NOT AVAILABLE"},

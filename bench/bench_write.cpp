@@ -1,0 +1,319 @@
+// WRITE at scale: a level-2 assembly of n nodes written by WRISEL in both file
+// forms.
+//
+// The assembly (type 3) includes one instance each of the first-level types 1
+// and 2, whose superelement elements hold the first and the second half of
+// its nodes. Its nodes lie on a square grid; every fourth node is super (a
+// boundary-condition record of six codes 4), every seventh of the others is
+// fixed in its translations, and every fiftieth refers to one of two
+// transformations. The model is built through the put/get library in a fresh
+// model file before the timing.
+//
+// What the figures mean: the benchmark time is WRISEL's, from IDENT to IEND,
+// with every node and element group. bare_s is a bare loop that formats the
+// same records (the same values, from plain arrays of the same model) into the
+// same file with the same field layout, through the same unit layer, and
+// write_over_bare the write's time over it (target: at most 3). over_tenth is
+// the write's time over that of the size ten times smaller of the same form,
+// when the run measured it (target: at most 12). us_per_node is the write's
+// time per node.
+//
+// Sizes: 10,000 nodes (the only size of the smoke run, KORVAL_BENCH_SMOKE),
+// 100,000 and 1,000,000.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "assembly/mainprog.h"
+#include "assembly/params.h"
+#include "bench/bench_util.h"
+#include "cmdinput/state.h"
+#include "interface/interface.h"
+#include "modeldb/harpen.h"
+#include "modeldb/togrim.h"
+#include "support/numbra.h"
+#include "support/units.h"
+
+using namespace korval;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kAssembly = 3;
+constexpr std::array<int, 2> kIncluded = {1, 2};
+constexpr int kBuffers = 150;  // the program's default pool
+constexpr int kWriteUnit = 11;
+constexpr float kTolerance = 0.001F;
+
+// The model as plain arrays, for the bare loop.
+struct Model {
+  long n = 0;
+  std::vector<std::array<float, 3>> xyz;
+  std::vector<int> kind;  // 0 free, 1 super, 2 fixed translations
+  std::vector<int> transformation;  // 0 none, else its number
+  std::array<TransformationMatrix, 2> matrices{};
+};
+
+int code_kind(long i) {
+  if (i % 4 == 0) return 1;
+  if (i % 7 == 0) return 2;
+  return 0;
+}
+
+Model plain_model(long n) {
+  Model m;
+  m.n = n;
+  const long side = static_cast<long>(std::ceil(std::sqrt(static_cast<double>(n))));
+  m.xyz.resize(static_cast<std::size_t>(n));
+  m.kind.resize(static_cast<std::size_t>(n));
+  m.transformation.resize(static_cast<std::size_t>(n));
+  for (long i = 1; i <= n; ++i) {
+    const std::size_t k = static_cast<std::size_t>(i - 1);
+    m.xyz[k] = {static_cast<float>((i - 1) % side) * 0.5F, static_cast<float>((i - 1) / side) * 0.5F, 0.0F};
+    m.kind[k] = code_kind(i);
+    m.transformation[k] = i % 50 == 0 ? 1 + static_cast<int>((i / 50) % 2) : 0;
+  }
+  m.matrices[0] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+  m.matrices[1] = {0, 1, 0, -1, 0, 0, 0, 0, 1, 0, 0, 0};
+  return m;
+}
+
+// A fresh program: messages to the log hook only, program parameters at their defaults.
+void start_program() {
+  reset_params();
+  bench::start_quiet_program(kBuffers, NTPALL);
+  set_tolerance_source(GETTOL);
+}
+
+// Builds the model in the open model file: the included types, the assembly with its nodes, codes,
+// transformations and the two superelement elements.
+bool build(const Model& m) {
+  int status = 0, instance = 0;
+  for (int type : kIncluded) {
+    if (type != 1) NEWSEL(type, 0, status);
+    if (status == 0) NEWASU(0, type, instance, status);
+  }
+  if (status == 0) NEWSEL(kAssembly, 0, status);
+  if (status == 0) NEWASU(0, kAssembly, instance, status);
+  std::array<int, 2> instances{};
+  for (std::size_t k = 0; k < 2 && status == 0; ++k) NEWASU(kAssembly, kIncluded[k], instances[k], status);
+  if (status == 0) CURSEL(kAssembly, 0, status);
+  if (status != 0) return false;
+  std::array<int, 2> transformations{};
+  for (int t = 0; t < 2; ++t) {
+    NEWTRN(t + 1, m.matrices[static_cast<std::size_t>(t)], transformations[static_cast<std::size_t>(t)], status);
+    if (status != 0) return false;
+  }
+  const DofCodes super = {4, 4, 4, 4, 4, 4}, fixed = {1, 1, 1, 0, 0, 0};
+  std::vector<int> nodes(static_cast<std::size_t>(m.n));
+  for (long i = 1; i <= m.n; ++i) {
+    const std::size_t k = static_cast<std::size_t>(i - 1);
+    int node = IPNONE;
+    NEWNOD({kAssembly, 1, static_cast<int>(i)}, m.xyz[k], node, status);
+    if (status != 0) return false;
+    nodes[k] = node;
+    if (m.kind[k] != 0) {
+      int record = IPNONE;
+      NEWBND(0, m.kind[k] == 1 ? super : fixed, node, IPNONE, record, status);
+      if (status != 0) return false;
+      PNODIP(node, 0, 2, record);
+    }
+    if (m.transformation[k] != 0)
+      PNODIP(node, 0, 3, transformations[static_cast<std::size_t>(m.transformation[k] - 1)]);
+  }
+  const long half = m.n / 2;
+  for (std::size_t k = 0; k < 2; ++k) {
+    const long first = k == 0 ? 1 : half + 1, last = k == 0 ? half : m.n;
+    int element = IPNONE;
+    NEWELS(kIncluded[k], instances[k], 0, 0, static_cast<int>(last - first + 1), element, status);
+    if (status != 0) return false;
+    TransformationMatrix t = m.matrices[0];
+    t[9] = static_cast<float>(k) * 100.0F;
+    PELTMT(element, t);
+    for (long i = first; i <= last; ++i)
+      PELIP(element, static_cast<int>(i - first + 1), 5, nodes[static_cast<std::size_t>(i - 1)]);
+  }
+  return true;
+}
+
+// ---- The bare loop: the same records formatted straight into the file
+
+class BareWriter {
+ public:
+  BareWriter(int unit, bool formatted) : unit_(unit), formatted_(formatted) {}
+
+  // One record of values, padded to whole lines of four.
+  void put(std::string_view name, std::span<const float> values) {
+    const std::size_t n = std::max<std::size_t>(4, (values.size() + 3) / 4 * 4);
+    for (std::size_t i = 0; i < n; i += 4) {
+      std::array<float, 4> four{};
+      for (std::size_t j = 0; j < 4 && i + j < values.size(); ++j) four[j] = values[i + j];
+      line(i == 0 ? name : std::string_view(), four);
+    }
+  }
+  void put(std::string_view name, std::initializer_list<float> values) {
+    put(name, std::span<const float>(values.begin(), values.size()));
+  }
+
+ private:
+  void line(std::string_view name, const std::array<float, 4>& v) {
+    if (formatted_) {
+      char text[72];
+      std::memset(text, ' ', 8);
+      std::memcpy(text, name.data(), std::min<std::size_t>(name.size(), 8));
+      for (std::size_t j = 0; j < 4; ++j) field(text + 8 + 16 * j, v[j]);
+      unit_write_line(unit_, std::string_view(text, 72));
+    } else {
+      unsigned char body[24];
+      std::memset(body, ' ', 8);
+      std::memcpy(body, name.data(), std::min<std::size_t>(name.size(), 8));
+      for (std::size_t j = 0; j < 4; ++j) {
+        const auto u = std::bit_cast<std::uint32_t>(v[j]);
+        for (int b = 0; b < 4; ++b) body[8 + 4 * j + static_cast<std::size_t>(b)] = static_cast<unsigned char>(u >> (8 * b));
+      }
+      unit_write_unformatted(unit_, body, sizeof body);
+    }
+  }
+
+  // 16 columns: blank, sign, d.dddddddd, E and a two-digit exponent with its sign.
+  static void field(char* f, float value) {
+    char digits[32];
+    char* end = std::to_chars(digits, digits + sizeof digits, std::fabs(static_cast<double>(value)),
+                              std::chars_format::scientific, 8)
+                    .ptr;
+    f[0] = ' ';
+    f[1] = std::signbit(value) ? '-' : ' ';
+    std::memcpy(f + 2, digits, 10);
+    f[12] = 'E';
+    std::memcpy(f + 13, digits + 11, std::min<std::size_t>(static_cast<std::size_t>(end - digits - 11), 3));
+  }
+
+  int unit_;
+  bool formatted_;
+};
+
+// The node and element groups of the model, formatted by the bare writer.
+void bare_write(const Model& m, BareWriter& out) {
+  out.put("IDENT", {2, static_cast<float>(kAssembly), 3, 0});
+  const long n = m.n;
+  auto f = [](long v) { return static_cast<float>(v); };
+  for (long i = 1; i <= n; ++i) out.put("GNODE", {f(i), f(i), 6, 123456});
+  for (long i = 1; i <= n; ++i) {
+    const auto& p = m.xyz[static_cast<std::size_t>(i - 1)];
+    out.put("GCOORD", {f(i), p[0], p[1], p[2]});
+  }
+  for (long i = 1; i <= n; ++i) {
+    const int kind = m.kind[static_cast<std::size_t>(i - 1)];
+    if (kind == 1) out.put("BNBCD", {f(i), 6, 4, 4, 4, 4, 4, 4});
+    if (kind == 2) out.put("BNBCD", {f(i), 6, 1, 1, 1, 0, 0, 0});
+  }
+  for (int t = 0; t < 2; ++t) {
+    const TransformationMatrix& r = m.matrices[static_cast<std::size_t>(t)];
+    out.put("BNTRCOS", {f(t + 1), r[0], r[3], r[6], r[1], r[4], r[7], r[2], r[5], r[8]});
+  }
+  for (long i = 1; i <= n; ++i)
+    if (const int t = m.transformation[static_cast<std::size_t>(i - 1)]; t != 0)
+      out.put("BNDOF", {f(i), f(t), f(t)});
+  const long half = n / 2;
+  std::vector<float> list;
+  for (int k = 0; k < 2; ++k) {
+    const long first = k == 0 ? 1 : half + 1, last = k == 0 ? half : n;
+    TransformationMatrix inverse{};
+    TransformationMatrix t = m.matrices[0];
+    t[9] = static_cast<float>(k) * 100.0F;
+    INVTRN(t, inverse);
+    std::vector<float> head = {f(k + 1), 1, f(kIncluded[static_cast<std::size_t>(k)]), 0};
+    head.insert(head.end(), inverse.begin(), inverse.end());
+    out.put("GELMNT2", head);
+    list.assign(1, f(last - first + 1));
+    for (long i = first; i <= last; ++i) list.push_back(f(i));
+    out.put("", list);
+  }
+  out.put("IEND", {0, 0, 0, 0});
+}
+
+std::map<std::pair<long, bool>, double>& write_times() {
+  static std::map<std::pair<long, bool>, double> times;
+  return times;
+}
+
+// range(0): nodes; range(1): 1 formatted, 0 unformatted.
+void BM_Write(benchmark::State& state) {
+  const long n = state.range(0);
+  const bool formatted = state.range(1) != 0;
+  const Model m = plain_model(n);
+  const std::string model = "WRITE.MOD";
+  const std::string path = bench::file_of("T3.FEM");
+  UnitOpen how;
+  how.form = formatted ? UnitForm::Formatted : UnitForm::Unformatted;
+  how.status = UnitStatus::Unknown;
+  double write = 0, bare = 0;
+  for (auto _ : state) {
+    bench::remove_model(model);
+    start_program();
+    if (!bench::open_model(model, true) || !build(m)) {
+      state.SkipWithError("cannot build the model");
+      return;
+    }
+    cmd_state().command_active = true;
+    std::remove(path.c_str());
+    if (unit_open(kWriteUnit, path, how) != 0) {
+      state.SkipWithError("cannot open the interface file");
+      return;
+    }
+    int status = 0;
+    Clock::time_point start = Clock::now();
+    const bool complete =
+        WRISEL(1, kTolerance, kAssembly, 2, 3, "KORVAL", "7.5-01", "01-JAN-2024", kWriteUnit, formatted, status);
+    unit_close(kWriteUnit);
+    const double seconds = bench::seconds_since(start);
+    write += seconds;
+    state.SetIterationTime(seconds);
+    if (!complete || status != 0) {
+      state.SkipWithError("the write failed");
+      return;
+    }
+    bench::close_model();
+
+    std::remove(path.c_str());
+    unit_open(kWriteUnit, path, how);
+    Clock::time_point loop = Clock::now();
+    BareWriter out(kWriteUnit, formatted);
+    bare_write(m, out);
+    unit_close(kWriteUnit);
+    bare += bench::seconds_since(loop);
+  }
+  const double runs = static_cast<double>(state.iterations());
+  state.counters["bare_s"] = bare / runs;
+  state.counters["write_over_bare"] = bare > 0 ? write / bare : 0.0;
+  state.counters["us_per_node"] = write * 1e6 / (runs * static_cast<double>(n));
+  auto& times = write_times();
+  times[{n, formatted}] = write / runs;
+  if (auto tenth = times.find({n / 10, formatted}); tenth != times.end() && tenth->second > 0)
+    state.counters["over_tenth"] = write / runs / tenth->second;
+}
+
+void write_sizes(benchmark::internal::Benchmark* b) {
+  const bool smoke = bench::env_set("KORVAL_BENCH_SMOKE");
+  for (long n : {10000L, 100000L, 1000000L}) {
+    for (int formatted : {1, 0}) b->Args({n, formatted});
+    if (smoke) break;
+  }
+}
+
+}  // namespace
+
+BENCHMARK(BM_Write)->Apply(write_sizes)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);

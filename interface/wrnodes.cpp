@@ -1,0 +1,312 @@
+// The node record writers: GNODE (numbers and degrees of freedom), GCOORD
+// (coordinates), BNMASS (masses), BNINCO (initial conditions), BNBCD
+// (boundary conditions), BNTRCOS (the transformations nodes refer to) and
+// BNDOF (which transformation a node's degrees of freedom use), each over
+// all nodes of the current superelement in sequence order; the node
+// degree-of-freedom status they share with the dependency and nodal-load
+// writers; and the writers' progress display.
+//
+// A node is named in the file by its internal number, which is its sequence
+// number. Records that carry one value per degree of freedom carry one for
+// each code of the node's status that is not -1, in the order TX to RZ.
+#include <algorithm>
+#include <array>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cmdinput/cmdinput.h"
+#include "interface/interface.h"
+#include "interface/writestate.h"
+#include "modeldb/harpen.h"
+#include "picture/picture.h"
+#include "support/messages.h"
+#include "support/numbra.h"
+
+namespace korval {
+
+namespace {
+
+constexpr int kDofs = 6;
+
+// Node pointer codes.
+constexpr int kFirstEntryCode = 1, kBoundaryCode = 2, kTransformationCode = 3, kDisplacementCode = 135,
+              kVelocityCode = 136;
+
+// The status of a super degree of freedom; codes from kRareSuper on are written as super.
+constexpr int kSuper = 4;
+constexpr int kRareSuper = 100;
+
+// Writer messages used here.
+constexpr int kNodesWritten = 5, kRareSuperSet = 33;
+
+// Program switch word 6: node-pointer entries (external node numbers) are held.
+constexpr int kExternalNumbersSwitch = 6;
+
+// The progress display shows only for more items than this.
+constexpr int kProgressThreshold = 100;
+
+int node_count() {
+  int nodes = 0, keys = 0;
+  CNTNOD(nodes, keys);
+  return nodes;
+}
+
+// The node of sequence number i.
+int node_at(int i) {
+  int node = IPNONE;
+  GSQNOD(i, node);
+  return node;
+}
+
+// The degree-of-freedom code of GNODE: the numbers of the node's degrees of freedom as the digits
+// of one integer, in increasing order.
+int dof_code(const std::array<int, kDofs>& codes) {
+  int code = 0;
+  for (int d = 0; d < kDofs; ++d)
+    if (codes[static_cast<std::size_t>(d)] != -1) code = 10 * code + d + 1;
+  return code;
+}
+
+// Puts the values of the existing degrees of freedom of a status into values from index first on;
+// returns the index after the last.
+int per_dof(const NodeDofStatus& s, std::span<const float> six, std::span<float> values, int first) {
+  for (int d = 0; d < kDofs; ++d)
+    if (s.codes[static_cast<std::size_t>(d)] != -1)
+      values[static_cast<std::size_t>(first++)] = six[static_cast<std::size_t>(d)];
+  return first;
+}
+
+// Whether one or two of the three codes from first on are super: a super set that a rotation or
+// a mirroring of the superelement cannot carry.
+bool rare_super(const std::array<int, kDofs>& codes, int first) {
+  int n = static_cast<int>(std::count(codes.begin() + first, codes.begin() + first + 3, kSuper));
+  return n == 1 || n == 2;
+}
+
+}  // namespace
+
+// ---- Progress display ----
+
+WriteProgress::WriteProgress(std::string_view record, int total)
+    : text_("Writing " + std::string(record)), total_(total) {
+  PRGBAR(text_, counter_, total_, kProgressThreshold, mode_);
+}
+
+void WriteProgress::step() {
+  PRGBAR(text_, counter_, total_, kProgressThreshold, mode_);
+}
+
+void WriteProgress::finish() {
+  mode_ = 3;
+  PRGBAR(text_, counter_, total_, kProgressThreshold, mode_);
+}
+
+// ---- Node degree-of-freedom status ----
+
+// The status of a node's six degrees of freedom in the model dimension.
+NodeDofStatus node_dof_status(int node, int dimension) {
+  NodeDofStatus s;
+  GNODIP(node, 0, kBoundaryCode, s.boundary);
+  if (s.boundary == IPNONE) {
+    s.codes.fill(0);
+    if (dimension == 2) s.codes = {0, -1, 0, -1, 0, -1};
+  } else {
+    DofCodes codes{};
+    int number = 0, owner = IPNONE;
+    GBNDP(s.boundary, number, codes, owner, s.dependency_head);
+    for (int d = 0; d < kDofs; ++d) {
+      int c = codes[static_cast<std::size_t>(d)];
+      if (c >= kRareSuper) c = kSuper;
+      if (dimension == 2 && d % 2 == 1) c = -1;
+      s.codes[static_cast<std::size_t>(d)] = c;
+    }
+  }
+  s.ndof = static_cast<int>(std::count_if(s.codes.begin(), s.codes.end(), [](int c) { return c != -1; }));
+  return s;
+}
+
+// ---- Node records ----
+
+// GNODE: per node its number in the file (the external number where asked for and held), its
+// internal number, its number of degrees of freedom and their code; then message -5.
+void WGNODE(int& status) {
+  status = 0;
+  InterfaceWriterState& w = writer_state();
+  const int nodes = node_count();
+  const bool external = w.node_numbering != 1 && program_switch(kExternalNumbersSwitch) != 0;
+  std::vector<float>& v = w.values;
+  WriteProgress progress("GNODE", nodes);
+  for (int i = 1; i <= nodes; ++i) {
+    progress.step();
+    if (TRMNAT()) return;
+    const int node = node_at(i);
+    int number = i;
+    if (external) {
+      int entry = IPNONE;
+      GNODIP(node, 0, kFirstEntryCode, entry);
+      if (entry != IPNONE) number = GNPTNO(entry);
+    }
+    const NodeDofStatus s = node_dof_status(node, w.dimension);
+    v[0] = static_cast<float>(number);
+    v[1] = static_cast<float>(i);
+    v[2] = static_cast<float>(s.ndof);
+    const int code = s.boundary != IPNONE ? dof_code(s.codes) : w.dimension == 2 ? 135 : 123456;
+    v[3] = static_cast<float>(code);
+    if (!write_record("GNODE", 4, status)) return;
+  }
+  WRIMSG(-kNodesWritten);
+  MSGINT(nodes);
+  MSGUSE(0);
+  progress.finish();
+}
+
+// GCOORD: per node its internal number and coordinates.
+void WGCORD(int& status) {
+  status = 0;
+  std::vector<float>& v = writer_state().values;
+  const int nodes = node_count();
+  WriteProgress progress("GCOORD", nodes);
+  for (int i = 1; i <= nodes; ++i) {
+    progress.step();
+    if (TRMNAT()) return;
+    v[0] = static_cast<float>(i);
+    GNODCO(node_at(i), std::span<float>(v).subspan(1, 3));
+    if (!write_record("GCOORD", 4, status)) return;
+  }
+  progress.finish();
+}
+
+// BNMASS: per node with a mass on one of its degrees of freedom, the masses of all of them.
+void WBNMAS(int& status) {
+  status = 0;
+  InterfaceWriterState& w = writer_state();
+  std::vector<float>& v = w.values;
+  const int nodes = node_count();
+  for (int i = 1; i <= nodes; ++i) {
+    const int node = node_at(i);
+    std::array<float, kDofs> masses{};
+    GNODMS(node, masses);
+    const NodeDofStatus s = node_dof_status(node, w.dimension);
+    v[0] = static_cast<float>(i);
+    v[1] = static_cast<float>(s.ndof);
+    const int n = per_dof(s, masses, v, 2);
+    if (std::all_of(v.begin() + 2, v.begin() + n, [](float m) { return m == 0.0F; })) continue;
+    if (!write_record("BNMASS", n, status)) return;
+  }
+}
+
+// BNINCO: per node its initial displacement, then its initial velocity, each with one value per
+// degree of freedom.
+void WBNINC(int& status) {
+  status = 0;
+  InterfaceWriterState& w = writer_state();
+  std::vector<float>& v = w.values;
+  const int nodes = node_count();
+  for (int i = 1; i <= nodes; ++i) {
+    const int node = node_at(i);
+    for (int code : {kDisplacementCode, kVelocityCode}) {
+      int record = IPNONE;
+      GNODIP(node, 0, code, record);
+      if (record == IPNONE) continue;
+      int number = 0, kind = 0;
+      std::array<float, kDofs> six{};
+      GICOP(record, number, kind, six);
+      const NodeDofStatus s = node_dof_status(node, w.dimension);
+      if (s.ndof == 0) continue;
+      v[0] = static_cast<float>(number);
+      v[1] = static_cast<float>(kind);
+      v[2] = v[3] = 0.0F;
+      v[4] = static_cast<float>(i);
+      v[5] = static_cast<float>(s.ndof);
+      if (!write_record("BNINCO", per_dof(s, six, v, 6), status)) return;
+    }
+  }
+}
+
+// BNBCD: per node whose status holds a code other than 0 and -1, the codes of its degrees of
+// freedom; then message -33 once when a node has a rare super set.
+void WBNBCD(int& status) {
+  status = 0;
+  InterfaceWriterState& w = writer_state();
+  std::vector<float>& v = w.values;
+  const int nodes = node_count();
+  bool rare = false;
+  WriteProgress progress("BNBCD", nodes);
+  for (int i = 1; i <= nodes; ++i) {
+    progress.step();
+    const NodeDofStatus s = node_dof_status(node_at(i), w.dimension);
+    if (s.boundary == IPNONE || std::all_of(s.codes.begin(), s.codes.end(), [](int c) { return c == 0 || c == -1; }))
+      continue;
+    rare = rare || rare_super(s.codes, 0) || rare_super(s.codes, 3);
+    v[0] = static_cast<float>(i);
+    v[1] = static_cast<float>(s.ndof);
+    int n = 2;
+    for (int c : s.codes)
+      if (c != -1) v[static_cast<std::size_t>(n++)] = static_cast<float>(c);
+    if (!write_record("BNBCD", n, status)) return;
+  }
+  progress.finish();
+  if (rare) {
+    WRIMSG(-kRareSuperSet);
+    MSGUSE(1);
+  }
+}
+
+// BNTRCOS: per transformation its number and its 3 x 3 rotation row by row.
+void WBNTRC(int& status) {
+  status = 0;
+  std::vector<float>& v = writer_state().values;
+  int count = 0;
+  CNTTRN(count);
+  WriteProgress progress("BNTRCOS", count);
+  for (int k = 1; k <= count; ++k) {
+    progress.step();
+    int record = IPNONE, number = 0;
+    GSQTRN(k, record);
+    TransformationMatrix m{};
+    GTRNP(record, number, m);
+    v[0] = static_cast<float>(number);
+    // The matrix is stored by columns: row r is elements r, r + 3, r + 6.
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 3; ++c) v[static_cast<std::size_t>(1 + 3 * r + c)] = m[static_cast<std::size_t>(r + 3 * c)];
+    if (!write_record("BNTRCOS", 10, status)) return;
+  }
+  progress.finish();
+}
+
+// BNDOF: per node with a transformation, the transformation of its translations and of its
+// rotations (0 for a kind the node lacks). A node without translations names its transformation in
+// both values: the first is the one the transformation is read from, and the second must be 0 or
+// the same.
+void WBNDOF(int& status) {
+  status = 0;
+  InterfaceWriterState& w = writer_state();
+  std::vector<float>& v = w.values;
+  const int nodes = node_count();
+  WriteProgress progress("BNDOF", nodes);
+  for (int i = 1; i <= nodes; ++i) {
+    progress.step();
+    const int node = node_at(i);
+    int transformation = IPNONE;
+    GNODIP(node, 0, kTransformationCode, transformation);
+    if (transformation == IPNONE) continue;
+    const NodeDofStatus s = node_dof_status(node, w.dimension);
+    auto any = [&s](int first) {
+      return s.boundary == IPNONE ||
+             std::any_of(s.codes.begin() + first, s.codes.begin() + first + 3, [](int c) { return c != -1; });
+    };
+    const bool translations = any(0), rotations = any(3);
+    int number = 0;
+    TransformationMatrix m{};
+    GTRNP(transformation, number, m);
+    v[0] = static_cast<float>(i);
+    v[1] = translations || rotations ? static_cast<float>(number) : 0.0F;
+    v[2] = rotations ? static_cast<float>(number) : 0.0F;
+    if (!write_record("BNDOF", 3, status)) return;
+  }
+  progress.finish();
+}
+
+}  // namespace korval
