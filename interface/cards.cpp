@@ -105,7 +105,11 @@ TdLayout td_layout(float value3, float value4, int max_width) {
 
 void put_real(unsigned char* p, float value) {
   auto u = std::bit_cast<std::uint32_t>(value);
-  for (int k = 0; k < 4; ++k) p[k] = static_cast<unsigned char>(u >> (8 * k));
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(p, &u, sizeof u);  // the bytes in file order already: one store
+  } else {
+    for (int k = 0; k < 4; ++k) p[k] = static_cast<unsigned char>(u >> (8 * k));
+  }
 }
 
 float get_real(const unsigned char* p) {
@@ -459,7 +463,11 @@ int WRCARD(int unit, bool formatted, std::string_view name, std::span<float> val
     return v.data();
   };
 
-  const std::string name8 = fixtext::pad(name, kNameWidth);
+  // The name blank-padded or cut to 8, on the stack: this runs for every record.
+  char padded_name[kNameWidth];
+  std::memset(padded_name, ' ', kNameWidth);
+  if (!name.empty()) std::memcpy(padded_name, name.data(), std::min(name.size(), kNameWidth));
+  const std::string_view name8(padded_name, kNameWidth);
   std::array<float, kValuesPerLine> v{};
   status = write_value_line(unit, formatted, name8, line_values(0, v));
   ++line_counter;
@@ -474,7 +482,8 @@ int WRCARD(int unit, bool formatted, std::string_view name, std::span<float> val
       status = unit_write_unformatted(unit, body.data(), body.size());
     }
   } else {
-    const std::string blank = fixtext::blanks(kNameWidth);
+    constexpr std::string_view blank = "        ";
+    static_assert(blank.size() == kNameWidth);
     for (std::size_t i = kValuesPerLine; i < padded; i += kValuesPerLine) {
       status = write_value_line(unit, formatted, blank, line_values(i, v));
       ++line_counter;

@@ -39,8 +39,6 @@ constexpr int kTransformationCode = 3, kNodeCode = 5, kMaterialCode = 7, kSectio
               kEccentricityCode = 9, kHingeCode = 10, kCompositeCode = 138;
 // Element kinds.
 constexpr int kSuperelementElement = 1, kBasicElement = 2;
-// Node data item: the internal number.
-constexpr int kInternalNumber = 201;
 // Instance data items: the position among the parent's children, the level.
 constexpr int kPositionItem = 311, kLevelItem = 312;
 // Beam element types, whose local axes are unit vectors.
@@ -97,12 +95,6 @@ int pointer(int element, int n, int code) {
   int p = IPNONE;
   GELIP(element, n, code, p);
   return p;
-}
-
-int internal_number(int node) {
-  int number = 0;
-  GNODID(node, kInternalNumber, number);
-  return number;
 }
 
 Vector coordinates(int node) {
@@ -457,7 +449,7 @@ void WGELM2(int& status) {
         WRIMSG(-kNoSuchNode);
         SYSERR("WGELM2");
       }
-      list.push_back(static_cast<float>(internal_number(node)));
+      list.push_back(static_cast<float>(table_internal_number(node)));
     }
     if (!write_record("", list, static_cast<int>(list.size()), status)) return;
   }
@@ -511,7 +503,7 @@ void WGELM1(int& status) {
     GELBIP(element, n, element_nodes, count);
     list.clear();
     for (int node : element_nodes) {
-      const int number = internal_number(node);
+      const int number = table_internal_number(node);
       list.push_back(static_cast<float>(number));
       if (number >= 1 && number <= nodes) connected[static_cast<std::size_t>(number)] = true;
     }
@@ -530,9 +522,8 @@ void WGELM1(int& status) {
       if (connected[static_cast<std::size_t>(i)]) continue;
       int number = i;
       if (w.node_numbering != 1 && unconnected.count < kReported) {
-        int node = IPNONE, entry = IPNONE;
-        GSQNOD(i, node);
-        GNODIP(node, 0, 1, entry);
+        int entry = IPNONE;
+        GNODIP(table_node(i), 0, 1, entry);
         if (entry != IPNONE) {
           number = GNPTNO(entry);
           if (w.node_numbering == 3) GNPTKY(entry, origin);

@@ -213,9 +213,7 @@ void WHIERA(int type, int level, int& status) {
     if (status == 0) status = 2;
     return;
   }
-  int free = 0, bandwidth = 0, super = 0, constrained = 0;
-  ESTDOF(free, bandwidth, super, constrained);
-  if (super > 0) return;  // an intermediate level: not the top of an analysis
+  if (table_has_super()) return;  // an intermediate level: not the top of an analysis
 
   HierarchyRecords records;
   const bool walked = walk_tree(top, level, records, status);

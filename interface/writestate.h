@@ -31,6 +31,14 @@ namespace korval {
 // Size of the value buffer that every record writer fills.
 inline constexpr int kWriterValues = 599;
 
+// The degree-of-freedom status of a node (node_dof_status below).
+struct NodeDofStatus {
+  int boundary = IPNONE;        // the node's boundary-condition record (pointer code 2); IPNONE for none
+  std::array<int, 6> codes{};   // status codes of TX .. RZ; -1: the node has no such degree of freedom
+  int dependency_head = IPNONE; // the first linear-dependency record; only defined with a boundary record
+  int ndof = 0;                 // codes other than -1
+};
+
 // The state of one WRISEL call (set at its start).
 struct InterfaceWriterState {
   std::vector<float> values = std::vector<float>(kWriterValues, 0.0F);  // the record being built
@@ -48,6 +56,15 @@ struct InterfaceWriterState {
   bool formatted = true;       // the form flag
   // Scratch for the pieces of records longer than the value buffer.
   std::vector<float> piece = std::vector<float>(kWriterValues + 3, 0.0F);
+  // The node table (see below): filled on first use.
+  bool nodes_read = false;
+  std::vector<int> nodes;                  // node pointers by sequence number - 1
+  std::vector<int> node_status;            // index into bounded_status; -1 without a boundary record
+  std::vector<NodeDofStatus> bounded_status;
+  NodeDofStatus free_status;               // the status of every node without a boundary record
+  bool any_super = false;
+  std::vector<std::array<int, 2>> by_pointer;  // (node pointer, sequence number), sorted; on first use
+  std::size_t next_by_pointer = 0;             // the entry after the one found last
 };
 
 // The writer's state.
@@ -75,17 +92,33 @@ bool write_record(std::string_view name, int n, int& status);
 
 // ---- Node degree-of-freedom status (shared by the node, dependency and nodal-load writers)
 
-struct NodeDofStatus {
-  int boundary = IPNONE;        // the node's boundary-condition record (pointer code 2); IPNONE for none
-  std::array<int, 6> codes{};   // status codes of TX .. RZ; -1: the node has no such degree of freedom
-  int dependency_head = IPNONE; // the first linear-dependency record; only defined with a boundary record
-  int ndof = 0;                 // codes other than -1
-};
-
 // The status of node in the model dimension: without a boundary record six codes 0 (dimension 3)
 // or 0, -1, 0, -1, 0, -1 (dimension 2); with one its codes, 100 and above taken as 4, and in
 // dimension 2 codes 2, 4 and 6 as -1.
 NodeDofStatus node_dof_status(int node, int dimension);
+
+// ---- The node table (wrnodes.cpp)
+// The nodes of the current superelement with their status in the writer's dimension, read from
+// the database once per WRISEL call, on first use, and shared by every node group: a group visits
+// all nodes, so reading each node's pointer and status once saves several reads per node. Valid
+// while the current superelement's nodes stay as they are, which they do during one WRISEL call.
+
+// The number of nodes in the table.
+int table_node_count();
+
+// The node of sequence number i (1 to table_node_count()).
+int table_node(int i);
+
+// The status of the node of sequence number i in the writer's dimension.
+const NodeDofStatus& table_node_status(int i);
+
+// Whether a node has a super degree of freedom: a raw status code of 4 or more on any of its six
+// degrees of freedom, whatever the dimension.
+bool table_has_super();
+
+// The internal number of node (its sequence number, data item 201), found in the table; a node
+// outside it is asked of the database.
+int table_internal_number(int node);
 
 // ---- Progress display (wrnodes.cpp)
 

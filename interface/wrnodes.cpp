@@ -20,6 +20,7 @@
 #include "interface/interface.h"
 #include "interface/writestate.h"
 #include "modeldb/harpen.h"
+#include "modeldb/togrim.h"
 #include "picture/picture.h"
 #include "support/messages.h"
 #include "support/numbra.h"
@@ -33,6 +34,12 @@ constexpr int kDofs = 6;
 // Node pointer codes.
 constexpr int kFirstEntryCode = 1, kBoundaryCode = 2, kTransformationCode = 3, kDisplacementCode = 135,
               kVelocityCode = 136;
+
+// The data type of initial-condition records.
+constexpr int kInitialConditionType = 250;
+
+// Node data item: the internal number.
+constexpr int kInternalNumber = 201;
 
 // The status of a super degree of freedom; codes from kRareSuper on are written as super.
 constexpr int kSuper = 4;
@@ -53,13 +60,6 @@ int node_count() {
   return nodes;
 }
 
-// The node of sequence number i.
-int node_at(int i) {
-  int node = IPNONE;
-  GSQNOD(i, node);
-  return node;
-}
-
 // The degree-of-freedom code of GNODE: the numbers of the node's degrees of freedom as the digits
 // of one integer, in increasing order.
 int dof_code(const std::array<int, kDofs>& codes) {
@@ -76,6 +76,19 @@ int per_dof(const NodeDofStatus& s, std::span<const float> six, std::span<float>
     if (s.codes[static_cast<std::size_t>(d)] != -1)
       values[static_cast<std::size_t>(first++)] = six[static_cast<std::size_t>(d)];
   return first;
+}
+
+// Whether the model may hold initial-condition records: false when their type is not declared
+// (this program declares it nowhere) or holds no live record.
+bool initial_conditions_held() {
+  bool found = false;
+  int offset = 0, status = 0;
+  FNDTYP(kInitialConditionType, found, offset, status);
+  if (status != 0) return true;
+  if (!found) return false;
+  int count = 0;
+  ANTDAT(kInitialConditionType, count);
+  return count > 0;
 }
 
 // Whether one or two of the three codes from first on are super: a super set that a rotation or
@@ -105,19 +118,23 @@ void WriteProgress::finish() {
 
 // ---- Node degree-of-freedom status ----
 
-// The status of a node's six degrees of freedom in the model dimension.
-NodeDofStatus node_dof_status(int node, int dimension) {
+namespace {
+
+// The status of a node from its boundary-condition record (IPNONE for none) in the model dimension;
+// any_super is set when a raw code, before the dimension's mapping, is super.
+NodeDofStatus status_of(int boundary, int dimension, bool& any_super) {
   NodeDofStatus s;
-  GNODIP(node, 0, kBoundaryCode, s.boundary);
-  if (s.boundary == IPNONE) {
+  s.boundary = boundary;
+  if (boundary == IPNONE) {
     s.codes.fill(0);
     if (dimension == 2) s.codes = {0, -1, 0, -1, 0, -1};
   } else {
     DofCodes codes{};
     int number = 0, owner = IPNONE;
-    GBNDP(s.boundary, number, codes, owner, s.dependency_head);
+    GBNDP(boundary, number, codes, owner, s.dependency_head);
     for (int d = 0; d < kDofs; ++d) {
       int c = codes[static_cast<std::size_t>(d)];
+      if (c >= kSuper) any_super = true;
       if (c >= kRareSuper) c = kSuper;
       if (dimension == 2 && d % 2 == 1) c = -1;
       s.codes[static_cast<std::size_t>(d)] = c;
@@ -127,6 +144,89 @@ NodeDofStatus node_dof_status(int node, int dimension) {
   return s;
 }
 
+// The writer's state with its node table read.
+InterfaceWriterState& read_table() {
+  InterfaceWriterState& w = writer_state();
+  if (w.nodes_read) return w;
+  w.nodes_read = true;
+  const int nodes = node_count();
+  w.nodes.assign(static_cast<std::size_t>(nodes), IPNONE);
+  w.node_status.assign(static_cast<std::size_t>(nodes), -1);
+  w.bounded_status.clear();
+  w.any_super = false;
+  w.free_status = status_of(IPNONE, w.dimension, w.any_super);
+  for (int i = 1; i <= nodes; ++i) {
+    const auto k = static_cast<std::size_t>(i - 1);
+    GSQNOD(i, w.nodes[k]);
+    int boundary = IPNONE;
+    GNODIP(w.nodes[k], 0, kBoundaryCode, boundary);
+    if (boundary == IPNONE) continue;
+    w.node_status[k] = static_cast<int>(w.bounded_status.size());
+    w.bounded_status.push_back(status_of(boundary, w.dimension, w.any_super));
+  }
+  return w;
+}
+
+}  // namespace
+
+// The status of a node's six degrees of freedom in the model dimension.
+NodeDofStatus node_dof_status(int node, int dimension) {
+  int boundary = IPNONE;
+  GNODIP(node, 0, kBoundaryCode, boundary);
+  bool any_super = false;
+  return status_of(boundary, dimension, any_super);
+}
+
+// ---- The node table ----
+
+// The number of nodes of the table.
+int table_node_count() {
+  return static_cast<int>(read_table().nodes.size());
+}
+
+// The node of sequence number i.
+int table_node(int i) {
+  return read_table().nodes[static_cast<std::size_t>(i - 1)];
+}
+
+// The status of the node of sequence number i.
+const NodeDofStatus& table_node_status(int i) {
+  const InterfaceWriterState& w = read_table();
+  const int k = w.node_status[static_cast<std::size_t>(i - 1)];
+  return k < 0 ? w.free_status : w.bounded_status[static_cast<std::size_t>(k)];
+}
+
+// Whether a node of the table has a super degree of freedom.
+bool table_has_super() {
+  return read_table().any_super;
+}
+
+// The internal number of a node by a search of the table's nodes sorted by pointer.
+int table_internal_number(int node) {
+  InterfaceWriterState& w = read_table();
+  if (w.by_pointer.empty() && !w.nodes.empty()) {
+    w.by_pointer.resize(w.nodes.size());
+    for (std::size_t k = 0; k < w.nodes.size(); ++k) w.by_pointer[k] = {w.nodes[k], static_cast<int>(k) + 1};
+    // Nodes made one after the other come in pointer order already.
+    if (!std::is_sorted(w.by_pointer.begin(), w.by_pointer.end()))
+      std::sort(w.by_pointer.begin(), w.by_pointer.end());
+  }
+  // Element node lists tend to run through the nodes in order: the entry after the last found
+  // is tried before the search.
+  std::size_t k = w.next_by_pointer;
+  if (k >= w.by_pointer.size() || w.by_pointer[k][0] != node) {
+    const auto at = std::lower_bound(w.by_pointer.begin(), w.by_pointer.end(), std::array<int, 2>{node, 0});
+    k = static_cast<std::size_t>(at - w.by_pointer.begin());
+  }
+  if (k < w.by_pointer.size() && w.by_pointer[k][0] == node) {
+    w.next_by_pointer = k + 1;
+    return w.by_pointer[k][1];
+  }
+  int number = 0;
+  GNODID(node, kInternalNumber, number);
+  return number;
+}
+
 // ---- Node records ----
 
 // GNODE: per node its number in the file (the external number where asked for and held), its
@@ -134,21 +234,21 @@ NodeDofStatus node_dof_status(int node, int dimension) {
 void WGNODE(int& status) {
   status = 0;
   InterfaceWriterState& w = writer_state();
-  const int nodes = node_count();
+  const int nodes = table_node_count();
   const bool external = w.node_numbering != 1 && program_switch(kExternalNumbersSwitch) != 0;
   std::vector<float>& v = w.values;
   WriteProgress progress("GNODE", nodes);
   for (int i = 1; i <= nodes; ++i) {
     progress.step();
     if (TRMNAT()) return;
-    const int node = node_at(i);
+    const int node = table_node(i);
     int number = i;
     if (external) {
       int entry = IPNONE;
       GNODIP(node, 0, kFirstEntryCode, entry);
       if (entry != IPNONE) number = GNPTNO(entry);
     }
-    const NodeDofStatus s = node_dof_status(node, w.dimension);
+    const NodeDofStatus& s = table_node_status(i);
     v[0] = static_cast<float>(number);
     v[1] = static_cast<float>(i);
     v[2] = static_cast<float>(s.ndof);
@@ -166,13 +266,13 @@ void WGNODE(int& status) {
 void WGCORD(int& status) {
   status = 0;
   std::vector<float>& v = writer_state().values;
-  const int nodes = node_count();
+  const int nodes = table_node_count();
   WriteProgress progress("GCOORD", nodes);
   for (int i = 1; i <= nodes; ++i) {
     progress.step();
     if (TRMNAT()) return;
     v[0] = static_cast<float>(i);
-    GNODCO(node_at(i), std::span<float>(v).subspan(1, 3));
+    GNODCO(table_node(i), std::span<float>(v).subspan(1, 3));
     if (!write_record("GCOORD", 4, status)) return;
   }
   progress.finish();
@@ -183,12 +283,12 @@ void WBNMAS(int& status) {
   status = 0;
   InterfaceWriterState& w = writer_state();
   std::vector<float>& v = w.values;
-  const int nodes = node_count();
+  const int nodes = table_node_count();
   for (int i = 1; i <= nodes; ++i) {
-    const int node = node_at(i);
+    const int node = table_node(i);
     std::array<float, kDofs> masses{};
     GNODMS(node, masses);
-    const NodeDofStatus s = node_dof_status(node, w.dimension);
+    const NodeDofStatus& s = table_node_status(i);
     v[0] = static_cast<float>(i);
     v[1] = static_cast<float>(s.ndof);
     const int n = per_dof(s, masses, v, 2);
@@ -203,9 +303,10 @@ void WBNINC(int& status) {
   status = 0;
   InterfaceWriterState& w = writer_state();
   std::vector<float>& v = w.values;
-  const int nodes = node_count();
+  // Without initial-condition records no node refers to one: the nodes need not be asked.
+  const int nodes = initial_conditions_held() ? table_node_count() : 0;
   for (int i = 1; i <= nodes; ++i) {
-    const int node = node_at(i);
+    const int node = table_node(i);
     for (int code : {kDisplacementCode, kVelocityCode}) {
       int record = IPNONE;
       GNODIP(node, 0, code, record);
@@ -213,7 +314,7 @@ void WBNINC(int& status) {
       int number = 0, kind = 0;
       std::array<float, kDofs> six{};
       GICOP(record, number, kind, six);
-      const NodeDofStatus s = node_dof_status(node, w.dimension);
+      const NodeDofStatus& s = table_node_status(i);
       if (s.ndof == 0) continue;
       v[0] = static_cast<float>(number);
       v[1] = static_cast<float>(kind);
@@ -231,12 +332,12 @@ void WBNBCD(int& status) {
   status = 0;
   InterfaceWriterState& w = writer_state();
   std::vector<float>& v = w.values;
-  const int nodes = node_count();
+  const int nodes = table_node_count();
   bool rare = false;
   WriteProgress progress("BNBCD", nodes);
   for (int i = 1; i <= nodes; ++i) {
     progress.step();
-    const NodeDofStatus s = node_dof_status(node_at(i), w.dimension);
+    const NodeDofStatus& s = table_node_status(i);
     if (s.boundary == IPNONE || std::all_of(s.codes.begin(), s.codes.end(), [](int c) { return c == 0 || c == -1; }))
       continue;
     rare = rare || rare_super(s.codes, 0) || rare_super(s.codes, 3);
@@ -284,15 +385,19 @@ void WBNDOF(int& status) {
   status = 0;
   InterfaceWriterState& w = writer_state();
   std::vector<float>& v = w.values;
-  const int nodes = node_count();
+  const int nodes = table_node_count();
+  // Without transformations no node refers to one: the nodes need not be asked.
+  int transformations = 0;
+  CNTTRN(transformations);
   WriteProgress progress("BNDOF", nodes);
   for (int i = 1; i <= nodes; ++i) {
     progress.step();
-    const int node = node_at(i);
+    if (transformations == 0) continue;
+    const int node = table_node(i);
     int transformation = IPNONE;
     GNODIP(node, 0, kTransformationCode, transformation);
     if (transformation == IPNONE) continue;
-    const NodeDofStatus s = node_dof_status(node, w.dimension);
+    const NodeDofStatus& s = table_node_status(i);
     auto any = [&s](int first) {
       return s.boundary == IPNONE ||
              std::any_of(s.codes.begin() + first, s.codes.begin() + first + 3, [](int c) { return c != -1; });

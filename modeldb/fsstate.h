@@ -20,6 +20,7 @@
 // can exhaust it quickly.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -43,6 +44,30 @@ struct JournalUnit {
   std::unordered_set<long long> saved;  // records whose old image is in the journal
 };
 
+// What BUFDAT found for one (type, pointer) together with the words its checks read: the current
+// directory, the words of the type's directory entry and of the directory header that the lookup
+// and the range checks read, the slot link of the data record and the block's header words. A later
+// call checks them (instance.cpp says how) before it takes the answer, so it gets what the checks
+// would give; nothing has to announce a change.
+struct InstanceMemo {
+  int type = 0, pointer = 0;
+  int directory = -1;         // the current directory's buffer; -1 an unused entry
+  int directory_record = -1;  // and its record
+  int offset = 0;             // the directory word before the type's entry
+  std::array<std::int32_t, 4> entry{};   // entry words 0, 1, 2 and 9
+  int hwm = 0;                           // entry word 7, the high-water mark
+  std::array<std::int32_t, 3> header{};  // directory words 3, 4 and 10
+  int slot = 0, buffer = 0;              // the data record's slot and buffer
+  int block = 0;                         // pool address of the block's word 0
+  bool header_words = false;             // the type has a header: its words below are checked
+  std::array<int, 3> at{};               // places of word 0, the pointer word and the length word
+  std::array<std::int32_t, 3> held{};    // and their values
+  int type_index = 0;                    // the entry's place in the type table
+  int address = 0, length = -1;          // BUFDAT's answer
+};
+
+inline constexpr int kInstanceMemos = 64;  // a power of 2
+
 struct TogrimState {
   bool entered = false;
   bool initialised = false;
@@ -61,6 +86,7 @@ struct TogrimState {
   int current_base = -1;
   int current_word = -1;  // the current directory's record number
   int last_lookup = 0;    // entry found by the previous type lookup
+  std::array<InstanceMemo, kInstanceMemos> instance_memos{};  // by (type, pointer) hash
 
   // Buffers that may hold no record (record -1) at a position up to l4: forgotten ones and
   // those handed out by FREBUF; the tidy step goes through these only. listed marks members.

@@ -427,6 +427,19 @@ bool key_ok(std::string_view routine, bool saved, const Type& t, int key) {
   return false;
 }
 
+// The data records of a data space with high-water mark hwm.
+int data_records(int hwm) {
+  return hwm == 0 ? 0 : (hwm - 1) / kWords + 1;
+}
+
+// Whether a type's created and deleted counts and high-water mark can be (a type without header
+// deletes nothing).
+bool counts_ok(int attribute, int created, int deleted, int hwm) {
+  bool header = (attribute & 7) != 0 || attribute >= 16;
+  return created >= 0 && created <= kMaxCreated && deleted >= 0 && deleted <= created && hwm >= 0 &&
+         (header || deleted == 0);
+}
+
 // The range check of the accessors: words position to position + count - 1 of the instance whose
 // data word 0 is at address must lie below length and inside the record of address.
 void check_range(std::string_view routine, int address, int position, int count, int length) {
@@ -451,25 +464,26 @@ void check_array(std::string_view routine, std::size_t size, int count) {
 
 // ---- Ranges and addressing ----
 
-// A type's slot range for key number key (0 the data slots), its highest position and counts.
-void GTRNGE(int offset, int key, int& first_slot, int& last_slot, int& highest, int& created, int& deleted) {
-  int type = dir_word(offset + 1);
-  int attribute = dir_word(offset + 2);
+namespace {
+
+// GTRNGE with directory word k read as word(k).
+template <typename Word>
+void range_of(Word word, int offset, int key, int& first_slot, int& last_slot, int& highest, int& created,
+              int& deleted) {
+  int type = word(offset + 1);
+  int attribute = word(offset + 2);
   int keys = attribute >= 0 ? attribute / 16 : 0;
-  created = dir_word(offset + 3);
-  deleted = dir_word(offset + 5);
-  int hwm = dir_word(offset + 7);
+  created = word(offset + 3);
+  deleted = word(offset + 5);
+  int hwm = word(offset + 7);
   if (key < 0 || key > keys) fs_stop("GTRNGE", -27);
-  bool header = (attribute & 7) != 0 || keys > 0;
-  if (created < 0 || created > kMaxCreated || deleted < 0 || deleted > created || hwm < 0 ||
-      (!header && deleted != 0))
-    stop("GTRNGE", -15, type);
-  int begin = dir_word(offset);
-  int end = dir_word(offset + 9);
-  int area_first = dir_word(3), area_last = dir_word(4);
+  if (!counts_ok(attribute, created, deleted, hwm)) stop("GTRNGE", -15, type);
+  int begin = word(offset);
+  int end = word(offset + 9);
+  int area_first = word(3), area_last = word(4);
   if (area_first < 12 || area_last > kWords || begin < area_first || end < begin || end > area_last + 1)
     fs_stop("GTRNGE", -28);
-  int data_slots = hwm == 0 ? 0 : (hwm - 1) / kWords + 1;
+  int data_slots = data_records(hwm);
   if (data_slots > end - begin) fs_stop("GTRNGE", -28);
   if (key == 0) {
     first_slot = end - data_slots;
@@ -482,6 +496,22 @@ void GTRNGE(int offset, int key, int& first_slot, int& last_slot, int& highest, 
   last_slot = first_slot + share - 1;
   highest = entry_position(created, kEntryWords) + kEntryWords - 1;
   if (created == 0) highest = 0;
+}
+
+}  // namespace
+
+// A type's slot range for key number key (0 the data slots), its highest position and counts. With
+// a current directory and the entry inside it, the words are read straight from it (dir_word would
+// stop on none of them); otherwise through dir_word, which stops as it does.
+void GTRNGE(int offset, int key, int& first_slot, int& last_slot, int& highest, int& created, int& deleted) {
+  const TogrimState& s = fs_state();
+  if (s.current_buffer >= 1 && offset >= 1 && offset + 9 <= kWords) {
+    const std::int32_t* d = s.pool.data() + s.current_base;  // d[k] is directory word k
+    range_of([d](int k) { return d[k]; }, offset, key, first_slot, last_slot, highest, created, deleted);
+  } else {
+    range_of([](int k) { return dir_word(k); }, offset, key, first_slot, last_slot, highest, created,
+             deleted);
+  }
 }
 
 // The pool address of a position of a type's data space or key list, reading its record if need be.
@@ -754,11 +784,87 @@ void DELDAT(int type, int pointer) {
   free_doomed(d);
 }
 
+namespace {
+
+// The directory-entry words that a recall finds unchanged: slot-range begin, type, attribute and
+// slot-range end. The counts need only pass their checks again; the high-water mark may have grown
+// inside the same data records, which keeps every check of the instance passing and its slot where
+// it was.
+constexpr std::array<int, 4> kEntryWordsRead = {0, 1, 2, 9};
+
+// The memo entry of (type, pointer).
+InstanceMemo& memo_of(int type, int pointer) {
+  auto h = static_cast<std::uint32_t>(pointer) * 0x9E3779B1u ^ static_cast<std::uint32_t>(type);
+  return fs_state().instance_memos[(h >> 16) % kInstanceMemos];
+}
+
+// Keeps BUFDAT's answer for an instance whose block (its data position for a type without header)
+// is at pool address block, with the words its checks read.
+void remember_instance(const Type& t, int pointer, int block, int address, int length) {
+  const TogrimState& s = fs_state();
+  InstanceMemo& m = memo_of(t.id, pointer);
+  m.type = t.id;
+  m.pointer = pointer;
+  m.directory = s.current_buffer;
+  m.directory_record = s.current_word;
+  m.offset = t.offset;
+  const std::int32_t* d = s.pool.data() + s.current_base;  // d[k] is directory word k
+  for (std::size_t j = 0; j < kEntryWordsRead.size(); ++j) m.entry[j] = d[t.offset + kEntryWordsRead[j]];
+  m.header = {d[3], d[4], d[10]};
+  m.hwm = d[t.offset + 7];
+  m.buffer = (block - 1) / kWords + 1;
+  m.slot = s.slot[ix(m.buffer)];
+  m.block = block;
+  m.header_words = t.h > 0;
+  // Word 0 stands in for a pointer or length word that the type has not.
+  m.at = {0, t.pointer_word ? t.pointer_at : 0, t.length_word ? t.length_at : 0};
+  for (std::size_t k = 0; k < m.at.size(); ++k) m.held[k] = s.pool[ix(block + m.at[k])];
+  m.type_index = (t.offset - 11) / 9;
+  m.address = address;
+  m.length = length;
+}
+
+// BUFDAT's answer from the memo when every word its checks read is as it was then: the same
+// current directory, entry and header words, counts that pass their checks, a high-water mark that
+// has not left the data records it was in, the data record still in the same buffer behind the
+// same slot, the same block header. (The type's entry is where the lookup finds it while the
+// directory's types stay in ascending order, which every change of the type table keeps.)
+bool recall_instance(int type, int pointer, int& address, int& length) {
+  TogrimState& s = fs_state();
+  const InstanceMemo& m = memo_of(type, pointer);
+  if (m.type != type || m.pointer != pointer || m.directory != s.current_buffer || m.directory < 1 ||
+      m.directory_record != s.current_word)
+    return false;
+  const std::int32_t* d = s.pool.data() + s.current_base;  // d[k] is directory word k
+  for (std::size_t j = 0; j < kEntryWordsRead.size(); ++j)
+    if (d[m.offset + kEntryWordsRead[j]] != m.entry[j]) return false;
+  int hwm = d[m.offset + 7];
+  if (hwm < m.hwm || data_records(hwm) != data_records(m.hwm) ||
+      !counts_ok(m.entry[2], d[m.offset + 3], d[m.offset + 5], hwm))
+    return false;
+  if (d[3] != m.header[0] || d[4] != m.header[1] || d[10] != m.header[2]) return false;
+  if (m.buffer > s.nbuf || d[m.slot] != -m.buffer || s.kind[ix(m.buffer)] != m.directory ||
+      s.slot[ix(m.buffer)] != m.slot || s.record[ix(m.buffer)] < 2)
+    return false;
+  if (m.header_words) {
+    const std::int32_t* w = s.pool.data() + m.block;
+    if (w[m.at[0]] != m.held[0] || w[m.at[1]] != m.held[1] || w[m.at[2]] != m.held[2]) return false;
+  }
+  s.last_lookup = m.type_index;  // what the lookup would note
+  address = m.address;
+  length = m.length;
+  return true;
+}
+
+}  // namespace
+
 // Makes an instance addressable: the address of its data word 0 and its length (-1 without a
-// length word).
+// length word). An instance asked for again with nothing its checks read changed comes from the
+// memo.
 void BUFDAT(int type, int pointer, int& address, int& length) {
   bool saved = false;
   ABCHEC(saved);
+  if (recall_instance(type, pointer, address, length)) return;
   address = -1;
   length = -1;
   Type t;
@@ -770,12 +876,14 @@ void BUFDAT(int type, int pointer, int& address, int& length) {
       return;
     }
     address = address_at(space_of(t, 0), pointer);
+    remember_instance(t, pointer, address, address, length);
     return;
   }
   int block = live_block("BUFDAT", saved, t, pointer);
   if (block < 0) return;
   if (t.length_word) length = pool_word(block + t.length_at);
   address = block + t.data_at;
+  remember_instance(t, pointer, block, address, length);
 }
 
 // Whether pointer addresses a live instance of type in the current directory, by BUFDAT's checks

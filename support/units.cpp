@@ -265,10 +265,17 @@ int unit_write_line(int unit, std::string_view line) {
   int st = sequential(unit, UnitForm::Formatted, true, u);
   if (st == kIoOk) st = begin_write(*u);
   if (st != kIoOk) return st;
-  if ((!line.empty() && fwrite(line.data(), 1, line.size(), u->fp) != line.size()) ||
-      putc('\n', u->fp) == EOF) {
-    return stream_error(*u, kIoWriteError);
+  // A short line and its end go out as one buffered write.
+  constexpr std::size_t kShort = 256;
+  if (line.size() <= kShort) {
+    char text[kShort + 1];
+    if (!line.empty()) std::memcpy(text, line.data(), line.size());
+    text[line.size()] = '\n';
+    if (fwrite(text, 1, line.size() + 1, u->fp) != line.size() + 1) return stream_error(*u, kIoWriteError);
+    return kIoOk;
   }
+  if (fwrite(line.data(), 1, line.size(), u->fp) != line.size() || putc('\n', u->fp) == EOF)
+    return stream_error(*u, kIoWriteError);
   return kIoOk;
 }
 
@@ -304,7 +311,18 @@ int unit_write_unformatted(int unit, const void* data, std::size_t bytes) {
   if (bytes > static_cast<std::size_t>(INT32_MAX)) return kIoRecordOverflow;
   if ((st = begin_write(*u)) != kIoOk) return st;
   auto mark = static_cast<std::int32_t>(bytes);
-  if (fwrite(&mark, sizeof mark, 1, u->fp) != 1 || (bytes > 0 && fwrite(data, 1, bytes, u->fp) != bytes) ||
+  // A short record goes out as one buffered write of mark, data and mark: most records are short.
+  constexpr std::size_t kShort = 256;
+  if (bytes <= kShort) {
+    unsigned char record[kShort + 2 * sizeof mark];
+    std::memcpy(record, &mark, sizeof mark);
+    if (bytes > 0) std::memcpy(record + sizeof mark, data, bytes);
+    std::memcpy(record + sizeof mark + bytes, &mark, sizeof mark);
+    const std::size_t total = bytes + 2 * sizeof mark;
+    if (fwrite(record, 1, total, u->fp) != total) return stream_error(*u, kIoWriteError);
+    return kIoOk;
+  }
+  if (fwrite(&mark, sizeof mark, 1, u->fp) != 1 || fwrite(data, 1, bytes, u->fp) != bytes ||
       fwrite(&mark, sizeof mark, 1, u->fp) != 1) {
     return stream_error(*u, kIoWriteError);
   }

@@ -76,6 +76,35 @@ TEST_F(ElementWriters, Gelmnt2WritesTheInverseTransformationAndTheSuperNodes) {
   EXPECT_FALSE(basic.said("NOT CONNECTED"));
 }
 
+// After a node is deleted the node of the highest internal number takes over its number, so the
+// internal numbers no longer follow the order the nodes were made in: the node list still names
+// each node by its internal number.
+TEST_F(ElementWriters, Gelmnt2NamesRenumberedNodesByTheirInternalNumbers) {
+  int status = -99, instance = 0;
+  NEWSEL(12, 0, status);
+  NEWASU(0, 12, instance, status);
+  NEWASU(0, wrtest::kType, instance, status);
+  NEWASU(wrtest::kType, 12, instance, status);
+  ASSERT_EQ(status, 0);
+  select();
+  std::array<int, 6> made{};
+  for (int i = 1; i <= 6; ++i)
+    made[static_cast<std::size_t>(i - 1)] = make_node(i, {static_cast<float>(i), 0, 0});
+  DELNOD(made[1], status);  // the node made second
+  ASSERT_EQ(status, 0);
+  ASSERT_EQ(node(2), made[5]);  // the node made last is number 2 now
+  int element = IPNONE;
+  NEWELS(12, instance, 0, 0, 4, element, status);
+  ASSERT_EQ(status, 0);
+  PELTMT(element, TransformationMatrix{1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0});
+  const std::array<int, 4> positions = {made[5], made[0], made[4], made[2]};
+  for (int j = 1; j <= 4; ++j) PELIP(element, j, 5, positions[static_cast<std::size_t>(j - 1)]);
+  const Written out = run(WGELM2);
+  EXPECT_EQ(out.status, 0);
+  ASSERT_EQ(out.lines.size(), 6U);
+  EXPECT_EQ(std::vector<std::string>(out.lines.begin() + 4, out.lines.end()), record("", {4, 2, 1, 5, 3}));
+}
+
 // Basic elements: a quadrilateral (type 24, number 11, item 211 = 3) on nodes 1-4 and a beam (type
 // 15, number 12) on nodes 4 and 5; nodes 6-12 belong to no element. Node 7 carries the user's tag
 // 1.

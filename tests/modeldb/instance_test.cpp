@@ -1007,4 +1007,64 @@ INSTANTIATE_TEST_SUITE_P(Seeds, InstanceMix,
                          ::testing::Values(std::pair{1, 0}, std::pair{2, 0}, std::pair{3, 4},
                                            std::pair{4, 4}));
 
+// A pool of 4 buffers: the directory and 3 data records.
+class SmallPool : public Instances {
+ protected:
+  void SetUp() override {
+    env_.set("KORVAL_TEST_POOL", "4");
+    Instances::SetUp();
+    ASSERT_EQ(fs_state().nbuf, 4);
+  }
+  testkit::ScopedEnv env_;
+};
+
+// Word 0 and the length of an instance, as BUFDAT makes it addressable.
+std::pair<std::int32_t, int> first_word(int type, int p) {
+  int address = 0, length = 0;
+  BUFDAT(type, p, address, length);
+  std::int32_t value = 0;
+  GEINVA(address, 0, length, value);
+  return {value, length};
+}
+
+// BUFDAT answers a repeated question quickly; the answer must follow the record into another
+// buffer, a deletion, a reuse of the block and a change of the current directory.
+TEST_F(SmallPool, RepeatedAccessFollowsEveryChange) {
+  const Layout layout{true, true, false, 0};
+  declare(300, layout);
+  // Two instances to a record: 6 data records for 3 buffers.
+  std::vector<int> p;
+  for (int i = 0; i < 12; ++i) {
+    p.push_back(create(300, 8000));
+    int address = 0, length = 0;
+    BUFDAT(300, p.back(), address, length);
+    PUINVA(address, 0, length, 100 + i);
+  }
+  for (int round = 0; round < 2; ++round)
+    for (int i = 0; i < 12; ++i) {
+      SCOPED_TRACE(i);
+      ASSERT_EQ(first_word(300, p[i]), std::pair(100 + i, 8000));
+      ASSERT_EQ(first_word(300, p[i]), std::pair(100 + i, 8000));
+    }
+
+  ASSERT_EQ(first_word(300, p[11]).first, 111);
+  DELDAT(300, p[11]);
+  EXPECT_EXIT(fstest::must_stop([&] { first_word(300, p[11]); }), ::testing::ExitedWithCode(1),
+              "ROUTINE: BUFDAT .*ATTEMPT TO ACCESS DELETED DATA-INSTANCE.");
+  ASSERT_EQ(create(300, 7990), p[11]);  // the freed block, whole, with another length
+  EXPECT_EQ(first_word(300, p[11]).second, 7990);
+
+  // The same type and pointer in another directory name another instance.
+  ASSERT_EQ(first_word(300, p[0]).first, 100);
+  int status = -99, owner = 0, previous = 0, next = 0;
+  int other = NEWDIR(kUnit, -1, 0, status);
+  CURDIR(kUnit, -1, other, owner, previous, next, status);
+  ASSERT_EQ(status, 0);
+  declare(300, layout);
+  ASSERT_EQ(create(300, 5), p[0]);
+  EXPECT_EQ(first_word(300, p[0]), std::pair(0, 5));
+  current();
+  EXPECT_EQ(first_word(300, p[0]), std::pair(100, 8000));
+}
+
 }  // namespace
