@@ -307,6 +307,9 @@ void GNODXD(int node, int which, std::span<float> values);
 void GNODID(int node, int lidata, int& value);
 // Sets the internal number of a node and its search key.
 void PNODNO(int node, int number);
+// Sets the internal number of nodes[i] to numbers[i] and re-keys once, as PNODNO of each in turn; a
+// dead node stops in CNGKYS before anything changes.
+void PNODNS(std::span<const int> nodes, std::span<const int> numbers);
 // A pointer field of a node by code; with n above 0 only code 22: the element of the n-th link.
 void GNODIP(int node, int n, int lip, int& pointer);
 // Puts a pointer field of a node: codes 2, 3, 4, 124, 135, 136, and 120-123 in layouts that have

@@ -20,8 +20,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <numeric>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "modeldb/fsstate.h"
 #include "modeldb/togrim.h"
@@ -1149,6 +1152,135 @@ void CNGKEY(int type, int pointer, int key, int value) {
   if (to < at) ++to;
   shift(list, at, to);
   put_entry(list, to, value, pointer);
+}
+
+// Changes key number key of the instances pointers[i] to values[i] in one pass: the key words are
+// written and the key list is rebuilt once, sorted, in the order that CNGKEY of each pair in turn
+// would leave it (entries of equal key: those not changed in their old order, then the changed
+// ones in the order of their last pair). Every pointer and every old entry is checked before
+// anything changes; the first dead pointer in the given order is the one reported.
+void CNGKYS(int type, int key, std::span<const int> pointers, std::span<const int> values) {
+  bool saved = false;
+  ABCHEC(saved);
+  if (pointers.size() != values.size()) SYSERR("CNGKYS");
+  Type t;
+  int status = 0;
+  if (!lookup("CNGKYS", saved, type, t, status)) return;
+  if (!key_ok("CNGKYS", saved, t, key)) return;
+  const std::size_t count = pointers.size();
+  if (count == 0) return;
+
+  // The distinct pointers, ascending, each with its pair of last mention, so that the data
+  // records are visited in storage order.
+  struct Changed {
+    int pointer = 0;
+    int last = 0;  // index of its last pair
+    int old = 0;   // its key value before the change
+    int at = 0;    // its entry in the list
+  };
+  std::vector<int> by_pointer(count);
+  std::iota(by_pointer.begin(), by_pointer.end(), 0);
+  std::stable_sort(by_pointer.begin(), by_pointer.end(),
+                   [&](int a, int b) { return pointers[ix(a)] < pointers[ix(b)]; });
+  std::vector<Changed> changed;
+  changed.reserve(count);
+  for (int i : by_pointer) {
+    if (!changed.empty() && changed.back().pointer == pointers[ix(i)])
+      changed.back().last = i;
+    else
+      changed.push_back({pointers[ix(i)], i, 0, 0});
+  }
+
+  // The live-block checks, quietly in storage order; a failure is then reported for the first
+  // failing pair in the given order, as a sequence of CNGKEY calls would meet it.
+  bool dead = false;
+  for (Changed& c : changed) {
+    int address = -1;
+    std::array<int, 2> fields{};
+    if (check_live(t, c.pointer, address, fields) != 0) {
+      dead = true;
+      continue;
+    }
+    c.old = pool_word(address + t.keys_at + key - 1);
+  }
+  if (dead) {
+    for (std::size_t i = 0; i < count; ++i) {
+      int address = -1;
+      std::array<int, 2> fields{};
+      if (check_live(t, pointers[i], address, fields) != 0) {
+        live_block("CNGKYS", saved, t, pointers[i]);
+        return;
+      }
+    }
+  }
+
+  // The live entries, read once; each changed instance's entry is the one with its pointer under
+  // its old value.
+  Space list = space_of(t, key);
+  const int live = created_of(t) - deleted_of(t);
+  std::vector<std::array<std::int32_t, 2>> before(ix(live));
+  {
+    Entries at(list);
+    for (int e = 1; e <= live; ++e) {
+      const std::int32_t* w = at(e);
+      before[ix(e - 1)] = {w[0], w[1]};
+    }
+  }
+  auto find = [&](int pointer) {
+    auto it = std::lower_bound(changed.begin(), changed.end(), pointer,
+                               [](const Changed& c, int p) { return c.pointer < p; });
+    return it != changed.end() && it->pointer == pointer ? it : changed.end();
+  };
+  for (int e = 1; e <= live; ++e) {
+    auto it = find(before[ix(e - 1)][1]);
+    if (it != changed.end() && it->at == 0 && it->old == before[ix(e - 1)][0]) it->at = e;
+  }
+  for (const Changed& c : changed)
+    if (c.at == 0) stop("CNGKYS", -17, type);
+
+  // The new order: by key, then by rank; an unchanged entry ranks by its old place, a changed one
+  // behind all of those by its last pair, which is where CNGKEY puts an entry among equal keys.
+  struct Sorted {
+    std::int32_t key, pointer;
+    long long rank;
+  };
+  std::vector<Sorted> after(ix(live));
+  for (int e = 1; e <= live; ++e) {
+    const auto& w = before[ix(e - 1)];
+    after[ix(e - 1)] = {w[0], w[1], e};
+  }
+  for (const Changed& c : changed)
+    after[ix(c.at - 1)] = {values[ix(c.last)], c.pointer, static_cast<long long>(live) + 1 + c.last};
+  std::sort(after.begin(), after.end(), [](const Sorted& a, const Sorted& b) {
+    return a.key != b.key ? a.key < b.key : a.rank < b.rank;
+  });
+
+  // The key words, in storage order.
+  Space data = space_of(t, 0);
+  for (const Changed& c : changed) {
+    int address = address_at(data, c.pointer) + t.keys_at + key - 1;
+    pool_word(address) = values[ix(c.last)];
+    CNGBUF(address, 1);
+  }
+
+  // The list, record by record; a record whose entries stay as they were is not touched.
+  for (int first = 1; first <= live; first += kEntries) {
+    const int last = std::min(live, first + kEntries - 1);
+    bool same = true;
+    for (int e = first; e <= last && same; ++e) {
+      const Sorted& s = after[ix(e - 1)];
+      same = s.key == before[ix(e - 1)][0] && s.pointer == before[ix(e - 1)][1];
+    }
+    if (same) continue;
+    int address = address_at(list, entry_position(first, kEntryWords));
+    std::int32_t* w = &pool_word(address);
+    for (int e = first; e <= last; ++e) {
+      const Sorted& s = after[ix(e - 1)];
+      w[kEntryWords * (e - first)] = s.key;
+      w[kEntryWords * (e - first) + 1] = s.pointer;
+    }
+    CNGBUF(address, kEntryWords * (last - first + 1));
+  }
 }
 
 // Deletes an instance whose key values 1 ... taken heir takes over (all of them when taken is

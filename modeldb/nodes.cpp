@@ -25,8 +25,10 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <numeric>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "modeldb/harpen.h"
 #include "modeldb/layouts.h"
@@ -526,6 +528,20 @@ void PNODNO(int node, int number) {
   const NodeLayout& l = layout();
   put_node_word(node, l.number, number, "PNODNO");
   CNGKEY(l.type, node, 1, number);
+}
+
+// Sets the internal numbers of many nodes and their search key 1 with one re-keying. CNGKYS checks
+// every node first; the numbers are then written in storage order (the last one given for a node
+// that is given twice).
+void PNODNS(std::span<const int> nodes, std::span<const int> numbers) {
+  const NodeLayout& l = layout();
+  if (nodes.size() != numbers.size()) SYSERR("PNODNS");
+  CNGKYS(l.type, 1, nodes, numbers);
+  std::vector<std::size_t> order(nodes.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return nodes[a] < nodes[b]; });
+  for (std::size_t i : order) put_node_word(nodes[i], l.number, numbers[i], "PNODNS");
 }
 
 // A pointer field of a node by code. With n above 0 only code 22: the element of the n-th link

@@ -164,6 +164,8 @@ int GPTSEQ(int type, int key, int sequence, int& value);
 void GVAKEY(int type, int pointer, int key, int& value);
 // Changes the value of key number key of an instance, keeping the key list sorted.
 void CNGKEY(int type, int pointer, int key, int value);
+// Changes key number key of instances pointers[i] to values[i] at once, as CNGKEY of each pair in turn.
+void CNGKYS(int type, int key, std::span<const int> pointers, std::span<const int> values);
 // Deletes an instance whose key values 1 ... taken heir takes over (every key when taken is
 // negative), in its key words and in those key lists: the result of DELDAT followed by CNGKEY of
 // each of those keys of heir to the deleted values. Those keys cost time independent of the number

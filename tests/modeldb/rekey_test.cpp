@@ -1,0 +1,420 @@
+// Re-keying many instances at once: CNGKYS leaves the key list, the key words and the data space
+// word for word as CNGKEY of each pair in turn leaves them (swaps, numbers that collide on the
+// way, equal keys, pairs given twice, lists across records with free entries behind the live
+// ones), keeps that through a save and reopen and rolls back after a crash; its stops; PNODNS
+// leaves the node sequence as PNODNO of each node in turn does.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <numeric>
+#include <random>
+#include <set>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "modeldb/fsstate.h"
+#include "modeldb/harpen.h"
+#include "modeldb/togrim.h"
+#include "support/stops.h"
+#include "tests/modeldb/fsfixture.h"
+#include "tests/modeldb/pgfixture.h"
+
+using namespace korval;
+
+namespace {
+
+using Order = std::vector<std::pair<int, int>>;
+
+// The directory word before a type's entry in the current directory.
+int entry_offset(int type) {
+  bool found = false;
+  int offset = 0, status = 0;
+  FNDTYP(type, found, offset, status);
+  EXPECT_TRUE(found);
+  return offset;
+}
+
+// The counts, every word of each key list and every word of the data space of a type, read
+// record by record.
+std::vector<std::int32_t> image(int type, int keys) {
+  const int offset = entry_offset(type);
+  std::vector<std::int32_t> out;
+  for (int j : {3, 5, 7}) out.push_back(dir_word(offset + j));
+  for (int key = 0; key <= keys; ++key) {
+    int first = 0, last = 0, highest = 0, created = 0, deleted = 0;
+    GTRNGE(offset, key, first, last, highest, created, deleted);
+    for (int position = 1; position <= highest; position += kRecordWords) {
+      int address = 0, buffer = 0;
+      GDAREC(position, first, last, highest, address, buffer);
+      const int words = std::min(kRecordWords, highest - position + 1);
+      out.insert(out.end(), &pool_word(address), &pool_word(address) + words);
+    }
+  }
+  return out;
+}
+
+// The (key, pointer) pairs of key list key in key order.
+Order in_key_order(int type, int key) {
+  int count = 0;
+  ANTDAT(type, count);
+  Order out;
+  for (int s = 1; s <= count; ++s) {
+    int value = 0;
+    int p = GPTSEQ(type, key, s, value);
+    out.emplace_back(value, p);
+  }
+  return out;
+}
+
+int key_of(int type, int pointer, int key) {
+  int value = 0;
+  GVAKEY(type, pointer, key, value);
+  return value;
+}
+
+class Rekey : public fstest::FileSystem {
+ protected:
+  void SetUp() override {
+    start();
+    new_model();
+  }
+
+  // Writes everything back, closes the file and opens it again in a fresh program.
+  void reopen() {
+    CLSFIL(fstest::kUnit, -1);
+    int iostat = 0;
+    CLSUNI(fstest::kUnit, iostat);
+    start();
+    open("OLD");
+    make_current(1);
+  }
+
+  void declare(int type, int keys, bool links) {
+    int status = -99;
+    NEWTYP(type, 1, true, true, links, false, keys, false, status);
+    ASSERT_EQ(status, 0);
+  }
+
+  int create(int type, int n) {
+    int status = -99;
+    int p = NEWDAT(type, n, status);
+    EXPECT_EQ(status, 0);
+    return p;
+  }
+};
+
+// The shapes of a batch of changes.
+enum class Shape {
+  kSwaps,        // pairs of instances swap their keys
+  kPermutation,  // every live instance gets a new place in 1 ... live
+  kSubset,       // a tenth of them shuffle their keys among themselves
+  kSmallRange,   // keys from 0 to 5, some instances given twice, some their own key again
+};
+
+// The batch of a shape for the live instances of type in key list key.
+void batch(Shape shape, int type, int key, std::mt19937& rng, std::vector<int>& pointers,
+           std::vector<int>& values) {
+  Order order = in_key_order(type, key);
+  std::vector<int> live;
+  for (const auto& [value, p] : order) live.push_back(p);
+  std::shuffle(live.begin(), live.end(), rng);
+  const std::size_t n = live.size();
+  auto add = [&](int p, int v) {
+    pointers.push_back(p);
+    values.push_back(v);
+  };
+  switch (shape) {
+    case Shape::kSwaps:
+      for (std::size_t i = 0; i + 1 < n; i += 2) {
+        int a = live[i], b = live[i + 1];
+        int ka = key_of(type, a, key), kb = key_of(type, b, key);
+        add(a, kb);
+        add(b, ka);
+      }
+      break;
+    case Shape::kPermutation: {
+      std::vector<int> numbers(n);
+      std::iota(numbers.begin(), numbers.end(), 1);
+      std::shuffle(numbers.begin(), numbers.end(), rng);
+      for (std::size_t i = 0; i < n; ++i) add(live[i], numbers[i]);
+      break;
+    }
+    case Shape::kSubset: {
+      std::vector<int> subset(live.begin(), live.begin() + static_cast<long>(n / 10));
+      std::vector<int> keys;
+      for (int p : subset) keys.push_back(key_of(type, p, key));
+      std::shuffle(keys.begin(), keys.end(), rng);
+      for (std::size_t i = 0; i < subset.size(); ++i) add(subset[i], keys[i]);
+      break;
+    }
+    case Shape::kSmallRange: {
+      std::vector<int> given;
+      for (std::size_t i = 0; i < n; ++i) {
+        given.push_back(live[i]);
+        if (i % 4 == 0) given.push_back(live[i]);  // given twice: the last one counts
+      }
+      std::shuffle(given.begin(), given.end(), rng);
+      // A third keep their key, which still moves them behind their equals.
+      for (int p : given) add(p, rng() % 3 == 0 ? key_of(type, p, key) : static_cast<int>(rng() % 6));
+      break;
+    }
+  }
+}
+
+TEST_F(Rekey, BatchLeavesWhatKeyChangesOneByOneLeave) {
+  struct Case {
+    const char* name;
+    int keys;
+    bool links;
+    int count, deleted, key;
+    Shape shape;
+  } cases[] = {
+      {"swaps", 1, false, 50, 5, 1, Shape::kSwaps},
+      {"equal keys, repeats, own keys, second list", 2, true, 60, 8, 2, Shape::kSmallRange},
+      {"a permutation across two records", 1, false, 12000, 300, 1, Shape::kPermutation},
+      {"a shuffled subset across records", 2, true, 12000, 0, 1, Shape::kSubset},
+  };
+  int a = 400, b = 401;
+  unsigned seed = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    a += 2;
+    b += 2;
+    declare(a, c.keys, c.links);
+    declare(b, c.keys, c.links);
+    std::mt19937 rng(++seed);
+    std::vector<int> made;
+    for (int i = 0; i < c.count; ++i) {
+      int n = 1 + static_cast<int>(rng() % 4);
+      made.push_back(create(a, n));
+      ASSERT_EQ(create(b, n), made.back());
+    }
+    std::shuffle(made.begin(), made.end(), rng);
+    for (int i = 0; i < c.deleted; ++i) {
+      DELDAT(a, made[static_cast<std::size_t>(i)]);
+      DELDAT(b, made[static_cast<std::size_t>(i)]);
+    }
+    if (c.shape == Shape::kSmallRange) {  // equal keys before the batch too
+      for (const auto& [value, p] : in_key_order(a, c.key)) {
+        int v = static_cast<int>(rng() % 6);
+        CNGKEY(a, p, c.key, v);
+        CNGKEY(b, p, c.key, v);
+      }
+    }
+    SAVFIL();  // clean buffers: what the batch changes must be marked to reach the file
+    std::vector<int> pointers, values;
+    batch(c.shape, a, c.key, rng, pointers, values);
+    ASSERT_FALSE(pointers.empty());
+    const Order untouched = c.keys > 1 ? in_key_order(b, 3 - c.key) : Order{};
+
+    for (std::size_t i = 0; i < pointers.size(); ++i) CNGKEY(a, pointers[i], c.key, values[i]);
+    CNGKYS(b, c.key, pointers, values);
+    ASSERT_EQ(image(a, c.keys), image(b, c.keys));
+
+    // Not two no-ops that agree: the keys are the last ones given, in order.
+    Order order = in_key_order(b, c.key);
+    EXPECT_TRUE(std::is_sorted(order.begin(), order.end(),
+                               [](const auto& x, const auto& y) { return x.first < y.first; }));
+    std::set<int> later;
+    for (std::size_t i = pointers.size(); i-- > 0;) {
+      if (later.insert(pointers[i]).second) {
+        EXPECT_EQ(key_of(b, pointers[i], c.key), values[i]);
+      }
+    }
+    if (c.keys > 1) {
+      EXPECT_EQ(in_key_order(b, 3 - c.key), untouched);
+    }
+
+    reopen();
+    EXPECT_EQ(in_key_order(b, c.key), order);
+    ASSERT_EQ(image(a, c.keys), image(b, c.keys));
+    // Lookup by key finds the last of equal keys, as in a list that CNGKEY built.
+    for (const auto& [value, p] : order) {
+      int sequence = 0;
+      EXPECT_EQ(GPTKEY(b, c.key, value, sequence), GPTKEY(a, c.key, value, sequence));
+    }
+  }
+}
+
+TEST_F(Rekey, ACrashAfterABatchRollsBackToTheSavePoint) {
+  declare(420, 1, false);
+  std::vector<int> made;
+  for (int i = 0; i < 12000; ++i) made.push_back(create(420, 1));
+  SAVFIL();
+  const std::vector<std::int32_t> saved = image(420, 1);
+  std::vector<int> numbers(made.size());
+  std::iota(numbers.begin(), numbers.end(), 1);
+  std::shuffle(numbers.begin(), numbers.end(), std::mt19937(7));
+  CNGKYS(420, 1, made, numbers);
+  ASSERT_NE(image(420, 1), saved);
+  // A pool of a few buffers has written changed records over saved ones by now.
+  if (fs_state().nbuf < 8) {
+    EXPECT_TRUE(std::filesystem::exists(journal()));
+  }
+  crash();
+  open("OLD");
+  make_current(1);
+  EXPECT_EQ(image(420, 1), saved);
+}
+
+// What the emergency save of a stopping batch compares the type with.
+std::vector<std::int32_t> image_before;
+
+// The emergency save of the stop cases: says whether type 430 is as it was before the batch.
+void report_unchanged() {
+  std::fprintf(stderr, image(430, 1) == image_before ? "KEYS UNCHANGED\n" : "KEYS CHANGED\n");
+}
+
+TEST_F(Rekey, BatchStopsAsKeyChangesStopAndBeforeAnythingChanges) {
+  declare(430, 1, false);
+  declare(431, 0, false);
+  std::vector<int> p;
+  for (int i = 0; i < 5; ++i) p.push_back(create(430, 2));
+  const int bare = create(431, 2);
+  DELDAT(430, p[3]);
+  DELDAT(430, p[1]);
+  const std::string dead = std::to_string(p[3]);
+  const std::vector<int> one = {p[0]};
+  struct Stop {
+    const char* name;
+    std::function<void()> spoil;
+    std::function<void()> act;
+    std::string pattern;
+  };
+  const std::vector<int> none = {};
+  // The live entries are p0, p2, p4; p2's entry (the second) is made to name another pointer.
+  auto spoil_entry = [] {
+    int first = 0, last = 0, highest = 0, created = 0, deleted = 0, address = 0, buffer = 0;
+    GTRNGE(entry_offset(430), 1, first, last, highest, created, deleted);
+    GDAREC(2 * 2, first, last, highest, address, buffer);
+    pool_word(address) = 77;
+  };
+  const Stop stops[] = {
+      {"missing type", [] {}, [&] { CNGKYS(99, 1, one, one); },
+       "ROUTINE: CNGKYS .*DATA-TYPE +99 DOES NOT EXIST"},
+      {"key number", [] {}, [&] { CNGKYS(430, 2, one, one); },
+       "ROUTINE: CNGKYS .*DATA-TYPE +430: ILLEGAL SEARCH-KEY."},
+      {"key of a keyless type", [] {}, [&] { CNGKYS(431, 1, std::vector<int>{bare}, one); },
+       "ROUTINE: CNGKYS .*DATA-TYPE +431: ILLEGAL SEARCH-KEY."},
+      // The first dead pointer in the given order, not the lowest, behind live ones that come first.
+      {"dead pointers", [] {},
+       [&] {
+         CNGKYS(430, 1, std::vector<int>{p[4], p[0], p[3], p[1]}, std::vector<int>{1, 2, 3, 4});
+       },
+       "ROUTINE: CNGKYS .*POINTER +" + dead + ":.*ATTEMPT TO ACCESS DELETED DATA-INSTANCE."},
+      {"pointer inside a block", [] {},
+       [&] {
+         CNGKYS(430, 1, std::vector<int>{p[2], p[0] + 1}, std::vector<int>{1, 2});
+       },
+       "ROUTINE: CNGKYS .*ILLEGAL POINTER VALUE."},
+      {"key entry lost", spoil_entry,
+       [&] {
+         CNGKYS(430, 1, std::vector<int>{p[4], p[2]}, std::vector<int>{9, 1});
+       },
+       "ROUTINE: CNGKYS.*DATA-TYPE +430: ERROR IN SEARCH-KEY"},
+      {"pairs of unequal length", [] {},
+       [&] {
+         CNGKYS(430, 1, std::vector<int>{p[0], p[2]}, one);
+       },
+       "ROUTINE: CNGKYS"},
+  };
+  for (const Stop& c : stops) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EXIT(fstest::must_stop([&] {
+                  c.spoil();
+                  image_before = image(430, 1);
+                  set_emergency_save_hook(report_unchanged);
+                  c.act();
+                }),
+                ::testing::ExitedWithCode(1), c.pattern + ".*KEYS UNCHANGED");
+  }
+  // No pairs: nothing to do.
+  const std::vector<std::int32_t> before = image(430, 1);
+  CNGKYS(430, 1, none, none);
+  EXPECT_EQ(image(430, 1), before);
+}
+
+// ---- Nodes ----
+
+class NodeNumbers : public pgtest::InSuperelement<7> {
+ protected:
+  // n nodes made in superelement type, which is current afterwards.
+  static std::vector<int> make_nodes(int type, int n) {
+    int status = -99;
+    if (type != 7) {
+      NEWSEL(type, 0, status);
+      EXPECT_EQ(status, 0);
+    }
+    select(type);
+    std::vector<int> nodes;
+    for (int k = 1; k <= n; ++k) {
+      int node = IPNONE;
+      const std::array<float, 3> xyz = {static_cast<float>(k), 0.0F, 0.0F};
+      NEWNOD({1, 0, k}, xyz, node, status);
+      EXPECT_EQ(status, 0);
+      nodes.push_back(node);
+    }
+    return nodes;
+  }
+
+  // The current superelement's nodes: (number, node) in sequence order, then the storage order
+  // and the node found by each key.
+  static std::vector<int> view(int n) {
+    std::vector<int> out;
+    for (int k = 1; k <= n; ++k) {
+      int node = IPNONE, number = 0;
+      GSQNOD(k, node);
+      GNODID(node, 201, number);
+      out.push_back(number);
+      out.push_back(node);
+    }
+    int node = IPNONE;
+    for (GFINOD(node); node != IPNONE; GNXNOD(node, node)) out.push_back(node);
+    for (int k = 1; k <= n; ++k) {
+      GIPNOD({1, 0, k}, node);
+      out.push_back(node);
+    }
+    return out;
+  }
+};
+
+TEST_F(NodeNumbers, BatchNumbersAsNumberingEachNodeInTurn) {
+  constexpr int kNodes = 3000;
+  const std::vector<int> nodes = make_nodes(7, kNodes);
+  ASSERT_EQ(make_nodes(8, kNodes), nodes);
+  std::mt19937 rng(11);
+  // The optimiser's case, a permutation; then swaps with one node given twice and a number
+  // shared by two nodes.
+  std::vector<int> permutation(kNodes);
+  std::iota(permutation.begin(), permutation.end(), 1);
+  std::shuffle(permutation.begin(), permutation.end(), rng);
+  std::vector<int> given = nodes, numbers = permutation;
+  given.insert(given.end(), {nodes[5], nodes[9], nodes[9], nodes[17], nodes[100]});
+  numbers.insert(numbers.end(), {permutation[9], permutation[5], 4, permutation[100], 4});
+  for (std::size_t size : {static_cast<std::size_t>(kNodes), given.size()}) {
+    SCOPED_TRACE(size);
+    const std::span<const int> g(given.data(), size), v(numbers.data(), size);
+    select(7);
+    for (std::size_t i = 0; i < size; ++i) PNODNO(g[i], v[i]);
+    const std::vector<int> one_by_one = view(kNodes);
+    select(8);
+    PNODNS(g, v);
+    EXPECT_EQ(view(kNodes), one_by_one);
+  }
+  int number = 0;
+  GNODID(nodes[9], 201, number);
+  EXPECT_EQ(number, 4);
+  const std::vector<int> kept = view(kNodes);
+  reopen_here();
+  select(8);
+  EXPECT_EQ(view(kNodes), kept);
+}
+
+}  // namespace
