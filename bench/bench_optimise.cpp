@@ -11,10 +11,14 @@
 // bandwidth and GK's profile are no worse than RCM's. Then the sums over the
 // set. Target: no worse than RCM on every matrix, better in the sum.
 //
-// Part 2, times of GPS, GK and RCM (best of three) on a square grid of 10^5 and
-// of 10^6 nodes with its nodes numbered at random, and GPS's time over RCM's.
-// Target: at most 3 at 10^6 nodes. A smoke run (KORVAL_BENCH_SMOKE) times a
-// grid of 10^4 nodes only.
+// The cross figures (GPS's profile, GK's bandwidth) are compared as well: the
+// number of matrices on which they are worse than RCM's is printed after the
+// sums; they are not part of the target.
+//
+// Part 2, times of GPS, GK and RCM (best of three) on a square grid of 10^4,
+// 10^5 and 10^6 nodes with its nodes numbered at random, and GPS's time over
+// RCM's. Target: at most 3 at 10^6 nodes. A smoke run (KORVAL_BENCH_SMOKE)
+// times the grid of 10^4 nodes only.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -208,7 +212,7 @@ int main(int argc, char** argv) {
   std::printf("%-12s %7s | %8s %10s | %8s %10s | %8s %10s | %8s %10s | %s\n", "matrix", "nodes", "band",
               "profile", "GPS band", "profile", "GK band", "profile", "RCM band", "profile", "vs RCM");
   Figures sum_given, sum_gps, sum_gk, sum_rcm;
-  int matrices = 0, worse = 0;
+  int matrices = 0, worse = 0, gps_profile_worse = 0, gk_band_worse = 0;
   for (const auto& file : matrix_files(names)) {
     MatrixGraph g;
     std::string error;
@@ -222,6 +226,8 @@ int main(int argc, char** argv) {
             base = measure(g, rcm(g));
     bool ok = gps.band <= base.band && gk.profile <= base.profile;
     worse += ok ? 0 : 1;
+    gps_profile_worse += gps.profile > base.profile ? 1 : 0;
+    gk_band_worse += gk.band > base.band ? 1 : 0;
     ++matrices;
     std::printf("%-12s %7d | %8d %10lld | %8d %10lld | %8d %10lld | %8d %10lld | %s\n",
                 std::filesystem::path(file).stem().string().c_str(), g.n, given.band,
@@ -239,11 +245,13 @@ int main(int argc, char** argv) {
                 worse == 0 && sum_gps.band < sum_rcm.band && sum_gk.profile < sum_rcm.profile
                     ? "target met"
                     : "TARGET MISSED");
+    std::printf("cross figures worse than RCM's: GPS profile on %d, GK bandwidth on %d of %d matrices\n",
+                gps_profile_worse, gk_band_worse, matrices);
   }
 
   std::printf("\n%-10s %9s | %9s %9s %9s | %8s | %8s %12s %8s %12s\n", "grid", "nodes", "GPS s", "GK s",
               "RCM s", "GPS/RCM", "GPS band", "GK profile", "RCM band", "RCM profile");
-  std::vector<int> sides = smoke ? std::vector<int>{100} : std::vector<int>{316, 1000};
+  std::vector<int> sides = smoke ? std::vector<int>{100} : std::vector<int>{100, 316, 1000};
   for (int side : sides) {
     MatrixGraph g = scrambled_grid(side);
     Figures gps, gk, base;

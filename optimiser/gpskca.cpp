@@ -138,9 +138,7 @@ void GPSKCA(int n, std::span<const int> degree, std::span<const int> rstart, std
       return;
     }
     if (!hold(big_n + 3 * nc + 2 * d + 2, kGpsCombineSpace)) return;
-    bool orient_u = levels.combine(ends);
-    auto f = optpro ? levels.number_profile(ends, order) : levels.number_bandwidth(ends, orient_u, order);
-    if (f != optimiser::Fault::none) {
+    if (auto f = levels.number_best(ends, optpro, order); f != optimiser::Fault::none) {
       error = fault_code(f);
       return;
     }

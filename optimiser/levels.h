@@ -40,6 +40,10 @@ class Marker {
   int limit_;
 };
 
+// The level structure that combine builds: the narrowest combination of the two rooted ones, or
+// one of them alone.
+enum class Shape { narrowest, rooted_u, rooted_v };
+
 // A fault that the numbering of a component found (possible only on asymmetric input).
 enum class Fault { none, levels_disagree, far_neighbour, empty_level };
 
@@ -72,6 +76,7 @@ class Levels {
     level_.assign(size, 0);
     nodes_.reserve(size);
     cand_.reserve(size);
+    pos_.assign(size, 0);
   }
 
   // The result of the pseudo-diameter search.
@@ -175,15 +180,25 @@ class Levels {
       for (int p = start_[i]; p < start_[i + 1]; ++p) lev_u_[nodes_[p]] = i + 1;
     for (int k : cand_)
       if (lev_u_[k] == 0) return Fault::levels_disagree;
+    // The component by increasing degree, ties in u's structure order (a counting sort), from
+    // which combine lists each level by degree.
+    int top = 0;
+    for (int k : nodes_) top = std::max(top, g_.degree(k));
+    count_.assign(static_cast<std::size_t>(top) + 1, 0);
+    for (int k : nodes_) ++count_[g_.degree(k)];
+    for (int q = 0, sum = 0; q <= top; ++q) std::swap(sum, count_[q]), sum += count_[q];
+    by_degree_.resize(nodes_.size());
+    for (int k : nodes_) by_degree_[count_[g_.degree(k)]++] = k;
     return Fault::none;
   }
 
   // Combines the two level assignments: nodes whose levels agree keep them; the connected parts of
   // the others, largest first, take u's or v's levels, whichever keeps the largest level count
-  // smaller (u's on a tie when u's structure is not wider). Lists the nodes level by level into
-  // lvl_nodes_/lvl_start_ (levels 1..depth, in u's structure order) and returns whether the
-  // largest part took u's levels (true when no node disagreed).
-  bool combine(const Ends& r) {
+  // smaller (u's on a tie when u's structure is not wider); shape rooted_u or rooted_v gives every
+  // part the levels of that end instead. Lists the nodes level by level into lvl_nodes_/lvl_start_
+  // (levels 1..depth, each by increasing degree, ties in u's structure order) and returns whether
+  // the largest part took u's levels (true when no node disagreed).
+  bool combine(const Ends& r, Shape shape = Shape::narrowest) {
     int d = r.depth;
     count_.assign(static_cast<std::size_t>(d) + 2, 0);
     cu_.assign(static_cast<std::size_t>(d) + 2, 0);
@@ -228,7 +243,8 @@ class Levels {
         wu = std::max(wu, count_[lev_u_[*it]] + cu_[lev_u_[*it]]);
         wv = std::max(wv, count_[lev_v_[*it]] + cv_[lev_v_[*it]]);
       }
-      bool use_u = wv > wu || (wv == wu && r.width_u <= r.width_v);
+      bool use_u = shape == Shape::narrowest ? wv > wu || (wv == wu && r.width_u <= r.width_v)
+                                             : shape == Shape::rooted_u;
       if (p == 0) orient_u = use_u;
       for (auto it = begin; it != end; ++it) {
         cu_[lev_u_[*it]] = 0;
@@ -242,7 +258,7 @@ class Levels {
     for (int i = 1; i <= d; ++i) lvl_start_[i + 1] = lvl_start_[i] + count_[i];
     lvl_nodes_.resize(nodes_.size());
     std::vector<int> fill(lvl_start_.begin(), lvl_start_.end());
-    for (int k : nodes_) lvl_nodes_[fill[level_[k]]++] = k;
+    for (int k : by_degree_) lvl_nodes_[fill[level_[k]]++] = k;
     return orient_u;
   }
 
@@ -258,10 +274,18 @@ class Levels {
   Fault number_bandwidth(const Ends& r, bool orient_u, std::vector<int>& out) {
     int s = g_.degree(r.v) < g_.degree(r.u) ? r.v : r.u;
     bool upward = (s == r.u) == orient_u;
+    std::size_t base = out.size();
+    Fault fault = number_bandwidth_from(r, s, out);
+    if (fault == Fault::none && !upward)
+      std::reverse(out.begin() + static_cast<std::ptrdiff_t>(base), out.end());
+    return fault;
+  }
+
+  // number_bandwidth from end node s (u or v), positions upward from s.
+  Fault number_bandwidth_from(const Ends& r, int s, std::vector<int>& out) {
     int d = r.depth;
     bool down = d > 1 && level_[s] == d;
     auto visit = [&](int t) { return down ? d - t : t + 1; };
-    sort_levels_by_degree(d);
     std::vector<int> bstart(static_cast<std::size_t>(d) + 1, 0), wp;
     for (int t = 0; t < d; ++t) bstart[t + 1] = bstart[t] + count_[visit(t)];
     wp.assign(bstart.begin(), bstart.end() - 1);
@@ -270,7 +294,6 @@ class Levels {
       numbered_[x] = 1;
       seq_[wp[t]++] = x;
     };
-    auto by_deg = [&](int a, int b) { return g_.degree(a) < g_.degree(b); };
     append(s, 0);
     for (int t = 0; t < d; ++t) {
       int lv = visit(t);
@@ -295,27 +318,23 @@ class Levels {
             fault = Fault::far_neighbour;
         });
         if (fault != Fault::none) return fault;
-        std::stable_sort(seq_.begin() + g0, seq_.begin() + wp[t], by_deg);
-        if (next > 0) std::stable_sort(seq_.begin() + h0, seq_.begin() + wp[t + 1], by_deg);
+        sort_by_degree(seq_, g0, wp[t]);
+        if (next > 0) sort_by_degree(seq_, h0, wp[t + 1]);
       }
       if (next > 0 && wp[t + 1] == bstart[t + 1]) return Fault::empty_level;
     }
-    std::size_t base = out.size();
-    out.resize(base + seq_.size());
-    for (std::size_t i = 0; i < seq_.size(); ++i) out[base + (upward ? i : seq_.size() - 1 - i)] = seq_[i];
+    out.insert(out.end(), seq_.begin(), seq_.end());
     return Fault::none;
   }
 
-  // Numbers the component for a small profile from s (as number_bandwidth chooses it), level by
+  // Numbers the component for a small profile from end node s (u or v), level by
   // level from s's level: within a level always the front node (a node next to a numbered one)
   // whose numbering adds the fewest unreached nodes to the front, the first to join on ties; a
   // level without front nodes takes its unnumbered node of smallest degree. Positions run upward
   // from s. Marks the nodes numbered and appends them to out in position order.
-  Fault number_profile(const Ends& r, std::vector<int>& out) {
-    int s = g_.degree(r.v) < g_.degree(r.u) ? r.v : r.u;
+  Fault number_profile(const Ends& r, int s, std::vector<int>& out) {
     int d = r.depth;
     bool down = d > 1 && level_[s] == d;
-    sort_levels_by_degree(d);
     enum : char { kUnreached = 0, kFront = 1, kDone = 2 };
     state_.resize(static_cast<std::size_t>(n_));
     cost_.resize(static_cast<std::size_t>(n_));
@@ -389,16 +408,89 @@ class Levels {
     return Fault::none;
   }
 
+  // Numbers the component three ways and keeps the best: the combined structure from the end of
+  // smaller degree (u on a tie) and from the other end, then the narrower rooted structure (v's on
+  // a tie) from its root; each numbering is also taken reversed. The best has the smallest
+  // bandwidth, then profile (profile true: profile, then bandwidth); the first such on ties.
+  // Marks the nodes numbered and appends them to out in position order.
+  Fault number_best(const Ends& r, bool profile, std::vector<int>& out) {
+    int small = g_.degree(r.v) < g_.degree(r.u) ? r.v : r.u;
+    bool rooted_u = r.width_u < r.width_v;
+    struct Try {
+      Shape shape;
+      int start;
+    };
+    const Try tries[] = {{Shape::narrowest, small},
+                         {Shape::narrowest, small == r.u ? r.v : r.u},
+                         {rooted_u ? Shape::rooted_u : Shape::rooted_v, rooted_u ? r.u : r.v}};
+    std::int64_t best_first = -1, best_second = -1;
+    for (const Try& t : tries) {
+      release();
+      if (&t == tries || t.shape != Shape::narrowest) combine(r, t.shape);
+      trial_.clear();
+      Fault fault = profile ? number_profile(r, t.start, trial_) : number_bandwidth_from(r, t.start, trial_);
+      if (fault != Fault::none) return fault;
+      Figures f = figures(trial_);
+      bool reversed = f.reverse_profile < f.profile;
+      std::int64_t prof = reversed ? f.reverse_profile : f.profile;
+      std::int64_t first = profile ? prof : f.band, second = profile ? f.band : prof;
+      if (best_first >= 0 && (first > best_first || (first == best_first && second >= best_second))) continue;
+      best_first = first;
+      best_second = second;
+      best_.swap(trial_);
+      if (reversed) std::reverse(best_.begin(), best_.end());
+    }
+    for (int k : best_) numbered_[k] = 1;
+    out.insert(out.end(), best_.begin(), best_.end());
+    return Fault::none;
+  }
+
  private:
   struct Part {
     int size, first;
   };
 
-  // Sorts each level's node list by increasing degree (stable), for the dry-block picks.
-  void sort_levels_by_degree(int d) {
-    for (int i = 1; i <= d; ++i)
-      std::stable_sort(lvl_nodes_.begin() + lvl_start_[i], lvl_nodes_.begin() + lvl_start_[i + 1],
+  // Unmarks the component's nodes (u's structure, built by assign_levels) for another numbering.
+  void release() {
+    for (int k : nodes_) numbered_[k] = 0;
+  }
+
+  // Bandwidth and profile of the component numbered along seq, and the profile of the reverse.
+  struct Figures {
+    int band = 0;
+    std::int64_t profile = 0, reverse_profile = 0;
+  };
+  Figures figures(const std::vector<int>& seq) {
+    for (std::size_t i = 0; i < seq.size(); ++i) pos_[seq[i]] = static_cast<int>(i);
+    Figures f;
+    for (int k : seq) {
+      int lo = pos_[k], hi = pos_[k];
+      g_.each(k, [&](int j) {
+        lo = std::min(lo, pos_[j]);
+        hi = std::max(hi, pos_[j]);
+      });
+      f.band = std::max(f.band, pos_[k] - lo);
+      f.profile += pos_[k] - lo;
+      f.reverse_profile += hi - pos_[k];
+    }
+    return f;
+  }
+
+  // Sorts list[from, to) by increasing degree, stable: by insertion when the group is short (a
+  // node's few neighbours), else by merging, so that a node of very high degree costs no more
+  // than n log n.
+  void sort_by_degree(std::vector<int>& list, int from, int to) const {
+    constexpr int kShortGroup = 16;
+    if (to - from > kShortGroup) {
+      std::stable_sort(list.begin() + from, list.begin() + to,
                        [&](int a, int b) { return g_.degree(a) < g_.degree(b); });
+      return;
+    }
+    for (int i = from + 1; i < to; ++i) {
+      int x = list[i], dx = g_.degree(x), j = i;
+      for (; j > from && g_.degree(list[j - 1]) > dx; --j) list[j] = list[j - 1];
+      list[j] = x;
+    }
   }
 
   const Graph& g_;
@@ -412,10 +504,11 @@ class Levels {
   std::vector<int> count_, cu_, cv_;
   std::vector<int> part_nodes_;
   std::vector<Part> parts_;
-  std::vector<int> lvl_nodes_, lvl_start_;
+  std::vector<int> lvl_nodes_, lvl_start_, by_degree_;
   std::vector<int> seq_;
   std::vector<char> state_;
-  std::vector<int> cost_, joined_;
+  std::vector<int> cost_, joined_, pos_;
+  std::vector<int> trial_, best_;
 };
 
 }  // namespace korval::optimiser

@@ -1,6 +1,8 @@
-// Node-numbering optimiser: the numbering methods that the OPTIMIZE drivers
-// call to renumber the nodes of a superelement for a smaller bandwidth or
-// profile of its stiffness matrix. This header is the methods' contract.
+// Node-numbering optimiser: renumbers the nodes of a superelement for a
+// smaller bandwidth or profile of its stiffness matrix. The numbering methods
+// work on arrays only; the drivers of OPTIMIZE (last section) read the
+// current superelement of the model, run a method and write an accepted
+// numbering back. This header is the optimiser's contract.
 //
 // - GPSKCA works on a node adjacency graph: the Gibbs-Poole-Stockmeyer
 //   reduction (bandwidth first) or the Gibbs-King reduction (profile first).
@@ -73,7 +75,10 @@ void OPTMES(int e, int n, std::span<const int> xel, std::span<const int> eln, st
 // pseudo-diameter (end nodes u and v), the rooted level structures of u and v are combined into one
 // of small width, and the component is numbered level by level: by increasing degree within the
 // blocks that each numbered node opens (bandwidth), or always with the node that adds the fewest
-// nodes to the front (profile).
+// nodes to the front (profile). The component is numbered so from the end of smaller degree and
+// from the other end over the combined structure, and from its root over the narrower rooted
+// structure; of these numberings and their reverses it keeps the one of smallest bandwidth, then
+// profile (profile variant: profile, then bandwidth), the first on ties.
 //
 // Final choice. Bandwidth variant: the numbering found stays unless the given one has a strictly
 // smaller bandwidth. Profile variant: of the numbering found F, the given G and the reverse R of F
@@ -132,5 +137,92 @@ void OPTELB(int e, int n, int t, int marker_limit, bool criterion, std::span<con
 void OPTELP(int e, int n, int t, int marker_limit, std::span<const int> xel, std::span<const int> eln,
             std::span<const int> flag, std::span<int> perm, std::span<int> work, int length,
             std::int64_t& profile_before, std::int64_t& profile_after, int& status);
+
+// ---- Drivers of OPTIMIZE ----
+//
+// The drivers work on the current superelement of the model and report through the message
+// module. A node's number is its data item 201; the drivers renumber the N nodes 1 to N. They keep
+// every working numbering in memory and write only an accepted one back into the model, so that a
+// refused or failed optimisation leaves the earlier numbering as it was. Writing N numbers back
+// costs N log N plus the number of node pairs whose order changes (each re-key moves the node's
+// entry in the key list past the nodes it overtakes).
+
+// Puts optimiser message -number into the message buffer (the caller fills its fields and issues
+// it). A number that is not negative, or one without a message, is a misuse report.
+void OPTMSG(int number);
+
+// OPTIMIZE BANDWIDTH (method 0) and PROFILE (method 1): builds the element-node lists and the
+// deferred-node flags of the current superelement, runs OPTELB (the bandwidth deciding its
+// fall-back) or OPTELP with marker_limit, measures the numbering it returns (OPTMES, after a
+// fall-back too) and writes it back when its profile is smaller than that of the start numbering.
+// The work block of 4 (E + 2T + 11N + 4) bytes is refused when the memory-size setting for
+// OPTIMIZE is positive and smaller (message 18). With report on the figures are reported. Status:
+// 0; -3 work space refused or not obtained; -7 the profile method failed; -8 the bandwidth method
+// failed; a database status from making superelements current.
+void OPTSEL(int method, bool report, int marker_limit, int& status);
+
+// The option record of OPTGPS: 13 integer words, numbered from 1 (options[word - 1]).
+inline constexpr int kOptRecordLength = 13;
+enum OptionWord {
+  kOptNodes = 1,         // out: N
+  kOptMaxDegree = 2,     // out: the largest degree found (the row capacity after an overflow)
+  kOptWorkUsed = 3,      // out: work words used
+  kOptError = 4,         // out: ERROR of the last GPSKCA run
+  kOptSpace = 5,         // out: SPACE of the last GPSKCA run
+  kOptCriterion = 6,     // in: 0 bandwidth, 1 profile
+  kOptInitial = 7,       // in: 1 start from the nodes numbered in storage order, else in number order
+  kOptConnectivity = 8,  // in: 0 the assembly's own elements, 3 those of its lower-level superelements
+  kOptMissing = 9,       // out: lower-level node entries without a node in the assembly
+  kOptIterations = 10,   // in: the most GPSKCA runs
+  kOptUseful = 11,       // out: runs that improved the criterion
+  kOptFillLimit = 12,    // in: the largest fill factor accepted, in percent
+  kOptFill = 13,         // out: the matrix fill factor in percent
+};
+inline constexpr int kConnectAssembly = 0;
+inline constexpr int kConnectLowerLevel = 3;
+
+// OPTIMIZE OPTIONS: builds the node adjacency graph of the current superelement in work (l words
+// used) from its elements (connectivity 0, superelement elements by their node positions) or from
+// the elements of its included lower-level superelements (connectivity 3, each node entry mapped
+// to the assembly node of its key; an entry without one counts in word 9), refuses it when the
+// fill factor exceeds the limit, and runs GPSKCA while the chosen criterion strictly improves, each
+// run starting from the best numbering so far. The before figures are those of the start numbering,
+// the after figures those of the last accepted run (the before figures when none was). Only the
+// numbering of the last accepted run is written back, also when a later run fails. record_length
+// must be at least 13. mode is not used (OPTIMIZE passes 2). Status: 0; -1 work too small for two
+// neighbours a node; -2 a node with more neighbours than a row holds; -3 too little work left for
+// GPSKCA; -4 GPSKCA ran short of work; -5 GPSKCA found an input error; -6 a database status while
+// the graph was built; -7 fill factor above the limit.
+void OPTGPS(int mode, int record_length, std::span<int> options, bool report, int l, std::span<int> work,
+            int& bandwidth_before, int& bandwidth_after, std::int64_t& profile_before,
+            std::int64_t& profile_after, int& status);
+
+// The numbers of nodes N, of elements E and of element node entries T (data item 209 summed) of
+// the current superelement.
+void OPTCNT(int& n, int& e, int& t);
+
+// The element-node lists of the current superelement in element sequence order: xel (E + 1) and eln
+// (T) as OPTELB takes them, each entry its node's number (0 for a position without a node; should
+// the numbers have gaps, a node's place in number order).
+// Ordinary elements are read as one list, other kinds position by position. status: 0, or a
+// database status from making the superelement current again.
+void OPTINC(int e, int n, int t, std::span<int> xel, std::span<int> eln, int& status);
+
+// flag[k - 1] = 1 when the node numbered k has a boundary condition with a DOF status code of 3
+// or more (a deferred node), else 0.
+void OPTFLG(int e, int n, std::span<int> flag, int& status);
+
+// Builds the adjacency rows from node lists: every pair of different positions of a list whose
+// entries a and b are both in 1..N makes b a neighbour of a, once (a node that a list holds twice
+// becomes its own neighbour). List i is lists[starts[i] .. starts[i + 1] - 1]. The rows begin
+// empty at rstart (N + 1 entries, rstart[N] the end of the last row); degree gets the counts. Each
+// row is filled in list order, in time linear in the sum over lists of their squared lengths.
+// status: 0, or -2 when a node has more neighbours than its row holds.
+void OPTADJ(int n, std::span<const int> starts, std::span<const int> lists, std::span<int> degree,
+            std::span<const int> rstart, std::span<int> connec, int& status);
+
+// Closes the gaps between the rows of connec: row i + 1 moves down to the end of row i when the
+// gap is larger than the row (so that it never moves onto itself), its start updated.
+void OPTCMP(int n, std::span<const int> degree, std::span<int> rstart, std::span<int> connec);
 
 }  // namespace korval

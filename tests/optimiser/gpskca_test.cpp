@@ -64,12 +64,11 @@ TEST(Gpskca, ReachesTheKnownBestOnScrambledGraphs) {
       {"path", testkit::scrambled(testkit::path(60)), 1, 59},
       {"cycle", testkit::scrambled(testkit::cycle(41)), 2, 2 * 41 - 3},
       {"complete", testkit::scrambled(testkit::complete(9)), 8, 9 * 8 / 2},
-      // Grids: at most one above the shorter side (numbering along the diagonals) and below the
-      // natural numbering's figures where it is not optimal (bandwidth 12 and profile
-      // 6 * 12 * 12 + 11 for 7 rows of 12).
-      {"grid 7x12", testkit::scrambled(testkit::grid(7, 12)), 8, 6 * 12 * 12 + 11},
-      {"grid 12x7", testkit::scrambled(testkit::grid(12, 7)), 8, 11 * 7 * 7 + 6},
-      {"grid 20x20", testkit::scrambled(testkit::grid(20, 20)), 21, 19 * 20 * 20 + 19},
+      // Grids: the shorter side and the profile of numbering across it (6 + 11 * 7 * 7 for 7 rows
+      // of 12, numbered column by column), as the rooted level structure of a corner gives them.
+      {"grid 7x12", testkit::scrambled(testkit::grid(7, 12)), 7, 11 * 7 * 7 + 6},
+      {"grid 12x7", testkit::scrambled(testkit::grid(12, 7)), 7, 11 * 7 * 7 + 6},
+      {"grid 20x20", testkit::scrambled(testkit::grid(20, 20)), 20, 19 * 20 * 20 + 19},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -115,21 +114,21 @@ TEST(Gpskca, GraphWithoutEdgesKeepsNodeOrder) {
 }
 
 TEST(Gpskca, BandwidthVariantKeepsOnlyAStrictlyBetterGivenNumbering) {
-  // On 7 rows of 12 the level structures run along the diagonals (bandwidth 8); numbering column
-  // by column gives 7, so that numbering, given, stays.
-  Graph g = testkit::grid(7, 12);
+  // The complete binary tree of 15 nodes (node k below node k / 2): level-wise numberings reach 4,
+  // this numbering 3, the least possible; given, it stays.
+  Graph g{15, {}};
+  for (int k = 2; k <= 15; ++k) g.edges.push_back({k, k / 2});
   auto a = testkit::adjacency(g);
-  std::vector<int> by_column(static_cast<std::size_t>(g.n));
-  for (int r = 0; r < 7; ++r)
-    for (int c = 0; c < 12; ++c) by_column[r * 12 + c] = c * 7 + r + 1;
+  const std::vector<int> best = {6, 3, 9, 1, 5, 10, 12, 2, 4, 7, 8, 11, 13, 14, 15};
+  ASSERT_EQ(testkit::figures(g, best).bandwidth, 3);
   GpsRun found = run_gps(a, false, testkit::identity(g.n));
   expect_sound(g, found);
-  ASSERT_GT(found.bandwidth, 7);
-  GpsRun kept = run_gps(a, false, by_column);
+  ASSERT_GT(found.bandwidth, 3);
+  GpsRun kept = run_gps(a, false, best);
   ASSERT_EQ(kept.error, 0);
-  EXPECT_EQ(kept.numbering, by_column);
-  EXPECT_EQ(kept.bandwidth, 7);
-  EXPECT_EQ(kept.profile, testkit::figures(g, by_column).profile);
+  EXPECT_EQ(kept.numbering, best);
+  EXPECT_EQ(kept.bandwidth, 3);
+  EXPECT_EQ(kept.profile, testkit::figures(g, best).profile);
   EXPECT_EQ(std::vector<int>(kept.work.begin(), kept.work.begin() + g.n),
             std::vector<int>(found.work.begin(), found.work.begin() + g.n));  // the order found
 
@@ -148,20 +147,30 @@ TEST(Gpskca, BandwidthVariantKeepsOnlyAStrictlyBetterGivenNumbering) {
 }
 
 TEST(Gpskca, ProfileVariantReturnsTheBestOfFoundGivenAndReverse) {
-  Graph star{7, {{4, 1}, {4, 2}, {4, 3}, {4, 5}, {4, 6}, {4, 7}}};
-  // The centre last is the best profile of a star (6): given, it stays.
-  std::vector<int> centre_last = {1, 2, 3, 7, 4, 5, 6};
-  GpsRun given = run_gps(testkit::adjacency(star), true, centre_last);
+  // A spider of three legs of two edges (centre 1): level-wise numberings reach 8; this numbering
+  // reaches 7, the least of all 7! numberings; given, it stays.
+  Graph spider{7, {{2, 1}, {3, 1}, {4, 2}, {5, 3}, {6, 1}, {7, 6}}};
+  const std::vector<int> best = {5, 2, 3, 1, 4, 6, 7};
+  ASSERT_EQ(testkit::figures(spider, best).profile, 7);
+  GpsRun found = run_gps(testkit::adjacency(spider), true, testkit::identity(7));
+  expect_sound(spider, found);
+  ASSERT_GT(found.profile, 7);
+  GpsRun given = run_gps(testkit::adjacency(spider), true, best);
   ASSERT_EQ(given.error, 0);
-  EXPECT_EQ(given.numbering, centre_last);
-  EXPECT_EQ(given.profile, 6);
+  EXPECT_EQ(given.numbering, best);
+  EXPECT_EQ(given.profile, 7);
 
-  // A tree on which the numbering found has a larger profile than its reverse, which reaches
-  // N - 1 (the least of any connected graph); the work list is reversed with it.
+  // A tree and a star on which the numbering found (a level-wise numbering or its reverse) reaches
+  // N - 1 whatever is given.
   Graph tree{6, {{2, 1}, {3, 2}, {4, 1}, {5, 1}, {6, 4}}};
-  GpsRun reversed = run_gps(testkit::adjacency(tree), true, {6, 5, 4, 3, 2, 1});
-  expect_sound(tree, reversed);
-  EXPECT_EQ(reversed.profile, 5);
+  Graph star{7, {{4, 1}, {4, 2}, {4, 3}, {4, 5}, {4, 6}, {4, 7}}};
+  for (const Graph& g : {tree, star}) {
+    std::vector<int> backwards(static_cast<std::size_t>(g.n));
+    for (int i = 0; i < g.n; ++i) backwards[i] = g.n - i;
+    GpsRun r = run_gps(testkit::adjacency(g), true, backwards);
+    expect_sound(g, r);
+    EXPECT_EQ(r.profile, g.n - 1);
+  }
 
   for (const Graph& g :
        {star, tree, testkit::scrambled(testkit::grid(9, 9), 3), testkit::scrambled(testkit::cycle(25))}) {
