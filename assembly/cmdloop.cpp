@@ -6,14 +6,19 @@
 #include <string>
 #include <vector>
 
+#include "assembly/boundary.h"
 #include "assembly/current.h"
 #include "assembly/dialogue.h"
 #include "assembly/include.h"
+#include "assembly/lindep.h"
+#include "assembly/loadcmd.h"
 #include "assembly/mainprog.h"
 #include "assembly/menu.h"
 #include "assembly/nodesel.h"
+#include "assembly/optcmd.h"
 #include "assembly/params.h"
 #include "assembly/readcmd.h"
+#include "assembly/transcmd.h"
 #include "assembly/writecmd.h"
 #include "cmdinput/cmdinput.h"
 #include "modeldb/harpen.h"
@@ -41,9 +46,15 @@ constexpr std::array<CommandRow, 27> kCommands = {{
 enum Command {
   kAssembly = 1,
   kInclude = 2,
+  kTransformation = 3,
+  kCoordinateSystem = 4,
+  kBoundary = 5,
+  kLinearDependency = 6,
+  kLoad = 7,
   kChange = 8,
   kDefine = 9,
   kDelete = 10,
+  kOptimize = 11,
   kRead = 12,
   kWrite = 13,
   kDisplay = 15,
@@ -127,7 +138,24 @@ void change_command() {
   Menu menu(-123);
   int choice = menu.read();
   if (choice <= 0 || choice == menu.count) return;
-  if (passes(kAnyAssembly)) alternative_not_available("CHANGE", menu, choice);
+  if (!passes(kAnyAssembly)) return;
+  // Alternatives: 1 LOAD, 2 TRANSFORMATION, 3 LINEAR-DEPENDENCY, 4 SET.
+  switch (choice) {
+    case 1:
+      LOADCM(true);
+      break;
+    case 2: {
+      int status = 0;
+      TRANSF(true, status);
+      break;
+    }
+    case 3:
+      LINDEP(false);
+      break;
+    default:
+      alternative_not_available("CHANGE", menu, choice);
+      break;
+  }
 }
 
 // DEFINE: the one alternative SET of menu -707, after check (false, false).
@@ -138,9 +166,8 @@ void define_command() {
   if (passes(kAnyCurrent)) alternative_not_available("DEFINE", menu, choice);
 }
 
-// DELETE: menu -102 until END, an abort, or an alternative that fails. An alternative whose check
-// fails is taken back and the menu offered again. Every alternative but END comes with a later
-// build and fails, so the command ends after it.
+// DELETE: menu -102 until END or an ended command. An alternative whose check fails is taken back
+// and the menu offered again; an alternative this build lacks ends the command.
 void delete_command() {
   Menu menu(-102);
   for (;;) {
@@ -150,8 +177,28 @@ void delete_command() {
       NEWTRY(1);
       continue;
     }
-    alternative_not_available("DELETE", menu, choice);
-    return;
+    // Alternatives: 1 ASSEMBLY, 2 INCLUDED, 3 TRANSFORMATION, 4 BOUNDARY, 5 LINEAR-DEPENDENT, 6 LOAD,
+    // 7 SET.
+    switch (choice) {
+      case 3:
+        DTRANS();
+        break;
+      case 4:
+        DBOUND();
+        break;
+      case 5:
+        DLDEP();
+        break;
+      case 6:
+        DLOADC(3);
+        break;
+      default:
+        alternative_not_available("DELETE", menu, choice);
+        return;
+    }
+    // After a sub-command an ended command ends DELETE; otherwise the rest of the line goes.
+    if (TRMNAT()) return;
+    SKPCOM();
   }
 }
 
@@ -205,9 +252,33 @@ bool run_command(int number) {
       if (status != 0) return true;  // the log line stays pending
       break;
     }
+    case kTransformation:
+    case kCoordinateSystem: {
+      int status = 0;
+      if (number == kTransformation)
+        TRANSF(false, status);
+      else
+        COOSYS(status);
+      if (status != 0) return true;  // the log line stays pending
+      break;
+    }
+    case kBoundary:
+      BOUND();
+      break;
+    case kLinearDependency:
+      LINDEP(true);
+      break;
+    case kLoad:
+      LOADCM(false);
+      break;
     case kChange:
       change_command();
       break;
+    case kOptimize: {
+      int status = 0;
+      OPTICM(kInputMode, status);
+      break;
+    }
     case kRead: {
       int status = 0;
       READCM(kInputMode, status);
@@ -285,6 +356,7 @@ void MS5820(bool started) {
   names.reserve(kCommands.size());
   for (const CommandRow& row : kCommands) names.push_back(fixtext::pad(row.name, kCommandNameWidth));
   ABOCLR(0);
+  reset_transformation_counter();
 
   if (interface_is_pick()) INIPCK(-1);
   if (!restore_current_superelement()) return;

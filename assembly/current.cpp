@@ -42,13 +42,6 @@ int origin_of(int type, int& status) {
   return origin;
 }
 
-// Issues a message of type with the default severity.
-void type_message(int number, int type) {
-  KRVMSG(number);
-  MSGINT(type);
-  MSGUSE(-1);
-}
-
 // ASSEMBLY NEW of type: false when the loop must end; again true when the menu is to be asked again.
 bool assembly_new(int type, bool& again) {
   int status = 0;

@@ -98,4 +98,11 @@ void KRVNXT(int number, std::string& text, int length) {
   text = fixtext::pad(p->text, width_of(length));
 }
 
+// Issues message -number with one integer field at the default severity.
+void type_message(int number, int value) {
+  KRVMSG(number);
+  MSGINT(value);
+  MSGUSE(-1);
+}
+
 }  // namespace korval

@@ -17,6 +17,10 @@ namespace korval {
 // message, is an illegal-use report naming "KRVMSG".
 void KRVMSG(int number);
 
+// Issues message -number with one integer field (a superelement type, mostly) at the default
+// severity.
+void type_message(int number, int value);
+
 // Issues message -5 for a file that did not open: the kind ("MODEL", "INTERFACE"), the full name
 // prefix + name + extension and the text of the I/O status.
 void report_open_failure(std::string_view kind, std::string_view prefix, std::string_view name,

@@ -32,19 +32,12 @@ constexpr int kNotCouple = 2;
 constexpr int kInequality = 3;
 constexpr int kNodeEnd = 4;
 
-// Alternatives of the WHICH NODES menu.
-constexpr int kTagged = 1;
-constexpr int kUntagged = 2;
-constexpr int kSelect = 3;
-
 // Alternatives of the term menu; END of the degree-of-freedom menus.
 constexpr int kNodeDof = 1;
 constexpr int kConstant = 2;
 constexpr int kDofEnd = 7;
 
-// Node tags: the user's marking, the command's selection and the coupling mark (1 NOT-COUPLE).
-constexpr int kUserTag = 1;
-constexpr int kSelectionTag = 2;
+// The node tag of the coupling mark (1 NOT-COUPLE).
 constexpr int kCouplingTag = 5;
 
 // The inequality-constraint chain of a node.
@@ -79,27 +72,12 @@ bool read_factor(int number, float& value) {
 // COUPLE (value 0) or NOT-COUPLE (1) of the nodes chosen by the WHICH NODES menu; false when the
 // command ends.
 bool set_coupling(int value) {
-  const int choice = Menu(kWhichNodesMenu).read();
-  int tag_number = kUserTag, wanted = 1;
-  if (choice == kUntagged) wanted = 0;
-  if (choice == kSelect) {
-    int count = 0;
-    SELNOD(kSelectionTag, 1, true, count);
-    if (TRMNAT() || count == 0) return false;
-    tag_number = kSelectionTag;
-  } else if (choice != kTagged && choice != kUntagged) {
-    return false;
-  }
-  int node = IPNONE;
-  GFINOD(node);
-  while (node != IPNONE) {
-    int tag = 0;
-    GNODTG(node, tag_number, tag);
-    if (tag == wanted) PNODTG(node, kCouplingTag, value);
-    int next = IPNONE;
-    GNXNOD(node, next);
-    node = next;
-  }
+  NodeChoice choice;
+  if (choose_nodes(Menu(kWhichNodesMenu).read(), choice) != NodeChoiceResult::kChosen) return false;
+  for_chosen_nodes(choice, [&](int node) {
+    PNODTG(node, kCouplingTag, value);
+    return true;
+  });
   return true;
 }
 

@@ -771,4 +771,43 @@ void NAMINP(int prompt, std::string_view prefix, int mode, std::string& name, in
   }
 }
 
+// The chosen nodes of a WHICH NODES answer.
+NodeChoiceResult choose_nodes(int answer, NodeChoice& choice) {
+  constexpr int kTagged = 1, kUntagged = 2, kSelect = 3;
+  constexpr int kUserTag = 1, kSelectionTag = 2;
+  if (answer == kTagged || answer == kUntagged) {
+    choice = {kUserTag, answer == kTagged ? 1 : 0};
+    return NodeChoiceResult::kChosen;
+  }
+  if (answer != kSelect) return NodeChoiceResult::kEnd;
+  int count = 0;
+  SELNOD(kSelectionTag, 1, true, count);
+  if (TRMNAT()) return NodeChoiceResult::kEnd;
+  if (count == 0) return NodeChoiceResult::kNoneSelected;
+  choice = {kSelectionTag, 1};
+  return NodeChoiceResult::kChosen;
+}
+
+// Lists node's triplets, -401 for the first and -402 for each further one.
+void list_node_triplets(int node) {
+  constexpr int kFirstKey = 1, kNextKey = 23;
+  int entry = IPNONE;
+  GNODIP(node, 0, kFirstKey, entry);
+  NodeKey key{};
+  if (entry == IPNONE) GNODKY(node, key);
+  bool first = true;
+  do {
+    if (entry != IPNONE) GNPTKY(entry, key);
+    KRVMSG(first ? -401 : -402);
+    for (std::int32_t word : key) MSGINT(word);
+    MSGUSE(first ? -1 : 0);
+    first = false;
+    if (entry != IPNONE) {
+      int next = IPNONE;
+      GNPTIP(entry, kNextKey, next);
+      entry = next;
+    }
+  } while (entry != IPNONE);
+}
+
 }  // namespace korval

@@ -27,6 +27,7 @@
 #include <string_view>
 
 #include "modeldb/harpen.h"
+#include "modeldb/togrim.h"
 
 namespace korval {
 
@@ -60,6 +61,40 @@ void SELNOD(int tag_number, int tag_value, bool reset, int& count);
 // set when the name holds '*' or '&', which only mode 2 admits. Letters and "_-$@" are allowed
 // anywhere, digits and one '.' from the second character on; characters outside those tested pass.
 void NAMINP(int prompt, std::string_view prefix, int mode, std::string& name, int& length, bool& wildcard);
+
+// The nodes a WHICH NODES answer chooses: those whose tag tag_number has tag_value.
+struct NodeChoice {
+  int tag_number = 1;
+  int tag_value = 1;
+};
+
+// What a WHICH NODES answer came to.
+enum class NodeChoiceResult { kChosen, kNoneSelected, kEnd };
+
+// Turns a WHICH NODES answer (menu -111) into the chosen nodes: 1 TAGGED is tag 1 = 1, 2 UNTAGGED
+// tag 1 = 0, 3 SELECT runs SELNOD (2, 1, true) and is tag 2 = 1. kNoneSelected when the selection
+// chose nothing; kEnd for END, any other answer and an ended command (callers test TRMNAT).
+NodeChoiceResult choose_nodes(int answer, NodeChoice& choice);
+
+// Calls visit with every node of the current superelement in storage order whose tag is chosen;
+// visit returns false to stop the walk. The next node is read before the visit, which may delete.
+template <typename Visit>
+void for_chosen_nodes(const NodeChoice& choice, Visit visit) {
+  int node = IPNONE;
+  GFINOD(node);
+  while (node != IPNONE) {
+    int next = IPNONE;
+    GNXNOD(node, next);
+    int tag = 0;
+    GNODTG(node, choice.tag_number, tag);
+    if (tag == choice.tag_value && !visit(node)) return;
+    node = next;
+  }
+}
+
+// Lists a node by its triplets: message -401 (default severity) for the first, -402 (severity 0)
+// for every further triplet of a node coupled from several super nodes.
+void list_node_triplets(int node);
 
 // The NODE command: COUPLE, NOT-COUPLE (node tag 5) and INEQUALITY. status gets a database status.
 void CMNODE(int& status);

@@ -49,13 +49,6 @@ constexpr int kWrittenTag = 1;
 // Nodes are written by their internal numbers.
 constexpr int kInternalNumbers = 1;
 
-// Message number with the type in its field, at severity -1.
-void type_message(int number, int type) {
-  KRVMSG(number);
-  MSGINT(type);
-  MSGUSE(-1);
-}
-
 // The level of type's first instance, 0 when it has none. status gets a database status.
 int type_level(int type, int& status) {
   int pointer = IPNONE, level = 0;

@@ -48,8 +48,9 @@ TEST_F(CommandLoop, CommandsOfLaterBuildsAnswerNotAvailableAndAreLoggedByTheirCl
   std::vector<const CommandRow*> rows;
   for (const CommandRow& row : command_table()) {
     std::string name(row.name);
-    if (name == "ASSEMBLY" || name == "INCLUDE" || name == "NODE" || name == "READ" || name == "WRITE" || name == "CHANGE" || name == "DEFINE" || name == "DELETE" ||
-        name == "LABEL" || name == "#" || name == "EXIT")
+    if (name == "ASSEMBLY" || name == "INCLUDE" || name == "NODE" || name == "READ" || name == "WRITE" || name == "OPTIMIZE" || name == "BOUNDARY" || name == "CHANGE" || name == "DEFINE" || name == "DELETE" ||
+        name == "TRANSFORMATION" || name == "COORDINATE-SYSTEM" || name == "LINEAR-DEPENDENCY" ||
+        name == "LOAD" || name == "LABEL" || name == "#" || name == "EXIT")
       continue;
     terminal.push_back(name + " 1 2 ABC");
     rows.push_back(&row);
@@ -82,11 +83,11 @@ TEST_F(CommandLoop, MenusLabelAndTheUnloggedCommands) {
   const Case cases[] = {
       {"CHANGE END", nullptr, " CHANGE END"},
       {"CHANGE ,", nullptr, " CHANGE, END"},  // the default alternative, without any check
-      {"CHANGE LOAD 1", "CHANGE LOAD IS NOT AVAILABLE IN THIS VERSION", " CHANGE LOAD"},
-      {"CHANGE L-D", "CHANGE LINEAR-DEPENDENCY IS NOT AVAILABLE IN THIS VERSION", " CHANGE LINEAR-DEPENDENCY"},
+      {"CHANGE LOAD END", nullptr, " CHANGE LOAD END"},
+      {"CHANGE L-D END", nullptr, " CHANGE LINEAR-DEPENDENCY END"},
       {"DEFINE SET A", "DEFINE SET IS NOT AVAILABLE IN THIS VERSION", " DEFINE SET"},
       {"DELETE END", nullptr, " DELETE END"},
-      {"DELETE BOUNDARY 7", "DELETE BOUNDARY IS NOT AVAILABLE IN THIS VERSION", " DELETE BOUNDARY"},
+      {"DELETE BOUNDARY ..", nullptr, " DELETE BOUNDARY .."},  // an ended sub-command ends DELETE
       {"DELETE ASSEMBLY", "DELETE ASSEMBLY IS NOT AVAILABLE IN THIS VERSION", " DELETE ASSEMBLY"},
       {"LABEL", "USE \"DISPLAY\" COMMAND FIRST", nullptr},
   };

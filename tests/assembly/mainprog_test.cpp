@@ -128,8 +128,8 @@ TEST_F(ProgramRun, NewModelThenReopenAddsASecondBlockToTheCommandLog) {
 // model, gives the same command log again (but for its dates).
 TEST_F(ProgramRun, TheCommandLogReplaysIntoTheSameCommandLog) {
   spill(folder.file("RUN.JNL"),
-        "% a typed comment\nASSEMBLY NEW 1\nCHANGE END\nLABEL\nPRINT\nBOUNDARY 1 2\nDELETE LOAD 3\nDEFINE SET A\n"
-        "CHANGE L-D\nDELETE END\nCHANGE ,\n");
+        "% a typed comment\nASSEMBLY NEW 1\nCHANGE END\nLABEL\nPRINT\nBOUNDARY 1 2 END\nDELETE LOAD END\nEND\nDEFINE SET A\n"
+        "CHANGE L-D END\nDELETE END\nCHANGE ,\n");
   auto with_file = [](std::string_view model, std::string_view file) {
     std::vector<std::string> args = batch("NEW", model);
     args.push_back("/COMMAND-FILE=" + std::string(file));

@@ -24,21 +24,16 @@ using testkit::ModelState;
 // n = 1..4, at (n, 0, 0); nodes 1 and 2 carry the user's tag 1.
 class NodeCommand : public testkit::LoopSession {
  protected:
-  std::array<int, 4> nodes{};
+  std::vector<int> nodes;
 
   void start_model(const std::vector<std::string>& terminal) {
     start(terminal);
-    prepare(ModelState::kFreeAssembly);
-    ASSERT_EQ(create_superelement(12, kOriginRead), 0);
-    int instance = 0, status = 0;
-    NEWASU(1, 12, instance, status);
-    CURSEL(1, 0, status);
-    ASSERT_EQ(status, 0);
-    for (int n = 1; n <= 4; ++n) {
-      const std::array<float, 3> xyz = {float(n), 0.0F, 0.0F};
-      NEWNOD({12, 1, n}, xyz, nodes[n - 1], status);
-      ASSERT_EQ(status, 0);
-      PNODTG(nodes[n - 1], 1, n <= 2 ? 1 : 0);
+    std::vector<std::array<float, 3>> points;
+    for (int n = 1; n <= 4; ++n) points.push_back({float(n), 0.0F, 0.0F});
+    assembly_with_nodes(points, nodes);
+    if (nodes.size() == 4) {
+      PNODTG(nodes[0], 1, 1);
+      PNODTG(nodes[1], 1, 1);
     }
   }
 

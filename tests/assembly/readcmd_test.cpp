@@ -262,10 +262,11 @@ TEST_F(Read, ALaterRunFindsWhatWasRead) {
   };
   ASSERT_EQ(testkit::run_program(folder, args("NEW"), "ASSEMBLY NEW 5\nREAD 12\nEND\nEXIT\n"), 0);
   ASSERT_EQ(
-      testkit::run_program(folder, args("OLD"), "BOUNDARY\nREAD 12\nEND\nASSEMBLY OLD 12\nBOUNDARY\nEXIT\n"),
+      testkit::run_program(folder, args("OLD"), "BOUNDARY END\nREAD 12\nEND\nASSEMBLY OLD 12\nBOUNDARY\nEXIT\n"),
       0);
   std::vector<std::string> out = testkit::lines_of(folder.file("KORVAL.MLG"));  // the second run's
-  EXPECT_EQ(count_holding(out, "BOUNDARY IS NOT AVAILABLE"), 1);                // assembly 5 is current again
+  // The first BOUNDARY runs and reads its END: assembly 5 is current again.
+  EXPECT_EQ(count_holding(out, "BOUNDARY END"), 1);
   EXPECT_EQ(count_holding(out, "SUPER ELEMENT TYPE     12 ALREADY EXISTS"), 1);
   EXPECT_EQ(count_holding(out, "SUPER ELEMENT IS FIRST LEVEL SUPER ELEMENT"), 1);
   start({}, {"/STATUS=OLD"});

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "assembly/mainprog.h"
 #include "assembly/startup.h"
 #include "modeldb/harpen.h"
+#include "modeldb/togrim.h"
 #include "shell/args.h"
 #include "shell/entry.h"
 #include "support/units.h"
@@ -64,6 +67,24 @@ class LoopSession : public ::testing::Test {
       ASSERT_EQ(status, 0);
     }
     store_current(1);
+  }
+
+  // Prepares a free assembly 1 holding instance 1 of first-level superelement 12 with one node
+  // (12, 1, n) per point, n from 1; nodes gets their records in that order.
+  void assembly_with_nodes(const std::vector<std::array<float, 3>>& points, std::vector<int>& nodes) {
+    prepare(ModelState::kFreeAssembly);
+    ASSERT_EQ(create_superelement(12, kOriginRead), 0);
+    int instance = 0, status = 0;
+    NEWASU(1, 12, instance, status);
+    CURSEL(1, 0, status);
+    ASSERT_EQ(status, 0);
+    nodes.clear();
+    for (std::size_t n = 0; n < points.size(); ++n) {
+      int node = IPNONE;
+      NEWNOD({12, 1, static_cast<int>(n) + 1}, points[n], node, status);
+      ASSERT_EQ(status, 0);
+      nodes.push_back(node);
+    }
   }
 
   // Runs the loop, then saves and closes the model as the main program does.

@@ -18,6 +18,7 @@
 #include "assembly/graphics.h"
 #include "assembly/incchk.h"
 #include "assembly/include.h"
+#include "assembly/loadcmd.h"
 #include "assembly/mainprog.h"
 #include "assembly/params.h"
 #include "assembly/startup.h"
@@ -57,6 +58,7 @@ inline void reset_program() {
   reset_include();
   reset_incchk();
   reset_listing();
+  reset_loadcmd();
 }
 
 // Starts a child in folder with stdin_fd as its standard input that resets every module and runs

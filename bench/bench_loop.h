@@ -1,0 +1,62 @@
+// What the command-loop benchmarks share: the program started once as far as
+// the command loop on a new model file in the scratch folder, and a run of the
+// command loop over a command-input file until its end.
+#pragma once
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "assembly/cmdloop.h"
+#include "assembly/mainprog.h"
+#include "assembly/startup.h"
+#include "bench/bench_util.h"
+#include "cmdinput/cmdinput.h"
+#include "shell/args.h"
+#include "shell/entry.h"
+#include "support/units.h"
+
+namespace korval::bench {
+
+inline constexpr int kCommandFileUnit = 8;
+inline constexpr int kAllCommands = 100000000;
+
+// Starts the program once per run, with the model file name in the scratch folder; its
+// transcript goes to a file there and its standard input is empty.
+inline void start_command_program(const std::string& name) {
+  static bool started = false;
+  if (started) return;
+  started = true;
+  const std::string& folder = scratch_folder();
+  std::vector<std::string> words = {"/INTERFACE=COMMAND", "/NOHEADER", "/PREFIX=" + folder + "/", "/NAME=" + name,
+                                    "/STATUS=NEW", "/FORCED-EXIT"};
+  KRVREG();
+  ParseArguments("KORVAL", EntryArguments("KORVAL", CommandLineFromArgv(words)));
+  KRVINI();
+  UnitOpen in;
+  in.status = UnitStatus::Old;
+  in.read_only = true;
+  UnitOpen out;
+  out.status = UnitStatus::Unknown;
+  if (unit_open(kStdInputUnit, "/dev/null", in) != 0 || unit_open(kStdOutputUnit, folder + "/transcript", out) != 0)
+    std::abort();
+  int a = 0, b = 0, status = 0;
+  korval::open_model(a, b, status);
+  if (status != 0) std::abort();
+}
+
+// Runs the command loop over the command-input file at path until its end (the forced exit);
+// its time in seconds.
+inline double run_command_file(const std::string& path) {
+  UnitOpen how;
+  how.status = UnitStatus::Old;
+  how.read_only = true;
+  if (unit_open(kCommandFileUnit, path, how) != 0) std::abort();
+  CIFSET(kCommandFileUnit, kAllCommands);
+  const auto begin = std::chrono::steady_clock::now();
+  MS5820(true);
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+}
+
+}  // namespace korval::bench
