@@ -280,4 +280,9 @@ float pg_tolerance() {
   return source != nullptr ? source() : 0.1f;
 }
 
+// The coordinate tolerance the model database works with.
+float coordinate_tolerance() {
+  return pg_tolerance();
+}
+
 }  // namespace korval
