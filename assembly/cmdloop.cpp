@@ -8,16 +8,20 @@
 
 #include "assembly/boundary.h"
 #include "assembly/current.h"
+#include "assembly/delcmd.h"
 #include "assembly/dialogue.h"
 #include "assembly/include.h"
 #include "assembly/lindep.h"
 #include "assembly/loadcmd.h"
 #include "assembly/mainprog.h"
 #include "assembly/menu.h"
+#include "assembly/namecmd.h"
 #include "assembly/nodesel.h"
 #include "assembly/optcmd.h"
 #include "assembly/params.h"
+#include "assembly/printcmd.h"
 #include "assembly/readcmd.h"
+#include "assembly/setcmd.h"
 #include "assembly/transcmd.h"
 #include "assembly/writecmd.h"
 #include "cmdinput/cmdinput.h"
@@ -57,12 +61,17 @@ enum Command {
   kOptimize = 11,
   kRead = 12,
   kWrite = 13,
+  kPrint = 14,
   kDisplay = 15,
   kLabel = 16,
   kRotate = 17,
   kZoom = 18,
   kPlot = 19,
+  kTag = 20,
+  kUntag = 21,
+  kSet = 22,
   kStep = 24,
+  kName = 25,
   kNode = 26,
   kExit = 27,
 };
@@ -111,7 +120,7 @@ constexpr std::array<Check, 27> kCommandChecks = {{
     kNoCheck,       // SET
     kNoCheck,       // TASK
     kNoCheck,       // #
-    kNoCheck,       // NAME
+    kAnyCurrent,    // NAME
     kFreeAssembly,  // NODE
     kNoCheck,       // EXIT
 }};
@@ -152,6 +161,9 @@ void change_command() {
     case 3:
       LINDEP(false);
       break;
+    case 4:
+      CHGSET();
+      break;
     default:
       alternative_not_available("CHANGE", menu, choice);
       break;
@@ -163,7 +175,7 @@ void define_command() {
   Menu menu(-707);
   int choice = menu.read();
   if (choice <= 0) return;
-  if (passes(kAnyCurrent)) alternative_not_available("DEFINE", menu, choice);
+  if (passes(kAnyCurrent)) DEFSET();
 }
 
 // DELETE: menu -102 until END or an ended command. An alternative whose check fails is taken back
@@ -180,6 +192,12 @@ void delete_command() {
     // Alternatives: 1 ASSEMBLY, 2 INCLUDED, 3 TRANSFORMATION, 4 BOUNDARY, 5 LINEAR-DEPENDENT, 6 LOAD,
     // 7 SET.
     switch (choice) {
+      case 1:
+        delete_assembly();
+        break;
+      case 2:
+        delete_included();
+        break;
       case 3:
         DTRANS();
         break;
@@ -191,6 +209,9 @@ void delete_command() {
         break;
       case 6:
         DLOADC(3);
+        break;
+      case 7:
+        DELSET();
         break;
       default:
         alternative_not_available("DELETE", menu, choice);
@@ -289,6 +310,9 @@ bool run_command(int number) {
       WRITCM(kInputMode, false, status);
       break;
     }
+    case kPrint:
+      PRINT(kInputMode);
+      break;
     case kDefine:
       define_command();
       break;
@@ -321,6 +345,21 @@ bool run_command(int number) {
     case kNode: {
       int status = 0;
       CMNODE(status);
+      break;
+    }
+    case kTag:
+    case kUntag:
+      TAGCMD(number == kTag);
+      break;
+    case kName:
+      NAMECM();
+      break;
+    case kSet: {
+      // A new model invalidates the zoom and the picture; changed graphics settings the picture.
+      bool model_changed = false, picture_changed = false;
+      SETCMD(kInputMode, model_changed, picture_changed, s.journal[2], s.journal[3]);
+      if (model_changed) s.zoom_valid = false;
+      if (model_changed || picture_changed) s.picture_exists = false;
       break;
     }
     case kStep: {

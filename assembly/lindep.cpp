@@ -492,4 +492,10 @@ void DLDEP() {
   }
 }
 
+// Every dependency of one node, as DELETE LINEAR-DEPENDENT deletes them.
+void delete_node_dependencies(int node) {
+  NodeStatus dependent = read_status(node);
+  if (dependent.head != IPNONE) delete_dependencies(dependent);
+}
+
 }  // namespace korval

@@ -35,4 +35,9 @@ void LINDEP(bool define);
 // the codes of the nodes involved are brought back.
 void DLDEP();
 
+// Deletes every dependency of node as DELETE LINEAR-DEPENDENT does: the codes of its independent
+// nodes go back, its dependent codes 3 become free and a record left all free is deleted. Nothing
+// happens for a node without dependencies.
+void delete_node_dependencies(int node);
+
 }  // namespace korval

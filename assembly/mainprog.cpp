@@ -2,6 +2,7 @@
 // emergency save and type definer.
 #include "assembly/mainprog.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include "assembly/startup.h"
 #include "cmdinput/cmdinput.h"
 #include "graphics/core/kolp.h"
+#include "interface/listings.h"
 #include "modeldb/harpen.h"
 #include "modeldb/togrim.h"
 #include "picture/picture.h"
@@ -111,26 +113,6 @@ struct MainState {
 };
 
 MainState state;
-
-// Text parameter number, trimmed.
-std::string text_parameter(int number, int width) {
-  std::string text(static_cast<std::size_t>(width), ' ');
-  GETC(number, text, width);
-  return std::string(fixtext::trim(text));
-}
-
-// Integer parameter number.
-int integer_parameter(int number) {
-  int value = 0;
-  return GETI(number, value);
-}
-
-// Real parameter number.
-float real_parameter(int number) {
-  float value = 0.0F;
-  GETR(number, value);
-  return value;
-}
 
 // The option's text (width characters), upper-cased when asked; empty when not given.
 std::string option_text(std::string_view name, int width, bool upper) {
@@ -424,6 +406,170 @@ void test_fault_after_open() {
   }
 }
 
+// Starts the put/get library with the program code and fixes its record layouts: at start-up and
+// again before SET MODEL-FILE opens another model file.
+void start_model_database() {
+  std::string code(6, ' ');
+  GETC(kProgramCode, code, 6);
+  const int words_per_integer = integer_parameter(kWordsPerInteger);
+  const int words_per_real = integer_parameter(kWordsPerReal);
+  INIMDB(code, integer_parameter(kProgramNumber), kAdministrationValues, kAdministrationValues,
+         words_per_real, words_per_integer, integer_parameter(kFirstWordSize));
+  fix_layouts(code, words_per_real, words_per_integer, integer_parameter(kLargestInteger));
+}
+
+// The model-file questions of a later open: prefix, name and status are asked whatever the command
+// line says, so that its /PREFIX, /NAME and /STATUS answer only the start-up's open. result 1
+// after an abort, else 0.
+void ask_model_file(std::string& prefix, std::string& name, std::string& status, int& result) {
+  result = 1;
+  for (std::string* field : {&prefix, &name}) {
+    std::string answer(field->size(), ' ');
+    int length = 0;
+    const std::string default_text = *field;
+    NXTTXT(answer, length, default_text, field == &prefix ? "Database File Prefix" : "Database File Name",
+           static_cast<int>(field->size()));
+    if (TRMNAT()) return;
+    fixtext::put(*field, std::string_view(answer).substr(0, static_cast<std::size_t>(std::max(length, 0))));
+  }
+  static const std::array<std::string, 2> kStatus = {"OLD", "NEW"};
+  int choice = fixtext::strip(status) == "NEW" ? 2 : 1;
+  NXTALT(choice, choice, "Database File Status", kStatus);
+  if (TRMNAT()) return;
+  fixtext::put(status, kStatus[static_cast<std::size_t>(choice - 1)]);
+  result = 0;
+}
+
+// How one attempt at opening a named model file ended.
+enum class Opened {
+  kOpen,      // the model file and the command log are open, the program state taken over
+  kAskAgain,  // refused after its message: the questions are asked again
+  kFailed,    // refused, and no further questions (status holds why)
+};
+
+// Opens the model file prefix + name with model_status ("OLD", "NEW" or "UNKNOWN"), then the command
+// log, the database on the file and the program state. A refused file is asked for again unless
+// no_retry is set (answers from the command line, or the reopen of a saved model).
+Opened open_named_model(std::string_view prefix, std::string_view name, std::string_view model_status,
+                        bool no_retry, int& status) {
+  std::string program(10, ' '), description(100, ' '), version(10, ' '), field4(10, ' '), field5(100, ' '),
+      date(11, ' ');
+  KRVVER(program, description, version, field4, field5, date);
+  PUTC(kGeneralPrefix, prefix);
+  PUTC(kModelFileName, name);
+  PUTC(kPrintFileName, name);
+  PUTC(kPlotFileName, name);
+  // A refusal after its message: the rest of the input line goes; asked again unless no_retry.
+  auto refused = [&](int why) {
+    SKPCOM();
+    status = why;
+    return no_retry ? Opened::kFailed : Opened::kAskAgain;
+  };
+
+  // The model file. UNKNOWN opens an existing file as OLD and creates a missing one as NEW.
+  int unit = integer_parameter(kModelUnit);
+  const std::string extension = text_parameter(kModelExtension, 10);
+  const int record_words = integer_parameter(kRecordLength);
+  std::string effective(model_status);
+  int iostat = 0;
+  if (model_status == "UNKNOWN") {
+    OPNDAF(unit, prefix, name, extension, "OLD", record_words, iostat);
+    effective = "OLD";
+    if (iostat == kIoFileNotFound) {
+      OPNDAF(unit, prefix, name, extension, "NEW", record_words, iostat);
+      effective = "NEW";
+    }
+  } else {
+    OPNDAF(unit, prefix, name, extension, model_status, record_words, iostat);
+  }
+  if (iostat != kIoOk) {
+    report_open_failure("MODEL", prefix, name, extension, iostat);
+    return refused(iostat);
+  }
+  state.model_unit_open = true;
+  PUTI(kModelUnit, unit);
+  const int backup = integer_parameter(kBackupUnit);
+  const int log_unit = integer_parameter(kLogUnit);
+  const std::string log_extension = text_parameter(kLogExtension, 10);
+  const bool new_model = effective == "NEW";
+
+  // The command log.
+  iostat = open_command_log(prefix, name, log_extension, new_model);
+  if (iostat != kIoOk) {
+    report_open_failure("LOG", prefix, name, log_extension, iostat);
+    close_model_file();
+    return refused(iostat);
+  }
+  state.log_open = true;
+
+  // The command-line command file is opened at the first open of the run only.
+  if (!state.command_file_opened) {
+    OPNCIF(integer_parameter(kCommandInputUnit), log_extension);
+    state.command_file_opened = true;
+  }
+  IDLOUT(log_unit, program, version, date, iostat);
+  LOGON(log_unit);
+
+  // The database on the model file.
+  std::string maker(10, ' ');
+  int maker_number = 0, db_status = 0;
+  NPGFIL(unit, backup, new_model, maker, maker_number, db_status);
+  int refusal = 0;
+  if (db_status != 0) {
+    KRVMSG(-6);
+    MSGUSE(-1);
+    refusal = db_status;
+  } else if (fixtext::strip(maker) != text_parameter(kProgramCode, 6)) {
+    KRVMSG(-8);
+    MSGTXT(fixtext::strip(maker));
+    MSGUSE(-1);
+    refusal = -8;
+  } else if (maker_number != integer_parameter(kProgramNumber)) {
+    KRVMSG(-9);
+    MSGINT(integer_parameter(kProgramNumber));
+    MSGINT(maker_number);
+    MSGUSE(-1);
+    refusal = -9;
+  }
+  if (refusal != 0) {
+    close_model_file();
+    close_command_log(false);
+    return refused(refusal);
+  }
+  state.database_open = true;
+
+  // The program state.
+  int st = 0;
+  std::int32_t open_count = 0, windup_count = 0;
+  if (new_model) {
+    st = write_new_model_state();
+  } else {
+    st = read_old_model_state(open_count, windup_count);
+    if (st == 0 && (open_count != 0 || windup_count != 0)) {
+      KRVMSG(-17);
+      MSGINT(open_count);
+      MSGINT(windup_count);
+      MSGUSE(-1);
+    }
+  }
+  if (st == 0) st = put_integer(globals::kOpenCounter, open_count + 1);
+  if (st != 0) {
+    // The state could not be taken over: nothing stays open.
+    close_model_file();
+    close_command_log(true);
+    status = st;
+    return Opened::kFailed;
+  }
+  SAVFIL();
+  state.opened_before = true;
+  state.counter_lowered = false;
+
+  std::array<float, 3> eye = eye_direction(true);
+  SETCTB(eye, 3, 1);
+  status = 0;
+  return Opened::kOpen;
+}
+
 }  // namespace
 
 // The type definer: the 18 declarations of a superelement's data types in their fixed order.
@@ -483,13 +629,7 @@ void KRVINI() {
   for (int k = 0; k < 6; ++k) sizes[static_cast<std::size_t>(k)] = integer_parameter(kFirstWordSize + k);
   TOGRIM(sizes[0], sizes[1], sizes[2], sizes[3], sizes[4], sizes[5]);
 
-  std::string code(6, ' ');
-  GETC(kProgramCode, code, 6);
-  const int words_per_integer = integer_parameter(kWordsPerInteger);
-  const int words_per_real = integer_parameter(kWordsPerReal);
-  INIMDB(code, integer_parameter(kProgramNumber), kAdministrationValues, kAdministrationValues, words_per_real,
-         words_per_integer, sizes[0]);
-  fix_layouts(code, words_per_real, words_per_integer, integer_parameter(kLargestInteger));
+  start_model_database();
 
   set_graphics_error_exit(GRFERR);
   KOLP();
@@ -503,14 +643,12 @@ void KRVINI() {
   take_plot_options();
 }
 
-// Opens or creates the model file and the command log and takes the program state over.
+// Opens or creates the model file and the command log and takes the program state over. At the
+// first open of the run the answers may come from the command line; at a later one (SET
+// MODEL-FILE) they are always asked.
 void open_model(int& unused1, int& unused2, int& status) {
   unused1 = 0;
   unused2 = 0;
-  std::string program(10, ' '), description(100, ' '), version(10, ' '), field4(10, ' '), field5(100, ' '),
-      date(11, ' ');
-  KRVVER(program, description, version, field4, field5, date);
-
   for (;;) {
     std::string prefix(kNameWidth, ' '), name(kNameWidth, ' '), answer(10, ' ');
     GETC(kGeneralPrefix, prefix, kNameWidth);
@@ -518,134 +656,38 @@ void open_model(int& unused1, int& unused2, int& status) {
     fixtext::put(answer, "OLD");
     bool from_command_line = false;
     int asked = 0;
-    ASKDBF(prefix, name, answer, "", from_command_line, asked);
+    if (state.opened_before)
+      ask_model_file(prefix, name, answer, asked);
+    else
+      ASKDBF(prefix, name, answer, "", from_command_line, asked);
     if (asked != 0 || TRMNAT()) {
       status = 1;
       return;
     }
-    PUTC(kGeneralPrefix, prefix);
-    PUTC(kModelFileName, name);
-    PUTC(kPrintFileName, name);
-    PUTC(kPlotFileName, name);
-    const std::string model_status(fixtext::strip(answer));
-
-    // The model file. UNKNOWN opens an existing file as OLD and creates a missing one as NEW.
-    int unit = integer_parameter(kModelUnit);
-    const std::string extension = text_parameter(kModelExtension, 10);
-    const int record_words = integer_parameter(kRecordLength);
-    std::string effective = model_status;
-    int iostat = 0;
-    if (model_status == "UNKNOWN") {
-      OPNDAF(unit, prefix, name, extension, "OLD", record_words, iostat);
-      effective = "OLD";
-      if (iostat == kIoFileNotFound) {
-        OPNDAF(unit, prefix, name, extension, "NEW", record_words, iostat);
-        effective = "NEW";
-      }
-    } else {
-      OPNDAF(unit, prefix, name, extension, model_status, record_words, iostat);
-    }
-    if (iostat != kIoOk) {
-      report_open_failure("MODEL", prefix, name, extension, iostat);
-      SKPCOM();
-      if (from_command_line) {
-        status = iostat;
-        return;
-      }
-      continue;
-    }
-    state.model_unit_open = true;
-    PUTI(kModelUnit, unit);
-    const int backup = integer_parameter(kBackupUnit);
-    const int log_unit = integer_parameter(kLogUnit);
-    const std::string log_extension = text_parameter(kLogExtension, 10);
-    const bool new_model = effective == "NEW";
-
-    // The command log.
-    iostat = open_command_log(prefix, name, log_extension, new_model);
-    if (iostat != kIoOk) {
-      report_open_failure("LOG", prefix, name, log_extension, iostat);
-      close_model_file();
-      SKPCOM();
-      if (from_command_line) {
-        status = iostat;
-        return;
-      }
-      continue;
-    }
-    state.log_open = true;
-
-    if (!state.command_file_opened) {
-      OPNCIF(integer_parameter(kCommandInputUnit), log_extension);
-      state.command_file_opened = true;
-    }
-    IDLOUT(log_unit, program, version, date, iostat);
-    LOGON(log_unit);
-
-    // The database on the model file.
-    std::string maker(10, ' ');
-    int maker_number = 0, db_status = 0;
-    NPGFIL(unit, backup, new_model, maker, maker_number, db_status);
-    int refused = 0;
-    if (db_status != 0) {
-      KRVMSG(-6);
-      MSGUSE(-1);
-      refused = db_status;
-    } else if (fixtext::strip(maker) != text_parameter(kProgramCode, 6)) {
-      KRVMSG(-8);
-      MSGTXT(fixtext::strip(maker));
-      MSGUSE(-1);
-      refused = -8;
-    } else if (maker_number != integer_parameter(kProgramNumber)) {
-      KRVMSG(-9);
-      MSGINT(integer_parameter(kProgramNumber));
-      MSGINT(maker_number);
-      MSGUSE(-1);
-      refused = -9;
-    }
-    if (refused != 0) {
-      close_model_file();
-      close_command_log(false);
-      SKPCOM();
-      if (from_command_line) {
-        status = refused;
-        return;
-      }
-      continue;
-    }
-    state.database_open = true;
-
-    // The program state.
-    int st = 0;
-    std::int32_t open_count = 0, windup_count = 0;
-    if (new_model) {
-      st = write_new_model_state();
-    } else {
-      st = read_old_model_state(open_count, windup_count);
-      if (st == 0 && (open_count != 0 || windup_count != 0)) {
-        KRVMSG(-17);
-        MSGINT(open_count);
-        MSGINT(windup_count);
-        MSGUSE(-1);
-      }
-    }
-    if (st == 0) st = put_integer(globals::kOpenCounter, open_count + 1);
-    if (st != 0) {
-      // The state could not be taken over: nothing stays open.
-      close_model_file();
-      close_command_log(true);
-      status = st;
-      return;
-    }
-    SAVFIL();
-    state.opened_before = true;
-    state.counter_lowered = false;
-
-    std::array<float, 3> eye = eye_direction(true);
-    SETCTB(eye, 3, 1);
-    status = 0;
-    return;
+    const Opened opened = open_named_model(prefix, name, fixtext::strip(answer), from_command_line, status);
+    if (opened != Opened::kAskAgain) return;
   }
+}
+
+// SET MODEL-FILE: the model saved, the defaults set again, the put/get library started anew and
+// another model file asked for and opened; the saved model again when that fails or is aborted.
+bool switch_model_file() {
+  std::string prefix(kNameWidth, ' '), name(kNameWidth, ' ');
+  GETC(kGeneralPrefix, prefix, kNameWidth);
+  GETC(kModelFileName, name, kNameWidth);
+  save_model();
+  if (state.database_open) return false;  // the save did not get through: the model stays open
+  set_program_defaults();
+  start_model_database();
+  int unused1 = 0, unused2 = 0, status = 0;
+  open_model(unused1, unused2, status);
+  if (status != 0) {
+    MSGPUT("REOPENING MODEL FILE");
+    MSGADD(1, fixtext::strip(name));
+    MSGUSE(1);
+    open_named_model(prefix, name, "OLD", true, status);
+  }
+  return true;
 }
 
 // Writes the program state back and closes the model file, the command log and the task's file.

@@ -46,6 +46,13 @@ void open_model(int& unused1, int& unused2, int& status);
 // log and an open sub-modelling command file.
 void save_model();
 
+// SET MODEL-FILE: saves the model, sets the program-state defaults again, starts the put/get library
+// anew and opens the model file that the user names (asked, whatever the command line says; the
+// command line's command file is not read again). When that open fails or is aborted, the model
+// saved here is opened again. True when the model was saved (whatever opened after it); false when
+// the save did not get through and the model stays open.
+bool switch_model_file();
+
 // True while a model file is open (between a successful open_model and save_model).
 bool model_is_open();
 

@@ -532,16 +532,9 @@ Outcome select_set(Selection& s) {
       outcome = Outcome::kEnded;
       break;
     }
-    int record = IPNONE, owner_type = 0, set = IPNONE;
-    bool found = false;
-    GPENAM(name, length, record, found);
-    if (found) GNAMP(record, owner_type, set);
-    if (!found || owner_type != TYPSET || set == IPNONE) {
-      // The name stands in its 8-column field, or whole when it is longer.
-      const std::string_view typed = fixtext::trim(name);
-      MSGPUT("SET " + fixtext::pad(typed, std::max<std::size_t>(8, typed.size())) +
-             " does not exist. Please give a new name");
-      MSGUSE(1);
+    const int set = named_set(name, length);
+    if (set == IPNONE) {
+      missing_set_message(name);
       NEWTRY(1);
       continue;
     }
@@ -727,7 +720,6 @@ void SELNOD(int tag_number, int tag_value, bool reset, int& count) {
 
 // Reads a name and checks it character by character.
 void NAMINP(int prompt, std::string_view prefix, int mode, std::string& name, int& length, bool& wildcard) {
-  static constexpr std::string_view kTested = "ABCDEFGHIJKLMNOPRSTYZQUVWX0123456789*&._-$@";
   const std::string text = prompt_text(prompt);
   const std::string_view front = fixtext::trim(prefix);
   const int width = static_cast<int>(name.size());
@@ -742,33 +734,63 @@ void NAMINP(int prompt, std::string_view prefix, int mode, std::string& name, in
     if (TRMNAT() || fixtext::trimmed_length(typed) == 0) return;
     fixtext::put(name, std::string(front) + typed);
     const std::string_view full = fixtext::trim(name);
-    std::size_t refused = std::string_view::npos;
-    bool point_seen = false;
-    for (std::size_t i = 0; i < full.size() && refused == std::string_view::npos; ++i) {
-      const char c = full[i];
-      if (kTested.find(c) == std::string_view::npos) continue;
-      bool allowed = true;
-      if (c >= '0' && c <= '9') {
-        allowed = i > 0;
-      } else if (c == '.') {
-        allowed = i > 0 && !point_seen;
-        point_seen = true;
-      } else if (c == '*' || c == '&') {
-        allowed = mode == 2;
-        if (allowed) wildcard = true;
-      }
-      if (!allowed) refused = i;
-    }
-    if (refused == std::string_view::npos) {
+    if (name_characters_pass(full, mode, wildcard)) {
       length = static_cast<int>(full.size());
       return;
     }
-    // The caret stands under the refused character of the text after the 21 columns of the lead.
-    MSGPUT("Illegal character in " + std::string(full));
-    MSGPUT(std::string(21 + refused, ' ') + "^");
-    MSGUSE(1);
     NEWTRY(1);
   }
+}
+
+// Tests the characters of a name as NAMINP does; reports the first refused one.
+bool name_characters_pass(std::string_view name, int mode, bool& wildcard) {
+  static constexpr std::string_view kTested = "ABCDEFGHIJKLMNOPRSTYZQUVWX0123456789*&._-$@";
+  wildcard = false;
+  bool point_seen = false;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const char c = name[i];
+    if (kTested.find(c) == std::string_view::npos) continue;
+    bool allowed = true;
+    if (c >= '0' && c <= '9') {
+      allowed = i > 0;
+    } else if (c == '.') {
+      allowed = i > 0 && !point_seen;
+      point_seen = true;
+    } else if (c == '*' || c == '&') {
+      allowed = mode == 2;
+      if (allowed) wildcard = true;
+    }
+    if (!allowed) {
+      // The caret stands under the refused character of the text after the 21 columns of the lead.
+      MSGPUT("Illegal character in " + std::string(name));
+      MSGPUT(std::string(21 + i, ' ') + "^");
+      MSGUSE(1);
+      wildcard = false;
+      return false;
+    }
+  }
+  return true;
+}
+
+// The set a name names; IPNONE when the name is missing or owned by something else.
+int named_set(std::string_view name, int length) {
+  int record = IPNONE, owner_type = 0, set = IPNONE;
+  bool found = false;
+  if (length > 0) GPENAM(name, length, record, found);
+  if (found) GNAMP(record, owner_type, set);
+  return found && owner_type == TYPSET ? set : IPNONE;
+}
+
+// The name in its 8-column field, or whole when it is longer.
+std::string message_name(std::string_view name) {
+  const std::string_view typed = fixtext::trim(name);
+  return fixtext::pad(typed, std::max<std::size_t>(8, typed.size()));
+}
+
+// The refusal of a name that names no set.
+void missing_set_message(std::string_view name) {
+  MSGPUT("SET " + message_name(name) + " does not exist. Please give a new name");
+  MSGUSE(1);
 }
 
 // The chosen nodes of a WHICH NODES answer.

@@ -62,6 +62,20 @@ void SELNOD(int tag_number, int tag_value, bool reset, int& count);
 // anywhere, digits and one '.' from the second character on; characters outside those tested pass.
 void NAMINP(int prompt, std::string_view prefix, int mode, std::string& name, int& length, bool& wildcard);
 
+// The character test of NAMINP on a name read otherwise (its trimmed text): false after the two
+// lines "Illegal character in " + name and the caret under the first refused character (severity
+// 1); the caller takes the word back. wildcard as for NAMINP.
+bool name_characters_pass(std::string_view name, int mode, bool& wildcard);
+
+// The set that a name of the current superelement names (its owner is a set); IPNONE when none.
+int named_set(std::string_view name, int length);
+
+// A name as a message shows it: in an 8-column field, whole when it is longer.
+std::string message_name(std::string_view name);
+
+// Issues "SET name does not exist. Please give a new name" (severity 1).
+void missing_set_message(std::string_view name);
+
 // The nodes a WHICH NODES answer chooses: those whose tag tag_number has tag_value.
 struct NodeChoice {
   int tag_number = 1;

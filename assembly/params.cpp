@@ -200,6 +200,26 @@ float GETTOL() {
   return real_slot(201);
 }
 
+// Text parameter number, trimmed.
+std::string text_parameter(int number, int width) {
+  std::string text(static_cast<std::size_t>(width), ' ');
+  GETC(number, text, width);
+  return std::string(fixtext::trim(text));
+}
+
+// Integer parameter number.
+int integer_parameter(int number) {
+  int value = 0;
+  return GETI(number, value);
+}
+
+// Real parameter number.
+float real_parameter(int number) {
+  float value = 0.0F;
+  GETR(number, value);
+  return value;
+}
+
 // Stores a text parameter; the family prefix (3) and the notice-file extension (19) are fixed.
 void PUTC(int number, std::string_view text) {
   if (!is_text(number) || number == 3 || number == 19) refuse("LSTR", number, "PUTC");

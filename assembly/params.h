@@ -20,6 +20,12 @@ int GETI(int number, int& value);
 void GETR(int number, float& value);
 // The coordinate tolerance (real parameter 201).
 float GETTOL();
+// Text parameter number (width characters), without its leading and trailing blanks.
+std::string text_parameter(int number, int width);
+// Integer parameter number.
+int integer_parameter(int number);
+// Real parameter number.
+float real_parameter(int number);
 // Stores text (cut or blank-padded to the parameter's width) in text parameter number.
 void PUTC(int number, std::string_view text);
 // Stores value in integer parameter number.

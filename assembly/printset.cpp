@@ -9,6 +9,7 @@
 #include "support/files.h"
 #include "support/fixtext.h"
 #include "support/print.h"
+#include "support/utility.h"
 
 namespace korval {
 
@@ -34,6 +35,9 @@ constexpr int kNameWidth = 260;
 constexpr int kExtensionWidth = 10;
 constexpr int kVersionWidth = 7;
 constexpr int kDateWidth = 11;
+
+// Width of the superelement's line of the main heading.
+constexpr int kTypeHeadingWidth = 28;
 
 // The trimmed text of a text parameter.
 std::string text_of(int number, int width) {
@@ -67,13 +71,21 @@ int set_up_print_page(bool screen) {
   SUBHDG(none, 0);
   TABHDG(none, 0);
   INIPAG(lines, width, 1, 1);
-  if (!screen) {
-    const std::array<std::string, 1> heading = {"PROGRAM: " + text_of(kProgramName, kNameWidth) + " " +
-                                                text_of(kProgramVersion, kVersionWidth) + " " +
-                                                text_of(kProgramDate, kDateWidth)};
-    MAIHDG(heading, 1);
-  }
+  if (!screen) set_file_heading(0);
   return lines;
+}
+
+// Sets the print file's main heading, with the superelement's line when type is above 0.
+void set_file_heading(int type) {
+  std::array<std::string, 2> heading = {"PROGRAM: " + text_of(kProgramName, kNameWidth) + " " +
+                                            text_of(kProgramVersion, kVersionWidth) + " " +
+                                            text_of(kProgramDate, kDateWidth),
+                                        std::string(kTypeHeadingWidth, ' ')};
+  if (type > 0) {
+    fixtext::put(heading[1], "SUPER ELEMENT TYPE: ");
+    INTFLD(heading[1], 21, kTypeHeadingWidth, type);
+  }
+  MAIHDG(heading, type > 0 ? 2 : 1);
 }
 
 // Opens the print file on the print unit.

@@ -17,6 +17,11 @@ namespace korval {
 // returns the page length that the listings take as their argument.
 int set_up_print_page(bool screen);
 
+// Sets the print file's main heading: the program line and, for a type above 0, a second line
+// "SUPER ELEMENT TYPE: " with the type in columns 21-28 (PRINT ALL names each superelement so).
+// The page count restarts.
+void set_file_heading(int type);
+
 // Opens the print file; false after message -5 when it does not open.
 bool open_print_file();
 

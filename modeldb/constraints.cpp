@@ -430,4 +430,11 @@ void PLKIEQ(int record, int next) {
   pg_put_word(TYPIEQ, record, kIeqNext, next, "PLKIEQ");
 }
 
+// Deletes an inequality constraint.
+void DELIEQ(int record) {
+  int length = 0;
+  pg_buffer(TYPIEQ, record, length, "DELIEQ");
+  DELDAT(TYPIEQ, record);
+}
+
 }  // namespace korval

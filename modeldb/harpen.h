@@ -266,6 +266,8 @@ struct CoordinateScan {
 // Sets where the coordinate tolerance comes from (the program parameter); nullptr for the
 // default 0.1.
 void set_tolerance_source(float (*source)());
+// The coordinate tolerance: the source's value, 0.1 without a source.
+float coordinate_tolerance();
 
 // Creates a node with key and three coordinates; status -1020 and node IPNONE when a node with the
 // key exists.
@@ -415,6 +417,8 @@ void GIEQP(int record, int& first, int& second, std::span<float> reals, std::spa
 void GLKIEQ(int record, int& next);
 // Puts the next record of the chain.
 void PLKIEQ(int record, int next);
+// Deletes an inequality constraint (the caller unlinks it from its node's chain).
+void DELIEQ(int record);
 
 // ---- Sets (current directory, types 170 and 171) ----
 // Set errors ("CANNOT OPEN NONE-SET", "SET ALREADY OPENED", "TOO MANY OPENED SETS", "TOO MANY OPEN

@@ -174,6 +174,12 @@ void PCKVAL(int code, int value);
 // Sets (on true) or clears the pick filter: a table name and an item name of up to 8 characters
 // each. With no graphics window it is only recorded.
 void PCKFLT(bool on, std::string_view table, std::string_view item);
+// Adds a name to a named pick table (DEFINE SET adds to "SET"). With no pick tables it is only
+// recorded.
+void PCKADD(std::string_view table, std::string_view name);
+// Removes a name from a named pick table (DELETE SET removes from "SET"). With no pick tables it is
+// only recorded.
+void PCKDEL(std::string_view table, std::string_view name);
 
 // ---- Progress display ----
 

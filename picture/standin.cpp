@@ -694,6 +694,14 @@ void PCKFLT(bool on, std::string_view table, std::string_view item) {
   record("PCKFLT", on, table, item);
 }
 
+void PCKADD(std::string_view table, std::string_view name) {
+  record("PCKADD", table, name);
+}
+
+void PCKDEL(std::string_view table, std::string_view name) {
+  record("PCKDEL", table, name);
+}
+
 // ---- Progress display
 
 void PRGBAR(std::string_view text, int& counter, int total, int threshold, int& mode) {

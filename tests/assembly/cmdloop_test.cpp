@@ -48,8 +48,8 @@ TEST_F(CommandLoop, CommandsOfLaterBuildsAnswerNotAvailableAndAreLoggedByTheirCl
   std::vector<const CommandRow*> rows;
   for (const CommandRow& row : command_table()) {
     std::string name(row.name);
-    if (name == "ASSEMBLY" || name == "INCLUDE" || name == "NODE" || name == "READ" || name == "WRITE" || name == "OPTIMIZE" || name == "BOUNDARY" || name == "CHANGE" || name == "DEFINE" || name == "DELETE" ||
-        name == "TRANSFORMATION" || name == "COORDINATE-SYSTEM" || name == "LINEAR-DEPENDENCY" ||
+    if (name == "ASSEMBLY" || name == "INCLUDE" || name == "NODE" || name == "READ" || name == "WRITE" || name == "OPTIMIZE" || name == "BOUNDARY" || name == "CHANGE" || name == "DEFINE" || name == "DELETE" || name == "TAG" || name == "UNTAG" || name == "NAME" || name == "SET" ||
+        name == "PRINT" || name == "TRANSFORMATION" || name == "COORDINATE-SYSTEM" || name == "LINEAR-DEPENDENCY" ||
         name == "LOAD" || name == "LABEL" || name == "#" || name == "EXIT")
       continue;
     terminal.push_back(name + " 1 2 ABC");
@@ -85,10 +85,10 @@ TEST_F(CommandLoop, MenusLabelAndTheUnloggedCommands) {
       {"CHANGE ,", nullptr, " CHANGE, END"},  // the default alternative, without any check
       {"CHANGE LOAD END", nullptr, " CHANGE LOAD END"},
       {"CHANGE L-D END", nullptr, " CHANGE LINEAR-DEPENDENCY END"},
-      {"DEFINE SET A", "DEFINE SET IS NOT AVAILABLE IN THIS VERSION", " DEFINE SET"},
+      {"DEFINE SET A END", nullptr, " DEFINE SET A END"},
       {"DELETE END", nullptr, " DELETE END"},
       {"DELETE BOUNDARY ..", nullptr, " DELETE BOUNDARY .."},  // an ended sub-command ends DELETE
-      {"DELETE ASSEMBLY", "DELETE ASSEMBLY IS NOT AVAILABLE IN THIS VERSION", " DELETE ASSEMBLY"},
+      {"DELETE ASSEMBLY ..", nullptr, " DELETE ASSEMBLY .."},
       {"LABEL", "USE \"DISPLAY\" COMMAND FIRST", nullptr},
   };
   for (const Case& c : cases) {

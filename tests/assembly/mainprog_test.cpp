@@ -128,7 +128,7 @@ TEST_F(ProgramRun, NewModelThenReopenAddsASecondBlockToTheCommandLog) {
 // model, gives the same command log again (but for its dates).
 TEST_F(ProgramRun, TheCommandLogReplaysIntoTheSameCommandLog) {
   spill(folder.file("RUN.JNL"),
-        "% a typed comment\nASSEMBLY NEW 1\nCHANGE END\nLABEL\nPRINT\nBOUNDARY 1 2 END\nDELETE LOAD END\nEND\nDEFINE SET A\n"
+        "% a typed comment\nASSEMBLY NEW 1\nCHANGE END\nLABEL\nPRINT END\nBOUNDARY 1 2 END\nDELETE LOAD END\nEND\nDEFINE SET A END\n"
         "CHANGE L-D END\nDELETE END\nCHANGE ,\n");
   auto with_file = [](std::string_view model, std::string_view file) {
     std::vector<std::string> args = batch("NEW", model);
