@@ -19,6 +19,14 @@
 // 10^6 nodes, and the 10^6 time at most 12 times the 10^5 time of the same
 // form (over_tenth: the read's time over that of the size ten times smaller,
 // when the run measured it before).
+//
+// BM_ReadLoadsSets: a grid of n / 10 nodes of 4-node shells whose every node
+// carries a force in each of 10 load cases (n node loads) and belongs to one
+// of 100 named node sets, read by REASEL in record group 1 (what READ reads:
+// the loads only make their load cases) and in group 2 (the loads stored).
+// Sizes: 10^4 node loads (the smoke run), 10^5 and 10^6, formatted.
+// us_per_load is the read's time per node load; over_tenth as above (target:
+// at most 12, the time per load does not grow with the model).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -228,5 +236,96 @@ void read_sizes(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_Read)->Apply(read_sizes)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+
+constexpr int kLoadCases = 10;
+constexpr int kSets = 100;
+
+// The grid of n / 10 nodes (100 to a row) with its loads in 10 load cases and its 100 sets.
+ifgen::GridSpec loads_grid(long n) {
+  ifgen::GridSpec spec;
+  spec.type = kType;
+  spec.nx = 99;
+  spec.ny = static_cast<int>(n / kLoadCases / 100) - 1;
+  spec.load_cases = kLoadCases;
+  spec.sets = kSets;
+  return spec;
+}
+
+// The read's time of each size and group measured so far in this run.
+std::map<std::pair<long, int>, double>& loads_times() {
+  static std::map<std::pair<long, int>, double> times;
+  return times;
+}
+
+// range(0): node loads; range(1): the record group.
+void BM_ReadLoadsSets(benchmark::State& state) {
+  const long n = state.range(0);
+  const int group = static_cast<int>(state.range(1));
+  const ifgen::GridSpec spec = loads_grid(n);
+  static std::map<long, std::string> files;
+  auto [it, fresh] = files.try_emplace(n);
+  if (fresh) {
+    it->second = bench::file_of("loads-" + std::to_string(n) + ".FEM");
+    if (ifgen::write_grid_file(spec, it->second, kReadUnit) != 0) it->second.clear();
+  }
+  if (it->second.empty()) {
+    state.SkipWithError("cannot generate the interface file");
+    return;
+  }
+  const ifgen::GridCounts counts = ifgen::count_grid(spec);
+  const std::string model = "LOADS.MOD";
+  double read = 0;
+  for (auto _ : state) {
+    bench::remove_model(model);
+    start_program();
+    int status = 0, instance = 0;
+    if (!bench::open_model(model, true)) {
+      state.SkipWithError("cannot open the model file");
+      return;
+    }
+    NEWASU(0, kType, instance, status);
+    if (status != 0 || !open_interface_file(it->second, true)) {
+      state.SkipWithError("cannot set up the read");
+      return;
+    }
+    bool result = false, fatal = false;
+    auto begin = Clock::now();
+    REASEL(10 + group, kTolerance, kReadUnit, kType, true, result, fatal);
+    const double seconds = bench::seconds_since(begin);
+    state.SetIterationTime(seconds);
+    read += seconds;
+    unit_close(kReadUnit);
+    int load_cases = 0, records = 0, sets = 0;
+    CNTLOD(213, load_cases);
+    CNTLOD(216, records);
+    int set = IPNONE;
+    for (GNXSET(IPNONE, set); set != IPNONE; GNXSET(set, set)) ++sets;
+    const long stored = group == 1 ? 0 : counts.node_loads;
+    if (!result || fatal || load_cases != kLoadCases || records != stored || sets != kSets) {
+      state.SkipWithError("the read failed");
+      return;
+    }
+    bench::close_model();
+  }
+  bench::remove_model(model);
+  const double runs = static_cast<double>(state.iterations());
+  state.counters["us_per_load"] = read * 1e6 / (runs * static_cast<double>(counts.node_loads));
+  loads_times()[{n, group}] = read / runs;
+  auto tenth = loads_times().find({n / 10, group});
+  if (tenth != loads_times().end() && tenth->second > 0)
+    state.counters["over_tenth"] = read / runs / tenth->second;
+}
+
+void loads_sizes(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"node_loads", "group"});
+  const bool smoke = bench::env_set("KORVAL_BENCH_SMOKE");
+  for (int group : {1, 2})
+    for (long n : {10000L, 100000L, 1000000L}) {
+      b->Args({n, group});
+      if (smoke) break;
+    }
+}
+
+BENCHMARK(BM_ReadLoadsSets)->Apply(loads_sizes)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace

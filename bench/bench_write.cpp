@@ -20,6 +20,13 @@
 //
 // Sizes: 10,000 nodes (the only size of the smoke run, KORVAL_BENCH_SMOKE),
 // 100,000 and 1,000,000.
+//
+// BM_WriteLoadsSets: the same assembly with n / 10 nodes, whose every node
+// carries a force in each of 10 load cases (n node loads, as LOAD NODE makes
+// them) and belongs to one of 100 named node sets. us_per_load is the write's
+// time per node load, over_tenth as above (target: at most 12, the time per
+// load does not grow with the model). Sizes: 10^4 node loads (the smoke run),
+// 10^5 and 10^6, both forms.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -42,6 +49,7 @@
 #include "cmdinput/state.h"
 #include "interface/interface.h"
 #include "modeldb/harpen.h"
+#include "modeldb/layouts.h"
 #include "modeldb/togrim.h"
 #include "support/numbra.h"
 #include "support/units.h"
@@ -317,3 +325,103 @@ void write_sizes(benchmark::internal::Benchmark* b) {
 }  // namespace
 
 BENCHMARK(BM_Write)->Apply(write_sizes)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+
+namespace {
+
+constexpr int kLoadCases = 10;
+constexpr int kSets = 100;
+
+// Adds to the built model a force on every node in each load case, as LOAD NODE makes it (load
+// kind 2, load type 3, one integer and twelve reals), and the named node sets: node i in set
+// i mod 100.
+bool add_loads_and_sets(long n) {
+  constexpr int kNodeLoadKind = 2, kForceType = 3;
+  const std::array<std::int32_t, 1> key{kForceType}, integers{0};
+  std::array<float, 12> values{1, 2, 3, 4, 5, 6};
+  std::vector<int> nodes(static_cast<std::size_t>(n));
+  for (long i = 1; i <= n; ++i) GSQNOD(static_cast<int>(i), nodes[static_cast<std::size_t>(i - 1)]);
+  for (int lc = 1; lc <= kLoadCases; ++lc)
+    for (int node : nodes) {
+      int record = IPNONE, status = 0;
+      NEWLOD(lc, kNodeLoadKind, node, 2, key, 1, 12, record, status);
+      if (status != 0 || record == IPNONE) return false;
+      PLODAR(record, 1, integers, 12, values);
+    }
+  const int node_type = pg_layouts().node.type;
+  for (int s = 0; s < kSets; ++s) {
+    int set = IPNONE;
+    NEWSET(set);
+    const std::string name = "S" + std::to_string(s);
+    DMPNAM(set, name, static_cast<int>(name.size()));
+    OPNSET(set);
+    PTYSET(set, kAssembly, 0, node_type);
+    for (long i = s; i < n; i += kSets)
+      NEWMBR(set, kAssembly, 0, node_type, nodes[static_cast<std::size_t>(i)]);
+    CLSSET(set);
+  }
+  return true;
+}
+
+std::map<std::pair<long, bool>, double>& loads_times() {
+  static std::map<std::pair<long, bool>, double> times;
+  return times;
+}
+
+// range(0): node loads; range(1): 1 formatted, 0 unformatted.
+void BM_WriteLoadsSets(benchmark::State& state) {
+  const long loads = state.range(0);
+  const bool formatted = state.range(1) != 0;
+  const Model m = plain_model(loads / kLoadCases);
+  const std::string model = "LOADS.MOD";
+  const std::string path = bench::file_of("T3-loads.FEM");
+  UnitOpen how;
+  how.form = formatted ? UnitForm::Formatted : UnitForm::Unformatted;
+  how.status = UnitStatus::Unknown;
+  double write = 0;
+  for (auto _ : state) {
+    bench::remove_model(model);
+    start_program();
+    if (!bench::open_model(model, true) || !build(m) || !add_loads_and_sets(m.n)) {
+      state.SkipWithError("cannot build the model");
+      return;
+    }
+    cmd_state().command_active = true;
+    std::remove(path.c_str());
+    if (unit_open(kWriteUnit, path, how) != 0) {
+      state.SkipWithError("cannot open the interface file");
+      return;
+    }
+    int status = 0;
+    bench::issued().clear();
+    Clock::time_point start = Clock::now();
+    const bool complete =
+        WRISEL(1, kTolerance, kAssembly, 2, 3, "KORVAL", "7.5-01", "01-JAN-2024", kWriteUnit, formatted, status);
+    unit_close(kWriteUnit);
+    const double seconds = bench::seconds_since(start);
+    write += seconds;
+    state.SetIterationTime(seconds);
+    // Every load case and every set was written.
+    long sets = 0;
+    bool cases = false;
+    for (const std::string& line : bench::issued()) {
+      sets += line.find(" IS WRITTEN") != std::string::npos ? 1 : 0;
+      cases = cases || line.find("    10 LOAD CASES WRITTEN") != std::string::npos;
+    }
+    if (!complete || status != 0 || sets != kSets || !cases) {
+      state.SkipWithError("the write failed");
+      return;
+    }
+    bench::close_model();
+  }
+  bench::remove_model(model);
+  const double runs = static_cast<double>(state.iterations());
+  state.counters["us_per_load"] = write * 1e6 / (runs * static_cast<double>(loads));
+  auto& times = loads_times();
+  times[{loads, formatted}] = write / runs;
+  if (auto tenth = times.find({loads / 10, formatted}); tenth != times.end() && tenth->second > 0)
+    state.counters["over_tenth"] = write / runs / tenth->second;
+}
+
+}  // namespace
+
+BENCHMARK(BM_WriteLoadsSets)->Apply(write_sizes)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);

@@ -218,6 +218,14 @@ bool element_details(int g) {
   return g == 2 || g == 3;
 }
 
+// The section kind (1 to 11) of a section record's table index.
+int section_kind(int index) {
+  constexpr std::array<int, 11> kSections = {GBEAMG, GPIPE, GIORH, GUSYI, GCHAN, GBOX,
+                                             GBARM,  GELTH, GTONP, GLSEC, GDOBO};
+  auto it = std::find(kSections.begin(), kSections.end(), index);
+  return it == kSections.end() ? 0 : static_cast<int>(it - kSections.begin()) + 1;
+}
+
 // ---- Reading records
 
 // Makes the values that the last read left beyond count read as zero: those of the record before
@@ -286,15 +294,21 @@ void not_interpreted(InterfaceReaderState& s, int index) {
   MSGUSE(1);
 }
 
+// Hands a concept record to its reader for record group 1 (whose readers pass it over) and for
+// group 2 until the concept stop; where the model cannot hold concepts, group 2 reports the record
+// as not interpreted instead.
+template <typename Read>
+void concept_record(InterfaceReaderState& s, int index, Read read) {
+  if (s.group != 1 && (s.group != 2 || s.concept_stop)) return;
+  if (s.group == 2 && !concepts_held()) {
+    not_interpreted(s, index);
+    return;
+  }
+  read();
+}
+
 // Hands the record of table index to the reader that the pass and the record group assign to it;
 // a record without one is passed over. IDENT and IEND are the caller's.
-//
-// Not read yet, and so passed over without a message: the section and material records (pass 1,
-// MORSSOL in pass 2, the composite-section records in pass 3, TDSECT and TDMATER in pass 4; record
-// groups 2 and 3), the load records (BGRAV, BRIGAC, BRIGVE in pass 1, the nodal loads in pass 3,
-// the element loads in pass 4), the set records (GSETMEMB in passes 3 and 4, TDSETNAM in pass 4)
-// and the concept records (passes 1, 3 and 4; group 2 until the concept stop). Their readers go
-// into the switches below.
 void dispatch(InterfaceReaderState& s, int index, int& status) {
   const int g = s.group;
   const bool details = element_details(g);
@@ -320,9 +334,54 @@ void dispatch(InterfaceReaderState& s, int index, int& status) {
         case MORSSOL:
           s.need_pass2 = true;
           break;
+        case BGRAV:
+          RBGRAV(g, v, n, ok, status);
+          break;
+        case BRIGAC:
+        case BRIGVE:
+          RBRIGA(g, v, n, index == BRIGAC ? 1 : 2, ok, status);
+          break;
+        case GBEAMG:
+        case GPIPE:
+        case GIORH:
+        case GUSYI:
+        case GCHAN:
+        case GBOX:
+        case GBARM:
+        case GELTH:
+        case GTONP:
+        case GLSEC:
+        case GDOBO:
+          if (details) RSECT(g, v, n, section_kind(index), ok, status);
+          break;
+        case MAXDMP:
+        case MAXSPR:
+        case MGDAMP:
+        case MGSPRNG:
+        case MISOAL:
+        case MISOEML:
+        case MISOHL:
+        case MISOHNL:
+        case MISOPL:
+        case MISOSEL:
+        case MISTEL:
+        case MORSMEL:
+        case MORSSEL:
+        case MTEMP:
+        case MTENONL:
+        case MSHGLSP:
+        case MCNT:
+        case MGMASS:
+        case MGLDAMP:
+        case MGLMASS:
+          if (details) RMAT(g, record_name(index), v, n, ok, status);
+          break;
         case SCONCEPT:
           // Concept type 7 ends the concepts of record group 2: no concept record is read after it.
-          if (g == 2 && !s.concept_stop && round_value(v[2]) == 7) s.concept_stop = true;
+          if (g == 2 && !s.concept_stop && round_value(v[2]) == 7)
+            s.concept_stop = true;
+          else
+            concept_record(s, index, [&] { RSCON1(g, v, n, ok, status); });
           break;
         case TEXT:
         case DATE:
@@ -342,6 +401,9 @@ void dispatch(InterfaceReaderState& s, int index, int& status) {
         default:
           break;
       }
+      break;
+    case 2:
+      if (index == MORSSOL && details) RMAT(g, record_name(index), v, n, ok, status);
       break;
     case 3:
       switch (index) {
@@ -370,6 +432,45 @@ void dispatch(InterfaceReaderState& s, int index, int& status) {
         case GUNIVEC:
           if (details) RGUNIV(g, v, n, ok, status);
           break;
+        case BNDISPL:
+          RNLOAD(g, v, n, 1, ok, status);
+          break;
+        case BNLOAD:
+          RNLOAD(g, v, n, 3, ok, status);
+          break;
+        case BNACCLO:
+          RNLOAD(g, v, n, 4, ok, status);
+          break;
+        case BNTEMP:
+          RNLOAD(g, v, n, 5, ok, status);
+          break;
+        case BNLOAX:
+          RNLOAD(g, v, n, 6, ok, status);
+          break;
+        case GSETMEMB:
+          RGSETM(g, v, n, ok, status);
+          break;
+        case GSLAYER:
+        case GSLPLATE:
+        case GSLSTIFF:
+        case GSEPSPEC:
+          if (details) RGSW(g, v, n, index - GSLAYER + kCompositeLayer, ok, status);
+          break;
+        case SCONCEPT:
+          concept_record(s, index, [&] { RSCON3(g, v, n, ok, status); });
+          break;
+        case SPROSELE:
+        case SPROSECT:
+        case SPROMATR:
+        case SPROSEGM:
+        case SPROHYDR:
+        case SPROCODE:
+        case SPROORIE:
+        case SPROECCE:
+        case SPROPILE:
+        case SPROSOIL:
+          concept_record(s, index, [&] { RSPROP(g, v, n, ok, status); });
+          break;
         default:
           break;
       }
@@ -381,6 +482,45 @@ void dispatch(InterfaceReaderState& s, int index, int& status) {
           break;
         case GELREF1:
           RGELRF(g, v, n, ok, status);
+          break;
+        case BEUSLO:
+          RELOAD(g, v, n, 1, ok, status);
+          break;
+        case BELLO2:
+          RELOAD(g, v, n, 2, ok, status);
+          break;
+        case BEUVLO:
+          RELOAD(g, v, n, 3, ok, status);
+          break;
+        case BELOAD1:
+          RELOAD(g, v, n, 4, ok, status);
+          break;
+        case BEISTE:
+          RELOAD(g, v, n, 5, ok, status);
+          break;
+        case BELLAX:
+          RELOAD(g, v, n, 6, ok, status);
+          break;
+        case GSETMEMB:
+          RSETMB(g, v, n, ok, status);
+          break;
+        case TDSETNAM:
+          RTDSET(g, v, n, s.text, ok, status);
+          break;
+        case TDSECT:
+          if (details) RTDSCT(g, v, n, s.text, ok, status);
+          break;
+        case TDMATER:
+          if (details) RTDMAT(g, v, n, s.text, ok, status);
+          break;
+        case TDSCONC:
+          concept_record(s, index, [&] { RTDSCO(g, v, n, s.text, ok, status); });
+          break;
+        case SCONMESH:
+          concept_record(s, index, [&] { RSCMSH(g, v, n, ok, status); });
+          break;
+        case SCONPLIS:
+          concept_record(s, index, [&] { RSCPLS(g, v, n, ok, status); });
           break;
         default:
           break;

@@ -41,28 +41,6 @@ constexpr int kDisplacementCode = 135;
 constexpr int kVelocityCode = 136;
 constexpr int kNodeExists = -1020;
 
-// The six values of a record that carries one per degree of freedom of the node, from value first
-// on: six values without a boundary-condition record, else one per entry that is not -1 (the
-// entries that are -1 get 0). taken receives the number of values used.
-std::array<float, kDofs> per_dof_values(int node, std::span<const float> values, int count, int first,
-                                        int& taken) {
-  std::array<float, kDofs> result{};
-  int record = node_boundary(node);
-  DofCodes codes{};
-  codes.fill(0);
-  if (record != IPNONE) {
-    int number = 0, owner = IPNONE, head = IPNONE;
-    GBNDP(record, number, codes, owner, head);
-  }
-  taken = 0;
-  for (int d = 0; d < kDofs; ++d) {
-    if (codes[static_cast<std::size_t>(d)] == -1) continue;
-    result[static_cast<std::size_t>(d)] = record_value(values, count, first + taken);
-    ++taken;
-  }
-  return result;
-}
-
 // The codes of a node created with the degrees of freedom that the last ndof decimal digits of code
 // name (1 TX to 6 RZ): 0 for those, -1 for the others; false when a digit is no degree of freedom.
 bool codes_of(int code, int ndof, DofCodes& codes) {
@@ -105,6 +83,26 @@ int node_boundary(int node) {
   int record = IPNONE;
   GNODIP(node, 0, kBoundaryCode, record);
   return record;
+}
+
+// The six values of a record that carries one per degree of freedom of the node, from value first on.
+std::array<float, kDofs> per_dof_values(int node, std::span<const float> values, int count, int first,
+                                        int& taken) {
+  std::array<float, kDofs> result{};
+  int record = node_boundary(node);
+  DofCodes codes{};
+  codes.fill(0);
+  if (record != IPNONE) {
+    int number = 0, owner = IPNONE, head = IPNONE;
+    GBNDP(record, number, codes, owner, head);
+  }
+  taken = 0;
+  for (int d = 0; d < kDofs; ++d) {
+    if (codes[static_cast<std::size_t>(d)] == -1) continue;
+    result[static_cast<std::size_t>(d)] = record_value(values, count, first + taken);
+    ++taken;
+  }
+  return result;
 }
 
 // Value k of a record; 0 beyond the values held.

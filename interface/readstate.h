@@ -118,6 +118,12 @@ int record_node(std::span<const float> values, int count, int k, int severity, b
 // freedom that no BNBCD record has given codes.
 int node_boundary(int node);
 
+// The six values of a record that carries one per degree of freedom of the node, from value first
+// on: six values without a boundary-condition record, else one per entry that is not -1 (the
+// entries that are -1 get 0). taken receives the number of values used.
+std::array<float, 6> per_dof_values(int node, std::span<const float> values, int count, int first,
+                                    int& taken);
+
 // The values of one record read in order across its pieces, for the readers that continue records
 // longer than the value buffer: value k counts from the start of the record, and asking for a value
 // past the piece held reads the next piece into the buffer (read_record_piece), so that values
@@ -159,8 +165,63 @@ void RGECCN(int group, std::span<const float> values, int count, bool& record_ok
 void RGECC(int group, std::span<const float> values, int count, bool& record_ok, int& status);
 void RGUNIV(int group, std::span<const float> values, int count, bool& record_ok, int& status);
 
+// Load records: gravity and rigid-body loads (pass 1; rigid kind 1 acceleration, 2 velocity), nodal
+// loads of kind 1, 3, 4, 5, 6 (pass 3), element loads of kind 1 to 6 (pass 4). For record group 1
+// each only makes sure that its load case exists.
+void RBGRAV(int group, std::span<const float> values, int count, bool& record_ok, int& status);
+void RBRIGA(int group, std::span<const float> values, int count, int kind, bool& record_ok, int& status);
+void RNLOAD(int group, std::span<const float> values, int count, int kind, bool& record_ok, int& status);
+void RELOAD(int group, std::span<const float> values, int count, int kind, bool& record_ok, int& status);
+
+// Set records: GSETMEMB makes its set in pass 3 (RGSETM) and adds its members in pass 4 (RSETMB,
+// which reads on into the next pieces of a record longer than the value buffer); TDSETNAM names a
+// set and gives it its description lines (RTDSET, text the record's text lines).
+void RGSETM(int group, std::span<const float> values, int count, bool& record_ok, int& status);
+void RSETMB(int group, std::span<float> values, int count, bool& record_ok, int& status);
+void RTDSET(int group, std::span<const float> values, int count, std::span<const std::string> text,
+            bool& record_ok, int& status);
+
+// Attaches the description lines of a TD record to a name record, each cut to width characters:
+// the first by PFIDES, each further one to the one before it by PNXDES. Stops at a failed creation
+// (status non-zero).
+void attach_descriptions(int name, std::span<const std::string> lines, int width, int& status);
+
+// Attaches the description lines of a TD record to a name record (readsects.cpp): value4 = 100 x
+// lines + characters per line, the lines taken from text (no more than it holds). A failed creation
+// refuses the record (a full directory also sets status).
+void attach_descriptions(int name, std::span<const std::string> text, float value4, bool& record_ok,
+                         int& status);
+
 // Deletes the unit-vector records (scalar descriptions with count item 0) at the end of a read of
 // record groups 2 and 3.
 void delete_unit_vectors();
+
+// Section, composite-section and material records (record groups 2 and 3; readsects.cpp).
+// RSECT: section kind 1 to 11 (GBEAMG, GPIPE, GIORH, GUSYI, GCHAN, GBOX, GBARM, GELTH, GTONP,
+// GLSEC, GDOBO). RGSW: composite kind 2 to 5 (GSLAYER, GSLPLATE, GSLSTIFF, GSEPSPEC). RMAT: the
+// material record named record (MORSSEL reads on into the next pieces of a long record).
+// RTDSCT, RTDMAT: the names of sections and materials from the TD text lines.
+void RSECT(int group, std::span<const float> values, int count, int kind, bool& record_ok, int& status);
+void RGSW(int group, std::span<const float> values, int count, int kind, bool& record_ok, int& status);
+void RMAT(int group, std::string_view record, std::span<float> values, int count, bool& record_ok, int& status);
+void RTDSCT(int group, std::span<const float> values, int count, std::span<const std::string> text,
+            bool& record_ok, int& status);
+void RTDMAT(int group, std::span<const float> values, int count, std::span<const std::string> text,
+            bool& record_ok, int& status);
+
+// Concept records (record group 2 until the concept stop; readconcept.cpp). For group 1 each
+// returns at once. RSCON1 and RSCON3: SCONCEPT in passes 1 and 3; RSPROP: the SPRO* records;
+// RTDSCO: TDSCONC; RSCMSH: SCONMESH; RSCPLS: SCONPLIS.
+void RSCON1(int group, std::span<const float> values, int count, bool& record_ok, int& status);
+void RSCON3(int group, std::span<const float> values, int count, bool& record_ok, int& status);
+void RSPROP(int group, std::span<const float> values, int count, bool& record_ok, int& status);
+void RTDSCO(int group, std::span<const float> values, int count, std::span<const std::string> text,
+            bool& record_ok, int& status);
+void RSCMSH(int group, std::span<const float> values, int count, bool& record_ok, int& status);
+void RSCPLS(int group, std::span<const float> values, int count, bool& record_ok, int& status);
+
+// Whether the current directory declares the data types of concepts and properties (700 and 701);
+// this program's does not, and REASEL then reports concept records as not interpreted.
+bool concepts_held();
 
 }  // namespace korval

@@ -100,7 +100,7 @@ struct Group {
 };
 
 // Groups after IDENT and DATE, in file order.
-constexpr std::array<Group, 14> kGroups = {{
+constexpr std::array<Group, 26> kGroups = {{
     {nullptr, Condition::AboveFirstLevel, 0},  // hierarchy: WHIERA, called with type and level
     {WGNODE, Condition::Always, 0},
     {WGCORD, Condition::Always, 0},
@@ -109,16 +109,24 @@ constexpr std::array<Group, 14> kGroups = {{
     {WBNBCD, Condition::Always, 0},
     {WBNTRC, Condition::Always, 0},
     {WBNDOF, Condition::Always, 0},
-    // Linear dependencies (BLDEP), inequality constraints (BNIEQ) and ACFD go here.
+    {WBLDEP, Condition::Always, 0},
+    {WBNIEQ, Condition::Always, 0},
+    {WACFD1, Condition::Acfd, 0},
     {WGELM2, Condition::AboveFirstLevel, -6},
     {WGELM1, Condition::Always, -7},
-    // Sections (TDSECT ...) and materials (TDMATER ...) go here.
+    {WSECT, Condition::Always, 0},
+    {WMAT, Condition::Always, 0},
     {WGECCE, Condition::Always, 0},
     {WBELFI, Condition::Always, 0},
     {WGUNIV, Condition::Always, 0},
     {WGELR1, Condition::Always, 0},
-    // Superelement loads (BSELL), gravity (BGRAV, BNACCLO), composite layers, nodal loads, element
-    // loads, sets (TDSETNAM, GSETMEMB) and concepts (program "WOLKENTA" only) go here, in that order.
+    {WBSELL, Condition::AboveFirstLevel, 0},
+    {WGRAV, Condition::Always, 0},
+    {WGSLAY, Condition::Always, 0},
+    {WNLOAD, Condition::Always, 0},
+    {WELOAD, Condition::Always, 0},
+    {WSET, Condition::Always, 0},
+    {WCONCP, Condition::Concepts, 0},
 }};
 
 constexpr int kNodeMassSwitch = 2;

@@ -184,6 +184,10 @@ void WBNBCD(int& status);  // BNBCD: boundary conditions (message -33 after, onc
 void WBNTRC(int& status);  // BNTRCOS: the transformations nodes refer to
 void WBNDOF(int& status);  // BNDOF: the transformation of each node's degrees of freedom
 
+// Linear-dependency and inequality-constraint records (wrdeps.cpp).
+void WBLDEP(int& status);  // BLDEP: each node's linear dependencies (a record without a term stops)
+void WBNIEQ(int& status);  // BNIEQ: the inequality constraints
+
 // Element records.
 void WGELM2(int& status);  // GELMNT2: superelement elements; count into superelement_elements
 void WGELM1(int& status);  // GELMNT1: basic elements; count into basic_elements
@@ -191,5 +195,36 @@ void WGECCE(int& status);  // GECCEN / GECC: eccentricities
 void WBELFI(int& status);  // BELFIX: hinges
 void WGUNIV(int& status);  // GUNIVEC: unit vectors of beam local axes
 void WGELR1(int& status);  // GELREF1: each basic element's references
+
+// Section, material and name records (wrsects.cpp).
+void WSECT(int& status);  // the section group: GBEAMG, GELTH, the profile records and TDSECT
+void WMAT(int& status);   // the material group: TDMATER and each material's record
+// The name kinds of the TD name records: the data type of the owner.
+inline constexpr int kSectionName = 30, kMaterialName = 40, kSetName = 170;
+// Writes the TD name record of owner (a section, material or set pointer, by kind): TDSECT,
+// TDMATER or TDSETNAM with number as value 2, the name (at most 8 characters for sections and
+// materials, 64 for sets) and up to four description lines of its name record; nothing for an
+// owner without a name. Another kind puts "UNKNOWN NAME TYPE : " with the kind (severity 3) and
+// gives status -1.
+void WTDNAM(int kind, int owner, int number, int& status);
+// Writes the TD name record named record of a name record of the current directory: number as
+// value 2, the name cut to width characters and up to four description lines; nothing for IPNONE.
+void write_name_record(std::string_view record, int name, int number, int width, int& status);
+
+// Load records (wrloads.cpp).
+void WBSELL(int& status);  // BSELL: each load case's combinations of lower load cases (assemblies)
+void WGRAV(int& status);   // BGRAV, BRIGAC, BRIGVE and the BNACCLO records of a rotation
+void WNLOAD(int& status);  // nodal loads: BNDISPL, BNLOAD, BNACCLO, BNTEMP
+void WELOAD(int& status);  // element loads: BEUSLO, BELLO2, BEUVLO, BELOAD1, BEISTE (message -8 after)
+
+// Composite-layer and set records (wrsets.cpp).
+void WGSLAY(int& status);  // GSLAYER, GSLPLATE, GSLSTIFF, GSEPSPEC of the composite data
+void WSET(int& status);    // TDSETNAM and GSETMEMB of every named set of nodes or elements
+
+// ACFD records (wracfd.cpp), written only for the sibling programs that hold ACFD data.
+void WACFD1(int& status);
+
+// Concept records (wrconcept.cpp), written only for the program "WOLKENTA".
+void WCONCP(int& status);
 
 }  // namespace korval

@@ -1,6 +1,7 @@
 // Synthetic first-level interface files: the grid and its records.
 #include "tests/ifgen/ifgen.h"
 
+#include <algorithm>
 #include <array>
 #include <initializer_list>
 #include <span>
@@ -16,6 +17,8 @@ namespace {
 
 constexpr long kLargestNode = 1L << 24;
 constexpr int kTransformation = 1;
+// The most members of one GSETMEMB record: 1,024 values with the five before the members.
+constexpr long kMembersPerRecord = 1019;
 
 // The grid's extent in nodes and its kind facts.
 struct Grid {
@@ -46,11 +49,14 @@ class CardWriter {
 
   bool write(std::string_view name, std::initializer_list<float> values,
              std::span<const std::string> text = {}) {
+    return write(name, std::span<const float>(values.begin(), values.size()), text);
+  }
+  bool write(std::string_view name, std::span<const float> values, std::span<const std::string> text = {}) {
     if (status_ != 0) return false;
-    std::size_t n = 0;
-    for (float v : values) buffer_[n++] = v;
+    buffer_.assign(values.begin(), values.end());
+    buffer_.resize(values.size() + 4, 0.0F);  // room for the padding
     int io = 0;
-    status_ = WRCARD(unit_, formatted_, name, buffer_, static_cast<int>(n), text, lines_, io);
+    status_ = WRCARD(unit_, formatted_, name, buffer_, static_cast<int>(values.size()), text, lines_, io);
     return status_ == 0;
   }
 
@@ -67,7 +73,7 @@ class CardWriter {
   bool formatted_;
   int& lines_;
   int status_ = 0;
-  std::array<float, 16> buffer_{};  // the longest record (BLDEP, 16 values) with its padding
+  std::vector<float> buffer_;  // the record's values with room for their padding
 };
 
 float real(long number) {
@@ -118,6 +124,16 @@ GridCounts count_grid(const GridSpec& spec) {
   // IDENT, DATE/TEXT, BNTRCOS, IEND; GNODE and GCOORD per node; BNBCD per super or dependent node;
   // BNDOF per super node; BLDEP per dependent node; GELMNT1 and GELREF1 per element.
   c.records = 4 + 2 * c.nodes + 2 * c.super_nodes + 2 * c.dependent_nodes + 2 * c.elements;
+  // BNLOAD per node and load case; per set its GSETMEMB records and TDSETNAM.
+  c.node_loads = spec.load_cases > 0 ? c.nodes * spec.load_cases : 0;
+  c.records += c.node_loads;
+  if (spec.sets > 0) {
+    c.set_members = c.nodes;
+    for (long set = 1; set <= spec.sets; ++set) {
+      long members = set <= c.nodes ? (c.nodes - set) / spec.sets + 1 : 0;
+      c.records += 1 + std::max(1L, (members + kMembersPerRecord - 1) / kMembersPerRecord);
+    }
+  }
   return c;
 }
 
@@ -200,6 +216,31 @@ int write_grid(const GridSpec& spec, int unit, int& line_counter) {
     }
     for (long r = 1; r <= e && out.write("GELREF1", {real(r), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}); ++r) {
     }
+  }
+  std::vector<float> values;
+  for (int lc = 1; lc <= spec.load_cases; ++lc)
+    each_node([&](long n, int, int, int) {
+      values.assign({real(lc), 0, 0, 0, real(n), real(g.ndof)});
+      for (int d = 1; d <= g.ndof; ++d) values.push_back(real(d));
+      return out.write("BNLOAD", values);
+    });
+  const long nodes = static_cast<long>(g.ni) * g.nj * g.nk;
+  for (long set = 1; set <= spec.sets && out.status() == 0; ++set) {
+    // Members set, set + sets, ... in records of at most kMembersPerRecord; the first record
+    // enters the member type.
+    long member = set;
+    bool first = true;
+    do {
+      values.assign({0, real(set), first ? 1.0F : 2.0F, 1, 0});
+      for (; member <= nodes && values.size() < 5 + kMembersPerRecord; member += spec.sets)
+        values.push_back(real(member));
+      values[0] = real(static_cast<long>(values.size()));
+      first = false;
+      if (!out.write("GSETMEMB", values)) break;
+    } while (member <= nodes);
+    const std::string name = "SET" + std::to_string(set);
+    const std::array<std::string, 1> text = {name};
+    out.write("TDSETNAM", {0, real(set), real(100 + static_cast<long>(name.size())), 0}, text);
   }
   out.write("IEND", {0.0F});
   return out.status();

@@ -17,6 +17,12 @@
 // the three translations. Internal and external numbers are the same: nodes
 // numbered i fastest, then j, then k, from 1; elements likewise.
 //
+// With load cases, every node carries a force in each load case (BNLOAD, one
+// component per degree of freedom: 1, 2, 3 ...). With sets, node n belongs to
+// set 1 + (n - 1) mod sets; each set's members follow in GSETMEMB records of
+// at most 1,019 members, and a TDSETNAM record names it "SET" + its number.
+// These records follow the element records.
+//
 // With dependencies, the first interior node of every grid line along x
 // (i = 1) depends in its translations on the boundary node before it (i = 0),
 // factor 1: its BNBCD record gives those translations status 3.
@@ -46,6 +52,8 @@ struct GridSpec {
   bool elements = true;       // GELMNT1 and GELREF1 records
   bool dependencies = false;  // BLDEP records (see above)
   bool text = false;          // a TEXT record in place of DATE
+  int load_cases = 0;         // BNLOAD records (see above), for load cases 1 to load_cases
+  int sets = 0;               // node sets 1 to sets with their names (see above)
 };
 
 // Sizes of the superelement a spec gives.
@@ -55,6 +63,8 @@ struct GridCounts {
   long super_nodes = 0;
   long dependent_nodes = 0;
   long records = 0;  // card records, IDENT and IEND included
+  long node_loads = 0;
+  long set_members = 0;
 };
 
 // The counts of spec, computed without writing anything.

@@ -3,6 +3,13 @@
 // duplicated, record names swapped for other table names, values made NaN,
 // infinite or huge, IEND dropped, the file cut short, the length marks of
 // unformatted records broken), each read by REASEL into a fresh superelement.
+// Two of the files also hold one record or more of every other kind READ
+// knows (sections, materials, loads, sets with names, concepts, a record
+// longer than the reader's buffer). This program's model reads every file in
+// record group 1, as READ does; the model of the family's program that holds
+// node masses reads the two in groups 1, 2 and 3, groups 2 and 3 in a
+// superelement that declares the initial conditions, concepts and properties
+// that such a program's model holds.
 //
 // Every read must come back: no crash, no sanitizer report, no stop (a stop
 // names the case and keeps its input in the working folder; a read that hangs
@@ -13,6 +20,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -23,6 +31,7 @@
 #include <filesystem>
 #include <limits>
 #include <random>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +39,7 @@
 #include "interface/interface.h"
 #include "interface/readstate.h"
 #include "modeldb/harpen.h"
+#include "modeldb/togrim.h"
 #include "support/messages.h"
 #include "support/stops.h"
 #include "support/units.h"
@@ -158,6 +168,76 @@ std::string join(const Pieces& p) {
     }
   }
   return bytes;
+}
+
+// The records of every kind READ knows beyond the grid's, valid for the grid of spec (nodes 1 to
+// 4 and elements 1 and 2 exist), written in its form to path.
+int write_other_records(const ifgen::GridSpec& spec, const std::string& path, int unit) {
+  struct Card {
+    std::string_view name;
+    std::vector<float> values;
+    std::vector<std::string> text;
+  };
+  const float dofs = spec.kind == ifgen::ElementKind::Shell4 ? 6 : 3;
+  std::vector<float> nodal = {1, 7, 0, 0, 2, dofs, 1, 2, 3, 4, 5, 6};
+  nodal.resize(static_cast<std::size_t>(6 + dofs));
+  std::vector<float> long_set = {2000, 3, 1, 1, 0};
+  for (int k = 6; k <= 2000; ++k) long_set.push_back(static_cast<float>(1 + k % 4));
+  const std::vector<Card> cards = {
+      {"GBEAMG", {1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}, {}},
+      {"GIORH", {2, 0.3F, 0.01F, 0.2F, 0.02F, 0.2F, 0.02F, 1, 1}, {}},
+      {"GIORH", {1, 0.3F, 0.01F, 0.2F, 0.02F, 0.2F, 0.02F, 1, 1}, {}},  // merges with the GBEAMG
+      {"GELTH", {3, 0.01F}, {}},
+      {"MISOSEL", {1, 2.1e11F, 0.3F, 7850, 0, 1.2e-5F}, {}},
+      {"MAXSPR", {2, 1000}, {}},
+      {"MTEMP", {4, 1, 20, 2.1e11F}, {}},
+      {"TDSECT", {0, 1, 104, 0}, {"SEC1"}},
+      {"TDMATER", {0, 1, 104, 0}, {"MAT1"}},
+      {"BGRAV", {2, 0, 0, 0, 0, 0, -9.81F}, {}},
+      {"BNLOAD", nodal, {}},
+      {"BNDISPL", nodal, {}},
+      {"GSETMEMB", {8, 1, 1, 1, 0, 1, 2, 3}, {}},
+      {"GSETMEMB", {7, 2, 1, 2, 0, 1, 2}, {}},
+      {"GSETMEMB", long_set, {}},
+      {"TDSETNAM", {0, 1, 105, 110}, {"NODES", "first line"}},
+      {"TDSETNAM", {0, 2, 104, 0}, {"ELEM"}},
+      {"SCONCEPT", {8, 1, 1, 0}, {}},
+      {"SCONCEPT", {8, 2, 2, 0, 5, 1, 0, 0}, {}},
+      {"SCONCEPT", {12, 3, 3, 0, 0, 0, 1, 1, 1, 2}, {}},
+      {"SPROSELE", {7, 5, 3, 1000, 1, 2, 3}, {}},
+      {"SPROPILE", {0, 6, 1, 901, 2}, {}},
+      {"SPROSECT", {8, 40, 7, 1000, 5, 3, 6, 9}, {}},
+      {"TDSCONC", {0, 1, 104, 0}, {"JNT1"}},
+      {"SCONMESH", {0, 1, 1}, {}},
+      {"SCONMESH", {0, 2, 1}, {}},
+      {"SCONPLIS", {0, 1, 40, 7}, {}},
+  };
+  UnitOpen how;
+  how.form = spec.formatted ? UnitForm::Formatted : UnitForm::Unformatted;
+  how.status = UnitStatus::Unknown;
+  int status = unit_open(unit, path, how);
+  int lines = 0;
+  for (std::size_t i = 0; i < cards.size() && status == 0; ++i) {
+    std::vector<float> values = cards[i].values;
+    const int n = static_cast<int>(values.size());
+    values.resize(values.size() + 4, 0.0F);
+    std::vector<std::string> text = cards[i].text;
+    text.resize(kReaderTextLines);
+    for (std::string& line : text) line.resize(kCardTextWidth, ' ');
+    WRCARD(unit, spec.formatted, cards[i].name, values, n, text, lines, status);
+  }
+  unit_close(unit);
+  return status;
+}
+
+// The file at path with the pieces of the file at others put before its IEND record.
+void splice_before_iend(const std::string& path, const std::string& others, bool formatted) {
+  Pieces file = split(testkit::slurp(path), formatted);
+  const Pieces more = split(testkit::slurp(others), formatted);
+  auto iend = std::find_if(file.items.begin(), file.items.end(),
+                           [](const std::string& item) { return item.starts_with("IEND "); });
+  file.items.insert(iend, more.items.begin(), more.items.end());
+  testkit::spill(path, join(file));
 }
 
 // The first line of a card record: a value line (72 columns or a 24-byte body) with a name.
@@ -377,10 +457,16 @@ class Mutator {
 
 // ---- The test
 
+struct Base;
+
 class ReaderFuzz : public pgtest::InSuperelement<kType> {
  protected:
   void SetUp() override {
     pgtest::InSuperelement<kType>::SetUp();
+    watch();
+  }
+  // The hooks that report a stop or a hang with its case.
+  static void watch() {
     set_log_comment_hook(collect);
     set_emergency_save_hook(on_stop);
     signal(SIGALRM, on_hang);
@@ -397,6 +483,16 @@ class ReaderFuzz : public pgtest::InSuperelement<kType> {
     return false;
   }
 
+  // Declares in the current superelement the data types that this program's type definer leaves
+  // out and the family's other programs declare: initial conditions, concepts and properties.
+  static void declare_family_types() {
+    for (int type : {250, TYPSCO, TYPSCA}) {
+      int status = -99;
+      NEWTYP(type, 1, true, true, false, false, 0, false, status);
+      ASSERT_EQ(status, 0) << type;
+    }
+  }
+
   // Reads the file at path in mode into a fresh superelement kType; checks what every reading must
   // satisfy, and deletes the superelement again.
   void read(const std::string& path, bool formatted, int mode, bool& result) {
@@ -406,6 +502,7 @@ class ReaderFuzz : public pgtest::InSuperelement<kType> {
     how.read_only = true;
     ASSERT_EQ(unit_open(kReadUnit, path, how), 0);
     reset_card_reader();
+    if (mode % 10 != 1) declare_family_types();  // groups 2 and 3 read what they hold
     issued_lines().clear();
     bool fatal = true;
     result = true;
@@ -430,21 +527,37 @@ class ReaderFuzz : public pgtest::InSuperelement<kType> {
     select();
   }
 
+  void fuzz(std::span<const Base> bases, std::span<const int> modes, std::string_view tag);
+
   testkit::TempDir files_{"fuzz"};
 };
 
-TEST_F(ReaderFuzz, DamagedFilesAreRefusedWithAMessage) {
-  struct Base {
-    ifgen::ElementKind kind;
-    bool formatted;
-    bool dependencies;
-    bool text;
-  };
-  const std::array<Base, 4> bases = {{{ifgen::ElementKind::Shell4, true, true, false},
-                                      {ifgen::ElementKind::Shell4, false, false, true},
-                                      {ifgen::ElementKind::Solid8, true, false, true},
-                                      {ifgen::ElementKind::Solid8, false, true, false}}};
-  constexpr std::array<int, 2> modes = {11, 1};  // the modes READ passes
+// The model of the family's program WOLKENTA, which holds node masses (program switch 2), in a
+// fresh superelement kType.
+class FamilyReaderFuzz : public ReaderFuzz {
+ protected:
+  void SetUp() override {
+    start_program("WOLKENTA");
+    new_model();
+    int status = -99;
+    NEWSEL(kType, 0, status);
+    ASSERT_EQ(status, 0);
+    select();
+    watch();
+  }
+};
+
+// What a base file holds.
+struct Base {
+  ifgen::ElementKind kind;
+  bool formatted;
+  bool dependencies;
+  bool text;
+  bool others;  // the records of every other kind
+};
+
+// Mutates each base file many times and reads every case in the modes given in turn.
+void ReaderFuzz::fuzz(std::span<const Base> bases, std::span<const int> modes, std::string_view tag) {
   const long seed = env_number("KORVAL_FUZZ_SEED", kSeed);
   Mutator mutator(static_cast<std::uint32_t>(seed));
   const long cases_per_base = env_number("KORVAL_FUZZ_CASES", kCasesPerBase);
@@ -461,13 +574,25 @@ TEST_F(ReaderFuzz, DamagedFilesAreRefusedWithAMessage) {
     spec.nz = 2;
     const std::string base_path = files_.file("BASE" + std::to_string(b) + ".FEM");
     ASSERT_EQ(ifgen::write_grid_file(spec, base_path, kReadUnit), 0);
+    if (bases[b].others) {
+      const std::string others = files_.file("OTHERS.FEM");
+      ASSERT_EQ(write_other_records(spec, others, kReadUnit), 0);
+      splice_before_iend(base_path, others, spec.formatted);
+    }
     const std::string original = testkit::slurp(base_path);
 
-    // The file as generated reads without an error.
-    note_case("base " + std::to_string(b) + " unchanged", base_path, "fuzz-stop-base.FEM");
+    // The file as generated reads without an error in every mode it is read with.
     bool result = false;
-    read(base_path, spec.formatted, 11, result);
-    ASSERT_TRUE(result) << "base " << b << " does not read";
+    for (int mode : modes) {
+      note_case(std::string(tag) + "base " + std::to_string(b) + " unchanged, mode " + std::to_string(mode),
+                base_path, "fuzz-stop-base.FEM");
+      read(base_path, spec.formatted, mode, result);
+      ASSERT_TRUE(result) << "base " << b << " does not read in mode " << mode;
+      if (bases[b].others) {  // the records of the other kinds were read, none passed over
+        EXPECT_TRUE(issued("        2 LOAD CASES READ")) << mode;
+        EXPECT_FALSE(issued("CARD NOT INTERPRETED")) << mode;
+      }
+    }
 
     const std::string path = files_.file("CASE.FEM");
     for (long k = 0; k < cases_per_base; ++k, ++case_number) {
@@ -475,11 +600,12 @@ TEST_F(ReaderFuzz, DamagedFilesAreRefusedWithAMessage) {
       std::string what = mutator.mutate(bytes, spec.formatted);
       int mode = modes[static_cast<std::size_t>(case_number) % modes.size()];
       testkit::spill(path, bytes);
-      std::string label = "case " + std::to_string(case_number) + " (base " + std::to_string(b) + ", mode " +
-                          std::to_string(mode) + ": " + what + ")";
+      std::string label = std::string(tag) + "case " + std::to_string(case_number) + " (base " +
+                          std::to_string(b) + ", mode " + std::to_string(mode) + ": " + what + ")";
       SCOPED_TRACE(label);
       note_case(label, path,
-                "fuzz-stop-" + std::to_string(seed) + "-" + std::to_string(case_number) + ".FEM");
+                "fuzz-stop-" + std::string(tag) + std::to_string(seed) + "-" + std::to_string(case_number) +
+                    ".FEM");
       read(path, spec.formatted, mode, result);
       if (HasFatalFailure()) return;
       if (!result) ++refused;
@@ -487,6 +613,27 @@ TEST_F(ReaderFuzz, DamagedFilesAreRefusedWithAMessage) {
   }
   // The mutations reach the readers' checks: most damaged files are refused.
   EXPECT_GT(refused, case_number / 2);
+}
+
+// This program's model, read as READ reads: record group 1.
+TEST_F(ReaderFuzz, DamagedFilesAreRefusedWithAMessage) {
+  const std::array<Base, 6> bases = {{{ifgen::ElementKind::Shell4, true, true, false, false},
+                                      {ifgen::ElementKind::Shell4, false, false, true, false},
+                                      {ifgen::ElementKind::Solid8, true, false, true, false},
+                                      {ifgen::ElementKind::Solid8, false, true, false, false},
+                                      {ifgen::ElementKind::Shell4, true, true, false, true},
+                                      {ifgen::ElementKind::Solid8, false, false, true, true}}};
+  constexpr std::array<int, 2> modes = {11, 1};  // the modes READ passes
+  fuzz(bases, modes, "");
+}
+
+// The model of the family's program that holds node masses and concepts, read in record groups
+// 2 and 3 as well, with every kind of record.
+TEST_F(FamilyReaderFuzz, DamagedFilesOfEveryRecordKindAreRefusedWithAMessage) {
+  const std::array<Base, 2> bases = {{{ifgen::ElementKind::Shell4, true, true, false, true},
+                                      {ifgen::ElementKind::Solid8, false, false, true, true}}};
+  constexpr std::array<int, 4> modes = {12, 13, 2, 11};
+  fuzz(bases, modes, "family-");
 }
 
 }  // namespace

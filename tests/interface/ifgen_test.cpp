@@ -23,7 +23,7 @@ constexpr int kReadUnit = 10;
 class GeneratedFile : public pgtest::InSuperelement<kType> {
  protected:
   // Writes spec's file and reads it into the current superelement; true when read without error.
-  bool write_and_read(const ifgen::GridSpec& spec) {
+  bool write_and_read(const ifgen::GridSpec& spec, int mode = 11) {
     const std::string path = dir_.file(ifgen::default_path("", spec.type));
     if (ifgen::write_grid_file(spec, path, kReadUnit) != 0) return false;
     UnitOpen how;
@@ -32,9 +32,30 @@ class GeneratedFile : public pgtest::InSuperelement<kType> {
     if (unit_open(kReadUnit, path, how) != 0) return false;
     reset_card_reader();
     bool result = false, fatal = true;
-    REASEL(11, 0.001F, kReadUnit, spec.type, spec.formatted, result, fatal);
+    REASEL(mode, 0.001F, kReadUnit, spec.type, spec.formatted, result, fatal);
     unit_close(kReadUnit);
     return result && !fatal;
+  }
+
+  // The number of card records of a file, IDENT and IEND included.
+  static long records_in(const std::string& path, bool formatted) {
+    UnitOpen how;
+    how.form = formatted ? UnitForm::Formatted : UnitForm::Unformatted;
+    how.status = UnitStatus::Old;
+    if (unit_open(kReadUnit, path, how) != 0) return -1;
+    reset_card_reader();
+    std::string name(kCardNameWidth, ' ');
+    std::vector<float> values(1024 + 3);
+    std::vector<std::string> text(5, std::string(kCardTextWidth, ' '));
+    int count = 0, lines = -1, status = 0;
+    bool eof = false, complete = true;
+    long records = -1;  // the priming call's record is none
+    while (!eof && status == 0) {
+      RDCARD(kReadUnit, formatted, name, values, 1024, count, text, eof, complete, lines, status);
+      if (complete) ++records;
+    }
+    unit_close(kReadUnit);
+    return records;
   }
 
   // The codes of node number n: six 0 without a boundary-condition record.
@@ -169,6 +190,61 @@ TEST(GridSpec, RefusesSizesItCannotWrite) {
     std::string why;
     EXPECT_EQ(ifgen::valid_spec(spec, why), c.valid) << c.type << " " << c.nx << " " << c.ny << " " << c.nz;
     EXPECT_EQ(why.empty(), c.valid);
+  }
+}
+
+TEST_F(GeneratedFile, CarriesANodeLoadPerNodeAndLoadCaseAndNamedNodeSets) {
+  for (bool formatted : {true, false}) {
+    SCOPED_TRACE(formatted ? "formatted" : "unformatted");
+    ifgen::GridSpec spec;
+    spec.type = kType;
+    spec.formatted = formatted;
+    spec.kind = formatted ? ifgen::ElementKind::Shell4 : ifgen::ElementKind::Solid8;
+    spec.nx = 49;
+    spec.ny = formatted ? 49 : 9;
+    spec.nz = 4;  // 2,500 nodes either way: two records for each set of 1,250 members
+    spec.load_cases = 3;
+    spec.sets = 2;
+    const ifgen::GridCounts counts = ifgen::count_grid(spec);
+    ASSERT_EQ(counts.nodes, 2500);
+    EXPECT_EQ(counts.node_loads, 7500);
+    EXPECT_EQ(counts.set_members, 2500);
+    ASSERT_TRUE(write_and_read(spec, 12));  // record group 2 stores the loads
+
+    int load_cases = 0, records = 0;
+    CNTLOD(213, load_cases);
+    CNTLOD(216, records);
+    EXPECT_EQ(load_cases, 3);
+    EXPECT_EQ(records, 7500);
+    std::vector<std::string> names;
+    std::vector<int> members, firsts;
+    int set = IPNONE;
+    for (GNXSET(IPNONE, set); set != IPNONE; GNXSET(set, set)) {
+      std::string name(8, ' ');
+      int length = 0;
+      DMGNAM(set, name, length);
+      names.push_back(name.substr(0, static_cast<std::size_t>(length)));
+      OPNSET(set);
+      POSSET(set, 10);
+      int count = 0, member = IPNONE, number = 0, type = 0, index = 0, data_type = 0;
+      for (NXMSET(set, type, index, data_type, member); member != IPNONE;
+           NXMSET(set, type, index, data_type, member))
+        if (count++ == 0) GNODID(member, 201, number);
+      CLSSET(set);
+      members.push_back(count);
+      firsts.push_back(number);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"SET1", "SET2"}));
+    EXPECT_EQ(members, (std::vector<int>{1250, 1250}));
+    EXPECT_EQ(firsts, (std::vector<int>{1, 2}));
+
+    EXPECT_EQ(records_in(dir_.file(ifgen::default_path("", spec.type)), formatted), counts.records);
+
+    int status = -99;  // a fresh superelement for the next form
+    CURSEL(-1, 0, status);
+    DELSEL(kType, 0, status);
+    NEWSEL(kType, 0, status);
+    select();
   }
 }
 

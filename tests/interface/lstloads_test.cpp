@@ -28,6 +28,7 @@
 #include "support/units.h"
 #include "tests/cmdinput/feed.h"
 #include "tests/modeldb/pgfixture.h"
+#include "tests/testkit/testkit.h"
 
 namespace korval {
 namespace {
@@ -44,16 +45,9 @@ constexpr int kPrescribed = 1, kForce = 3, kTemperature = 5;
 
 // The lines of a golden page, without its leading comment lines.
 std::vector<std::string> golden(const std::string& name) {
-  std::ifstream in(std::string(KORVAL_GOLDEN_DIR) + "/" + name);
-  EXPECT_TRUE(in.good()) << name;
-  std::vector<std::string> lines;
-  bool head = true;
-  for (std::string line; std::getline(in, line);) {
-    if (head && line.starts_with("#")) continue;
-    head = false;
-    lines.push_back(line);
-  }
-  return lines;
+  const std::string path = std::string(KORVAL_GOLDEN_DIR) + "/" + name;
+  EXPECT_TRUE(std::ifstream(path).good()) << name;
+  return testkit::lines_after_comments(path);
 }
 
 // text without trailing blanks.

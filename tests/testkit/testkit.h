@@ -96,6 +96,15 @@ inline std::vector<std::string> lines_of(const std::string& path) {
   return lines;
 }
 
+// The lines of the file at path without its leading comment lines (those that start with '#').
+inline std::vector<std::string> lines_after_comments(const std::string& path) {
+  std::vector<std::string> lines = lines_of(path);
+  std::size_t head = 0;
+  while (head < lines.size() && lines[head].starts_with("#")) ++head;
+  lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(head));
+  return lines;
+}
+
 // Writes content as the whole file.
 inline void spill(const std::string& path, std::string_view content) {
   std::ofstream out(path, std::ios::binary);
