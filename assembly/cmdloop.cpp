@@ -22,6 +22,7 @@
 #include "assembly/printcmd.h"
 #include "assembly/readcmd.h"
 #include "assembly/setcmd.h"
+#include "assembly/taskcmd.h"
 #include "assembly/transcmd.h"
 #include "assembly/writecmd.h"
 #include "cmdinput/cmdinput.h"
@@ -70,6 +71,7 @@ enum Command {
   kTag = 20,
   kUntag = 21,
   kSet = 22,
+  kTask = 23,
   kStep = 24,
   kName = 25,
   kNode = 26,
@@ -365,6 +367,21 @@ bool run_command(int number) {
     case kStep: {
       int unit = 0;
       STPCIF(GETI(kCommandInputUnit, unit));
+      break;
+    }
+    case kTask: {
+      // The loop runs in the assembly task; the sub-modelling task has its own loop, whose EXIT
+      // ends the program.
+      int task = kTaskAssembly;
+      TASK(task);
+      if (task == kTaskSubmodelling && !TRMNAT()) {
+        bool exit = false;
+        SUBMOD(task, exit);
+        if (exit) {
+          exit_command();  // the program ends as after EXIT, with its EXIT-time write
+          return false;
+        }
+      }
       break;
     }
     default:

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "assembly/dialogue.h"
+#include "assembly/taskcmd.h"
 #include "picture/picture.h"
 #include "shell/registry.h"
 #include "support/fixtext.h"
@@ -241,7 +242,7 @@ void PUTR(int number, float value) {
 
 // Sets every parameter but 155 to its default, with the display device from the source and the
 // version and date of the program's own version record, and clears the two display-option words of
-// the model display record.
+// the model display record; the sub-modelling settings get their defaults too.
 void set_program_defaults() {
   ParamsState& s = state();
   int plot_file_open = integer_slot(kPlotFileOpen);
@@ -253,6 +254,7 @@ void set_program_defaults() {
   store_text(25, GetVersionField("VERSION", "VERSION_0").value_or(""));
   store_text(26, GetVersionField("DATE", "VERSION_0").value_or(""));
   CLRDSM();
+  set_submodelling_defaults();
 }
 
 // Sets where the display device default comes from.

@@ -35,7 +35,7 @@ void PUTR(int number, float value);
 
 // Sets every parameter to its default: the start-up's first step, and SET MODEL-FILE's before it
 // opens another model file. Parameter 110 comes from the display-default source, 25 and 26 from the
-// registry's "VERSION_0".
+// registry's "VERSION_0". The sub-modelling settings go back to their defaults with them.
 void set_program_defaults();
 
 // Where parameter 110's default comes from: the picture module's display default device.

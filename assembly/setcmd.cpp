@@ -84,23 +84,10 @@ constexpr int kNarrowColumn = 5;
 // Data item of an instance record that holds its level (1 for a first-level superelement).
 constexpr int kLevelItem = 312;
 
-// The trimmed text of a text parameter.
-std::string text_of(int number, int width) {
-  std::string text(static_cast<std::size_t>(width), ' ');
-  GETC(number, text, width);
-  return std::string(fixtext::trim(text));
-}
-
-// Integer parameter number.
-int integer_of(int number) {
-  int value = 0;
-  return GETI(number, value);
-}
-
 // Reads an integer answer to prompt number with the present value of parameter as its default;
 // false when the command ended.
 bool read_with_default(int prompt_number, int parameter, int& value) {
-  const int present = integer_of(parameter);
+  const int present = integer_parameter(parameter);
   value = present;
   NXTINT(value, present, prompt_text(prompt_number));
   return !TRMNAT();
@@ -134,25 +121,25 @@ bool set_command_input_file() {
     std::string name(kNameWidth, ' ');
     int length = 0;
     DEFOFF();
-    NXTTXT(name, length, text_of(kCommandInputName, kNameWidth), prompt, kNameWidth);
+    NXTTXT(name, length, text_parameter(kCommandInputName, kNameWidth), prompt, kNameWidth);
     if (TRMNAT()) return false;
     if (!INPTRM()) return true;
     const std::string file(fixtext::trim(name));
-    if (file == text_of(kModelFileName, kNameWidth)) {
+    if (file == text_parameter(kModelFileName, kNameWidth)) {
       KRVMSG(kSameAsLog);
       MSGUSE(-1);
       NEWTRY(1);
       continue;
     }
     PUTC(kCommandInputName, file);
-    const int unit = integer_of(kCommandInputUnit);
+    const int unit = integer_parameter(kCommandInputUnit);
     int iostat = 0;
-    if (integer_of(kCommandInputOpen) == 1) {
+    if (integer_parameter(kCommandInputOpen) == 1) {
       CLSUNT(unit, iostat);
       PUTI(kCommandInputOpen, 0);
     }
-    const std::string prefix = text_of(kFilePrefix, kNameWidth);
-    const std::string extension = text_of(kLogExtension, kExtensionWidth);
+    const std::string prefix = text_parameter(kFilePrefix, kNameWidth);
+    const std::string extension = text_parameter(kLogExtension, kExtensionWidth);
     OPNUNI(unit, prefix, file, extension, "OLD", "FORMATTED", iostat);
     if (iostat == 0) {
       PUTI(kCommandInputOpen, 1);
@@ -182,7 +169,7 @@ bool set_print_item(int choice) {
       }
       std::string name(kNameWidth, ' ');
       int length = 0;
-      NXTTXT(name, length, text_of(kPrintFileName, kNameWidth), prompt_text(kFileNamePrompt), kNameWidth);
+      NXTTXT(name, length, text_parameter(kPrintFileName, kNameWidth), prompt_text(kFileNamePrompt), kNameWidth);
       if (TRMNAT()) return false;
       PUTC(kPrintFileName, std::string_view(name).substr(0, static_cast<std::size_t>(std::max(length, 0))));
       PUTI(kPrintFileKind, 1);

@@ -276,12 +276,17 @@ pid_t spawn(const std::string& path, const std::vector<std::string>& args) {
   return rc == 0 ? pid : -1;
 }
 
-// Waits until the process has ended.
-void wait_for(pid_t pid) {
-  if (pid <= 0) return;
+// Waits until the process has ended; how it ended, as RunProgram hands it back.
+int wait_for(pid_t pid) {
+  if (pid <= 0) return kProgramNotStarted;
   int wstatus = 0;
-  while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
-  }
+  pid_t r;
+  do r = waitpid(pid, &wstatus, 0);
+  while (r < 0 && errno == EINTR);
+  if (r < 0) return kProgramNotStarted;
+  if (WIFEXITED(wstatus)) return WEXITSTATUS(wstatus);
+  if (WIFSIGNALED(wstatus)) return kProgramSignalled + WTERMSIG(wstatus);
+  return kProgramNotStarted;
 }
 
 // True for a regular file that this process may execute.
@@ -403,7 +408,13 @@ void RunSystemCommand(std::string_view command) {
 }
 
 void RunProgram(int find_only, std::string& name, int& status) {
+  int ended = kProgramNotRun;
+  RunProgram(find_only, name, status, ended);
+}
+
+void RunProgram(int find_only, std::string& name, int& status, int& ended) {
   collect_status_programs();
+  ended = kProgramNotRun;
   auto path = find_program(fixtext::trim(name), true);
   if (!path) {
     fixtext::blank(name);
@@ -412,7 +423,7 @@ void RunProgram(int find_only, std::string& name, int& status) {
   }
   fixtext::put(name, *path);
   status = kShellOk;
-  if (find_only == 0) wait_for(spawn(*path, {*path}));
+  if (find_only == 0) ended = wait_for(spawn(*path, {*path}));
 }
 
 void StartStatusProgram(int& status) {

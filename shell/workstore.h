@@ -116,6 +116,16 @@ void RunSystemCommand(std::string_view command);
 // non-zero the program is run with no arguments and waited for.
 void RunProgram(int find_only, std::string& name, int& status);
 
+// How a program that RunProgram ran ended: its exit code 0-255 when it exited, kProgramSignalled + N
+// when signal N ended it, kProgramNotStarted when no process could be started (or it could not be
+// waited for), and kProgramNotRun when it was not found or only looked for.
+inline constexpr int kProgramSignalled = 256;
+inline constexpr int kProgramNotStarted = -1;
+inline constexpr int kProgramNotRun = -2;
+
+// RunProgram that also hands back how the program ended in ended (the values above).
+void RunProgram(int find_only, std::string& name, int& status, int& ended);
+
 // Starts the family's status program ("STATUS_MOTIF", else "status"; the environment variable is
 // not asked) without waiting. Its arguments are "/program=" + the program name of "VERSION_0" and
 // "/version=" + its version cut at the first blank with a leading 'V' dropped (left out when that

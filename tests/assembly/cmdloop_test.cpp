@@ -48,7 +48,7 @@ TEST_F(CommandLoop, CommandsOfLaterBuildsAnswerNotAvailableAndAreLoggedByTheirCl
   std::vector<const CommandRow*> rows;
   for (const CommandRow& row : command_table()) {
     std::string name(row.name);
-    if (name == "ASSEMBLY" || name == "INCLUDE" || name == "NODE" || name == "READ" || name == "WRITE" || name == "OPTIMIZE" || name == "BOUNDARY" || name == "CHANGE" || name == "DEFINE" || name == "DELETE" || name == "TAG" || name == "UNTAG" || name == "NAME" || name == "SET" ||
+    if (name == "ASSEMBLY" || name == "INCLUDE" || name == "NODE" || name == "READ" || name == "WRITE" || name == "OPTIMIZE" || name == "BOUNDARY" || name == "CHANGE" || name == "DEFINE" || name == "DELETE" || name == "TAG" || name == "UNTAG" || name == "NAME" || name == "SET" || name == "TASK" ||
         name == "PRINT" || name == "TRANSFORMATION" || name == "COORDINATE-SYSTEM" || name == "LINEAR-DEPENDENCY" ||
         name == "LOAD" || name == "LABEL" || name == "#" || name == "EXIT")
       continue;

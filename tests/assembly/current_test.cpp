@@ -71,7 +71,7 @@ TEST_F(Current, EveryCommandChecksTheCurrentSuperelementAsItNeeds) {
       {"WRITE", false, false, false, "WRITE: SUPER ELEMENT TYPE"},
       {"OPTIMIZE", false, false, false, "OPTIMIZE: SUPER ELEMENT TYPE"},
       {"SET", false, false, false, "SET? /END/"},
-      {"TASK", false, false, false, "TASK IS NOT AVAILABLE"},
+      {"TASK", false, false, false, "Task? /SUB-MODELLING/"},
       {"NAME", true, false, false, "Name? /CREATE/"},
   };
   const ModelState states[] = {ModelState::kNoCurrent, ModelState::kFirstLevel, ModelState::kUsedAssembly,

@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -402,6 +403,41 @@ TEST_F(Programs, RunProgramRunsByPathWithoutArgumentsAndWaits) {
   RunProgram(0, name, status);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(testkit::lines_of(dir_.file("ran")), std::vector<std::string>{program});
+}
+
+// How the program ended comes back: its exit code, the signal that ended it, or that it did not run.
+TEST_F(Programs, RunProgramHandsBackHowTheProgramEnded) {
+  const std::string program = dir_.file("kwsend");
+  env_.set("TAVEX_KWSEND", program);
+  struct Case {
+    const char* body;
+    int find_only;
+    int ended;
+  } cases[] = {
+      {"exit 0\n", 0, 0},
+      {"exit 3\n", 0, 3},
+      {"exit 255\n", 0, 255},
+      {"kill -TERM $$\n", 0, kProgramSignalled + SIGTERM},
+      {"exit 3\n", 1, kProgramNotRun},  // only looked for
+      {"", 0, kProgramNotStarted},      // executable, but no program the system can start
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    const std::string not_a_program = "\177ELF";
+    testkit::spill(program, *c.body ? std::string("#!/bin/sh\n") + c.body : not_a_program);
+    chmod(program.c_str(), 0755);
+    std::string name = fixtext::pad("KWSEND", 200);
+    int status = -7, ended = -7;
+    RunProgram(c.find_only, name, status, ended);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(ended, c.ended);
+  }
+  fs::remove(program);
+  std::string name = fixtext::pad("KWSEND", 200);
+  int status = -7, ended = -7;
+  RunProgram(0, name, status, ended);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(ended, kProgramNotRun);
 }
 
 std::string status_program_name, status_program_version;

@@ -22,6 +22,7 @@
 #include "assembly/mainprog.h"
 #include "assembly/params.h"
 #include "assembly/startup.h"
+#include "assembly/taskcmd.h"
 #include "cmdinput/cmdinput.h"
 #include "graphics/core/kolp.h"
 #include "interface/listing.h"
@@ -59,6 +60,7 @@ inline void reset_program() {
   reset_incchk();
   reset_listing();
   reset_loadcmd();
+  reset_taskcmd();
 }
 
 // Starts a child in folder with stdin_fd as its standard input that resets every module and runs
