@@ -58,8 +58,8 @@ constexpr int kComplex = 1, kDegrees = 2, kRadians = 3;
 constexpr float kPi = 3.1415927F;
 
 // Writer messages used here.
-constexpr int kLoadCasesWritten = 8, kLocalSystemError = 23, kBadLoadData = 24,
-              kNoLoadCases = 25, kDistributedTooLong = 30, kPointTooLong = 31;
+constexpr int kLoadCasesWritten = 8, kLocalSystemError = 23, kBadLoadData = 24, kNoLoadCases = 25,
+              kDistributedTooLong = 30, kPointTooLong = 31;
 
 // Room for the integers and reals of a load-data record.
 constexpr int kMaxIntegers = 10, kMaxReals = 1024;
@@ -74,9 +74,9 @@ using Vector = std::array<float, 3>;
 
 // A load-data record as the writers need it.
 struct LoadData {
-  int type = 0;         // the load type (first index value)
-  int index = 0;        // the record's position in its head
-  int system = 0;       // kElementAxes, kTransformationSystem or another (global)
+  int type = 0;                 // the load type (first index value)
+  int index = 0;                // the record's position in its head
+  int system = 0;               // kElementAxes, kTransformationSystem or another (global)
   int element = IPNONE;         // the element of element axes
   int transformation = IPNONE;  // the transformation of its system
   int ni = 0, nr = 0;
@@ -131,6 +131,27 @@ int head_pointer(int head, int code) {
   int p = IPNONE;
   GLHDIP(head, code, p);
   return p;
+}
+
+// Calls each(number, load_case) for every load case in sequence order, after the abort test; false
+// when the abort test or each ended the walk.
+template <class Each>
+bool each_load_case(Each each) {
+  const int cases = load_case_count();
+  for (int k = 1; k <= cases; ++k) {
+    if (TRMNAT()) return false;
+    const int load_case = load_case_at(k);
+    if (!each(load_case_number(load_case), load_case)) return false;
+  }
+  return true;
+}
+
+// Calls each(head) for every load head of kind code of load_case; false when each ended the walk.
+template <class Each>
+bool each_head(int load_case, int code, Each each) {
+  for (int head = first_head(load_case, code); head != IPNONE; head = head_pointer(head, kNextHead))
+    if (!each(head)) return false;
+  return true;
 }
 
 int element_item(int element, int code) {
@@ -217,7 +238,8 @@ bool write_rotation(int number, const LoadData& d, int& status) {
     PRJLIN(p, a, b, 3, q, distance, parameter);
     const Vector r = {p[0] - q[0], p[1] - q[1], p[2] - q[2]};
     if (std::fabs(r[0]) <= smallest && std::fabs(r[1]) <= smallest && std::fabs(r[2]) <= smallest) continue;
-    Vector c = {r[1] * axis[2] - r[2] * axis[1], r[2] * axis[0] - r[0] * axis[2], r[0] * axis[1] - r[1] * axis[0]};
+    Vector c = {r[1] * axis[2] - r[2] * axis[1], r[2] * axis[0] - r[0] * axis[2],
+                r[0] * axis[1] - r[1] * axis[0]};
     const float length = std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
     if (length != 0.0F)
       for (float& x : c) x /= length;
@@ -258,14 +280,11 @@ void WBSELL(int& status) {
   status = 0;
   std::vector<float> values;
   LoadData d;
-  const int cases = load_case_count();
-  for (int k = 1; k <= cases; ++k) {
-    if (TRMNAT()) return;
-    const int load_case = load_case_at(k);
-    const int number = load_case_number(load_case);
-    for (int head = first_head(load_case, kSuperHeads); head != IPNONE; head = head_pointer(head, kNextHead)) {
+  each_load_case([&](int number, int load_case) {
+    return each_head(load_case, kSuperHeads, [&](int head) {
       values.assign({static_cast<float>(number),
-                     static_cast<float>(element_item(head_pointer(head, kLoadedObject), kFileNumber)), 0.0F, 0.0F});
+                     static_cast<float>(element_item(head_pointer(head, kLoadedObject), kFileNumber)), 0.0F,
+                     0.0F});
       int record = IPNONE;
       for (GIPLDF(head, record); record != IPNONE; GNXLOD(record, record)) {
         read_load(record, false, d);
@@ -273,9 +292,10 @@ void WBSELL(int& status) {
         values.push_back(d.real(0));
       }
       while (values.size() % 4 != 0) values.push_back(0.0F);
-      if (!write_record("BSELL", values, static_cast<int>(values.size()), status)) return;
-    }
-  }
+      if (!write_record("BSELL", values, static_cast<int>(values.size()), status)) return false;
+      return true;
+    });
+  });
 }
 
 // Gravity group: BGRAV, BRIGAC, BRIGVE and the BNACCLO records of a rotation, per load case.
@@ -283,13 +303,9 @@ void WGRAV(int& status) {
   status = 0;
   std::vector<float>& v = writer_state().values;
   LoadData d;
-  const int cases = load_case_count();
-  for (int k = 1; k <= cases; ++k) {
-    if (TRMNAT()) return;
-    const int load_case = load_case_at(k);
-    const int number = load_case_number(load_case);
+  each_load_case([&](int number, int load_case) {
     std::array<bool, 5> met{};
-    for (int head = first_head(load_case, kInertiaHeads); head != IPNONE; head = head_pointer(head, kNextHead)) {
+    return each_head(load_case, kInertiaHeads, [&](int head) {
       int record = IPNONE;
       for (GIPLDF(head, record); record != IPNONE; GNXLOD(record, record)) {
         read_load(record, true, d);
@@ -314,33 +330,32 @@ void WGRAV(int& status) {
             written = write_rotation(number, d, status);
             break;
         }
-        if (!written) return;
+        if (!written) return false;
       }
-    }
-  }
+      return true;
+    });
+  });
 }
 
 // Nodal loads: BNDISPL, BNLOAD, BNACCLO and BNTEMP, one per load-data record of each node load head,
 // in global components compacted to the node's degrees of freedom.
 void WNLOAD(int& status) {
   status = 0;
-  static constexpr std::array<std::string_view, 6> kNames = {"", "BNDISPL", "", "BNLOAD", "BNACCLO", "BNTEMP"};
+  static constexpr std::array<std::string_view, 6> kNames = {"",       "BNDISPL", "",
+                                                             "BNLOAD", "BNACCLO", "BNTEMP"};
   std::vector<float>& v = writer_state().values;
   LoadData d;
-  const int cases = load_case_count();
-  for (int k = 1; k <= cases; ++k) {
-    if (TRMNAT()) return;
-    const int load_case = load_case_at(k);
-    const int number = load_case_number(load_case);
-    for (int head = first_head(load_case, kNodeHeads); head != IPNONE; head = head_pointer(head, kNextHead)) {
+  each_load_case([&](int number, int load_case) {
+    return each_head(load_case, kNodeHeads, [&](int head) {
       const int node = head_pointer(head, kLoadedObject);
       const int internal = table_internal_number(node);
       const NodeDofStatus& s = table_node_status(internal);
       int record = IPNONE;
       for (GIPLDF(head, record); record != IPNONE; GNXLOD(record, record)) {
-        if (TRMNAT()) return;
+        if (TRMNAT()) return false;
         read_load(record, true, d);
-        if (d.type < 1 || d.type >= static_cast<int>(kNames.size()) || kNames[static_cast<std::size_t>(d.type)].empty())
+        if (d.type < 1 || d.type >= static_cast<int>(kNames.size()) ||
+            kNames[static_cast<std::size_t>(d.type)].empty())
           continue;
         const bool force = d.type == 3;
         if (d.ni != (force ? 1 : 2) || (d.nr != 6 && d.nr != 12)) {
@@ -374,11 +389,13 @@ void WNLOAD(int& status) {
         int n = 6;
         for (int part = 0; part <= complexity; ++part)
           for (std::size_t c = 0; c < 6; ++c)
-            if (s.codes[c] != -1) v[static_cast<std::size_t>(n++)] = r[6 * static_cast<std::size_t>(part) + c];
-        if (!write_record(kNames[static_cast<std::size_t>(d.type)], n, status)) return;
+            if (s.codes[c] != -1)
+              v[static_cast<std::size_t>(n++)] = r[6 * static_cast<std::size_t>(part) + c];
+        if (!write_record(kNames[static_cast<std::size_t>(d.type)], n, status)) return false;
       }
-    }
-  }
+      return true;
+    });
+  });
 }
 
 // Element loads: BEUSLO, BELLO2, BEUVLO, BELOAD1 and BEISTE, one per load-data record of each
@@ -387,17 +404,13 @@ void WELOAD(int& status) {
   status = 0;
   std::vector<float> v;
   LoadData d;
-  const int cases = load_case_count();
-  for (int k = 1; k <= cases; ++k) {
-    if (TRMNAT()) return;
-    const int load_case = load_case_at(k);
-    const int number = load_case_number(load_case);
-    for (int head = first_head(load_case, kElementHeads); head != IPNONE; head = head_pointer(head, kNextHead)) {
+  const bool complete = each_load_case([&](int number, int load_case) {
+    return each_head(load_case, kElementHeads, [&](int head) {
       const int element = head_pointer(head, kLoadedObject);
       const int file_number = element_item(element, kFileNumber);
       int record = IPNONE;
       for (GIPLDF(head, record); record != IPNONE; GNXLOD(record, record)) {
-        if (TRMNAT()) return;
+        if (TRMNAT()) return false;
         read_load(record, true, d);
         const int n = d.integer(2);
         const int complexity = d.integer(0) == 0 ? 0 : kComplex;
@@ -416,8 +429,8 @@ void WELOAD(int& status) {
         if (load_system(d, true, rows, error) && n % 3 == 0)
           for (int t = 0; t + 3 <= n * parts; t += 3) row_product(rows, &loads[static_cast<std::size_t>(t)]);
         if (error) continue;
-        v.assign({static_cast<float>(number), static_cast<float>(d.integer(1)), static_cast<float>(complexity), 0.0F,
-                  static_cast<float>(file_number)});
+        v.assign({static_cast<float>(number), static_cast<float>(d.integer(1)),
+                  static_cast<float>(complexity), 0.0F, static_cast<float>(file_number)});
         std::string_view name;
         switch (d.type) {
           case 1:
@@ -482,10 +495,13 @@ void WELOAD(int& status) {
             continue;
         }
         v.insert(v.end(), loads.begin(), loads.end());
-        if (!write_record(name, v, static_cast<int>(v.size()), status)) return;
+        if (!write_record(name, v, static_cast<int>(v.size()), status)) return false;
       }
-    }
-  }
+      return true;
+    });
+  });
+  if (!complete) return;
+  const int cases = load_case_count();
   WRIMSG(-kLoadCasesWritten);
   MSGINT(cases);
   MSGUSE(0);

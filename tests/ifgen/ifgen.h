@@ -56,7 +56,7 @@ struct GridSpec {
   int sets = 0;               // node sets 1 to sets with their names (see above)
 };
 
-// Sizes of the superelement a spec gives.
+// Sizes of the superelement a grid description gives.
 struct GridCounts {
   long nodes = 0;
   long elements = 0;  // 0 without element records
@@ -67,25 +67,25 @@ struct GridCounts {
   long set_members = 0;
 };
 
-// The counts of spec, computed without writing anything.
+// The counts of a grid, computed without writing anything.
 GridCounts count_grid(const GridSpec& spec);
 
-// The internal number of grid node (i, j, k) of spec (k is 0 for shells).
+// The internal number of grid node (i, j, k) (k is 0 for shells).
 long node_number(const GridSpec& spec, int i, int j, int k);
 
-// Whether a spec is usable: a type of 1 or more, at least one element per direction, a positive
-// spacing and at most 2^24 nodes (numbers travel as single-precision reals, exact up to 2^24);
+// Whether a grid description is usable: a type of 1 or more, at least one element per direction, a
+// positive spacing and at most 2^24 nodes (numbers travel as single-precision reals, exact up to 2^24);
 // otherwise why not.
 bool valid_spec(const GridSpec& spec, std::string& why);
 
 // The default file name of a superelement type: prefix + "T" + type + ".FEM".
 std::string default_path(std::string_view prefix, int type);
 
-// Writes the file of spec on unit, which the caller has opened sequential in the spec's form;
+// Writes the file of the grid on unit, which the caller has opened sequential in the grid's form;
 // line_counter counts the lines written. Returns 0 or the I/O status of the first failed write.
 int write_grid(const GridSpec& spec, int unit, int& line_counter);
 
-// Opens path (created or replaced) on unit, writes the file of spec and closes it. Returns 0 or
+// Opens path (created or replaced) on unit, writes the file of the grid and closes it. Returns 0 or
 // the I/O status of the open, the first failed write or the close.
 int write_grid_file(const GridSpec& spec, const std::string& path, int unit);
 

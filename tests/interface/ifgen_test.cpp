@@ -1,5 +1,5 @@
 // The synthetic interface files of tests/ifgen, read back by REASEL: the
-// superelement holds the grid the spec describes (node count and places,
+// superelement holds the grid it was generated from (node count and places,
 // super nodes on the boundary, dependent nodes, element nodes), in both forms.
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@ constexpr int kReadUnit = 10;
 
 class GeneratedFile : public pgtest::InSuperelement<kType> {
  protected:
-  // Writes spec's file and reads it into the current superelement; true when read without error.
+  // Writes the grid's file and reads it into the current superelement; true when read without error.
   bool write_and_read(const ifgen::GridSpec& spec, int mode = 11) {
     const std::string path = dir_.file(ifgen::default_path("", spec.type));
     if (ifgen::write_grid_file(spec, path, kReadUnit) != 0) return false;

@@ -292,17 +292,7 @@ TEST(ListingTexts, TrnpntForwardInverseAndRotationOnly) {
 class Estimate : public pgtest::InSuperelement<7> {
  protected:
   static int node(int number, const DofCodes* codes) {
-    const std::array<float, 3> xyz = {static_cast<float>(number), 0, 0};
-    int node = IPNONE, status = -1;
-    NEWNOD({7, 0, number}, xyz, node, status);
-    EXPECT_EQ(status, 0);
-    if (codes != nullptr) {
-      int record = IPNONE;
-      NEWBND(0, *codes, node, IPNONE, record, status);
-      EXPECT_EQ(status, 0);
-      PNODIP(node, 0, 2, record);
-    }
-    return node;
+    return pgtest::node_with_codes({7, 0, number}, {static_cast<float>(number), 0, 0}, codes);
   }
   static void beam(int number, int a, int b) {
     int element = IPNONE, status = -1;

@@ -131,16 +131,7 @@ class NodeListings : public pgtest::InSuperelement<kType> {
 
   // A node with key and coordinates; with codes a boundary-condition record of them.
   static int make_node(const NodeKey& key, std::array<float, 3> xyz, const DofCodes* codes = nullptr) {
-    int node = IPNONE, status = -99;
-    NEWNOD(key, xyz, node, status);
-    EXPECT_EQ(status, 0);
-    if (codes != nullptr) {
-      int record = IPNONE;
-      NEWBND(0, *codes, node, IPNONE, record, status);
-      EXPECT_EQ(status, 0);
-      PNODIP(node, 0, 2, record);
-    }
-    return node;
+    return pgtest::node_with_codes(key, xyz, codes);
   }
 
   // The small model of the golden pages, internal numbers 1 to 5:

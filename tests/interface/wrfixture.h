@@ -116,16 +116,7 @@ class Writers : public pgtest::InSuperelement<kType> {
   // A node with external number 100 + i (i its internal number when made in order) at xyz; with
   // codes other than none a boundary-condition record of them.
   static int make_node(int i, std::array<float, 3> xyz, const DofCodes* codes = nullptr) {
-    int node = IPNONE, status = -99;
-    NEWNOD({kType, 1, 100 + i}, xyz, node, status);
-    EXPECT_EQ(status, 0);
-    if (codes != nullptr) {
-      int record = IPNONE;
-      NEWBND(0, *codes, node, IPNONE, record, status);
-      EXPECT_EQ(status, 0);
-      PNODIP(node, 0, 2, record);
-    }
-    return node;
+    return pgtest::node_with_codes({kType, 1, 100 + i}, xyz, codes);
   }
 
   // The node of internal number n.

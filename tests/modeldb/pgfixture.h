@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -115,6 +116,20 @@ class PutGet : public fstest::FileSystem {
   std::string name_;
   int number_ = 0;
 };
+
+// A node of the current superelement with key at xyz; with codes a boundary-condition record of them.
+inline int node_with_codes(const NodeKey& key, std::array<float, 3> xyz, const DofCodes* codes = nullptr) {
+  int node = IPNONE, status = -99;
+  NEWNOD(key, xyz, node, status);
+  EXPECT_EQ(status, 0);
+  if (codes != nullptr) {
+    int record = IPNONE;
+    NEWBND(0, *codes, node, IPNONE, record, status);
+    EXPECT_EQ(status, 0);
+    PNODIP(node, 0, 2, record);
+  }
+  return node;
+}
 
 // A new model with superelement Type (index 0) made and its directory current.
 template <int Type>
