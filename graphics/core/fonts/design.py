@@ -7,11 +7,13 @@ to -7). Each font renders them at the finest arc resolution that fits its region
 stream and derives its style:
   1 plain sans            the skeletons as they are
   2 bold sans             every stroke doubled one unit to its left
-  3 serif roman           the skeletons with serifs at the free ends of stems
+  3 serif roman           the skeletons with serifs at the free ends of stems and their steep
+                          strokes doubled, thick against thin
   4 serif italic          font 3 sheared
   5 condensed sans        ASCII only, three quarters wide
   6 Greek and symbols     Greek letters on the letter codes, mathematical signs on 128-175
-                          and 224-241, the ASCII signs and digits of the plain skeletons
+                          and 224-241, the ASCII signs and digits of the skeletons; thick
+                          stems like font 3, serifs on the capitals
   7 mono                  ASCII only, every glyph fitted into one 21-unit cell
 Run it after changing a skeleton: python3 design.py (writes beside itself); the build packs
 the written sources.
@@ -37,8 +39,8 @@ LATIN = {
     37: ("percent", 24, "21,21 3,0 | a(6.5,17,3.5,4,0,360) | a(17.5,4,3.5,4,0,360)"),
     38: ("ampersand", 22, "20,0 7,14.5 a(9.5,17.5,3,3.5,215,-40) 5,7 a(9,5,5,5,165,330) 18,9"),
     39: ("quotesingle", 6, "3,21 3,15"),
-    40: ("parenleft", 12, "a(12,7,8,16,115,245)"),
-    41: ("parenright", 12, "a(0,7,8,16,65,-65)"),
+    40: ("parenleft", 12, "a(12,7.5,8,15,115,245)"),
+    41: ("parenright", 12, "a(0,7.5,8,15,65,-65)"),
     42: ("asterisk", 16, "8,18 8,6 | 3,15 13,9 | 3,9 13,15"),
     43: ("plus", 24, "12,17 12,1 | 4,9 20,9"),
     44: ("comma", 10, "5,1 5,-1 3,-4"),
@@ -68,7 +70,7 @@ LATIN = {
     68: ("D", 21, "4,0 4,21 10,21 a(10,10.5,7,10.5,90,-90) 4,0"),
     69: ("E", 19, "16,21 4,21 4,0 16,0 | 4,11 13,11"),
     70: ("F", 18, "16,21 4,21 4,0 | 4,11 13,11"),
-    71: ("G", 21, "a(11.5,10.5,8,10.5,45,355) 19.5,8 | 14,8 19.5,8"),
+    71: ("G", 21, "a(11.5,10.5,8,10.5,45,340) 19.5,10 14,10"),
     72: ("H", 22, "4,0 4,21 | 18,0 18,21 | 4,11 18,11"),
     73: ("I", 8, "4,0 4,21"),
     74: ("J", 16, "12,21 12,5 a(7,5,5,5,0,-180)"),
@@ -220,7 +222,7 @@ GREEK = {
     68: ("Delta", 20, "10,21 1,0 19,0 10,21"), 69: ("Epsilon", 19, "@E"),
     70: ("Phi", 22, "a(11,11,7,6,0,360) | 11,21 11,0"), 71: ("Gamma", 17, "16,21 4,21 4,0"),
     72: ("Eta", 22, "@H"), 73: ("Iota", 8, "@I"),
-    74: ("theta1", 19, "2,10 6,10 a(9.5,10,3.5,11,180,540)? "), 75: ("Kappa", 21, "@K"),
+    74: ("theta1", 19, "1,9 3,9 3,6 a(7,6,4,6,180,360) 11,16 a(8.5,16,2.5,5,0,200) 16,11"), 75: ("Kappa", 21, "@K"),
     76: ("Lambda", 18, "1,0 9,21 17,0"), 77: ("Mu", 24, "@M"), 78: ("Nu", 22, "@N"),
     79: ("Omicron", 22, "@O"), 80: ("Pi", 22, "4,0 4,21 18,21 18,0"),
     81: ("Theta", 22, "@O | 7,10.5 15,10.5"), 82: ("Rho", 21, "@P"),
@@ -254,7 +256,14 @@ GREEK = {
     119: ("omega", 26, "a(8,6,5,6,120,360) 13,10 | 13,6 a(18,6,5,6,180,420)"),
     120: ("xi", 17, "5,21 13,21 | a(9,17,4,3.5,90,270) 12,13.5 | a(9.5,8.5,5,5,80,270) a(10,-2,2.5,2,90,-90) 7,-6"),
     121: ("psi", 22, "3,14 3,7 a(11,7,8,7,180,360) 19,14 | 11,18 11,-7"),
-    122: ("zeta", 16, "4,21 14,21 a(14,7,10,14,110,250)? 10,0 a(10,-3,2.5,3,90,-90) 8,-6"),
+    122: ("zeta", 16, "4,21 14,21 a(14,8,9,8,130,270) a(14,-2.5,2.5,2.5,90,-90) 11,-5"),
+}
+
+# The mono font's own forms of the narrow letters, which fill its cell with slab serifs.
+MONO = {
+    73: ("I", 21, "5,21 16,21 | 10.5,21 10.5,0 | 5,0 16,0"),
+    105: ("i", 21, "6,14 10.5,14 10.5,0 | 5,0 16,0 | d(10.5,19)"),
+    108: ("l", 21, "6,21 10.5,21 10.5,0 | 5,0 16,0"),
 }
 
 # Mathematical and other signs of font 6.
@@ -307,7 +316,7 @@ SIGNS = {
     173: ("triangle", 22, "2,1 20,1 11,18 2,1"),
     174: ("lozenge", 22, "11,19 19,9 11,-1 3,9 11,19"),
     175: ("emptyset", 22, "a(11,9,7,7,0,360) | 18,20 4,-2"),
-    224: ("aleph", 20, "4,0 4,3 16,18 16,21 | 4,18 4,21 | 4,18 a(8,14,4,4,90,0)? | 16,3 16,0 | 16,3 a(12,7,4,4,-90,-180)"),
+    224: ("aleph", 20, "3,21 17,0 | 16,21 16,16 11,11 | 8,9 5,3 4,0"),
     225: ("circleplus", 24, "a(12,9,8,8,0,360) | 12,17 12,1 | 4,9 20,9"),
     226: ("circlemultiply", 24, "a(12,9,8,8,0,360) | 6.3,3.3 17.7,14.7 | 6.3,14.7 17.7,3.3"),
     227: ("circledot", 24, "a(12,9,8,8,0,360) | d(12,8)"),
@@ -330,7 +339,7 @@ SIGNS = {
 # ---------------------------------------------------------------------------------------------
 # Rendering.
 
-TOKEN = re.compile(r"@\w+|a\([^)]*\)|d\([^)]*\)|-?[\d.]+,-?[\d.]+|\?")
+TOKEN = re.compile(r"@\w+|a\([^)]*\)|d\([^)]*\)|-?[\d.]+,-?[\d.]+")
 
 
 def rnd(v):
@@ -340,15 +349,16 @@ def rnd(v):
 class Style:
     """How a font renders the skeletons."""
 
-    def __init__(self, segments, dots="tick", shear=0.0, xscale=1.0, serifs=False, bold=False, mono=False):
+    def __init__(self, chord, dots="tick", shear=0.0, xscale=1.0, serifs=False, bold=False, mono=False, stems=False):
         # mono: calls are drawn in place, so that the whole glyph is fitted to the cell
-        self.segments = segments
+        self.chord = chord  # longest chord of an arc, in grid units
         self.dots = dots
         self.shear = shear
         self.xscale = xscale
         self.serifs = serifs
         self.bold = bold
         self.mono = mono
+        self.stems = stems  # steep runs of strokes drawn twice, one unit apart: thick and thin strokes
 
 
 def parse(strokes, style):
@@ -357,8 +367,6 @@ def parse(strokes, style):
     for text in strokes.split("|"):
         pts = []
         for tok in TOKEN.findall(text):
-            if tok == "?":
-                continue
             if tok.startswith("@"):
                 if style.mono:
                     out.extend(parse(skeleton_of(tok[1:]), style))
@@ -367,7 +375,7 @@ def parse(strokes, style):
                 continue
             if tok.startswith("a("):
                 cx, cy, rx, ry, a0, a1 = (float(v) for v in tok[2:-1].split(","))
-                n = max(2, math.ceil(abs(a1 - a0) / 360.0 * style.segments))
+                n = max(2, math.ceil(abs(a1 - a0) / 90.0), math.ceil(arc_length(rx, ry, a0, a1) / style.chord))
                 for i in range(n + 1):
                     t = math.radians(a0 + (a1 - a0) * i / n)
                     pts.append((cx + rx * math.cos(t), cy + ry * math.sin(t)))
@@ -386,6 +394,18 @@ def parse(strokes, style):
     return out
 
 
+def arc_length(rx, ry, a0, a1):
+    steps = 64
+    total, last = 0.0, None
+    for i in range(steps + 1):
+        t = math.radians(a0 + (a1 - a0) * i / steps)
+        p = (rx * math.cos(t), ry * math.sin(t))
+        if last is not None:
+            total += math.hypot(p[0] - last[0], p[1] - last[1])
+        last = p
+    return total
+
+
 def skeleton_of(name):
     """The strokes of a Latin glyph or sub-glyph by name."""
     for glyph in LATIN.values():
@@ -395,7 +415,8 @@ def skeleton_of(name):
 
 
 # Glyphs that take serifs: the letters and the digits with stems.
-SERIFED = {"dotlessi", "AE", "Eth", "Oslash", "Thorn", "germandbls", "ae", "eth", "oslash", "thorn", "one", "four"}
+SERIFED = {"dotlessi", "AE", "Eth", "Oslash", "Thorn", "germandbls", "ae", "eth", "oslash", "thorn", "one", "four",
+           "Gamma", "Delta", "Lambda", "Pi", "Phi", "Psi", "Xi"}
 
 
 def dot(x, y, style):
@@ -467,9 +488,32 @@ def embolden(strokes):
             dx, dy = b[0] - a[0], b[1] - a[1]
             length = math.hypot(dx, dy) or 1.0
             nx, ny = -dy / length, dx / length
-            back.append((s[i][0] + rnd(nx), s[i][1] + rnd(ny)))
+            # One unit along the normal's stronger axis, so that slanted strokes stay solid.
+            off = (1 if nx > 0 else -1, 0) if abs(nx) >= abs(ny) else (0, 1 if ny > 0 else -1)
+            back.append((s[i][0] + off[0], s[i][1] + off[1]))
         out.append(s + back[::-1])
     return out
+
+
+def thicken_stems(strokes):
+    """The steep runs of every stroke again, one unit to the right."""
+    add = []
+    for s in strokes:
+        if isinstance(s, str):
+            continue
+        run = []
+        for a, b in zip(s, s[1:]):
+            steep = abs(b[1] - a[1]) >= 2 * abs(b[0] - a[0]) and abs(b[1] - a[1]) >= 2
+            if steep:
+                if not run:
+                    run = [a]
+                run.append(b)
+            elif run:
+                add.append(run)
+                run = []
+        if run:
+            add.append(run)
+    return strokes + [[(x + 1, y) for x, y in r] for r in add]
 
 
 def width_of(width, style):
@@ -488,6 +532,8 @@ class Font:
         st = parse(strokes, self.style)
         if self.style.serifs and not accent and (name in SERIFED or (len(name) == 1 and name.isalpha())):
             st = serif_strokes(st, lowercase)
+        if self.style.stems and not accent:
+            st = thicken_stems(st)
         st = transform(st, self.style, width)
         if self.style.bold:
             st = embolden(st)
@@ -572,16 +618,20 @@ def fonts():
     greek = dict(ascii_only)
     greek.update(GREEK)
     greek.update(SIGNS)
+    mono = dict(ascii_only)
+    mono.update(MONO)
     # The Latin glyphs the Greek ones call keep their codes' names free: rename the callees.
     return [
         (1, "plain sans", lambda n: Style(n), LATIN, LATIN_SUBS, ACCENTED, True),
         (2, "bold sans: every stroke doubled", lambda n: Style(n, bold=True), LATIN, LATIN_SUBS, ACCENTED, True),
-        (3, "serif roman", lambda n: Style(n, dots="round", serifs=True), LATIN, LATIN_SUBS, ACCENTED, True),
-        (4, "serif italic: font 3 sheared", lambda n: Style(n, dots="round", serifs=True, shear=0.22), LATIN,
+        (3, "serif roman with thick stems", lambda n: Style(n, dots="round", serifs=True, stems=True), LATIN,
          LATIN_SUBS, ACCENTED, True),
+        (4, "serif italic: font 3 sheared", lambda n: Style(n, dots="round", serifs=True, stems=True, shear=0.22),
+         LATIN, LATIN_SUBS, ACCENTED, True),
         (5, "condensed sans, ASCII", lambda n: Style(n, dots="round", xscale=0.75), ascii_only, {}, {}, False),
-        (6, "Greek and mathematical signs", lambda n: Style(n, dots="round"), greek, {}, {}, False),
-        (7, "mono sans, ASCII", lambda n: Style(n, mono=True), ascii_only, {}, {}, False),
+        (6, "Greek and mathematical signs, roman with thick stems", lambda n: Style(n, dots="round", serifs=True, stems=True),
+         greek, {}, {}, False),
+        (7, "mono sans, ASCII", lambda n: Style(n, mono=True), mono, {}, {}, False),
     ]
 
 
@@ -607,18 +657,18 @@ def main():
         subs = dict(subs)
         subs.update(resolve_calls(glyphs, number))
         chosen = None
-        for segments in range(40, 5, -1):
-            font = Font(number, title, style_for(segments), glyphs, subs, accented, national)
+        for tenths in range(30, 80):
+            font = Font(number, title, style_for(tenths / 10), glyphs, subs, accented, national)
             lines, words = font.build()
             if words <= REGIONS[number]:
-                chosen = (segments, lines, words)
+                chosen = (tenths / 10, lines, words)
                 break
         if chosen is None:
             raise SystemExit(f"font {number} does not fit its region")
-        segments, lines, words = chosen
+        chord, lines, words = chosen
         header = [
             f"# Font {number}: {title}. Written by design.py from its skeletons (arcs in",
-            f"# {segments} segments to the circle): {words} of {REGIONS[number]} stroke words.",
+            f"# chords of at most {chord} units): {words} of {REGIONS[number]} stroke words.",
             "# Glyph lines: code, name, width, then moves and draws on the 21-unit grid, x from the",
             "# left edge and y from the baseline, and calls of named glyphs.",
             f"font {number}",
@@ -629,7 +679,7 @@ def main():
             body = body + [""] + [f"language {i + 1} : {row}" for i, row in enumerate(LANGUAGES)]
         with open(os.path.join(here, f"font{number}.txt"), "w") as f:
             f.write("\n".join(header + body) + "\n")
-        print(f"font {number}: {segments} segments, {words} of {REGIONS[number]} words")
+        print(f"font {number}: chords of {chord}, {words} of {REGIONS[number]} words")
 
 
 if __name__ == "__main__":
