@@ -36,7 +36,8 @@ inline constexpr int kDefaultLanguage = 2;
 inline constexpr int kGlyphPositions = 192;
 inline constexpr int kGlyphStreamValues = 832;
 
-// The second family: fonts, index and width entries, stroke words, language tables.
+// The second family: fonts, index and width entries, stroke words, language tables. The
+// entries run to font 7's last one: it starts at 1027 and holds 96 codes.
 inline constexpr int kFamilyFonts = 7;
 inline constexpr int kFamilyPositions = 1122;
 inline constexpr int kStrokeWords = 13824;
