@@ -33,9 +33,6 @@ constexpr int kDummyCapability = 1;
 
 // The device table.
 struct DeviceTable {
-  int current_type = 0;
-  int current_slot = 0;
-  int current_code = -1;
   std::array<int, kDeviceSlots> types{};
   std::array<DeviceEntry, kDeviceSlots> entries{};
   std::array<int, kDeviceSlots> windows{};
@@ -67,7 +64,7 @@ int slot_of_code(int code) {
 
 // Makes the device of code current again after an operation on another one (-1: none).
 void restore_current(int code) {
-  if (table().current_code != code) SELCUR(code < 0 ? -1 : code);
+  if (current_device().code != code) SELCUR(code < 0 ? -1 : code);
 }
 
 // Frees slot and forgets its entry.
@@ -78,10 +75,7 @@ void free_slot(int slot) {
 
 // Leaves no device current.
 void no_current() {
-  DeviceTable& t = table();
-  t.current_slot = 0;
-  t.current_type = 0;
-  t.current_code = -1;
+  current_device() = CurrentDevice{};
 }
 
 // The device-clear order with value, then the stored pictures of slot dropped when the device stores
@@ -123,26 +117,6 @@ void set_options(std::array<T, N>& options, int n, std::span<const T> list) {
 }
 
 }  // namespace
-
-int current_device_type() {
-  return table().current_type;
-}
-
-void set_current_device_type(int type) {
-  table().current_type = type;
-}
-
-int current_slot() {
-  return table().current_slot;
-}
-
-void set_current_slot(int slot) {
-  table().current_slot = slot;
-}
-
-int current_device_code() {
-  return table().current_code;
-}
 
 int slot_type(int slot) {
   return table().types[at(slot)];
@@ -198,7 +172,7 @@ void NITDEV(int number) {
     ERRREP(kBadDevice, int{code});
     return;
   }
-  const int previous = t.current_code;
+  const int previous = current_device().code;
   t.types[at(slot)] = type;
   SELCUR(code);
   DRVDSP(kInitialise);
@@ -239,10 +213,10 @@ void RLSDEV(int number) {
   if (!ENTCHK(kRlsdevRoutine, 3)) return;
   number = checked_number(number);
   const int code = number % 100;
-  const int previous = table().current_code;
+  const int previous = current_device().code;
   SELCUR(number);
-  if (table().current_code != code) return;
-  const int slot = table().current_slot;
+  if (current_device().code != code) return;
+  const int slot = current_device().slot;
   clear_device(slot, kReleaseClear);
   DriverBlock& block = driver_block();
   block.status = 0;
@@ -265,10 +239,10 @@ void CLRDEV(int number, int value) {
   number = checked_number(number);
   set_argument_number(2);
   value = ARGCHK(value, 0, 255);
-  const int previous = table().current_code;
+  const int previous = current_device().code;
   SELCUR(number);
-  if (table().current_code != number % 100) return;
-  clear_device(table().current_slot, value);
+  if (current_device().code != number % 100) return;
+  clear_device(current_device().slot, value);
   restore_current(previous);
 }
 
@@ -344,7 +318,7 @@ void ESCDRV(int letter, int base, int tool, std::span<int> integers, int n, std:
   n = ARGCHK(n, 0, 80);
   set_argument_number(base + 5);
   m = ARGCHK(m, 0, 40);
-  const int previous = table().current_code;
+  const int previous = current_device().code;
   int status = 0;
   TOOLDEC(tool, 1, status);
   DriverBlock& block = driver_block();
@@ -399,11 +373,11 @@ void SELCUR(int number) {
     ERRREP(kBadDevice, number);
     return;
   }
-  if (picture_state().open_picture > 0 && t.current_slot > 0 && t.current_slot != slot)
+  if (picture_state().open_picture > 0 && current_device().slot > 0 && current_device().slot != slot)
     CTLOUT(kControlValue[7], kUpdateLetter);
-  t.current_slot = slot;
-  t.current_type = t.types[at(slot)];
-  t.current_code = number % 100;
+  current_device().slot = slot;
+  current_device().type = t.types[at(slot)];
+  current_device().code = number % 100;
 }
 
 void CLSLIB() {
@@ -417,9 +391,9 @@ void CLSLIB() {
   DeviceTable& t = table();
   for (int s = 1; s <= kDeviceSlots; ++s) {
     if (t.types[at(s)] == 0) continue;
-    t.current_slot = s;
-    t.current_type = t.types[at(s)];
-    t.current_code = device_code_of(t.current_type);
+    current_device().slot = s;
+    current_device().type = t.types[at(s)];
+    current_device().code = device_code_of(current_device().type);
     ORDCSV(kAttributeOrder, kClearAttribute, kReleaseClear);
     DRVDSP(kRelease);
     free_slot(s);
@@ -469,10 +443,12 @@ int TRMLEN(std::string_view text, int length) {
 
 void start_devices() {
   table() = DeviceTable{};
+  current_device() = CurrentDevice{};
 }
 
 void reset_devices() {
   table() = DeviceTable{};
+  current_device() = CurrentDevice{};
 }
 
 }  // namespace korval

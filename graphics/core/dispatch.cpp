@@ -52,6 +52,7 @@ struct DispatchState {
   std::array<int, kDeviceTypeCount + 1> codes{};  // the table's copy: the count, then the codes
   OutputRouting routing;
   DriverEntry display_file = nullptr;
+  CurrentDevice current;
 };
 
 DispatchState state;
@@ -60,10 +61,10 @@ static_assert(sizeof(DriverBlock) == kBlockWords * sizeof(std::int32_t));
 
 // The missing device: error 43 the first time, then silence until a device is current.
 void no_device() {
-  if (current_slot() != 0) return;
+  if (state.current.slot != 0) return;
   int slot = 0;
   ERRREP(kNoDevice, slot);
-  set_current_slot(-1);
+  state.current.slot = -1;
 }
 
 // True while the display file records the output.
@@ -80,6 +81,10 @@ void call_display_file(int request) {
 
 DriverBlock& driver_block() {
   return state.block;
+}
+
+CurrentDevice& current_device() {
+  return state.current;
 }
 
 std::int32_t* block_word(DriverBlock& block, BlockArea area, Numbering numbering, int n) {
@@ -127,53 +132,85 @@ int device_code_of(int type) {
 }
 
 void DRVDSP(int request) {
-  int type = current_device_type();
+  int type = state.current.type;
   if (type == kDummyType) return;
   if (type < 1 || type > kDeviceTypeCount) type = kBufferType;
   int code = request;
   state.entries[static_cast<std::size_t>(type)](code);
 }
 
-void ORDOUT() {
+namespace {
+
+// Sends the order once, to the display file while it records and to the device; the return flag.
+inline int send_once(DriverBlock& b) {
+  b.return_flag() = 0;
+  if (display_file_records()) {
+    call_display_file(kExecuteOrder);
+    const int flag = b.return_flag();
+    if (flag == 0 && (state.routing.record_and_send || state.routing.send_to_device)) DRVDSP(kExecuteOrder);
+    return flag;
+  }
+  DRVDSP(kExecuteOrder);
+  return b.return_flag();
+}
+
+// Acts on a return flag other than 0; true when the same order is to go out again. A storage area
+// that is full gets another from the segment store; with none left, storing of the picture stops.
+// A full area once storing has been stopped means the driver does not follow: a driver error.
+bool after_full_area(DriverBlock& b, int flag, bool& storing_stopped) {
+  PictureState& picture = picture_state();
+  if (flag != 1 || picture.storage_kind == 0 || storing_stopped) {
+    ERRREP(kDriverError, flag);
+    return false;
+  }
+  int supplied = 0;
+  BUFDSP(6, supplied);
+  if (supplied == 0) return true;
+  if (picture.reported != 1) ERRREP(kEndOfMedium, int{picture.open_picture});
+  b.status = 0;
+  b.word(1) = 0;
+  b.word(2) = 2;
+  b.word(3) = 0;
+  CTLOUT(kControlValue[2], kStoreBeginLetter);
+  picture.reported = 1;
+  storing_stopped = true;
+  return true;
+}
+
+}  // namespace
+
+namespace {
+
+// What ORDOUT hands on when the order has not gone out yet.
+constexpr int kNotSent = -0x7fffffff;
+
+// ORDOUT beyond the common case: no current device, the display file recording, or a return flag
+// (flag, kNotSent when the order has not gone out yet).
+[[gnu::noinline]] void order_out_again(int flag) {
   DriverBlock& b = state.block;
   bool storing_stopped = false;
+  if (flag != kNotSent && !after_full_area(b, flag, storing_stopped)) return;
   for (;;) {
-    if (current_slot() <= 0) {
+    if (state.current.slot <= 0) {
       no_device();
       return;
     }
-    b.return_flag() = 0;
-    int flag = 0;
-    if (display_file_records()) {
-      call_display_file(kExecuteOrder);
-      flag = b.return_flag();
-      if (flag == 0) {
-        if (state.routing.record_and_send || state.routing.send_to_device) DRVDSP(kExecuteOrder);
-        return;
-      }
-    } else {
-      DRVDSP(kExecuteOrder);
-      flag = b.return_flag();
-      if (flag == 0) return;
-    }
-    PictureState& picture = picture_state();
-    // A full area once storing has been stopped means the driver does not follow: a driver error.
-    if (flag != 1 || picture.storage_kind == 0 || storing_stopped) {
-      ERRREP(kDriverError, flag);
-      return;
-    }
-    int supplied = 0;
-    BUFDSP(6, supplied);
-    if (supplied == 0) continue;
-    if (picture.reported != 1) ERRREP(kEndOfMedium, int{picture.open_picture});
-    b.status = 0;
-    b.word(1) = 0;
-    b.word(2) = 2;
-    b.word(3) = 0;
-    CTLOUT(kControlValue[2], kStoreBeginLetter);
-    picture.reported = 1;
-    storing_stopped = true;
+    flag = send_once(b);
+    if (flag == 0 || !after_full_area(b, flag, storing_stopped)) return;
   }
+}
+
+}  // namespace
+
+void ORDOUT() {
+  if (state.current.slot > 0 && !display_file_records()) [[likely]] {
+    DriverBlock& b = state.block;
+    b.return_flag() = 0;
+    DRVDSP(kExecuteOrder);
+    if (b.return_flag() != 0) order_out_again(b.return_flag());
+    return;
+  }
+  order_out_again(kNotSent);
 }
 
 void ORDCSV(int order_class, int subtype, int value) {
@@ -191,7 +228,7 @@ void ORDCV(int order_class, int value) {
 void ORDPAR(int order_class, int subtype, const std::int32_t* parameters, int n) {
   DriverBlock& b = state.block;
   n = std::clamp(n, 0, kMostParameters);
-  std::copy_n(parameters, n, &b.parameter(1));
+  if (parameters != &b.parameter(1)) std::copy_n(parameters, n, &b.parameter(1));
   b.order_word() = order_csv(order_class, subtype, order_class == kPointOrder ? 0 : n);
   b.order_length() = n + 1;
   ORDOUT();
@@ -200,13 +237,17 @@ void ORDPAR(int order_class, int subtype, const std::int32_t* parameters, int n)
 void ORDPAR(int order_class, int subtype, std::span<const float> parameters) {
   DriverBlock& b = state.block;
   const int n = std::min(static_cast<int>(parameters.size()), kMostParameters);
-  for (int k = 1; k <= n; ++k) b.parameter(k) = word_of(parameters[static_cast<std::size_t>(k - 1)]);
-  ORDPAR(order_class, subtype, &b.parameter(1), n);
+  // The reals go in bit for bit.
+  std::int32_t* to = &b.parameter(1);
+  for (int k = 0; k < n; ++k) to[k] = word_of(parameters[static_cast<std::size_t>(k)]);
+  b.order_word() = order_csv(order_class, subtype, order_class == kPointOrder ? 0 : n);
+  b.order_length() = n + 1;
+  ORDOUT();
 }
 
 void CTLOUT(int value, int letter) {
   state.block.control = control_word(value, letter);
-  if (current_slot() <= 0) {
+  if (state.current.slot <= 0) {
     no_device();
     return;
   }
@@ -223,12 +264,12 @@ void INQDRV(int code, int& result) {
     result = -2;
     return;
   }
-  const int saved = current_device_type();
-  set_current_device_type(type);
+  const int saved = state.current.type;
+  state.current.type = type;
   state.block.order_length() = 1;
   state.block.order_word() = 0;
   DRVDSP(kExecuteOrder);
-  set_current_device_type(saved);
+  state.current.type = saved;
   result = state.block.order_word() != 0 ? -1 : 1;
 }
 
@@ -265,10 +306,31 @@ void set_display_file(DriverEntry entry) {
 }
 
 void start_dispatch() {
+  state.current = CurrentDevice{};
   state.codes[0] = kDeviceTypeCount;
   for (int t = 1; t <= kDeviceTypeCount; ++t)
     state.codes[static_cast<std::size_t>(t)] = kDeviceTypes[static_cast<std::size_t>(t - 1)].code;
   state.routing = OutputRouting{};
+}
+
+int current_device_type() {
+  return state.current.type;
+}
+
+void set_current_device_type(int type) {
+  state.current.type = type;
+}
+
+int current_slot() {
+  return state.current.slot;
+}
+
+void set_current_slot(int slot) {
+  state.current.slot = slot;
+}
+
+int current_device_code() {
+  return state.current.code;
 }
 
 void reset_dispatch() {

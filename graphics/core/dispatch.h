@@ -50,6 +50,17 @@ struct DeviceType {
 // The number of device types.
 inline constexpr int kDeviceTypeCount = 62;
 
+// The current device: its slot (1-4; 0 none; -1 none and already reported), its device type (0 none)
+// and its device code (-1 none). The device routines set it; the dispatcher switches on its type.
+struct CurrentDevice {
+  int slot = 0;
+  int type = 0;
+  int code = -1;
+};
+
+// The current device.
+CurrentDevice& current_device();
+
 // The device-type table: device type n (from 1) at position n - 1.
 inline constexpr std::array<DeviceType, kDeviceTypeCount> kDeviceTypes = {{
     {0, "DVBUFF"}, {1, ""},       {2, "SNAP"},   {3, "META"},   {4, "DV7475"}, {5, "HP20"},   {6, "DVWPRN"},

@@ -33,9 +33,10 @@
 //
 // Order word: bits 0-3 the order class. Classes with a subtype (2, 4, 5, 7, 8,
 // 11, 12) carry it in bits 4-7 and their value from bit 8 on (value * 256 +
-// subtype * 16 + class); the others carry their value from bit 4 on (value * 16
-// + class). Values are read with an arithmetic shift, so a negative value
-// survives. The order length counts the order word and its parameters.
+// subtype * 16 + class), read with an arithmetic shift so that a negative
+// value survives; the others carry their value, never negative, in bits 4-31
+// (value * 16 + class). The order length counts the order word and its
+// parameters.
 //
 // Control word: value * 256 + letter. A driver takes the letter from the low
 // six bits (+ 64 gives '@' to 'J') and may ignore the value, which is the
@@ -188,13 +189,14 @@ constexpr bool order_has_subtype(int order_class) {
   }
 }
 
-// value * 256 + subtype * 16 + class.
+// value * 256 + subtype * 16 + class, in 32 bits.
 constexpr std::int32_t order_csv(int order_class, int subtype, int value) {
-  return static_cast<std::int32_t>(value * 256 + subtype * 16 + order_class);
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(value) * 256u +
+                                   static_cast<std::uint32_t>(subtype * 16 + order_class));
 }
-// value * 16 + class.
+// value * 16 + class, in 32 bits: a picture identifier of up to 28 bits fills bits 4-31.
 constexpr std::int32_t order_cv(int order_class, int value) {
-  return static_cast<std::int32_t>(value * 16 + order_class);
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(value) * 16u + static_cast<std::uint32_t>(order_class));
 }
 // Bits 0-3.
 constexpr int order_class_of(std::int32_t word) {
@@ -208,9 +210,9 @@ constexpr int order_subtype_of(std::int32_t word) {
 constexpr int order_value_of(std::int32_t word) {
   return word >> 8;
 }
-// The value of a class without a subtype: the word shifted right by 4.
+// The value of a class without a subtype: bits 4-31, a picture identifier or a name (never negative).
 constexpr int order_cv_value_of(std::int32_t word) {
-  return word >> 4;
+  return static_cast<int>(static_cast<std::uint32_t>(word) >> 4);
 }
 
 // ---- Control requests ----
@@ -233,7 +235,7 @@ inline constexpr std::array<int, 11> kControlValue = {16, 4, 6, 1, 4, 1, 5, 0, 5
 
 // value * 256 + letter.
 constexpr std::int32_t control_word(int value, int letter) {
-  return static_cast<std::int32_t>(value * 256 + letter);
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(value) * 256u + static_cast<std::uint32_t>(letter));
 }
 // The letter of a control word: its low six bits + 64.
 constexpr int control_letter_of(std::int32_t word) {

@@ -32,6 +32,10 @@ constexpr int kBadTransfer = 194;
 struct DynamicMemory {
   std::map<std::int64_t, std::vector<std::int32_t>> blocks;
   std::int64_t top = kFirstAddress;
+  // The block found last: its address, its words and their count (0: none).
+  std::int64_t last_start = 0;
+  std::int32_t* last_words = nullptr;
+  std::int64_t last_count = 0;
 };
 
 // The arena's record.
@@ -62,6 +66,9 @@ std::int64_t free_address(std::int64_t words) {
 // The block holding count words from address, word-aligned within it; nullptr when there is none.
 std::int32_t* block_words(std::int64_t address, std::int64_t count) {
   DynamicMemory& m = arena();
+  const std::int64_t in_last = address - m.last_start;
+  if (m.last_words != nullptr && in_last >= 0 && in_last % 4 == 0 && in_last / 4 + count <= m.last_count)
+    return m.last_words + in_last / 4;
   auto it = m.blocks.upper_bound(address);
   if (it == m.blocks.begin()) return nullptr;
   --it;
@@ -69,6 +76,9 @@ std::int32_t* block_words(std::int64_t address, std::int64_t count) {
   if (offset % 4 != 0) return nullptr;
   const std::int64_t first = offset / 4;
   if (first + count > static_cast<std::int64_t>(it->second.size())) return nullptr;
+  m.last_start = it->first;
+  m.last_words = it->second.data();
+  m.last_count = static_cast<std::int64_t>(it->second.size());
   return it->second.data() + first;
 }
 
@@ -106,7 +116,9 @@ void DynAlloc(int bytes, std::int32_t& address) {
 }
 
 void DynFree(std::int32_t address) {
-  arena().blocks.erase(address);
+  DynamicMemory& m = arena();
+  if (address == m.last_start) m.last_words = nullptr;
+  m.blocks.erase(address);
 }
 
 bool CopyDynWords(std::int32_t base, int index, std::int32_t* words, int count, int direction) {

@@ -59,7 +59,8 @@ void reset_points() {
 // Stores words from..count of an order; false, with return flag 1 and the order pending, when the
 // area is full before its end.
 bool store_words(const std::int32_t* words, int count, int from) {
-  for (int k = from; k <= count; ++k) {
+  int k = from;
+  while (k <= count) {
     if (buffer.position >= buffer.limit || buffer.staged == kStagingWords) {
       buffer.pending = k;
       flush_staging();
@@ -68,8 +69,13 @@ bool store_words(const std::int32_t* words, int count, int from) {
         return false;
       }
     }
-    buffer.staging[static_cast<std::size_t>(buffer.staged++)] = words[k - 1];
-    ++buffer.position;
+    // As many words as both the staging and the area take.
+    const int room = std::min(kStagingWords - buffer.staged, buffer.limit - buffer.position);
+    const int n = std::min(room, count - k + 1);
+    std::memcpy(buffer.staging.data() + buffer.staged, words + (k - 1), static_cast<std::size_t>(n) * 4);
+    buffer.staged += n;
+    buffer.position += n;
+    k += n;
   }
   buffer.pending = 0;
   return true;
@@ -305,11 +311,44 @@ std::int32_t command_record_mark() {
   return mark;
 }
 
+namespace {
+
+// The common order: a point compacted into room that the staging and the area have; false for any
+// other order, which takes the general way.
+inline bool store_point_at_once(DriverBlock& b) {
+  const std::int32_t word = b.order_word();
+  if (buffer.mode == 0 || buffer.pending != 0 || order_class_of(word) != kPointOrder || word >= 256 ||
+      word < 0 || b.order_length() < 4)
+    return false;
+  if (buffer.staged + 4 > kStagingWords || buffer.position + 4 > buffer.limit) return false;
+  std::int32_t* out = buffer.staging.data() + buffer.staged;
+  std::int32_t head = word;
+  int count = 1;
+  for (int axis = 0; axis < 3; ++axis) {
+    const std::int32_t coordinate = b.parameter(axis + 1);
+    const float value = real_of(coordinate);
+    float& last = buffer.last[static_cast<std::size_t>(axis)];
+    if (value == last) {
+      head += 256 << axis;
+    } else {
+      out[count++] = coordinate;
+      last = value;
+    }
+  }
+  out[0] = head;
+  buffer.staged += count;
+  buffer.position += count;
+  return true;
+}
+
+}  // namespace
+
 void DVBUFF(int& request) {
-  if (request == kExecuteOrder)
-    buffer_order();
-  else if (request == kControlRequest)
+  if (request == kExecuteOrder) {
+    if (!store_point_at_once(driver_block())) buffer_order();
+  } else if (request == kControlRequest) {
     buffer_control();
+  }
 }
 
 void DVCMDF(int& request) {
