@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "assembly/mainprog.h"
+#include "graphics/core/devices.h"
+#include "graphics/core/dispatch.h"
+#include "graphics/core/drvsupport.h"
 #include "modeldb/harpen.h"
 #include "picture/picture.h"
 #include "shell/textwin.h"
@@ -43,8 +46,17 @@ bool is_overflow(int message) {
   return message == 23 || message == 91 || message == 92 || message == 93 || message == 96;
 }
 
-// Ends the program after a graphics error: the Error box, the emergency save, the walkback, status 1.
+// Errors that go on at severity 2 instead of stopping: a device that NITDEV cannot open (message 013;
+// a bad file name is asked again) and a full segment buffer (message 001; storing of the picture ends).
+bool goes_on(const GraphicsCallState& state) {
+  using namespace callstate;
+  return state[kMessage] == 1 || (state[kMessage] == 13 && state[kRoutine] == kNitdevRoutine);
+}
+
+// Ends the program after a graphics error: the library shut down, the Error box, the emergency save,
+// the walkback, status 1.
 [[noreturn]] void graphics_stop() {
+  CLSLIB();
   ShowMessageBox(102, kGraphicsStopText);
   WINDUP();
   WALK();
@@ -126,7 +138,29 @@ void GRFERR(GraphicsCallState& state) {
   if (message >= 1 && message <= kCountedMessages)
     first = ++h.counts[static_cast<std::size_t>(message - 1)] == 1;
   if (first) ERRPRT(state);
+  if (state[kSeverity] == 3 && goes_on(state)) state[kSeverity] = 2;
   if (state[kSeverity] >= 3) graphics_stop();
+}
+
+void graphics_test_fault(std::string_view what) {
+  const bool whole = what == "graphics-command-file";
+  const bool fatal = what == "graphics-fatal";
+  if (what == "graphics-stub-device") NITDEV(2);
+  if (!whole && !fatal) return;
+  constexpr std::string_view kName = "KOLP.CMD";
+  OPNFIL(8, kName, static_cast<int>(kName.size()));
+  NITDEV(8);
+  ORDCV(kPictureBoundary, 1);
+  ORDPAR(kPointOrder, kMovePoint, std::array<float, 3>{0.25F, 0.25F, 0.0F});
+  if (fatal) {
+    std::int32_t block = 0;
+    DynAlloc(40, block);
+    std::int32_t word = 0;
+    CopyDynWords(block, 11, &word, 1, 1);
+  }
+  ORDPAR(kPointOrder, kDrawPoint, std::array<float, 3>{0.75F, 0.75F, 0.0F});
+  ORDCV(kPictureBoundary, 0);
+  RLSDEV(8);
 }
 
 int graphics_error_count(int message) {

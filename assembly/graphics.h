@@ -13,12 +13,17 @@
 // the graphics error note for the drawing; of severity 3 or less they are
 // lowered to severity 1 so that the library goes on. Every other message is
 // printed with ERRPRT the first time its number (1-200) occurs, and every
-// time for numbers outside 1-200, which have no counter. Any error that is
-// still of severity 3 or more shows the Error box "KOLP error, see .MSG file",
-// runs the emergency save and the walkback, and ends the program with status
-// 1; an overflow of severity 4 is printed first, so that the log holds what
-// the box points to.
+// time for numbers outside 1-200, which have no counter. Two of them go on at
+// severity 2 when they came at 3: message 013 from NITDEV (a device that
+// cannot be opened, so that a bad file name is asked again) and message 001
+// (a full segment buffer ends the storing of the picture, not the run). Any
+// error that is still of severity 3 or more shuts the graphics library down,
+// shows the Error box "KOLP error, see .MSG file", runs the emergency save and
+// the walkback, and ends the program with status 1; an overflow of severity 4
+// is printed first, so that the log holds what the box points to.
 #pragma once
+
+#include <string_view>
 
 #include "graphics/core/kolp.h"
 
@@ -43,6 +48,13 @@ int graphics_error_count(int message);
 
 // The last message number GRFERR saw other than the overflow messages; 0 before any.
 int last_graphics_message();
+
+// The graphics faults of the test-only fault hook (tests/e2e/README.md), by its value: "graphics-
+// command-file" writes a picture of two points to the graphics command file "KOLP.CMD",
+// "graphics-stub-device" opens device 2, whose driver is not loaded, and "graphics-fatal" writes
+// the start of such a picture and then copies a word past the end of a block of dynamic memory
+// (fatal error 194). Any other value does nothing.
+void graphics_test_fault(std::string_view what);
 
 // Returns the counters, the last message number and the redraw text position to their load state;
 // for tests.

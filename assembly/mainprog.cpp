@@ -17,6 +17,7 @@
 #include "assembly/startup.h"
 #include "cmdinput/cmdinput.h"
 #include "graphics/core/kolp.h"
+#include "graphics/drivers/drivers.h"
 #include "interface/listings.h"
 #include "modeldb/harpen.h"
 #include "modeldb/togrim.h"
@@ -397,6 +398,7 @@ void test_fault_after_open() {
   std::string_view what = fault;
   if (what == "syserr-after-open") forced_system_error();
   if (what == "syserr-in-save") state.fault = TestFault::SyserrInSave;
+  graphics_test_fault(what);
   if (what == "dbcheck-after-open") {
     // An unsaved change, then a read past the administration record's values, which the model
     // database refuses with a system error of its own.
@@ -631,6 +633,7 @@ void KRVINI() {
 
   start_model_database();
 
+  put_drivers_in_place();
   set_graphics_error_exit(GRFERR);
   KOLP();
 

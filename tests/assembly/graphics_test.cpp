@@ -281,6 +281,29 @@ TEST_F(ErrorExit, OtherMessagesArePrintedTheFirstTimeTheirNumberOccurs) {
   EXPECT_EQ(graphics_error_note(), GraphicsErrorNote{});
 }
 
+// A device that NITDEV cannot open and a full segment buffer go on as errors of severity 2, printed
+// the first time; message 013 from any other routine still stops.
+TEST_F(ErrorExit, DeviceRefusalsAndFullBuffersGoOn) {
+  struct Case {
+    int message;
+    int routine;
+    int severity;
+    int left;
+  };
+  const Case cases[] = {{13, 1, 3, 2}, {13, 1, 3, 2}, {1, 60, 3, 2}, {13, 1, 1, 1}};
+  for (const Case& c : cases) {
+    GraphicsCallState state = {c.message, c.routine, 1, c.severity, 2, 8, kKolpVersion};
+    GRFERR(state);
+    EXPECT_EQ(state[callstate::kSeverity], c.left);
+  }
+  EXPECT_EQ(reports(output()), 2);
+  for (const GraphicsCallState& stops : {GraphicsCallState{13, 2, 1, 3, 2, 8, kKolpVersion},
+                                         GraphicsCallState{1, 60, 1, 4, 2, 8, kKolpVersion}}) {
+    GraphicsCallState state = stops;
+    EXPECT_EXIT(GRFERR(state), ::testing::ExitedWithCode(1), "");
+  }
+}
+
 // A stop shows the Error box, runs the emergency save and the walkback and ends with status 1.
 TEST_F(ErrorExit, SevereErrorsStopTheProgram) {
   struct Case {

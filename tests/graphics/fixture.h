@@ -1,0 +1,67 @@
+// The fixture of the graphics core's tests: every module at its load state,
+// the recording exit in place (it lowers every error to severity 1 unless a
+// test says otherwise, so that the library goes on and the test sees what was
+// reported), the output unit on a file whose lines output() returns, and the
+// library started with KOLP.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "graphics/core/kolp.h"
+#include "support/files.h"
+#include "support/units.h"
+#include "tests/graphics/recdrv.h"
+#include "tests/testkit/reset.h"
+#include "tests/testkit/testkit.h"
+
+namespace korval::testkit {
+
+class GraphicsCore : public ::testing::Test {
+ protected:
+  static constexpr int kOutputUnit = 43;
+  // A device type and code for the recording driver (the type of the HPGL plotter of code 83).
+  static constexpr int kRecType = 47;
+  static constexpr int kRecCode = 83;
+  // A second one (the type of the plotter of code 80).
+  static constexpr int kRecType2 = 44;
+  static constexpr int kRecCode2 = 80;
+
+  void SetUp() override {
+    reset_base();
+    reset_kolp();
+    reset_recording();
+    recording_exit() = RecordingExit{};
+    recording_exit().severity = 1;
+    ASSERT_EQ(unit_open(kOutputUnit, dir_.file("out.txt"), UnitOpen{}), 0);
+    int input = 5, output = kOutputUnit;
+    IOUNIT(1, input, output);
+    set_graphics_error_exit(record_exit);
+    KOLP();
+  }
+  void TearDown() override {
+    unit_close(kOutputUnit);
+    reset_kolp();
+    reset_recording();
+    reset_base();
+  }
+
+  // The lines written to the output unit so far.
+  std::vector<std::string> output() {
+    unit_flush(kOutputUnit);
+    return lines_of(dir_.file("out.txt"));
+  }
+
+  // Puts the recording driver at type and opens device number, forgetting the open's requests.
+  void open_recorder(int type, int number) {
+    set_driver(type, record_driver);
+    NITDEV(number);
+    recording().requests.clear();
+  }
+
+  TempDir dir_{"graphics"};
+};
+
+}  // namespace korval::testkit
