@@ -55,7 +55,7 @@ void BM_SequentialLines(benchmark::State& state) {
     unit_open(41, path, how);
     for (long long i = 0; i < n; ++i) unit_write_line(41, line);
     unit_rewind(41);
-    while (unit_read_line(41, in) == kIoOk) benchmark::DoNotOptimize(in.data());
+    while (unit_read_line(41, in, 4096) == kIoOk) benchmark::DoNotOptimize(in.data());
     unit_close(41, true);
   }
   state.SetItemsProcessed(state.iterations() * n);
