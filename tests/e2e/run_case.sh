@@ -35,19 +35,10 @@ case_dir=$(readlink -f "$2")
 
 run=$(mktemp -d "${TMPDIR:-/tmp}/korval-e2e.XXXXXX")
 trap 'rm -rf "$run"' EXIT
-mkdir -p "$run/work" "$run/home" "$run/ini"
+source "$(dirname "$(readlink -f "$0")")/environment.sh"
+e2e_environment "$run"
 [ -d "$case_dir/files" ] && cp -R "$case_dir/files/." "$run/work/"
 
-environment=(
-  "PATH=/usr/bin:/bin"
-  "HOME=$run/home"
-  "KORVAL_INIDIR=$run/ini"
-  "KORVAL_WINDOW_LOG=$run/work/windows.log"
-  "KORVAL_TEST_FACTS=clock=2014-12-13 10:20:30;computer=PC17;user=TESTER;processor=586;os=Linux 6.1.0;adapter=00:11:22:33:44:55"
-  "LC_ALL=C"
-)
-[ -n "${ASAN_OPTIONS:-}" ] && environment+=("ASAN_OPTIONS=$ASAN_OPTIONS")
-[ -n "${UBSAN_OPTIONS:-}" ] && environment+=("UBSAN_OPTIONS=$UBSAN_OPTIONS")
 if [ -f "$case_dir/env" ]; then
   while IFS= read -r line || [ -n "$line" ]; do
     [ -z "$line" ] && continue
