@@ -327,6 +327,21 @@ int read_old_model_state(std::int32_t& open, std::int32_t& windup) {
   return 0;
 }
 
+// The line that says why a file whose first save never completed is refused.
+constexpr std::string_view kNeverSaved = "MODEL FILE NEVER SAVED: IT HOLDS NO MODEL";
+constexpr int kNeverSavedStatus = -2001;  // the open's status for it
+
+// The warning that a model file never saved was made anew, its old file kept as the backup.
+void report_made_anew(std::string_view prefix, std::string_view name, std::string_view extension) {
+  std::string full(kNameWidth * 2 + 10, ' ');
+  FILNAM(prefix, name, extension, full);
+  const std::string file(fixtext::trim(full));
+  MSGPUT(kNeverSaved);
+  MSGPUT(file);
+  MSGPUT("MADE ANEW, THE OLD FILE KEPT AS " + file + ".bak");
+  MSGUSE(2);
+}
+
 // Closes the model file: the pool's buffers of it written back (CLSFIL), the unit closed (CLSOPT)
 // and stored back in its parameter.
 void close_model_file() {
@@ -487,6 +502,27 @@ Opened open_named_model(std::string_view prefix, std::string_view name, std::str
     return refused(iostat);
   }
   state.model_unit_open = true;
+  if (effective == "OLD") {
+    // A file whose first save never completed holds no model: refused as old; UNKNOWN makes the
+    // model anew, the file kept as its backup.
+    int look = 0;
+    if (never_saved(unit, look)) {
+      if (model_status != "UNKNOWN") {
+        report_open_failure("MODEL", prefix, name, extension, kNeverSaved);
+        close_model_file();
+        return refused(kNeverSavedStatus);
+      }
+      close_model_file();
+      OPNDAF(unit, prefix, name, extension, "NEW", record_words, iostat);
+      if (iostat != kIoOk) {
+        report_open_failure("MODEL", prefix, name, extension, iostat);
+        return refused(iostat);
+      }
+      state.model_unit_open = true;
+      effective = "NEW";
+      report_made_anew(prefix, name, extension);
+    }
+  }
   PUTI(kModelUnit, unit);
   const int backup = integer_parameter(kBackupUnit);
   const int log_unit = integer_parameter(kLogUnit);

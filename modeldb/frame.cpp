@@ -16,6 +16,7 @@
 #include <cstring>
 #include <functional>
 #include <initializer_list>
+#include <iterator>
 #include <new>
 #include <queue>
 #include <string>
@@ -45,6 +46,8 @@ constexpr int kMaxFixes = 30000;
 constexpr int kSeedModulus = 67099547;
 constexpr int kMaxTypes = (kWords - 12) / 9;
 constexpr int kMaxAttribute = 15 + 16 * 63;
+// Words 1-11 of record 1 of a new file: an empty main directory, not yet created.
+constexpr std::int32_t kNewFileHeader[11] = {-1, 12, 12, 11, 1, 1, kMainDirectoryId, -1, 1, -1, 12};
 
 // The hash key of a record of a unit.
 std::uint64_t key_of(int unit, int record) {
@@ -603,8 +606,7 @@ void NITFIL(int unit, int backup, int& status) {
   FREBUF(0, b, base, copy);
   std::int32_t* w = buffer_words(b);
   std::fill(w + 1, w + kWords + 1, 0);
-  const std::int32_t header[11] = {-1, 12, 12, 11, 1, 1, kMainDirectoryId, -1, 1, -1, 12};
-  std::copy(header, header + 11, w + 1);
+  std::copy(std::begin(kNewFileHeader), std::end(kNewFileHeader), w + 1);
   WRIFIL(unit, 1, w + 1, kWords, st);
   if (st != 0) return failed(st);
   for (int k = 1; k <= state.nbuf; ++k)
@@ -614,6 +616,20 @@ void NITFIL(int unit, int backup, int& status) {
   st = journal_save_point(unit);
   if (st != 0) return failed(st);
   status = 0;
+}
+
+// Whether the file on unit holds nothing saved: empty, or NITFIL's record 1 alone.
+bool never_saved(int unit, int& status) {
+  status = journal_open(unit);
+  long long bytes = 0;
+  if (status == 0) status = unit_file_bytes(unit, bytes);
+  if (status != 0 || bytes == 0) return status == 0;
+  if (bytes != kRecordBytes) return false;
+  std::vector<std::int32_t> words(ix(kWords));
+  REAFIL(unit, 1, words.data(), kWords, status);
+  if (status != 0) return false;
+  return std::equal(std::begin(kNewFileHeader), std::end(kNewFileHeader), words.begin()) &&
+         std::all_of(words.begin() + 11, words.end(), [](std::int32_t w) { return w == 0; });
 }
 
 // Writes every modified buffer back and makes a save point of every file written.

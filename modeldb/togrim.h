@@ -74,6 +74,10 @@ void REAFIL(int unit, int record, std::int32_t* area, int length, int& status);
 void WRIFIL(int unit, int record, const std::int32_t* area, int length, int& status);
 // Initialises a new model file on an open unit; a failure issues message -2, returns the I/O status.
 void NITFIL(int unit, int backup, int& status);
+// Whether the model file on unit holds nothing saved: it is empty, or holds only the record 1 that
+// NITFIL writes, as a file whose first save never completed does once its journal is applied (which
+// this does first). A failed look gives false with its I/O status.
+bool never_saved(int unit, int& status);
 // Writes every modified buffer back: a save point.
 void SAVFIL();
 // Writes one directory back, with the record numbers of its resident records.
