@@ -658,7 +658,7 @@ void KRVINI() {
   GETC(kGeneralPrefix, prefix, 2);
   int iostat = 0;
   OPNLOG(unit, prefix, text_parameter(kStartupFileName, kNameWidth), text_parameter(kStartupExtension, 10),
-         "OLD", iostat);
+         "READ", iostat);
   if (iostat == kIoOk) CIFSET(unit, kStartupCommands);
 
   std::array<int, 6> sizes{};
