@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -109,6 +110,7 @@ struct MainState {
   bool opened_before = false;     // a model was opened earlier in the run
   bool command_file_opened = false;
   bool counter_lowered = false;   // the running save has lowered the open counter
+  bool out_of_memory = false;     // memory ran out in the open or a command
   TestFault fault = TestFault::None;
 };
 
@@ -650,6 +652,7 @@ void KRVINI() {
   INIPRT();
   TRMINI(integer_parameter(kRetryLimit), integer_parameter(kLargestInteger), integer_parameter(kTerminalInput),
          integer_parameter(kTerminalOutput));
+  set_command_end_test(model_file_failed);
 
   // The start-up command file: program name + ".INI", read before the terminal. It reads on a unit
   // of its own, so that the command-input unit stays free for the command-line file and "#".
@@ -749,6 +752,10 @@ bool model_is_open() {
   return state.database_open;
 }
 
+bool model_file_failed() {
+  return state.model_unit_open && transfer_failure(integer_parameter(kModelUnit)) != 0;
+}
+
 // The main program: the rest of the start-up, the model, the command loop, the save.
 void KRVMAI() {
   std::string program(10, ' '), description(100, ' '), version(10, ' '), field4(10, ' '), field5(100, ' '),
@@ -782,16 +789,31 @@ void KRVMAI() {
          text_parameter(kProgramName, 6), text_parameter(kNoticeExtension, 10));
 
   int unused1 = 0, unused2 = 0, opened = 0;
-  open_model(unused1, unused2, opened);
-  if (opened == 0) {
-    test_fault_after_open();
-    if (!TRMNAT()) {
-      MS5820(true);
-      save_model();
-      ENDDEV(0);
-    } else {
-      save_model();
+  bool loop_ran = false;
+  try {
+    open_model(unused1, unused2, opened);
+    if (opened == 0) {
+      test_fault_after_open();
+      loop_ran = !TRMNAT();
+      if (loop_ran) MS5820(true);
     }
+  } catch (const std::bad_alloc&) {
+    // What the command had done when memory ran out is not known to be whole.
+    MSGOPR(kIoNoMemory);
+    MSGUSE(4);
+    state.out_of_memory = true;
+  }
+  if (state.out_of_memory || model_file_failed()) {
+    // The pool cannot be saved as a model: the emergency path rolls the model file back to its
+    // last save point, and the run has failed.
+    WINDUP();
+    if (loop_ran) ENDDEV(0);
+    close_message_log();
+    PGSTOP(1);
+  }
+  if (opened == 0) {
+    save_model();
+    if (loop_ran) ENDDEV(0);
   }
   close_message_log();
   // A model that could not be opened is a failed run.
@@ -816,7 +838,7 @@ void WINDUP() {
     close_command_log(true);
     return;
   }
-  if (stop_came_from_model_database() || !state.database_open) {
+  if (stop_came_from_model_database() || !state.database_open || state.out_of_memory || model_file_failed()) {
     int unit = integer_parameter(kModelUnit);
     int rolled = 0, iostat = 0;
     ROLFIL(unit, rolled);

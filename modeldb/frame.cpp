@@ -344,6 +344,8 @@ void TOGRIM(int bytes_integer, int bytes_short, int bytes_integer4, int bytes_re
     fs_stop("TOGRIM", -1);
   // The pool's changes are gone: a file touched again rolls back to its last save point.
   journal_reset();
+  state.failed_unit = -1;
+  state.failed_status = 0;
   if (state.pool.empty())
     allocate_pool();
   else
@@ -544,27 +546,56 @@ std::size_t bytes_of(int length) {
   return length > 0 ? ix(length) * 4 : 0;
 }
 
+// Reads one record into area, little-endian words to the host's; the transfer's I/O status.
+int read_words(int unit, int record, std::int32_t* area, int length) {
+  std::size_t bytes = bytes_of(length);
+  if constexpr (std::endian::native == std::endian::little) return unit_read_record(unit, record, area, bytes);
+  std::vector<unsigned char> raw(bytes);
+  int status = unit_read_record(unit, record, raw.data(), bytes);
+  if (status == 0)
+    for (std::size_t i = 0; i < bytes / 4; ++i) {
+      const unsigned char* p = raw.data() + 4 * i;
+      area[i] = static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+                                          static_cast<std::uint32_t>(p[2]) << 16 |
+                                          static_cast<std::uint32_t>(p[3]) << 24);
+    }
+  return status;
+}
+
+// Writes one record from area as little-endian words; the transfer's I/O status.
+int write_words(int unit, int record, const std::int32_t* area, int length) {
+  std::size_t bytes = bytes_of(length);
+  if constexpr (std::endian::native == std::endian::little) return unit_write_record(unit, record, area, bytes);
+  std::vector<unsigned char> raw(bytes);
+  for (std::size_t i = 0; i < bytes / 4; ++i) {
+    auto v = static_cast<std::uint32_t>(area[i]);
+    for (int k = 0; k < 4; ++k) raw[4 * i + ix(k)] = static_cast<unsigned char>(v >> (8 * k));
+  }
+  return unit_write_record(unit, record, raw.data(), bytes);
+}
+
+// Keeps the first failed transfer: from then on the unit's file may lack what the pool holds.
+void note_transfer(int unit, int status) {
+  if (status == 0 || state.failed_status != 0) return;
+  state.failed_unit = unit;
+  state.failed_status = status;
+}
+
+// Forgets the failed transfer of a unit that is done with.
+void forget_failure(int unit) {
+  if (state.failed_unit != unit) return;
+  state.failed_unit = -1;
+  state.failed_status = 0;
+}
+
 }  // namespace
 
 // Reads one record into area (little-endian words).
 void REAFIL(int unit, int record, std::int32_t* area, int length, int& status) {
   if (unit < 0) negative_unit("REAFIL");
   status = journal_open(unit);
-  if (status != 0) return;
-  std::size_t bytes = bytes_of(length);
-  if constexpr (std::endian::native == std::endian::little) {
-    status = unit_read_record(unit, record, area, bytes);
-  } else {
-    std::vector<unsigned char> raw(bytes);
-    status = unit_read_record(unit, record, raw.data(), bytes);
-    if (status == 0)
-      for (std::size_t i = 0; i < bytes / 4; ++i) {
-        const unsigned char* p = raw.data() + 4 * i;
-        area[i] = static_cast<std::int32_t>(
-            static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-            static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24);
-      }
-  }
+  if (status == 0) status = read_words(unit, record, area, length);
+  note_transfer(unit, status);
 }
 
 // Writes one record from area (little-endian words), its old image journaled first.
@@ -572,19 +603,16 @@ void WRIFIL(int unit, int record, const std::int32_t* area, int length, int& sta
   if (unit < 0) negative_unit("WRIFIL");
   status = journal_open(unit);
   if (status == 0) status = journal_before_write(unit, record);
-  if (status != 0) return;
-  std::size_t bytes = bytes_of(length);
-  journal_step(kStepModelWrite);
-  if constexpr (std::endian::native == std::endian::little) {
-    status = unit_write_record(unit, record, area, bytes);
-  } else {
-    std::vector<unsigned char> raw(bytes);
-    for (std::size_t i = 0; i < bytes / 4; ++i) {
-      auto v = static_cast<std::uint32_t>(area[i]);
-      for (int k = 0; k < 4; ++k) raw[4 * i + ix(k)] = static_cast<unsigned char>(v >> (8 * k));
-    }
-    status = unit_write_record(unit, record, raw.data(), bytes);
+  if (status == 0) {
+    journal_step(kStepModelWrite);
+    status = write_words(unit, record, area, length);
   }
+  note_transfer(unit, status);
+}
+
+// The I/O status of the first failed record transfer of unit (0 none).
+int transfer_failure(int unit) {
+  return state.failed_unit == unit ? state.failed_status : 0;
 }
 
 // ---- New file, write-back, close ----
@@ -660,6 +688,7 @@ void CLSFIL(int unit, int backup) {
   for (int b = 1; b <= state.nbuf; ++b)
     if (state.unit[ix(b)] == unit && state.record[ix(b)] != -1) forget_buffer(b);
   journal_forget(unit);
+  forget_failure(unit);
 }
 
 // Forgets every buffer of a unit unwritten and rolls its file back to its last save point.
@@ -670,6 +699,7 @@ void ROLFIL(int unit, int& status) {
     forget_buffer(b);
   }
   status = journal_roll_back(unit);
+  forget_failure(unit);
 }
 
 // Returns the file system to its load state and frees the pool.

@@ -72,6 +72,11 @@ void CNGBUF(int address, int length);
 void REAFIL(int unit, int record, std::int32_t* area, int length, int& status);
 // Writes one whole record from area (length words); status is the transfer's I/O status.
 void WRIFIL(int unit, int record, const std::int32_t* area, int length, int& status);
+// The I/O status of the first record transfer that failed (REAFIL, WRIFIL, also inside the other
+// routines) while the file system held the unit, 0 when none: once it is set, the unit's file may
+// lack what the pool holds. It is forgotten when the unit is done with (CLSFIL, ROLFIL, TOGRIM).
+// After it, taking a new record of the unit fails at once with that status and no new message.
+int transfer_failure(int unit);
 // Initialises a new model file on an open unit; a failure issues message -2, returns the I/O status.
 void NITFIL(int unit, int backup, int& status);
 // Whether the model file on unit holds nothing saved: it is empty, or holds only the record 1 that
