@@ -9,13 +9,17 @@
 #   args           the command line, one argv word per line (may be empty)
 #   stdin          optional: standard input (else /dev/null)
 #   env            optional: NAME=VALUE lines added to (or replacing) the fixed environment
+#   setup          optional: bash lines run in the run folder just before the program, in its
+#                  shell (limits of the process such as ulimit -f, links to devices)
 #   files/         optional: input files, copied into the run folder first
 #   mask           optional: sed expressions applied to every output before comparing
-#   second/        optional: args and stdin of a second run in the same folder
+#   second/        optional: args, stdin and setup of a second run in the same folder
 #                  after the first (a model reopened, a command log appended to)
 #   expected/status  the exit status
 #   expected/stdout  standard output
 #   expected/second.status, expected/second.stdout  the same of the second run
+#   expected/absent  optional: names of files, one a line, that the runs must
+#                    not leave in their folder
 #   expected/NAME    any other file: the file NAME that the run (or the second
 #                    run) must leave in its folder (windows.log is the
 #                    window-event log, which both runs append to)
@@ -52,7 +56,10 @@ run_program() {
   local words=() line input=/dev/null
   while IFS= read -r line || [ -n "$line" ]; do words+=("$line"); done < "$1/args"
   [ -f "$1/stdin" ] && input="$1/stdin"
-  (cd "$run/work" && env -i "${environment[@]}" "$korval" "${words[@]}" < "$input" > "$run/$2stdout" 2> "$run/$2stderr")
+  local setup=/dev/null
+  [ -f "$1/setup" ] && setup="$1/setup"
+  (cd "$run/work" && source "$setup" && exec env -i "${environment[@]}" "$korval" "${words[@]}" \
+    < "$input" > "$run/$2stdout" 2> "$run/$2stderr")
   echo $? > "$run/$2status"
 }
 
@@ -71,9 +78,9 @@ mask() {
 
 for r in "${runs[@]}"; do mask "$run/${r}stdout"; done
 
-# True for the expected files of the runs' status and standard output.
+# True for the expected files of the runs' status and standard output, and the list of absent files.
 run_output() {
-  case "$1" in status|stdout|second.status|second.stdout) return 0 ;; esac
+  case "$1" in status|stdout|second.status|second.stdout|absent) return 0 ;; esac
   return 1
 }
 
@@ -114,6 +121,11 @@ for want in "$case_dir/expected"/*; do
   [ -f "$run/work/$name" ] && mask "$run/work/$name"
   compare "$name" "$want" "$run/work/$name"
 done
+if [ -f "$case_dir/expected/absent" ]; then
+  while IFS= read -r name || [ -n "$name" ]; do
+    [ -n "$name" ] && [ -e "$run/work/$name" ] && { echo "--- $name: left by the run"; failed=1; }
+  done < "$case_dir/expected/absent"
+fi
 if [ $failed -ne 0 ]; then
   for r in "${runs[@]}"; do
     [ -s "$run/${r}stderr" ] && { echo "--- standard error of the ${r:+second }run:"; cat "$run/${r}stderr"; }
