@@ -318,6 +318,30 @@ TEST_F(Control, IllegalNumberInAFileStopsTheFile) {
   EXPECT_FALSE(has_text(messages, "NUMBER 7"));
 }
 
+// A line of 1 MB in a command-input file is an error of that line: the file stops there, none of
+// the line nor what follows it is run, and input goes back to the terminal.
+TEST_F(Control, OverlongLineInAFileStopsTheFile) {
+  CommandFeed feed({"SECOND", "EXIT"});
+  open_file_unit(feed, {"FIRST", "FIRST " + std::string(std::size_t{1} << 20, 'X'), "THIRD"});
+  CIFSET(kFileUnit, 100);
+  EXPECT_EQ(run_commands({"FIRST", "SECOND", "THIRD", "EXIT"}),
+            (std::vector<std::string>{"FIRST", "SECOND", "EXIT"}));
+  EXPECT_TRUE(has_text(feed.messages(), "22:INPUT RECORD TOO LONG"));
+  EXPECT_TRUE(INPTRM());
+}
+
+// A terminal whose input never ends a line (a device of zero bytes) ends the program after the
+// retry limit of refused lines, each read ending at once.
+TEST_F(Control, EndlessTerminalLineEndsTheInput) {
+  CommandFeed feed({});
+  UnitOpen how;
+  how.status = UnitStatus::Old;
+  how.read_only = true;
+  ASSERT_EQ(unit_open(kStdInputUnit, "/dev/zero", how), kIoOk);
+  EXPECT_EQ(run_commands({"FIRST", "EXIT"}), std::vector<std::string>{});
+  EXPECT_EQ(count_holding(feed.messages(), "22:INPUT RECORD TOO LONG"), 10);
+}
+
 // "#" with 3 runs three commands from the file, then asks ">" before each further one: an empty
 // answer runs the next, "$" returns to the terminal.
 TEST_F(Control, NumberSignRunsCountedCommands) {
