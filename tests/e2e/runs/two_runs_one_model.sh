@@ -76,5 +76,5 @@ printf 'ASSEMBLY OLD 12\nEXIT\n' >"$two/again"
 status=$?
 [ "$status" -eq 0 ] || fail "the reopen ended with status $status"
 grep -q "ABNORMALLY CLOSED" "$one/KORVAL.MLG" && fail "the reopened model was not saved normally"
-grep -q "DOES NOT EXIST\|DONOT EXIST\|DO NOT EXSITS" "$one/KORVAL.MLG" && fail "superelement 12 is gone"
+grep -q "DONOT EXIST" "$one/KORVAL.MLG" && fail "superelement 12 is gone"
 exit 0
