@@ -10,7 +10,10 @@
 // Crash safety: between save points (NITFIL, SAVFIL, CLSFIL) the old image of every overwritten
 // record goes first to a rollback journal beside the file (its name + "-journal"); a file found
 // with a journal is rolled back at its first record transfer, with the message "MODEL FILE
-// RESTORED TO ITS LAST SAVE POINT." (NITFIL discards such a journal instead).
+// RESTORED TO ITS LAST SAVE POINT." (NITFIL discards such a journal instead). Only the holder of
+// the file's lock (support/units.h) does so: a file that another run holds is not touched, and
+// its transfers fail with 604. A failed transfer is kept (transfer_failure) for the program,
+// which cannot save a model whose file has failed.
 //
 // Errors: a negative file-system status (-1 to -41) with its message in the message buffer; the
 // statuses that come back are named with each routine, all others stop with a system error naming

@@ -44,6 +44,7 @@ struct Unit {
   bool cut_on_write = false;          // the next write ends the file after it
   bool in_long_line = false;          // the last read stopped inside an over-long line
   bool locked = false;                // unit_lock holds the file's lock
+  bool provisional = false;           // deleted when closed by close_all_units
   std::vector<unsigned char> padded;  // a short direct record padded to the record length
 };
 
@@ -626,9 +627,14 @@ int unit_of_file(std::string_view path) {
   return -1;
 }
 
+void unit_discard_unless_closed(int unit) {
+  Unit* u = nullptr;
+  if (find(unit, u) == kIoOk && !u->standard) u->provisional = true;
+}
+
 void close_all_units() {
   start();
-  for (auto& [number, u] : table.units) close_connection(u, false);
+  for (auto& [number, u] : table.units) close_connection(u, u.provisional);
   table.units.clear();
   table.started = false;
   start();

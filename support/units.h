@@ -205,8 +205,12 @@ bool unit_inquire(int unit, UnitInfo& info);
 // The lowest unit open on the file that path names (canonical paths compared); -1 when none.
 int unit_of_file(std::string_view path);
 
+// Marks the file of an open unit as provisional: when close_all_units closes the unit (the program
+// ends without closing it, as a stop does), the file is deleted instead of being left half written.
+void unit_discard_unless_closed(int unit);
+
 // Flushes and closes every unit, which returns the table to its start state: no
-// unit open but 5 and 6, on their standard streams.
+// unit open but 5 and 6, on their standard streams; provisional files are deleted.
 void close_all_units();
 
 }  // namespace korval

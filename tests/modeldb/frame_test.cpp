@@ -507,6 +507,43 @@ TEST_F(FrameDeath, BackupAndWriteFailuresStop) {
   EXPECT_TRUE(was_issued("FAILURE TO CREATE FILE-RECORD."));
 }
 
+// The first failed transfer of a unit is kept until the unit is done with. A file that could not
+// grow (a read-only open stands in for a full disk) is not asked to grow again: later record takes
+// and the data instances that need them fail at once, without a message each.
+TEST_F(Frame, FailedTransferIsKeptUntilTheUnitIsDoneWith) {
+  new_model();
+  EXPECT_EQ(transfer_failure(kUnit), 0);
+  crash();
+  UnitOpen how;
+  how.access = UnitAccess::Direct;
+  how.form = UnitForm::Unformatted;
+  how.status = UnitStatus::Old;
+  how.read_only = true;
+  how.record_length = kRecordBytes;
+  ASSERT_EQ(unit_open(kUnit, path(), how), kIoOk);
+  make_current(1);
+  int b = 0, status = -99;
+  EXPECT_EQ(TAKREC(kUnit, -2, b, status), -1);
+  EXPECT_EQ(status, kIoReadOnly);
+  EXPECT_TRUE(was_issued("FAILURE TO CREATE FILE-RECORD."));
+  EXPECT_EQ(transfer_failure(kUnit), kIoReadOnly);
+  EXPECT_EQ(transfer_failure(kUnit + 1), 0);
+
+  issued().clear();
+  status = -99;
+  EXPECT_EQ(TAKREC(kUnit, -2, b, status), -1);
+  EXPECT_EQ(status, kIoReadOnly);
+  NEWTYP(77, 1, true, true, false, false, 0, false, status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(NEWDAT(77, 10, status), -1);
+  EXPECT_EQ(status, kIoReadOnly);
+  EXPECT_TRUE(issued().empty()) << issued().front();
+
+  ROLFIL(kUnit, status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(transfer_failure(kUnit), 0);
+}
+
 TEST_F(Frame, CorruptDirectoriesAreRefused) {
   // A file with a main directory of two types with records and a second directory.
   new_model();

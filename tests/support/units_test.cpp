@@ -437,6 +437,19 @@ TEST_F(UnitsTable, StandardOutputUnitReturnsToItsStream) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "to standard output\n");
 }
 
+// A provisional file goes when the program ends with its unit still open, not when it is closed.
+TEST_F(UnitsTable, ProvisionalFileIsDeletedOnlyWhenLeftOpen) {
+  ASSERT_EQ(unit_open(30, path("kept.txt"), seq(UnitStatus::New)), kIoOk);
+  ASSERT_EQ(unit_open(31, path("half.txt"), seq(UnitStatus::New)), kIoOk);
+  unit_discard_unless_closed(30);
+  unit_discard_unless_closed(31);
+  ASSERT_EQ(unit_write_line(31, "half"), kIoOk);
+  ASSERT_EQ(unit_close(30), kIoOk);
+  close_all_units();
+  EXPECT_TRUE(std::filesystem::exists(path("kept.txt")));
+  EXPECT_FALSE(std::filesystem::exists(path("half.txt")));
+}
+
 TEST_F(UnitsTable, ScratchFileIsNameless) {
   ASSERT_EQ(unit_open(30, "ignored", seq(UnitStatus::Scratch)), kIoOk);
   UnitInfo info;
