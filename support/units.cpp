@@ -46,6 +46,7 @@ struct Unit {
   bool locked = false;                // unit_lock holds the file's lock
   bool provisional = false;           // deleted when closed by close_all_units
   std::vector<unsigned char> padded;  // a short direct record padded to the record length
+  std::vector<char> line_buffer;      // a line being read, at most its reader's length and one
 };
 
 // The unit table: every open unit by number.
@@ -316,37 +317,27 @@ int unit_read_line(int unit, std::string& line, std::size_t max_chars) {
     }
   }
   // Room for what is kept and a carriage return before the line feed; nothing more is stored.
-  line.resize(max_chars + 1);
-  char* p = line.data();
+  if (u->line_buffer.size() < max_chars + 1) u->line_buffer.resize(max_chars + 1);
+  char* p = u->line_buffer.data();
   std::size_t n = 0;
   for (;;) {
     c = getc_unlocked(fp);
     if (c == EOF || c == '\n') break;
     if (n > max_chars) {
-      line.clear();
       u->in_long_line = true;
       return kIoRecordTooLong;
     }
     p[n++] = static_cast<char>(c);
   }
   if (c == EOF) {
-    if (ferror(fp)) {
-      line.clear();
-      return stream_error(*u, kIoReadError);
-    }
+    if (ferror(fp)) return stream_error(*u, kIoReadError);
     clearerr(fp);  // a terminal may deliver more after an end of file
-    if (n == 0) {
-      line.clear();
-      return kIoEndOfFile;
-    }
+    if (n == 0) return kIoEndOfFile;
   } else if (n > 0 && p[n - 1] == '\r') {
     --n;  // only a carriage return just before the line feed is part of the line end
   }
-  line.resize(n);
-  if (n > max_chars) {
-    line.clear();
-    return kIoRecordTooLong;
-  }
+  if (n > max_chars) return kIoRecordTooLong;
+  line.assign(p, n);
   return kIoOk;
 }
 
