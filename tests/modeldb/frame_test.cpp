@@ -489,13 +489,7 @@ TEST_F(FrameDeath, BackupAndWriteFailuresStop) {
   EXPECT_EXIT(CLSFIL(kUnit, 3), ::testing::ExitedWithCode(1), "SYSTEM ERROR IN ROUTINE: CLSFIL");
   // A read-only model file: the save cannot write.
   crash();
-  UnitOpen how;
-  how.access = UnitAccess::Direct;
-  how.form = UnitForm::Unformatted;
-  how.status = UnitStatus::Old;
-  how.read_only = true;
-  how.record_length = kRecordBytes;
-  ASSERT_EQ(unit_open(kUnit, path(), how), kIoOk);
+  open_read_only();
   make_current(1);
   dir_word(8) = 9;
   CNGBUF(fs_state().current_base + 8, 1);
@@ -514,13 +508,7 @@ TEST_F(Frame, FailedTransferIsKeptUntilTheUnitIsDoneWith) {
   new_model();
   EXPECT_EQ(transfer_failure(kUnit), 0);
   crash();
-  UnitOpen how;
-  how.access = UnitAccess::Direct;
-  how.form = UnitForm::Unformatted;
-  how.status = UnitStatus::Old;
-  how.read_only = true;
-  how.record_length = kRecordBytes;
-  ASSERT_EQ(unit_open(kUnit, path(), how), kIoOk);
+  open_read_only();
   make_current(1);
   int b = 0, status = -99;
   EXPECT_EQ(TAKREC(kUnit, -2, b, status), -1);

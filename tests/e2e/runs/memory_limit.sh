@@ -15,57 +15,40 @@ grep -q __asan_init "$korval" && { echo "not applicable: $korval is built with t
 [ -x "$ifgen" ] || { echo "no grid generator $ifgen"; exit 1; }
 here=$(dirname "$(readlink -f "$0")")
 source "$here/../environment.sh"
-run=$(mktemp -d "${TMPDIR:-/tmp}/korval-memory.XXXXXX")
-first_pid=
-cleanup() {
-  exec 3>&- 2>/dev/null
-  [ -n "$first_pid" ] && kill "$first_pid" 2>/dev/null && wait "$first_pid" 2>/dev/null
-  rm -rf "$run"
-}
-trap cleanup EXIT
-e2e_environment "$run"
-work=$run/work
-"$ifgen" --type 1 --shell 300,300 --output "$work/T1.FEM" >/dev/null || { echo "ifgen failed"; exit 1; }
+e2e_start memory
+shown=("$work/KORVAL.MLG" "$work/stderr")
+"$ifgen" --type 1 --shell 300,300 --output "$work/T1.FEM" >/dev/null || e2e_fail "ifgen failed"
 
-fail() {
-  echo "FAILED: $*"
-  cat "$work/KORVAL.MLG" "$work/stderr" 2>/dev/null
-  exit 1
+# Runs the program once in the working folder with the lines of $1 as its terminal: its status.
+run_with() {
+  printf "$1" >"$work/terminal.in"
+  shift
+  (cd "$work" && "$@" && exec env -i "${environment[@]}" "$korval" /INTERFACE=COMMAND /NOHEADER /NAME=M \
+    /STATUS=OLD <terminal.in >stdout 2>stderr)
 }
 
 # What the program takes with its model open: its peak virtual memory at the first prompt.
-mkfifo "$work/terminal"
-(cd "$work" && exec env -i "${environment[@]}" "$korval" /INTERFACE=COMMAND /NOHEADER /NAME=M /STATUS=NEW \
-  <terminal >stdout 2>stderr) &
-first_pid=$!
-exec 3>"$work/terminal"
-for _ in $(seq 1200); do
-  grep -q "^> " "$work/KORVAL.MLG" 2>/dev/null && break
-  sleep 0.05
-done
-peak=$(awk '/^VmPeak:/ { print $2 }' "/proc/$first_pid/status")
+e2e_background "$work" "$korval" /INTERFACE=COMMAND /NOHEADER /NAME=M /STATUS=NEW
+e2e_wait_for "$work/KORVAL.MLG" "^> "
+peak=$(awk '/^VmPeak:/ { print $2 }' "/proc/$background/status")
 printf 'EXIT\n' >&3
 exec 3>&-
-wait "$first_pid" || fail "the measuring run failed"
-first_pid=
-[ -n "$peak" ] || fail "no peak memory of the program"
+wait "$background" || e2e_fail "the measuring run failed"
+background=
+[ -n "$peak" ] || e2e_fail "no peak memory of the program"
 
-printf 'READ 1\nEND\nEXIT\n' >"$work/terminal.in"
-(cd "$work" && ulimit -v $((peak + 8192)) && exec env -i "${environment[@]}" "$korval" /INTERFACE=COMMAND \
-  /NOHEADER /NAME=M /STATUS=OLD <terminal.in >stdout 2>stderr)
+run_with 'READ 1\nEND\nEXIT\n' ulimit -v $((peak + 8192))
 status=$?
-[ "$status" -eq 1 ] || fail "the run under the limit ended with status $status"
-grep -q "41:INSUFFICIENT VIRTUAL MEMORY" "$work/KORVAL.MLG" || fail "no message of the memory"
-grep -q "MODEL FILE ROLLED BACK TO ITS LAST SAVE" "$work/KORVAL.MLG" || fail "the model file was not rolled back"
-grep -q "SYSTEM ERROR" "$work/KORVAL.MLG" && fail "a system error"
-[ -f "$work/M.MOD-journal" ] && fail "the journal was left"
+[ "$status" -eq 1 ] || e2e_fail "the run under the limit ended with status $status"
+grep -q "41:INSUFFICIENT VIRTUAL MEMORY" "$work/KORVAL.MLG" || e2e_fail "no message of the memory"
+grep -q "MODEL FILE ROLLED BACK TO ITS LAST SAVE" "$work/KORVAL.MLG" || e2e_fail "the model file was not rolled back"
+grep -q "SYSTEM ERROR" "$work/KORVAL.MLG" && e2e_fail "a system error"
+[ -f "$work/M.MOD-journal" ] && e2e_fail "the journal was left"
 
-printf 'ASSEMBLY OLD 1\n..\nEXIT\n' >"$work/terminal.in"
-(cd "$work" && exec env -i "${environment[@]}" "$korval" /INTERFACE=COMMAND /NOHEADER /NAME=M /STATUS=OLD \
-  <terminal.in >stdout 2>stderr)
+run_with 'ASSEMBLY OLD 1\n..\nEXIT\n' true
 status=$?
-[ "$status" -eq 0 ] || fail "the reopen ended with status $status"
-grep -q "NOT SAVED AT ALL  =      1" "$work/KORVAL.MLG" || fail "the reopen does not report the unsaved run"
+[ "$status" -eq 0 ] || e2e_fail "the reopen ended with status $status"
+grep -q "NOT SAVED AT ALL  =      1" "$work/KORVAL.MLG" || e2e_fail "the reopen does not report the unsaved run"
 grep -q "SUPER ELEMENT TYPE      1 DONOT EXIST" "$work/KORVAL.MLG" ||
-  fail "the superelement being read survived the roll-back"
+  e2e_fail "the superelement being read survived the roll-back"
 exit 0

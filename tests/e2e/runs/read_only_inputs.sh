@@ -8,10 +8,8 @@ set -u
 korval=$(readlink -f "$1")
 here=$(dirname "$(readlink -f "$0")")
 source "$here/../environment.sh"
-run=$(mktemp -d "${TMPDIR:-/tmp}/korval-read-only.XXXXXX")
-trap 'rm -rf "$run"' EXIT
-e2e_environment "$run"
-work=$run/work
+e2e_start read-only
+shown=("$work/KORVAL.MLG" "$work/stderr")
 cp "$here/../cases/read_interface_file/files/T12.FEM" "$work/"
 printf '%% READ AT START-UP\n' >"$work/KORVAL.INI"
 printf '[KORVAL]\n/HEADER=NONE\n' >"$work/korval.arg"
@@ -30,15 +28,10 @@ fi
   /NAME=M /STATUS=NEW <terminal >stdout 2>stderr)
 status=$?
 
-fail() {
-  echo "FAILED: $*"
-  cat "$work/KORVAL.MLG" "$work/stderr" 2>/dev/null
-  exit 1
-}
-[ "$status" -eq 0 ] || fail "the run ended with status $status"
-grep -q "ACCESS NOT ALLOWED\|ERROR WHEN OPENING" "$work/KORVAL.MLG" && fail "a file was refused"
-grep -q "READ AT START-UP" "$work/KORVAL.MLG" || fail "the start-up command file was not read"
-grep -q "TAVEX" "$work/KORVAL.MLG" && fail "the argument file's /HEADER=NONE was not read"
-grep -q "4 NODES READ" "$work/KORVAL.MLG" || fail "the interface file was not read"
-grep -q "^ ASSEMBLY NEW 7" "$work/M.JNL" || fail "the command-input file was not read"
+[ "$status" -eq 0 ] || e2e_fail "the run ended with status $status"
+grep -q "ACCESS NOT ALLOWED\|ERROR WHEN OPENING" "$work/KORVAL.MLG" && e2e_fail "a file was refused"
+grep -q "READ AT START-UP" "$work/KORVAL.MLG" || e2e_fail "the start-up command file was not read"
+grep -q "TAVEX" "$work/KORVAL.MLG" && e2e_fail "the argument file's /HEADER=NONE was not read"
+grep -q "4 NODES READ" "$work/KORVAL.MLG" || e2e_fail "the interface file was not read"
+grep -q "^ ASSEMBLY NEW 7" "$work/M.JNL" || e2e_fail "the command-input file was not read"
 exit 0
