@@ -342,6 +342,33 @@ TEST_F(Control, EndlessTerminalLineEndsTheInput) {
   EXPECT_EQ(count_holding(feed.messages(), "22:INPUT RECORD TOO LONG"), 10);
 }
 
+// The program's end test ends every command at its next abort test while it says so, without
+// the abort's message; the command loop's next command word is read as always.
+bool ending = false;
+bool end_test() {
+  return ending;
+}
+
+TEST_F(Control, EndTestEndsTheCommandAtItsNextAbortTest) {
+  CommandFeed feed({"NUMBER 5", "NUMBER 6"});
+  set_command_end_test(end_test);
+  const std::vector<std::string> list = {"NUMBER", "EXIT"};
+  std::vector<int> values;
+  for (bool end : {false, true}) {
+    ending = false;
+    int index = 0;
+    NXTCOM(index, "KORVAL", list);
+    ASSERT_FALSE(TRMNAT());
+    ending = end;
+    int value = -1;
+    NXTINT(value, 0, "VALUE");
+    values.push_back(TRMNAT() ? -1 : value);
+  }
+  EXPECT_EQ(values, (std::vector<int>{5, -1}));
+  EXPECT_FALSE(has_text(feed.messages(), "TERMINATED BY"));
+  set_command_end_test(nullptr);
+}
+
 // "#" with 3 runs three commands from the file, then asks ">" before each further one: an empty
 // answer runs the next, "$" returns to the terminal.
 TEST_F(Control, NumberSignRunsCountedCommands) {
