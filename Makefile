@@ -31,6 +31,8 @@ test: deps
 	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS)
 	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DKORVAL_TESTS=OFF -DKORVAL_BENCH=ON
 	cmake --build $(BENCH_DIR) -j $(JOBS)
+	@echo "== whole run with a memory limit, on the build without sanitizers"; \
+	  bash tests/e2e/runs/memory_limit.sh $(BENCH_DIR)/korval
 	@set -e; for b in $(BENCH_DIR)/bench/bench_*; do \
 	  [ -x "$$b" ] || continue; echo "== $$b (smallest size, once)"; \
 	  KORVAL_BENCH_SMOKE=1 "$$b" --benchmark_min_time=0.001; \

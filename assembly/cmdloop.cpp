@@ -418,6 +418,8 @@ void MS5820(bool started) {
   if (!restore_current_superelement()) return;
 
   for (;;) {
+    // A model whose file has failed cannot take a further command.
+    if (model_file_failed()) return;
     int index = 0;
     NXTCOM(index, kMainPrompt, names);
     if (index == -1) {

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -110,6 +111,7 @@ struct MainState {
   bool opened_before = false;     // a model was opened earlier in the run
   bool command_file_opened = false;
   bool counter_lowered = false;   // the running save has lowered the open counter
+  bool out_of_memory = false;     // memory ran out in the open or a command
   TestFault fault = TestFault::None;
 };
 
@@ -328,6 +330,21 @@ int read_old_model_state(std::int32_t& open, std::int32_t& windup) {
   return 0;
 }
 
+// The line that says why a file whose first save never completed is refused.
+constexpr std::string_view kNeverSaved = "MODEL FILE NEVER SAVED: IT HOLDS NO MODEL";
+constexpr int kNeverSavedStatus = -2001;  // the open's status for it
+
+// The warning that a model file never saved was made anew, its old file kept as the backup.
+void report_made_anew(std::string_view prefix, std::string_view name, std::string_view extension) {
+  std::string full(kNameWidth * 2 + 10, ' ');
+  FILNAM(prefix, name, extension, full);
+  const std::string file(fixtext::trim(full));
+  MSGPUT(kNeverSaved);
+  MSGPUT(file);
+  MSGPUT("MADE ANEW, THE OLD FILE KEPT AS " + file + ".bak");
+  MSGUSE(2);
+}
+
 // Closes the model file: the pool's buffers of it written back (CLSFIL), the unit closed (CLSOPT)
 // and stored back in its parameter.
 void close_model_file() {
@@ -489,6 +506,27 @@ Opened open_named_model(std::string_view prefix, std::string_view name, std::str
     return refused(iostat);
   }
   state.model_unit_open = true;
+  if (effective == "OLD") {
+    // A file whose first save never completed holds no model: refused as old; UNKNOWN makes the
+    // model anew, the file kept as its backup.
+    int look = 0;
+    if (never_saved(unit, look)) {
+      if (model_status != "UNKNOWN") {
+        report_open_failure("MODEL", prefix, name, extension, kNeverSaved);
+        close_model_file();
+        return refused(kNeverSavedStatus);
+      }
+      close_model_file();
+      OPNDAF(unit, prefix, name, extension, "NEW", record_words, iostat);
+      if (iostat != kIoOk) {
+        report_open_failure("MODEL", prefix, name, extension, iostat);
+        return refused(iostat);
+      }
+      state.model_unit_open = true;
+      effective = "NEW";
+      report_made_anew(prefix, name, extension);
+    }
+  }
   PUTI(kModelUnit, unit);
   const int backup = integer_parameter(kBackupUnit);
   const int log_unit = integer_parameter(kLogUnit);
@@ -616,6 +654,7 @@ void KRVINI() {
   INIPRT();
   TRMINI(integer_parameter(kRetryLimit), integer_parameter(kLargestInteger), integer_parameter(kTerminalInput),
          integer_parameter(kTerminalOutput));
+  set_command_end_test(model_file_failed);
 
   // The start-up command file: program name + ".INI", read before the terminal. It reads on a unit
   // of its own, so that the command-input unit stays free for the command-line file and "#".
@@ -624,7 +663,7 @@ void KRVINI() {
   GETC(kGeneralPrefix, prefix, 2);
   int iostat = 0;
   OPNLOG(unit, prefix, text_parameter(kStartupFileName, kNameWidth), text_parameter(kStartupExtension, 10),
-         "OLD", iostat);
+         "READ", iostat);
   if (iostat == kIoOk) CIFSET(unit, kStartupCommands);
 
   std::array<int, 6> sizes{};
@@ -716,6 +755,10 @@ bool model_is_open() {
   return state.database_open;
 }
 
+bool model_file_failed() {
+  return state.model_unit_open && transfer_failure(integer_parameter(kModelUnit)) != 0;
+}
+
 // The main program: the rest of the start-up, the model, the command loop, the save.
 void KRVMAI() {
   std::string program(10, ' '), description(100, ' '), version(10, ' '), field4(10, ' '), field5(100, ' '),
@@ -749,16 +792,31 @@ void KRVMAI() {
          text_parameter(kProgramName, 6), text_parameter(kNoticeExtension, 10));
 
   int unused1 = 0, unused2 = 0, opened = 0;
-  open_model(unused1, unused2, opened);
-  if (opened == 0) {
-    test_fault_after_open();
-    if (!TRMNAT()) {
-      MS5820(true);
-      save_model();
-      ENDDEV(0);
-    } else {
-      save_model();
+  bool loop_ran = false;
+  try {
+    open_model(unused1, unused2, opened);
+    if (opened == 0) {
+      test_fault_after_open();
+      loop_ran = !TRMNAT();
+      if (loop_ran) MS5820(true);
     }
+  } catch (const std::bad_alloc&) {
+    // What the command had done when memory ran out is not known to be whole.
+    MSGOPR(kIoNoMemory);
+    MSGUSE(4);
+    state.out_of_memory = true;
+  }
+  if (state.out_of_memory || model_file_failed()) {
+    // The pool cannot be saved as a model: the emergency path rolls the model file back to its
+    // last save point, and the run has failed.
+    WINDUP();
+    if (loop_ran) ENDDEV(0);
+    close_message_log();
+    PGSTOP(1);
+  }
+  if (opened == 0) {
+    save_model();
+    if (loop_ran) ENDDEV(0);
   }
   close_message_log();
   // A model that could not be opened is a failed run.
@@ -783,7 +841,7 @@ void WINDUP() {
     close_command_log(true);
     return;
   }
-  if (stop_came_from_model_database() || !state.database_open) {
+  if (stop_came_from_model_database() || !state.database_open || state.out_of_memory || model_file_failed()) {
     int unit = integer_parameter(kModelUnit);
     int rolled = 0, iostat = 0;
     ROLFIL(unit, rolled);

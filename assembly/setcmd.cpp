@@ -140,7 +140,7 @@ bool set_command_input_file() {
     }
     const std::string prefix = text_parameter(kFilePrefix, kNameWidth);
     const std::string extension = text_parameter(kLogExtension, kExtensionWidth);
-    OPNUNI(unit, prefix, file, extension, "OLD", "FORMATTED", iostat);
+    OPNUNI(unit, prefix, file, extension, "READ", "FORMATTED", iostat);
     if (iostat == 0) {
       PUTI(kCommandInputOpen, 1);
       return true;

@@ -138,6 +138,9 @@ void LOGTXT(std::string_view text);
 
 // Abort test; true when the current command has ended.
 bool TRMNAT();
+// Sets the program's test that TRMNAT asks before it polls for an abort (nullptr: none): while it
+// says true, every command ends at its next abort test, as after an abort but without its message.
+void set_command_end_test(bool (*test)());
 // Ends the current command.
 void ENDCOM();
 // The current subcommand is done: its remaining words up to the next ";" are skipped.

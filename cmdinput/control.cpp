@@ -78,6 +78,11 @@ bool ask_text(std::string& field, std::string_view prompt) {
 bool TRMNAT() {
   CommandInputState& s = cmd_state();
   CommandInputSettings& g = cmd_settings();
+  if (g.end_test != nullptr && g.end_test()) {
+    s.command_active = false;
+    s.trmnat_called = true;
+    return true;
+  }
   if (++g.abort_calls >= g.abort_period) {
     g.abort_calls = 0;
     g.abort_period = std::min(2 * g.abort_period, kMaxAbortPeriod);
@@ -100,6 +105,11 @@ bool TRMNAT() {
   }
   s.trmnat_called = true;
   return !s.command_active;
+}
+
+// Sets the program's test that ends every command.
+void set_command_end_test(bool (*test)()) {
+  cmd_settings().end_test = test;
 }
 
 // The abort test's interrupt-poll hook; hands over to the utilities' empty hook.

@@ -239,7 +239,8 @@ void LINRED(int unit, std::string& line, bool& eof, int& iostat) {
     eof = true;
     iostat = kIoEndOfFile;
   } else if (status == 0) {
-    iostat = unit_read_line(unit, got);
+    // A line longer than the field is refused rather than cut unseen; the next read skips its rest.
+    iostat = unit_read_line(unit, got, width);
     if (iostat == kIoEndOfFile) eof = true;
   }
   if (eof || iostat > 0) {

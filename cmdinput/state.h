@@ -96,6 +96,7 @@ struct CommandInputSettings {
                                    // first abort test polls at once
   int abort_period = 50;           // calls between interrupt polls, doubled up to 10000
   int forced_exit = -1;            // /FORCED-EXIT: -1 not read yet, 0 off, 1 on
+  bool (*end_test)() = nullptr;    // the program's reason to end every command (set_command_end_test)
 };
 
 // The library's state record.

@@ -219,8 +219,9 @@ void PRINXA(int number, int capacity, int& default_index, std::string& title,
 }
 
 // Counts the degrees of freedom of the current superelement and estimates its bandwidth.
-void ESTDOF(int& free, int& bandwidth, int& super, int& constrained) {
-  int slot = 0, status = 0;
+void ESTDOF(int& free, int& bandwidth, int& super, int& constrained, int& status) {
+  int slot = 0;
+  status = 0;
   FIXARR(TYPARR, IPNONE, slot, status);
   if (status != 0) return;
   free = bandwidth = super = constrained = 0;
@@ -253,6 +254,12 @@ void ESTDOF(int& free, int& bandwidth, int& super, int& constrained) {
     }
     free += node_free;
     PUIARR(slot, i, free, status);
+    if (status != 0) {
+      // The running totals cannot be kept: no estimate.
+      int ignored = 0;
+      DELARR(slot, ignored);
+      return;
+    }
   }
   std::vector<int> nodes;
   int element = IPNONE;

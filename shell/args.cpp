@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/textlines.h"
 #include "shell/shellstate.h"
 #include "support/fixtext.h"
 #include "support/numtext.h"
@@ -286,9 +287,15 @@ int ReadArgumentFile(const std::string& file, std::string_view section) {
   int errors = 0;
   bool applies = false;
   std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.size() > kMaxFileLine) line.resize(kMaxFileLine);
+  for (;;) {
+    const platform::LineRead got = platform::read_text_line(in, line, kMaxFileLine);
+    if (got == platform::LineRead::kEnd) break;
+    if (got == platform::LineRead::kTooLong) {
+      // A line beyond the longest that is read is an error of its own, its options unread.
+      if (module().verbosity >= 1) WriteArgOutput(FillFormat("Cannot interpret: %s\n", {line}));
+      ++errors;
+      continue;
+    }
     std::size_t first = 0;
     while (first < line.size() && IsSpace(line[first])) ++first;
     if (first == line.size()) continue;

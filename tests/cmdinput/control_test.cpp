@@ -318,6 +318,57 @@ TEST_F(Control, IllegalNumberInAFileStopsTheFile) {
   EXPECT_FALSE(has_text(messages, "NUMBER 7"));
 }
 
+// A line of 1 MB in a command-input file is an error of that line: the file stops there, none of
+// the line nor what follows it is run, and input goes back to the terminal.
+TEST_F(Control, OverlongLineInAFileStopsTheFile) {
+  CommandFeed feed({"SECOND", "EXIT"});
+  open_file_unit(feed, {"FIRST", "FIRST " + std::string(std::size_t{1} << 20, 'X'), "THIRD"});
+  CIFSET(kFileUnit, 100);
+  EXPECT_EQ(run_commands({"FIRST", "SECOND", "THIRD", "EXIT"}),
+            (std::vector<std::string>{"FIRST", "SECOND", "EXIT"}));
+  EXPECT_TRUE(has_text(feed.messages(), "22:INPUT RECORD TOO LONG"));
+  EXPECT_TRUE(INPTRM());
+}
+
+// A terminal whose input never ends a line (a device of zero bytes) ends the program after the
+// retry limit of refused lines, each read ending at once.
+TEST_F(Control, EndlessTerminalLineEndsTheInput) {
+  CommandFeed feed({});
+  UnitOpen how;
+  how.status = UnitStatus::Old;
+  how.read_only = true;
+  ASSERT_EQ(unit_open(kStdInputUnit, "/dev/zero", how), kIoOk);
+  EXPECT_EQ(run_commands({"FIRST", "EXIT"}), std::vector<std::string>{});
+  EXPECT_EQ(count_holding(feed.messages(), "22:INPUT RECORD TOO LONG"), 10);
+}
+
+// The program's end test ends every command at its next abort test while it says so, without
+// the abort's message; the command loop's next command word is read as always.
+bool ending = false;
+bool end_test() {
+  return ending;
+}
+
+TEST_F(Control, EndTestEndsTheCommandAtItsNextAbortTest) {
+  CommandFeed feed({"NUMBER 5", "NUMBER 6"});
+  set_command_end_test(end_test);
+  const std::vector<std::string> list = {"NUMBER", "EXIT"};
+  std::vector<int> values;
+  for (bool end : {false, true}) {
+    ending = false;
+    int index = 0;
+    NXTCOM(index, "KORVAL", list);
+    ASSERT_FALSE(TRMNAT());
+    ending = end;
+    int value = -1;
+    NXTINT(value, 0, "VALUE");
+    values.push_back(TRMNAT() ? -1 : value);
+  }
+  EXPECT_EQ(values, (std::vector<int>{5, -1}));
+  EXPECT_FALSE(has_text(feed.messages(), "TERMINATED BY"));
+  set_command_end_test(nullptr);
+}
+
 // "#" with 3 runs three commands from the file, then asks ">" before each further one: an empty
 // answer runs the next, "$" returns to the terminal.
 TEST_F(Control, NumberSignRunsCountedCommands) {

@@ -9,13 +9,17 @@
 #   args           the command line, one argv word per line (may be empty)
 #   stdin          optional: standard input (else /dev/null)
 #   env            optional: NAME=VALUE lines added to (or replacing) the fixed environment
+#   setup          optional: bash lines run in the run folder just before the program, in its
+#                  shell (limits of the process such as ulimit -f, links to devices)
 #   files/         optional: input files, copied into the run folder first
 #   mask           optional: sed expressions applied to every output before comparing
-#   second/        optional: args and stdin of a second run in the same folder
+#   second/        optional: args, stdin and setup of a second run in the same folder
 #                  after the first (a model reopened, a command log appended to)
 #   expected/status  the exit status
 #   expected/stdout  standard output
 #   expected/second.status, expected/second.stdout  the same of the second run
+#   expected/absent  optional: names of files, one a line, that the runs must
+#                    not leave in their folder
 #   expected/NAME    any other file: the file NAME that the run (or the second
 #                    run) must leave in its folder (windows.log is the
 #                    window-event log, which both runs append to)
@@ -35,19 +39,10 @@ case_dir=$(readlink -f "$2")
 
 run=$(mktemp -d "${TMPDIR:-/tmp}/korval-e2e.XXXXXX")
 trap 'rm -rf "$run"' EXIT
-mkdir -p "$run/work" "$run/home" "$run/ini"
+source "$(dirname "$(readlink -f "$0")")/environment.sh"
+e2e_environment "$run"
 [ -d "$case_dir/files" ] && cp -R "$case_dir/files/." "$run/work/"
 
-environment=(
-  "PATH=/usr/bin:/bin"
-  "HOME=$run/home"
-  "KORVAL_INIDIR=$run/ini"
-  "KORVAL_WINDOW_LOG=$run/work/windows.log"
-  "KORVAL_TEST_FACTS=clock=2014-12-13 10:20:30;computer=PC17;user=TESTER;processor=586;os=Linux 6.1.0;adapter=00:11:22:33:44:55"
-  "LC_ALL=C"
-)
-[ -n "${ASAN_OPTIONS:-}" ] && environment+=("ASAN_OPTIONS=$ASAN_OPTIONS")
-[ -n "${UBSAN_OPTIONS:-}" ] && environment+=("UBSAN_OPTIONS=$UBSAN_OPTIONS")
 if [ -f "$case_dir/env" ]; then
   while IFS= read -r line || [ -n "$line" ]; do
     [ -z "$line" ] && continue
@@ -61,7 +56,10 @@ run_program() {
   local words=() line input=/dev/null
   while IFS= read -r line || [ -n "$line" ]; do words+=("$line"); done < "$1/args"
   [ -f "$1/stdin" ] && input="$1/stdin"
-  (cd "$run/work" && env -i "${environment[@]}" "$korval" "${words[@]}" < "$input" > "$run/$2stdout" 2> "$run/$2stderr")
+  local setup=/dev/null
+  [ -f "$1/setup" ] && setup="$1/setup"
+  (cd "$run/work" && source "$setup" && exec env -i "${environment[@]}" "$korval" "${words[@]}" \
+    < "$input" > "$run/$2stdout" 2> "$run/$2stderr")
   echo $? > "$run/$2status"
 }
 
@@ -80,9 +78,9 @@ mask() {
 
 for r in "${runs[@]}"; do mask "$run/${r}stdout"; done
 
-# True for the expected files of the runs' status and standard output.
+# True for the expected files of the runs' status and standard output, and the list of absent files.
 run_output() {
-  case "$1" in status|stdout|second.status|second.stdout) return 0 ;; esac
+  case "$1" in status|stdout|second.status|second.stdout|absent) return 0 ;; esac
   return 1
 }
 
@@ -123,6 +121,11 @@ for want in "$case_dir/expected"/*; do
   [ -f "$run/work/$name" ] && mask "$run/work/$name"
   compare "$name" "$want" "$run/work/$name"
 done
+if [ -f "$case_dir/expected/absent" ]; then
+  while IFS= read -r name || [ -n "$name" ]; do
+    [ -n "$name" ] && [ -e "$run/work/$name" ] && { echo "--- $name: left by the run"; failed=1; }
+  done < "$case_dir/expected/absent"
+fi
 if [ $failed -ne 0 ]; then
   for r in "${runs[@]}"; do
     [ -s "$run/${r}stderr" ] && { echo "--- standard error of the ${r:+second }run:"; cat "$run/${r}stderr"; }

@@ -305,7 +305,9 @@ class Estimate : public pgtest::InSuperelement<7> {
   };
   static Counts estimate() {
     Counts c;
-    ESTDOF(c.free, c.bandwidth, c.super, c.constrained);
+    int status = -1;
+    ESTDOF(c.free, c.bandwidth, c.super, c.constrained, status);
+    EXPECT_EQ(status, 0);
     return c;
   }
 };
