@@ -15,6 +15,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace korval {
 
@@ -55,6 +56,19 @@ bool switch_model_file();
 
 // True while a model file is open (between a successful open_model and save_model).
 bool model_is_open();
+
+// open_model's status when the command line names the command log itself as the command-input
+// file: refused (message -28 with both files named) before any file is renamed or created.
+inline constexpr int kInputIsCommandLog = 10028;
+
+// True when file is the command log's file (the one open on the log unit, or, before the log is
+// opened, prefix + model-file name + log extension): a command-input file that would read back
+// what the run writes into it.
+bool is_command_log(std::string_view file);
+
+// Issues message -28 "COMMAND-INPUT-FILE IS SAME AS COMMAND-LOG-FILE" with the lines that name the
+// command-input file and the command log, at severity.
+void refuse_log_as_input(std::string_view input, int severity);
 
 // The type definer: declares every data type of a new superelement; the first non-zero status.
 void NTPALL(int& status);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <array>
 #include <string>
 #include <vector>
@@ -12,9 +13,12 @@
 #include "cmdinput/cmdinput.h"
 #include "cmdinput/state.h"
 #include "graphics/drivers/gwindow.h"
+#include "platform/interrupt.h"
 #include "platform/windows.h"
+#include "shell/console.h"
 #include "shell/args.h"
 #include "support/fixtext.h"
+#include "support/messages.h"
 #include "support/units.h"
 #include "tests/cmdinput/feed.h"
 
@@ -135,6 +139,27 @@ TEST_F(Control, AbortKeyDuringACommandFromAFileReturnsToTheTerminal) {
   platform::queue_box_answer(platform::BoxAnswer::Yes);
   EXPECT_TRUE(TRMNAT());
   EXPECT_EQ(run_commands(list), (std::vector<std::string>{"SECOND", "EXIT"}));
+}
+
+// On a terminal the interrupt key is the abort key: the next abort test ends the command without
+// asking, with the same messages (in a file also the stop of the file), device window or not.
+TEST_F(Control, InterruptKeyAbortsAtTheNextAbortTest) {
+  for (const bool in_file : {false, true}) {
+    SCOPED_TRACE(in_file ? "file" : "terminal");
+    CommandFeed feed({});
+    if (in_file) CIFSET(kFileUnit, 5);
+    platform::catch_interrupt();
+    EXPECT_FALSE(TRMNAT());
+    raise(SIGINT);
+    EXPECT_TRUE(TRMNAT());
+    platform::release_interrupt();
+    std::vector<std::string> messages = feed.messages();
+    EXPECT_TRUE(has_text(messages, "    * TERMINATED BY CONTROL-C OR <SHIFT><ESC>"));
+    EXPECT_EQ(has_text(messages, "      STOPPED READING FROM COMMAND INPUT FILE"), in_file);
+    EXPECT_TRUE(INPTRM());
+    EXPECT_TRUE(platform::message_boxes().empty());
+    EXPECT_EQ(RunFailed(), in_file);  // a file not carried out to its end
+  }
 }
 
 // Counter and period both start at 50, so the first abort test polls at once; then the poll comes
@@ -318,6 +343,42 @@ TEST_F(Control, IllegalNumberInAFileStopsTheFile) {
   EXPECT_FALSE(has_text(messages, "NUMBER 7"));
 }
 
+// An input error fails the run when it stops a command-input file or no person at the terminal
+// answers again (the terminal does not stand in for the screen, or an /INPUT file took its
+// place); a person at the terminal who is asked again does not fail it.
+TEST_F(Control, InputErrorsFailTheRunUnlessAPersonAnswersAgain) {
+  struct Case {
+    const char* name;
+    bool in_file, screen, input_file;
+    bool failed;
+  };
+  const Case cases[] = {
+      {"command-input file", true, true, false, true},
+      {"person at the terminal", false, true, false, false},
+      {"no terminal", false, false, false, true},
+      {"input file in the terminal's place", false, true, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CommandFeed feed({"7"});
+    platform::set_terminal_is_screen(c.screen);
+    cmd_settings().input_file_replaces_terminal = c.input_file;
+    if (c.in_file) {
+      open_file_unit(feed, {"ABC"});
+      CIFSET(kFileUnit, 100);
+    } else {
+      cmd_state().input_line = fixtext::pad("ABC", kInputLineWidth);
+      cmd_state().input_position = 0;
+      cmd_state().line_state = kLineNormal;
+    }
+    EXPECT_EQ(person_at_terminal(), c.screen && !c.input_file);
+    int value = -1;
+    NXTINT(value, 0, "VALUE");
+    TRMNAT();
+    EXPECT_EQ(RunFailed(), c.failed);
+  }
+}
+
 // "#" with 3 runs three commands from the file, then asks ">" before each further one: an empty
 // answer runs the next, "$" returns to the terminal.
 TEST_F(Control, NumberSignRunsCountedCommands) {
@@ -397,6 +458,7 @@ TEST_F(Control, CommandFileFromTheCommandLine) {
     EXPECT_EQ(has_text(messages, "      READING COMMAND INPUT FILE: " + path), c.found);
     EXPECT_EQ(has_text(messages, "   ** COMMAND INPUT FILE NOT FOUND: " + path), !c.found);
     EXPECT_EQ(INPTRM(), !c.found);
+    EXPECT_EQ(RunFailed(), !c.found);
     int index = 0;
     const std::vector<std::string> list = {"FIRST", "SECOND"};
     NXTCOM(index, "KORVAL", list);
@@ -460,7 +522,7 @@ TEST_F(Control, NumberSignResumesTheQueuedCommandFile) {
 }
 
 // /INPUT replaces the terminal for the whole run and switches /FORCED-EXIT off; a missing file is a
-// warning.
+// warning, and fails the run.
 TEST_F(Control, InputFileReplacesTheTerminal) {
   {
     CommandFeed feed({"FIRST"});
@@ -469,6 +531,7 @@ TEST_F(Control, InputFileReplacesTheTerminal) {
     OPNCIF(kFileUnit, ".JNL");
     EXPECT_TRUE(has_text(feed.messages(), "      INPUT FILE FOUND: " + path));
     EXPECT_TRUE(INPTRM());
+    EXPECT_TRUE(cmd_settings().input_file_replaces_terminal);
     EXPECT_FALSE(FRCEXT(" "));
     EXPECT_TRUE(cmd_settings().graphics_not_source);
     int index = 0;
@@ -484,6 +547,7 @@ TEST_F(Control, InputFileReplacesTheTerminal) {
     OPNCIF(kFileUnit, ".JNL");
     EXPECT_TRUE(has_text(feed.messages(), "   ** INPUT FILE NOT FOUND: " + path));
     EXPECT_TRUE(INPTRM());
+    EXPECT_TRUE(RunFailed());
   }
 }
 
