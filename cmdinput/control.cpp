@@ -160,11 +160,13 @@ int NEWTRY(int n) {
     if (!stuck) ++taken;
   }
 
-  note_input_failure();
+  // An error in a command-input file stops the file; at the terminal the command goes on unless
+  // too few words could be taken back. Either way short of a person answering again fails the run.
   if (INPTRM() && taken == n) {
     s.line_state = kLineNew;
   } else {
     // The next read meets ".." and aborts the command.
+    note_input_failure();
     abandon_command();
     s.line_state = kLineNormal;
     s.separator = ',';
@@ -212,7 +214,8 @@ void abandon_command() {
   cmd_state().command_abandoned = true;
 }
 
-// An input error that stops a command-input file, or that no person at the terminal will correct.
+// An input error that stops a command-input file, or that ends a command that no person at the
+// terminal goes on with.
 void note_input_failure() {
   if (!INPTRM() || !person_at_terminal()) FailCommandInput();
 }

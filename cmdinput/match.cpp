@@ -416,6 +416,7 @@ void NXTCOM(int& index, std::string_view prompt, std::span<const std::string> li
         } else {
           NEWTRY(1);
           show_refused(word, found < 0 ? "NOT UNIQUE COMMAND" : "ILLEGAL COMMAND");
+          note_input_failure();  // the command is not carried out
           s.command_active = false;
         }
       }

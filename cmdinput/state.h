@@ -183,8 +183,9 @@ void start_command();
 // there, so that the log replays to the same model.
 void abandon_command();
 
-// An input error: when it stops a command-input file, or no person at the terminal will answer
-// again, the command's input failed (shell/console.h). Called before input returns to the terminal.
+// An input error that leaves a command not carried out (a command-input file stopped by it, an
+// illegal command, a command abandoned): unless a person at the terminal goes on, the command's
+// input failed (shell/console.h). Called before input returns to the terminal.
 void note_input_failure();
 
 }  // namespace korval

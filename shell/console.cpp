@@ -38,9 +38,10 @@ void put_line(std::FILE* stream, std::string_view text) {
   std::fflush(stream);
 }
 
-// True when standard error is the terminal that shows the screen.
+// True when standard error is a terminal that shows the screen's lines already: the terminal that
+// stands in for the screen, or the one standard output writes them to.
 bool error_is_screen() {
-  return platform::terminal_is_screen() && isatty(2) != 0;
+  return isatty(2) != 0 && (platform::terminal_is_screen() || isatty(1) != 0);
 }
 
 void put_error(std::string_view text) {

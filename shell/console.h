@@ -6,8 +6,8 @@
 // the listings sent to the screen, never a prompt. Standard error receives
 // every error line: the lines of messages of error severity, the command-line
 // diagnostics, and what explains a run that ends with a status other than 0;
-// it is left alone only when it is the terminal that stands in for the screen,
-// which shows those lines already.
+// it is left alone only when it is a terminal that shows those lines already
+// (the one that stands in for the screen, or the one standard output goes to).
 //
 // Input failures. A command whose input failed (a command-input file
 // abandoned, a refused answer that no person at a terminal will correct)

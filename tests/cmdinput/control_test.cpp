@@ -343,24 +343,29 @@ TEST_F(Control, IllegalNumberInAFileStopsTheFile) {
   EXPECT_FALSE(has_text(messages, "NUMBER 7"));
 }
 
-// An input error fails the run when it stops a command-input file or no person at the terminal
-// answers again (the terminal does not stand in for the screen, or an /INPUT file took its
-// place); a person at the terminal who is asked again does not fail it.
-TEST_F(Control, InputErrorsFailTheRunUnlessAPersonAnswersAgain) {
+// An input error fails the run when it leaves a command not carried out and no person at the
+// terminal goes on: a command-input file stopped by it, a command ended by the retry limit, an
+// illegal command. An answer refused and then given again lets the command go on: no failure. No
+// person answers when the terminal does not stand in for the screen or an /INPUT file took its
+// place.
+TEST_F(Control, InputErrorsThatLeaveACommandUndoneFailTheRun) {
   struct Case {
     const char* name;
     bool in_file, screen, input_file;
+    int retry_limit;
     bool failed;
   };
   const Case cases[] = {
-      {"command-input file", true, true, false, true},
-      {"person at the terminal", false, true, false, false},
-      {"no terminal", false, false, false, true},
-      {"input file in the terminal's place", false, true, true, true},
+      {"refused in a command-input file", true, true, false, 10, true},
+      {"refused, answered again by a person", false, true, false, 10, false},
+      {"refused, answered again without a terminal", false, false, false, 10, false},
+      {"retry limit without a terminal", false, false, false, 2, true},
+      {"retry limit with an input file", false, true, true, 2, true},
+      {"retry limit at a person's terminal", false, true, false, 2, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    CommandFeed feed({"7"});
+    CommandFeed feed({"DEF", "7"}, c.retry_limit);
     platform::set_terminal_is_screen(c.screen);
     cmd_settings().input_file_replaces_terminal = c.input_file;
     if (c.in_file) {
@@ -376,6 +381,13 @@ TEST_F(Control, InputErrorsFailTheRunUnlessAPersonAnswersAgain) {
     NXTINT(value, 0, "VALUE");
     TRMNAT();
     EXPECT_EQ(RunFailed(), c.failed);
+  }
+  for (const bool screen : {false, true}) {
+    SCOPED_TRACE(screen ? "illegal command, a person" : "illegal command, no terminal");
+    CommandFeed feed({"BOUNDRY", "EXIT"});
+    platform::set_terminal_is_screen(screen);
+    EXPECT_EQ(run_commands({"BOUNDARY", "EXIT"}), (std::vector<std::string>{"EXIT"}));
+    EXPECT_EQ(RunFailed(), !screen);
   }
 }
 
