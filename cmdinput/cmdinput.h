@@ -148,8 +148,9 @@ int NEWTRY(int n);
 // True when input comes from the terminal.
 bool INPTRM();
 // True when a person answers at the terminal: the terminal stands in for the screen and its input
-// is the program's standard input (no /INPUT file took its place). Input errors elsewhere fail the
-// run (shell/console.h), and only a person's terminal is asked to go on at a full screen page.
+// is the program's standard input (no /INPUT file took its place). Without one, an input error that
+// leaves a command undone fails the run (shell/console.h); only a person is asked to go on at a
+// full screen page.
 bool person_at_terminal();
 // Reads the next count commands from unit.
 void CIFSET(int unit, int count);

@@ -160,8 +160,9 @@ int NEWTRY(int n) {
     if (!stuck) ++taken;
   }
 
-  // An error in a command-input file stops the file; at the terminal the command goes on unless
-  // too few words could be taken back. Either way short of a person answering again fails the run.
+  // At the terminal the item is asked again unless too few words could be taken back; otherwise,
+  // and always in a command-input file (which stops), the command is abandoned: the run fails
+  // unless a person at the terminal goes on.
   if (INPTRM() && taken == n) {
     s.line_state = kLineNew;
   } else {

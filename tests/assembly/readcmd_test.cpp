@@ -261,10 +261,9 @@ TEST_F(Read, ALaterRunFindsWhatWasRead) {
                                     std::string("/STATUS=") + status};
   };
   ASSERT_EQ(testkit::run_program(folder, args("NEW"), "ASSEMBLY NEW 5\nREAD 12\nEND\nEXIT\n"), 0);
-  // The refused READ 12 fails the run (status 2): no person at a terminal answers again.
   ASSERT_EQ(
       testkit::run_program(folder, args("OLD"), "BOUNDARY END\nREAD 12\nEND\nASSEMBLY OLD 12\nBOUNDARY\nEXIT\n"),
-      2);
+      0);
   std::vector<std::string> out = testkit::lines_of(folder.file("KORVAL.MLG"));  // the second run's
   // The first BOUNDARY runs and reads its END: assembly 5 is current again.
   EXPECT_EQ(count_holding(out, "BOUNDARY END"), 1);
