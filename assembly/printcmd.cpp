@@ -673,8 +673,8 @@ void print_all(const Destination& d) {
   KRVVER(program, description, version, field4, field5, date);
   if (d.screen) {
     CHGSCR(0);
-    for (std::string line : banner_lines(fixtext::trim(program), description, version, field4, field5, date,
-                                         "SHORT"))
+    for (std::string line :
+         banner_lines(fixtext::trim(program), description, version, field4, field5, date, "SHORT"))
       write_line(d, line);
   } else {
     BANNER(integer_parameter(kPrintUnit), fixtext::trim(program), description, version, field4, field5, date,

@@ -63,7 +63,8 @@ char first_non_blank(std::string_view text) {
 void log_typed_comment(std::string_view line) {
   if (!cmd_state().log_attached) return;
   std::string_view text = fixtext::trim(line);
-  hold_log_record((!text.empty() && text.front() == ' ') ? std::string(text) : " " + std::string(text), false);
+  hold_log_record((!text.empty() && text.front() == ' ') ? std::string(text) : " " + std::string(text),
+                  false);
 }
 
 // Reads lines until one is taken as input (comments and system commands are dealt with on the

@@ -473,9 +473,10 @@ void BANNER(int unit, std::string_view program, std::string_view title, std::str
     if (unit_write_line(unit, line) != kIoOk) return;
 }
 
-std::vector<std::string> banner_lines(std::string_view program, std::string_view title, std::string_view version,
-                                      std::string_view update, std::string_view notes,
-                                      std::string_view release_date, std::string_view style) {
+std::vector<std::string> banner_lines(std::string_view program, std::string_view title,
+                                      std::string_view version, std::string_view update,
+                                      std::string_view notes, std::string_view release_date,
+                                      std::string_view style) {
   std::vector<std::string> lines;
   std::optional<BannerLayout> layout = banner_layout(style);
   if (!layout) return lines;

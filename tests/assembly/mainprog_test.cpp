@@ -330,9 +330,9 @@ TEST_F(ProgramRun, SettingsBufferSizeSizesThePool) {
     const char* settings;  // nullptr: no settings file
     int buffers;
   };
-  for (const Case& c : {Case{nullptr, 150}, Case{"MSIZE-KORVAL-BUFFER 6553600\n", 100},
-                        Case{"MSIZE-KORVAL-WORK 400000\nMSIZE 13107200\n", 200},
-                        Case{"MSIZE-KORVAL-BUFFER 65536\n", 50}}) {
+  for (const Case& c :
+       {Case{nullptr, 150}, Case{"MSIZE-KORVAL-BUFFER 6553600\n", 100},
+        Case{"MSIZE-KORVAL-WORK 400000\nMSIZE 13107200\n", 200}, Case{"MSIZE-KORVAL-BUFFER 65536\n", 50}}) {
     SCOPED_TRACE(c.settings == nullptr ? "none" : c.settings);
     testkit::Env env = {{"KORVAL_SETTINGS", c.settings == nullptr ? "" : folder.file("tavex.set")}};
     if (c.settings != nullptr) spill(folder.file("tavex.set"), c.settings);

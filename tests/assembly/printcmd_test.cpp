@@ -316,21 +316,31 @@ TEST_F(Print, AllFollowsTheDestination) {
     save_model();
     EXPECT_EQ(type, 1);
     const std::string heading = std::string(35, ' ') + "SUPER ELEMENT TYPE: ";
-    const std::vector<std::string> order =
-        to_file ? std::vector<std::string>{"Program id   : 7.5-01", "STATUS", "COORDINATE-TOLERANCE",
-                                           "SUPER EL. TYPES IN MODEL", "MATRIX REDUCTION ESTIMATES",
-                                           heading + "       1", "NODE COORDINATES", "NODE BOUNDARY CONDITIONS",
-                                           "NODE NUMBERS", "TRANSFORMATIONS",
-                                           "ASSEMBLY TABLE OF LOWER LEVEL SUPER ELEMENTS IS EMPTY",
-                                           "LOADS OVERVIEW", "NODE LOADS", heading + "      12"}
-                : std::vector<std::string>{"Program id   : 7.5-01", "MODEL FILE", "COORDINATE-TOLERANCE",
-                                           "------ROOT-----------1:1.1", "LOADCASES", "MFLOP",
-                                           "SUPER ELEMENT TYPE:        1", "FIXED  FIXED  FIXED",
-                                           "Transformation number:", "N U M B E R   O F   N O D A L"};
+    const std::vector<std::string> in_file = {"Program id   : 7.5-01",
+                                              "STATUS",
+                                              "COORDINATE-TOLERANCE",
+                                              "SUPER EL. TYPES IN MODEL",
+                                              "MATRIX REDUCTION ESTIMATES",
+                                              heading + "       1",
+                                              "NODE COORDINATES",
+                                              "NODE BOUNDARY CONDITIONS",
+                                              "NODE NUMBERS",
+                                              "TRANSFORMATIONS",
+                                              "ASSEMBLY TABLE OF LOWER LEVEL SUPER ELEMENTS IS EMPTY",
+                                              "LOADS OVERVIEW",
+                                              "NODE LOADS",
+                                              heading + "      12"};
+    const std::vector<std::string> on_screen = {
+        "Program id   : 7.5-01",        "MODEL FILE",          "COORDINATE-TOLERANCE",
+        "------ROOT-----------1:1.1",   "LOADCASES",           "MFLOP",
+        "SUPER ELEMENT TYPE:        1", "FIXED  FIXED  FIXED", "Transformation number:",
+        "N U M B E R   O F   N O D A L"};
+    const std::vector<std::string>& order = to_file ? in_file : on_screen;
     const std::vector<std::string> records = to_file ? print_file() : window();
     auto at = records.begin();
     for (const std::string& text : order) {
-      at = std::find_if(at, records.end(), [&](const std::string& r) { return r.find(text) != std::string::npos; });
+      at = std::find_if(at, records.end(),
+                        [&](const std::string& r) { return r.find(text) != std::string::npos; });
       ASSERT_NE(at, records.end()) << text;
     }
     if (!to_file) {

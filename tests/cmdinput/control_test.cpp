@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csignal>
 #include <array>
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -15,8 +15,8 @@
 #include "graphics/drivers/gwindow.h"
 #include "platform/interrupt.h"
 #include "platform/windows.h"
-#include "shell/console.h"
 #include "shell/args.h"
+#include "shell/console.h"
 #include "support/fixtext.h"
 #include "support/messages.h"
 #include "support/units.h"

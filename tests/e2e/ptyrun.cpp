@@ -107,7 +107,8 @@ int main(int argc, char** argv) {
   std::vector<std::string> script;
   for (std::string line; std::getline(script_file, line);) script.push_back(line);
   int timeout_s = 300;
-  if (const char* t = std::getenv("KORVAL_PTY_TIMEOUT"); t != nullptr && std::atoi(t) > 0) timeout_s = std::atoi(t);
+  if (const char* t = std::getenv("KORVAL_PTY_TIMEOUT"); t != nullptr && std::atoi(t) > 0)
+    timeout_s = std::atoi(t);
 
   Session s;
   winsize size{};
