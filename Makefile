@@ -50,8 +50,9 @@ run: deps
 
 e2e-refresh: deps
 	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DKORVAL_SANITIZE=ON -DKORVAL_WERROR=ON -DKORVAL_TESTS=ON
-	cmake --build $(TEST_DIR) -j $(JOBS) --target korval
-	@for c in tests/e2e/cases/*/; do bash tests/e2e/run_case.sh --refresh $(TEST_DIR)/korval "$$c" || exit 1; done
+	cmake --build $(TEST_DIR) -j $(JOBS) --target korval ifgen korval_pty
+	@for c in tests/e2e/cases/*/; do bash tests/e2e/run_case.sh --refresh --ifgen $(TEST_DIR)/tests/ifgen/ifgen \
+	  --pty $(TEST_DIR)/tests/e2e/korval_pty $(TEST_DIR)/korval "$$c" || exit 1; done
 	@git status --short tests/e2e/cases 2>/dev/null || true
 
 tidy:

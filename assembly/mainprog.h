@@ -15,6 +15,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace korval {
 
@@ -63,6 +64,19 @@ bool model_is_open();
 // save point, with status 1. Memory that runs out in the open or a command ends the run the same
 // way, after the message "41:INSUFFICIENT VIRTUAL MEMORY".
 bool model_file_failed();
+
+// open_model's status when the command line names the command log itself as the command-input
+// file: refused (message -28 with both files named) before any file is renamed or created.
+inline constexpr int kInputIsCommandLog = 10028;
+
+// True when file is the command log's file (the one open on the log unit, or, before the log is
+// opened, prefix + model-file name + log extension): a command-input file that would read back
+// what the run writes into it.
+bool is_command_log(std::string_view file);
+
+// Issues message -28 "COMMAND-INPUT-FILE IS SAME AS COMMAND-LOG-FILE" with the lines that name the
+// command-input file and the command log, at severity.
+void refuse_log_as_input(std::string_view input, int severity);
 
 // The type definer: declares every data type of a new superelement; the first non-zero status.
 void NTPALL(int& status);

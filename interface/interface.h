@@ -80,6 +80,8 @@ void WRDATE(int unit, bool formatted, std::string_view program, std::string_view
 // assembly needs, 2 and 3 also element details; 2 also concepts). result is true when every record
 // was read without a record error; fatal when the reading failed as a whole. A reading that stopped
 // before its end (a reader's stop, a second IDENT) is reported as failed: result false, fatal true.
+// The abort test (TRMNAT) runs before each record; when it ends the command the reading stops
+// there with result and fatal as they stand, and the caller's own abort test sees the end.
 void REASEL(int mode, float unit_vector_tolerance, int unit, int type, bool formatted, bool& result, bool& fatal);
 
 // Puts the lines of reader message -number into the message buffer; a number of 0 or above, or

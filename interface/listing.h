@@ -45,8 +45,13 @@ void VRSRNK(std::string& program, std::string& description, std::string& version
 // The paging prompt before the next lines lines. File: a new page unless they fit (lines 0: always).
 // Screen: when lines is 0 or they would leave fewer than two free lines of the screen page, asks
 // "CONTINUE or END"; END sets stop, CONTINUE starts a new screen page with the table heading. stop
-// stays false after an abort (the caller's TRMNAT ends the listing).
+// stays false after an abort (the caller's TRMNAT ends the listing). Only a person at the terminal
+// is asked (screen_pages_ask): otherwise the new screen page starts without a question, and no
+// word of the input is taken for the answer.
 void PRIPAG(bool screen, int lines, bool& stop);
+
+// True when a full screen page asks CONTINUE or END: the answer comes from a person at the terminal.
+bool screen_pages_ask();
 
 // Puts the lines of listing message number (negative) into the message buffer; the caller fills its
 // fields and issues it. A number that is not negative is reported ("\"I\" MUST BE NEGATIVE, I=",

@@ -8,6 +8,7 @@
 
 #include "platform/windows.h"
 #include "shell/args.h"
+#include "shell/console.h"
 #include "shell/registry.h"
 #include "shell/shellstate.h"
 #include "shell/textwin.h"
@@ -110,6 +111,7 @@ void WinMain(int instance, int /*previous_instance*/, std::string_view command_l
   std::signal(SIGXFSZ, SIG_IGN);
   const std::string program(kShellProgramName);
   const EntryRoutines routines = entry().routines;
+  SetStandardStreams(true);
   try {
     if (routines.registration != nullptr) routines.registration();
     StartShell(instance, program, EntryArguments(program, command_line));
@@ -182,6 +184,9 @@ void WriteMessageWindow(std::string_view text) {
 void WritePrintWindow(std::string_view text) {
   ShellState& shell = shell_state();
   std::string line = window_line(text);
+  // Standard output writes a blank line as the message log does: one blank.
+  const std::string_view shown = fixtext::trim_space(text);
+  WriteScreenLine(shown.empty() ? std::string_view(" ") : shown, false);
   if (shell.print_window < 0) return;
   TextWindow& print = shell.text_windows[shell.print_window];
   if (print.window != 0) {

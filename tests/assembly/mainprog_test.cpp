@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "modeldb/fsstate.h"
 #include "modeldb/harpen.h"
 #include "modeldb/journal.h"
 #include "modeldb/togrim.h"
@@ -367,6 +368,33 @@ TEST_F(ProgramRun, ModelWhoseFirstSaveNeverCompletedIsMadeAnewByUnknown) {
 
 // A model file opened as new over an old one keeps the old file's rollback journal with its backup;
 // the new file never meets it, and no journal of an older backup survives that backup's replacement.
+// The settings are read before the file system starts: the BUFFER memory size sizes the model
+// file's buffer pool (65,536 bytes a buffer, at least 50; 150 without a setting). The child's exit
+// status is the pool's buffer count.
+TEST_F(ProgramRun, SettingsBufferSizeSizesThePool) {
+  struct Case {
+    const char* settings;  // nullptr: no settings file
+    int buffers;
+  };
+  for (const Case& c :
+       {Case{nullptr, 150}, Case{"MSIZE-KORVAL-BUFFER 6553600\n", 100},
+        Case{"MSIZE-KORVAL-WORK 400000\nMSIZE 13107200\n", 200}, Case{"MSIZE-KORVAL-BUFFER 65536\n", 50}}) {
+    SCOPED_TRACE(c.settings == nullptr ? "none" : c.settings);
+    testkit::Env env = {{"KORVAL_SETTINGS", c.settings == nullptr ? "" : folder.file("tavex.set")}};
+    if (c.settings != nullptr) spill(folder.file("tavex.set"), c.settings);
+    int in = open("/dev/null", O_RDONLY);
+    pid_t pid = start_child(folder, in, env, [] {
+      unsetenv("KORVAL_TEST_POOL");
+      KRVREG();
+      StartShell(0, "KORVAL", EntryArguments("KORVAL", "/INTERFACE=COMMAND /NOHEADER /NAME=M1 /STATUS=NEW"));
+      KRVINI();
+      _exit(fs_state().nbuf);
+    });
+    close(in);
+    EXPECT_EQ(wait_child(pid), c.buffers);
+  }
+}
+
 TEST(ModelFileBackup, TheOldJournalGoesWithTheBackup) {
   struct Case {
     const char* what;

@@ -202,7 +202,8 @@ TEST(InputWords, CharacterPositionBelowOneStops) {
 }
 
 // A command-input file: its lines are shown, "%" comments are shown and logged, "%%" lines are
-// neither; at its end input goes back to the terminal.
+// neither; at its end input goes back to the terminal. A comment is held with the words of the
+// command in hand and written before them once the command is carried out (FLULOG).
 TEST(InputLines, CommandFileShowsItsLinesAndReturnsToTheTerminal) {
   CommandFeed feed({"T"});
   feed.attach_log();
@@ -223,7 +224,9 @@ TEST(InputLines, CommandFileShowsItsLinesAndReturnsToTheTerminal) {
   EXPECT_GT(end, shown);
   EXPECT_FALSE(has_line(messages, "%% HIDDEN"));
   EXPECT_FALSE(has_line(messages, "T"));  // terminal lines are not shown again
-  EXPECT_EQ(feed.command_log(), (std::vector<std::string>{" % NOTE"}));
+  EXPECT_TRUE(feed.command_log().empty());
+  FLULOG();
+  EXPECT_EQ(feed.command_log(), (std::vector<std::string>{" % NOTE", " F1 F2 T"}));
 }
 
 TEST(InputLines, CrlfCommandFileReadsLikeAnLfOne) {
