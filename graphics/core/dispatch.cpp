@@ -225,24 +225,54 @@ void ORDCV(int order_class, int value) {
   ORDOUT();
 }
 
-void ORDPAR(int order_class, int subtype, const std::int32_t* parameters, int n) {
+namespace {
+
+// Fills the order word and the order length of an order of n parameters and sends it.
+inline void send_parameters(int order_class, int subtype, int n) {
   DriverBlock& b = state.block;
-  n = std::clamp(n, 0, kMostParameters);
-  if (parameters != &b.parameter(1)) std::copy_n(parameters, n, &b.parameter(1));
   b.order_word() = order_csv(order_class, subtype, order_class == kPointOrder ? 0 : n);
   b.order_length() = n + 1;
   ORDOUT();
 }
 
-void ORDPAR(int order_class, int subtype, std::span<const float> parameters) {
+// ORDPAR beyond the order filled in place: the parameters copied in, their count within 0-119.
+[[gnu::noinline]] void send_copied(int order_class, int subtype, const std::int32_t* parameters, int n) {
   DriverBlock& b = state.block;
-  const int n = std::min(static_cast<int>(parameters.size()), kMostParameters);
+  n = std::clamp(n, 0, kMostParameters);
+  if (parameters != &b.parameter(1)) std::copy_n(parameters, n, &b.parameter(1));
+  send_parameters(order_class, subtype, n);
+}
+
+// ORDPAR with real parameters beyond the three of a point.
+[[gnu::noinline]] void send_reals(int order_class, int subtype, std::span<const float> parameters) {
+  const int n = static_cast<int>(std::min(parameters.size(), std::size_t{kMostParameters}));
   // The reals go in bit for bit.
-  std::int32_t* to = &b.parameter(1);
+  std::int32_t* to = &state.block.parameter(1);
   for (int k = 0; k < n; ++k) to[k] = word_of(parameters[static_cast<std::size_t>(k)]);
-  b.order_word() = order_csv(order_class, subtype, order_class == kPointOrder ? 0 : n);
-  b.order_length() = n + 1;
-  ORDOUT();
+  send_parameters(order_class, subtype, n);
+}
+
+}  // namespace
+
+void ORDPAR(int order_class, int subtype, const std::int32_t* parameters, int n) {
+  if (parameters != &state.block.parameter(1) || n < 0 || n > kMostParameters) [[unlikely]] {
+    send_copied(order_class, subtype, parameters, n);
+    return;
+  }
+  send_parameters(order_class, subtype, n);
+}
+
+void ORDPAR(int order_class, int subtype, std::span<const float> parameters) {
+  if (parameters.size() != 3) [[unlikely]] {
+    send_reals(order_class, subtype, parameters);
+    return;
+  }
+  // A point's three reals, bit for bit.
+  std::int32_t* to = &state.block.parameter(1);
+  to[0] = word_of(parameters[0]);
+  to[1] = word_of(parameters[1]);
+  to[2] = word_of(parameters[2]);
+  send_parameters(order_class, subtype, 3);
 }
 
 void CTLOUT(int value, int letter) {

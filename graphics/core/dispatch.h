@@ -106,8 +106,9 @@ void ORDCSV(int order_class, int subtype, int value);
 // Sends the order value * 16 + class, order length 1.
 void ORDCV(int order_class, int value);
 
-// Sends an order with n parameter words: order word subtype * 16 + class, plus n * 256 except for
-// point orders, whose value stays 0; order length n + 1.
+// Sends an order with n parameter words (0-119): order word subtype * 16 + class, plus n * 256
+// except for point orders, whose value stays 0; order length n + 1. Parameters that are the order
+// buffer's own words from parameter 1 on (an order filled in place) are not copied.
 void ORDPAR(int order_class, int subtype, const std::int32_t* parameters, int n);
 
 // ORDPAR with real parameters.
