@@ -305,6 +305,10 @@ void set_display_file(DriverEntry entry) {
   state.display_file = entry;
 }
 
+void display_file_request(int request) {
+  if (state.display_file != nullptr) call_display_file(request);
+}
+
 void start_dispatch() {
   state.current = CurrentDevice{};
   state.codes[0] = kDeviceTypeCount;

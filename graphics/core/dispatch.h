@@ -139,6 +139,9 @@ OutputRouting& output_routing();
 // The display file's entry, which ORDOUT and CTLOUT call while it records (nullptr: none).
 void set_display_file(DriverEntry entry);
 
+// Calls the display file's entry with a request code (nothing when none is set).
+void display_file_request(int request);
+
 // Start-up values of the dispatch (run by the library's initialisation): the device-code table
 // copied, the routing switches at their defaults. The drivers put in place stay.
 void start_dispatch();

@@ -8,8 +8,10 @@
 #include "graphics/core/devices.h"
 #include "graphics/core/dispatch.h"
 #include "graphics/core/drvsupport.h"
+#include "graphics/core/lines.h"
 #include "graphics/core/pictures.h"
 #include "graphics/core/storedrv.h"
+#include "graphics/core/transform.h"
 #include "support/files.h"
 #include "support/units.h"
 #include "support/utility.h"
@@ -179,6 +181,8 @@ void NITSTA() {
   start_pictures();
   start_devices();
   start_dispatch();
+  start_transformations();
+  start_lines();
   s.call = GraphicsCallState{};
   s.call[callstate::kVersion] = kKolpVersion;
   s.text.escape = kEscapeStar;
@@ -237,6 +241,8 @@ void reset_kolp() {
   reset_dispatch();
   reset_devices();
   reset_pictures();
+  reset_transformations();
+  reset_lines();
   reset_dynamic_memory();
 }
 

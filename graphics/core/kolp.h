@@ -154,6 +154,12 @@ struct TextStateWords {
 };
 TextStateWords& text_state_words();
 
+// Places in the text state that the window routine uses: the character width and height among the
+// reals, and among the integers the size-set flag (1 once CSIZES has set the size).
+inline constexpr int kTextWidthReal = 0;
+inline constexpr int kTextHeightReal = 1;
+inline constexpr int kTextSizeSet = 0;
+
 // The fill routines' flag array of 16 rows by 256 columns; true at (row, column), both from 1.
 bool fill_flag(int row, int column);
 
