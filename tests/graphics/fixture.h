@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "graphics/core/kolp.h"
+#include "graphics/core/pictures.h"
 #include "support/files.h"
 #include "support/units.h"
 #include "tests/graphics/recdrv.h"
@@ -18,6 +19,19 @@
 #include "tests/testkit/testkit.h"
 
 namespace korval::testkit {
+
+// The lines of a golden stream of tests/graphics/golden/ without its comments, CHAIN standing for
+// the address of the segment-buffer chain word.
+inline std::vector<std::string> golden_stream(const std::string& name) {
+  std::vector<std::string> lines;
+  const std::string chain = std::to_string(picture_state().chain_address);
+  for (std::string line : lines_of(std::string(KORVAL_GRAPHICS_GOLDEN) + "/" + name)) {
+    if (line.starts_with("#")) continue;
+    if (auto at = line.find("CHAIN"); at != std::string::npos) line.replace(at, 5, chain);
+    lines.push_back(line);
+  }
+  return lines;
+}
 
 class GraphicsCore : public ::testing::Test {
  protected:
