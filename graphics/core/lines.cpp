@@ -179,6 +179,7 @@ int CLPSEG(PointRecord& r) {
 }
 
 void CLPBND(std::array<float, 3>& a, const std::array<float, 3>& b, int outcode) {
+  if ((outcode & 63) == 0) return;
   int bit = 5;
   while (bit > 0 && (outcode & (1 << bit)) == 0) --bit;
   const WindowAxis& face = window_state().axis[static_cast<std::size_t>(bit / 2)];
