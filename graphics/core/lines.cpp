@@ -1,7 +1,8 @@
 #include "graphics/core/lines.h"
 
+#include <bit>
 #include <cmath>
-#include <span>
+#include <cstddef>
 
 #include "graphics/core/dispatch.h"
 #include "graphics/core/drvblock.h"
@@ -37,13 +38,19 @@ inline void dehomogenise(const Point4& p, std::array<float, 3>& out) {
   }
 }
 
+// True when x, y and z are all finite: x - x is 0 for a finite x and NaN otherwise.
 inline bool finite(const std::array<float, 3>& p) {
-  return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
+  return (p[0] - p[0]) + (p[1] - p[1]) + (p[2] - p[2]) == 0.0F;
 }
 
-// Sends a point order.
-inline void send_point(int subtype, const std::array<float, 3>& p) {
-  ORDPAR(kPointOrder, subtype, std::span<const float>(p));
+// Sends a point order, built in place in the order buffer.
+inline void send_point(DriverBlock& b, int subtype, const std::array<float, 3>& p) {
+  b.order_word() = order_csv(kPointOrder, subtype, 0);
+  b.parameter(1) = word_of(p[0]);
+  b.parameter(2) = word_of(p[1]);
+  b.parameter(3) = word_of(p[2]);
+  b.order_length() = 4;
+  ORDOUT();
 }
 
 // Hands a point to the hidden-line module while collection is on.
@@ -51,33 +58,149 @@ inline void collect(const std::array<float, 3>& p, int code) {
   if (lines.hidden != nullptr && run_switch(kHiddenLineSwitch) != 0) lines.hidden(p, code);
 }
 
+// The outcode of p against the window w.
+inline int outcode(const WindowState& w, const std::array<float, 3>& p) {
+  int code = 0;
+  if (p[0] < w.axis[0].lower) code |= 1;
+  if (p[0] > w.axis[0].upper) code |= 2;
+  if (p[1] < w.axis[1].lower) code |= 4;
+  if (p[1] > w.axis[1].upper) code |= 8;
+  if (w.count != 2) {
+    if (p[2] < w.axis[2].lower) code |= 16;
+    if (p[2] > w.axis[2].upper) code |= 32;
+  }
+  return code;
+}
+
+// Moves end a onto the plane where axis D is bound, towards end b.
+template <std::size_t D>
+inline void step_onto(std::array<float, 3>& a, const std::array<float, 3>& b, float bound) {
+  constexpr std::size_t kE = (D + 1) % 3;
+  constexpr std::size_t kC = (D + 2) % 3;
+  const float t = (a[D] - bound) / (a[D] - b[D]);
+  a[D] = bound;
+  a[kE] += (b[kE] - a[kE]) * t;
+  a[kC] += (b[kC] - a[kC]) * t;
+}
+
+// Moves end a onto the face of the highest bit of code, towards end b.
+inline void boundary_step(const WindowState& w, std::array<float, 3>& a, const std::array<float, 3>& b, int code) {
+  code &= 63;
+  if (code == 0) return;
+  switch (std::bit_width(static_cast<unsigned>(code)) - 1) {
+    case 5: return step_onto<2>(a, b, w.axis[2].upper);
+    case 4: return step_onto<2>(a, b, w.axis[2].lower);
+    case 3: return step_onto<1>(a, b, w.axis[1].upper);
+    case 2: return step_onto<1>(a, b, w.axis[1].lower);
+    case 1: return step_onto<0>(a, b, w.axis[0].upper);
+    default: return step_onto<0>(a, b, w.axis[0].lower);
+  }
+}
+
+// A segment's end in window coordinates.
+using End = std::array<float, 3>;
+
 // The three-dimensional window's cut of an end behind the eye (weight below 1e-6): the end with the
-// small weight becomes the point where the segment from P to Q meets z = zmax * w. Sets the moved
-// flags of the cut end; false when nothing of the segment is in front of the eye.
-bool cut_behind_eye(PointRecord& r, const Point4& q, float zmax, bool& start_moved, bool& end_moved) {
-  const Point4& p = r.p;
+// small weight becomes the point where the segment from P (the end) to Q (the start) meets
+// z = zmax * w. Sets the moved flags of the cut end; false when nothing of the segment is in front
+// of the eye.
+bool cut_behind_eye(const Point4& p, const Point4& q, float zmax, End& start, End& end, bool& start_moved,
+                    bool& end_moved) {
   const bool p_behind = p[3] < kSmallestWeight;
   const bool q_behind = q[3] < kSmallestWeight;
   if (!p_behind && !q_behind) return true;
   if (p_behind && q_behind) return false;
-  const std::array<float, 3>& other = p_behind ? r.start : r.end;
+  const End& other = p_behind ? start : end;
   if (other[2] > zmax) return false;
   const float from_p = p[3] * zmax - p[2];
   const float t = from_p / ((q[2] - zmax * q[3]) + from_p);
   const float w = p[3] + (q[3] - p[3]) * t;
-  const std::array<float, 3> cut = {(p[0] + (q[0] - p[0]) * t) / w, (p[1] + (q[1] - p[1]) * t) / w, zmax};
+  const End cut = {(p[0] + (q[0] - p[0]) * t) / w, (p[1] + (q[1] - p[1]) * t) / w, zmax};
   if (p_behind) {
-    r.end = cut;
+    end = cut;
     end_moved = true;
   } else {
-    r.start = cut;
+    start = cut;
     start_moved = true;
   }
   return true;
 }
 
+// Clips the segment from start (Q, homogeneous q) to end (P, homogeneous p) against the window w;
+// the clip result.
+[[gnu::always_inline]] inline int clip_segment(const WindowState& w, const Point4& p, const Point4& q, End& start, End& end) {
+  bool start_moved = false, end_moved = false;
+  if (w.count != 2 && !cut_behind_eye(p, q, w.axis[2].upper, start, end, start_moved, end_moved))
+    return kClipOutside;
+  int to_start = outcode(w, start);
+  int to_end = outcode(w, end);
+  if ((to_start | to_end) == 0) return (start_moved ? kClipStartMoved : 0) + (end_moved ? kClipEndMoved : 0);
+  for (int round = 0; round < 3 && to_start != 0; ++round) {
+    if ((to_start & to_end) != 0) return kClipOutside;
+    boundary_step(w, start, end, to_start);
+    to_start = outcode(w, start);
+    start_moved = true;
+  }
+  for (int round = 0; round < 3 && to_end != 0; ++round) {
+    boundary_step(w, end, start, to_end);
+    to_end = outcode(w, end);
+    end_moved = true;
+  }
+  return (start_moved ? kClipStartMoved : 0) + (end_moved ? kClipEndMoved : 0);
+}
+
+// The pipeline for the record with its point p (kept out of memory on the way).
+[[gnu::always_inline]] inline int pipeline(PointRecord& r, Point4 p) {
+  CurrentPointState& c = lines.current;
+  const TransformationState& t = transformation_state();
+  if (t.active) p = transformed(t.matrix, p);
+  const int relative = r.relative;
+  const int pen = r.pen;
+  if (relative != 0) p = {p[0] + c.last[0], p[1] + c.last[1], p[2] + c.last[2], p[3] + c.last[3]};
+  int clip = kClipWhole;
+  if (pen != 0) {
+    const WindowState& w = window_state();
+    End start{}, end{};
+    dehomogenise(p, end);
+    const bool pen_up = c.pen_up;
+    if (w.clipping || pen_up) {
+      dehomogenise(c.last, start);
+      if (w.clipping) clip = clip_segment(w, p, c.last, start, end);
+    }
+    const bool move = pen_up || (clip & kClipStartMoved) != 0;
+    if (clip != kClipOutside && (!finite(end) || (move && !finite(start)))) clip = kClipOutside;
+    r.start = start;
+    r.end = end;
+    if (clip != kClipOutside) {
+      DriverBlock& b = driver_block();
+      if (move) {
+        send_point(b, kMovePoint, start);
+        collect(start, kHiddenMove);
+      }
+      if (pen != c.pen) {
+        c.pen = pen;
+        ORDCSV(kAttributeOrder, kLineTypeAttribute, pen);
+      }
+      const int subtype = kPointSubtype[relative & 3];
+      send_point(b, subtype, end);
+      if (subtype == kDrawPoint) collect(end, kHiddenDraw);
+      c.pen_up = false;
+      if (relative == 3) {
+        r.p = p;
+        r.clip = clip;
+        return clip;
+      }
+    }
+  }
+  c.last = p;
+  if (pen == 0 || clip >= kClipEndMoved) c.pen_up = true;
+  r.p = p;
+  r.clip = clip;
+  return clip;
+}
+
 // The shared body of LINE and LINE3.
-void line_entry(int routine, int pen_argument, float x, float y, float z, int pen) {
+[[gnu::always_inline]] inline void line_entry(int routine, int pen_argument, float x, float y, float z, int pen) {
   CurrentPointState& c = lines.current;
   c.point = {x, y, z};
   if (!ENTCHK(routine, 0)) return;
@@ -86,9 +209,8 @@ void line_entry(int routine, int pen_argument, float x, float y, float z, int pe
     pen = ARGCHK(pen, 0, kHighestPen);
   }
   PointRecord r;
-  r.p = {x, y, z, 1.0F};
   r.pen = pen;
-  PIPOUT(r);
+  pipeline(r, Point4{x, y, z, 1.0F});
 }
 
 }  // namespace
@@ -106,91 +228,20 @@ void LINE3(float x, float y, float z, int pen) {
 }
 
 int PIPOUT(PointRecord& r) {
-  CurrentPointState& c = lines.current;
-  USRTRF(r.p);
-  r.clip = kClipWhole;
-  if (r.relative != 0)
-    for (std::size_t i = 0; i < 4; ++i) r.p[i] += c.last[i];
-  if (r.pen != 0) {
-    const bool clipping = window_state().clipping;
-    dehomogenise(r.p, r.end);
-    if (clipping || c.pen_up) {
-      dehomogenise(c.last, r.start);
-      if (clipping) CLPSEG(r);
-    }
-    const bool move = c.pen_up || (r.clip & kClipStartMoved) != 0;
-    if (r.clip != kClipOutside && (!finite(r.end) || (move && !finite(r.start)))) r.clip = kClipOutside;
-    if (r.clip != kClipOutside) {
-      if (move) {
-        send_point(kMovePoint, r.start);
-        collect(r.start, kHiddenMove);
-      }
-      if (r.pen != c.pen) {
-        c.pen = r.pen;
-        ORDCSV(kAttributeOrder, kLineTypeAttribute, r.pen);
-      }
-      const int subtype = kPointSubtype[r.relative & 3];
-      send_point(subtype, r.end);
-      if (subtype == kDrawPoint) collect(r.end, kHiddenDraw);
-      c.pen_up = false;
-      if (r.relative == 3) return r.clip;
-    }
-  }
-  c.last = r.p;
-  if (r.pen == 0 || r.clip >= kClipEndMoved) c.pen_up = true;
-  return r.clip;
+  return pipeline(r, r.p);
 }
 
 int CLPCOD(const std::array<float, 3>& p) {
-  const WindowState& w = window_state();
-  int code = 0;
-  if (p[0] < w.axis[0].lower) code |= 1;
-  if (p[0] > w.axis[0].upper) code |= 2;
-  if (p[1] < w.axis[1].lower) code |= 4;
-  if (p[1] > w.axis[1].upper) code |= 8;
-  if (w.count != 2) {
-    if (p[2] < w.axis[2].lower) code |= 16;
-    if (p[2] > w.axis[2].upper) code |= 32;
-  }
-  return code;
+  return outcode(window_state(), p);
 }
 
 int CLPSEG(PointRecord& r) {
-  const WindowState& w = window_state();
-  bool start_moved = false, end_moved = false;
-  r.clip = kClipOutside;
-  if (w.count != 2 && !cut_behind_eye(r, lines.current.last, w.axis[2].upper, start_moved, end_moved))
-    return r.clip;
-  int to_start = CLPCOD(r.start);
-  int to_end = CLPCOD(r.end);
-  for (int round = 0; round < 3 && to_start != 0; ++round) {
-    if ((to_start & to_end) != 0) return r.clip;
-    CLPBND(r.start, r.end, to_start);
-    to_start = CLPCOD(r.start);
-    start_moved = true;
-  }
-  for (int round = 0; round < 3 && to_end != 0; ++round) {
-    CLPBND(r.end, r.start, to_end);
-    to_end = CLPCOD(r.end);
-    end_moved = true;
-  }
-  r.clip = (start_moved ? kClipStartMoved : 0) + (end_moved ? kClipEndMoved : 0);
+  r.clip = clip_segment(window_state(), r.p, lines.current.last, r.start, r.end);
   return r.clip;
 }
 
-void CLPBND(std::array<float, 3>& a, const std::array<float, 3>& b, int outcode) {
-  if ((outcode & 63) == 0) return;
-  int bit = 5;
-  while (bit > 0 && (outcode & (1 << bit)) == 0) --bit;
-  const WindowAxis& face = window_state().axis[static_cast<std::size_t>(bit / 2)];
-  const float bound = bit % 2 == 0 ? face.lower : face.upper;
-  const std::size_t d = static_cast<std::size_t>(bit / 2);
-  const std::size_t e = (d + 1) % 3;
-  const std::size_t c = (d + 2) % 3;
-  const float t = (a[d] - bound) / (a[d] - b[d]);
-  a[d] = bound;
-  a[e] += (b[e] - a[e]) * t;
-  a[c] += (b[c] - a[c]) * t;
+void CLPBND(std::array<float, 3>& a, const std::array<float, 3>& b, int code) {
+  boundary_step(window_state(), a, b, code);
 }
 
 int CLPREL(float x, float y, float z) {

@@ -35,16 +35,8 @@ constexpr int kDeviceKeepsPicture = 2;
 constexpr int kKeepsPictures = 2;
 constexpr int kDisplayFileClass = 4;
 
-// The module's record: the picture state and the segment store's hooks.
-struct PicturesRecord {
-  PictureState state;
-  SegmentStore store = nullptr;
-  StoredPictureFlag flag = nullptr;
-};
-
-PicturesRecord& pictures() {
-  static PicturesRecord record;
-  return record;
+inline detail::PicturesRecord& pictures() {
+  return detail::pictures_record;
 }
 
 // The current device's storage class (0 with none).
@@ -91,9 +83,7 @@ void picture_defaults() {
 
 }  // namespace
 
-PictureState& picture_state() {
-  return pictures().state;
-}
+detail::PicturesRecord detail::pictures_record;
 
 std::int32_t segment_chain() {
   std::int32_t chain = 0;
@@ -269,7 +259,7 @@ void PRIPIC(int identifier, int priority) {
 }
 
 void PICWRK(PictureOperation operation, int identifier, int value) {
-  const PicturesRecord& r = pictures();
+  const detail::PicturesRecord& r = pictures();
   const int storage = storage_class();
   if (storage != kKeepsPictures || r.state.background_code != -1) {
     const int bit = operation == PictureOperation::Visibility        ? kVisibleBit
@@ -331,7 +321,7 @@ void start_pictures() {
 }
 
 void reset_pictures() {
-  pictures() = PicturesRecord{};
+  pictures() = detail::PicturesRecord{};
 }
 
 }  // namespace korval

@@ -81,8 +81,30 @@ struct PictureState {
   std::int32_t chain_address = 0;  // address of the segment-buffer chain word
 };
 
+// The segment store's operations: 1 begin storing (identifier), 2 end storing, 3 delete (identifier),
+// 4 drop a device slot's pictures (slot), 5 pass a request to the display file, 6 supply a further
+// area for the picture being stored (data: 0 done, -1 none).
+using SegmentStore = void (*)(int operation, int& data);
+
+// The segment store's side of VISPIC, LPSPIC and PRIPIC: finds the current device's stored picture
+// (the open one directly, any other through the segment index) and sets (value 1) or clears
+// (value 0) bit 30 or 31 of its picture word; bit 0 only finds it. False when it is not stored.
+using StoredPictureFlag = bool (*)(int identifier, int bit, int value);
+
+namespace detail {
+// The module's record, reached through picture_state (inline: every entry check reads it).
+struct PicturesRecord {
+  PictureState state;
+  SegmentStore store = nullptr;
+  StoredPictureFlag flag = nullptr;
+};
+extern PicturesRecord pictures_record;
+}  // namespace detail
+
 // The picture state.
-PictureState& picture_state();
+inline PictureState& picture_state() {
+  return detail::pictures_record.state;
+}
 
 // The segment-buffer chain word: the address of the first buffer area, 0 none.
 std::int32_t segment_chain();
@@ -145,18 +167,8 @@ void PICWRK(PictureOperation operation, int identifier, int value);
 // out to the device otherwise; 'G' after value 0.
 void redraw_worker(int value);
 
-// The segment store's side of VISPIC, LPSPIC and PRIPIC: finds the current device's stored picture
-// (the open one directly, any other through the segment index) and sets (value 1) or clears
-// (value 0) bit 30 or 31 of its picture word; bit 0 only finds it. False when it is not stored.
-using StoredPictureFlag = bool (*)(int identifier, int bit, int value);
-
 // Sets the segment store's side of the picture operations (nullptr: no picture is stored).
 void set_stored_picture_flag(StoredPictureFlag flag);
-
-// The segment store's operations: 1 begin storing (identifier), 2 end storing, 3 delete (identifier),
-// 4 drop a device slot's pictures (slot), 5 pass a request to the display file, 6 supply a further
-// area for the picture being stored (data: 0 done, -1 none).
-using SegmentStore = void (*)(int operation, int& data);
 
 // Sets the segment store (nullptr: none, which stores nothing and has no further area).
 void set_segment_store(SegmentStore store);

@@ -22,21 +22,8 @@ constexpr int kSingular = 503;    // message 050, correctable
 constexpr float kWidthPerWindow = 0.0125F;
 constexpr float kHeightPerWindow = 0.025F;
 
-// The module's record.
-struct TransformRecord {
-  TransformationState transformation;
-  WindowState window;
-  ViewportState viewport;
-  HiddenLineRefresh refresh = nullptr;
-};
-
-TransformRecord& record() {
-  static TransformRecord r = [] {
-    TransformRecord fresh;
-    IDNMAT(fresh.transformation.matrix);
-    return fresh;
-  }();
-  return r;
+inline detail::TransformRecord& record() {
+  return detail::transform_record;
 }
 
 // Element (row r, column c), both from 0, of a matrix in column order.
@@ -58,17 +45,7 @@ void through(const Matrix4& m, float x, float y, float z, float& ox, float& oy, 
 
 }  // namespace
 
-TransformationState& transformation_state() {
-  return record().transformation;
-}
-
-WindowState& window_state() {
-  return record().window;
-}
-
-ViewportState& viewport_state() {
-  return record().viewport;
-}
+detail::TransformRecord detail::transform_record;
 
 std::array<float, 6> window_payload() {
   const WindowState& w = record().window;
@@ -240,8 +217,7 @@ void STOVPT(int n, std::span<const float> bounds) {
 }
 
 void IDNMAT(Matrix4& m) {
-  m.fill(0.0F);
-  for (int i = 0; i < 4; ++i) at(m, i, i) = 1.0F;
+  m = kIdentity;
 }
 
 void MATMUL(const Matrix4& a, const Matrix4& b, Matrix4& c) {
@@ -254,13 +230,7 @@ void MATMUL(const Matrix4& a, const Matrix4& b, Matrix4& c) {
 }
 
 void VECMAT(const Point4& v, const Matrix4& m, Point4& out) {
-  Point4 sum{};
-  for (int col = 0; col < 4; ++col) {
-    const float component = v[static_cast<std::size_t>(col)];
-    if (component == 0.0F) continue;
-    for (int row = 0; row < 4; ++row) sum[static_cast<std::size_t>(row)] += at(m, row, col) * component;
-  }
-  out = sum;
+  out = transformed(m, v);
 }
 
 void MATINV(Matrix4& m, int& singular) {
@@ -345,7 +315,7 @@ void TRNCAT() {
 
 void USRTRF(Point4& p) {
   const TransformationState& t = record().transformation;
-  if (t.active) VECMAT(p, t.matrix, p);
+  if (t.active) p = transformed(t.matrix, p);
 }
 
 void set_hidden_line_refresh(HiddenLineRefresh refresh) {
@@ -357,16 +327,14 @@ void refresh_hidden_lines() {
 }
 
 void start_transformations() {
-  TransformRecord& r = record();
+  detail::TransformRecord& r = record();
   const HiddenLineRefresh refresh = r.refresh;
-  r = TransformRecord{};
-  IDNMAT(r.transformation.matrix);
+  r = detail::TransformRecord{};
   r.refresh = refresh;
 }
 
 void reset_transformations() {
-  record() = TransformRecord{};
-  IDNMAT(record().transformation.matrix);
+  record() = detail::TransformRecord{};
 }
 
 }  // namespace korval

@@ -26,6 +26,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <span>
 
 namespace korval {
@@ -35,6 +36,23 @@ using Matrix4 = std::array<float, 16>;
 
 // A homogeneous point (x, y, z, w).
 using Point4 = std::array<float, 4>;
+
+// The identity.
+inline constexpr Matrix4 kIdentity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+// m * v, where a zero component of v contributes nothing (its column is skipped).
+inline Point4 transformed(const Matrix4& m, const Point4& v) {
+  float x = 0.0F, y = 0.0F, z = 0.0F, w = 0.0F;
+  for (std::size_t col = 0; col < 4; ++col) {
+    const float k = v[col];
+    if (k == 0.0F) continue;
+    x += m[4 * col] * k;
+    y += m[4 * col + 1] * k;
+    z += m[4 * col + 2] * k;
+    w += m[4 * col + 3] * k;
+  }
+  return {x, y, z, w};
+}
 
 // Routine numbers.
 inline constexpr int kWindwRoutine = 20;
@@ -65,7 +83,7 @@ struct SavedTransformation {
 
 // The transformation state.
 struct TransformationState {
-  Matrix4 matrix{};        // T
+  Matrix4 matrix = kIdentity;  // T
   bool active = false;     // false: T is the identity
   bool after = false;      // the composition-order flag: N applies after T (T := N * T)
   int depth = 0;           // saved levels, 0-10
@@ -101,10 +119,31 @@ struct ViewportState {
   bool changed = false;  // set since the last picture began
 };
 
+// The hidden-line module's refresh of its transformation, called on a new window or viewport while
+// collection is on (nullptr: none).
+using HiddenLineRefresh = void (*)();
+
+namespace detail {
+// The module's record, reached through the accessors below (inline: every point reads it).
+struct TransformRecord {
+  TransformationState transformation;
+  WindowState window;
+  ViewportState viewport;
+  HiddenLineRefresh refresh = nullptr;
+};
+extern TransformRecord transform_record;
+}  // namespace detail
+
 // The states (module state of the transformations).
-TransformationState& transformation_state();
-WindowState& window_state();
-ViewportState& viewport_state();
+inline TransformationState& transformation_state() {
+  return detail::transform_record.transformation;
+}
+inline WindowState& window_state() {
+  return detail::transform_record.window;
+}
+inline ViewportState& viewport_state() {
+  return detail::transform_record.viewport;
+}
 
 // The six reals of the window order: x extent, x centre, y extent, y centre, z extent, z centre.
 std::array<float, 6> window_payload();
@@ -179,9 +218,7 @@ void TRNCAT();
 // p := T * p when T is active.
 void USRTRF(Point4& p);
 
-// The hidden-line module's refresh of its transformation, called on a new window or viewport while
-// collection is on (nullptr: none).
-using HiddenLineRefresh = void (*)();
+// Sets the hidden-line module's refresh.
 void set_hidden_line_refresh(HiddenLineRefresh refresh);
 
 // Runs the refresh when collection is on.

@@ -284,6 +284,35 @@ TEST_F(Lines, BoundaryStepsTakeTheHighestBitFirst) {
   EXPECT_EQ(CLPCOD(a), 0);
 }
 
+// An end cut at z = zmax counts as moved: a cut start gets its move, a cut end leaves the pen up.
+TEST_F(Lines, CutEndsCountAsMoved) {
+  STOWIN(3, std::array<float, 6>{-1, 1, -1, 1, -1, 1});
+  struct Case {
+    Point4 q, p;
+    int result;
+    std::array<float, 3> start, end;
+  };
+  // The segments of the perspective case above, in homogeneous window coordinates.
+  const std::vector<Case> cases = {
+      {{0.4F, 0.25F, 0, 1}, {0.4F, 0.25F, 2, -1}, kClipEndMoved, {0.4F, 0.25F, 0}, {0.8F, 0.5F, 1}},
+      {{0.4F, 0.25F, 2, -1}, {0.4F, -0.25F, 0, 1}, kClipStartMoved, {0.8F, -0.25F, 1}, {0.4F, -0.25F, 0}},
+      {{0.4F, 0.25F, 2, -1}, {0, 0, 3, -2}, kClipOutside, {}, {}},
+  };
+  for (const Case& c : cases) {
+    current_point_state().last = c.q;
+    PointRecord r;
+    r.p = c.p;
+    for (std::size_t i = 0; i < 3; ++i) {
+      r.start[i] = c.q[i] / c.q[3];
+      r.end[i] = c.p[i] / c.p[3];
+    }
+    EXPECT_EQ(CLPSEG(r), c.result);
+    if (c.result == kClipOutside) continue;
+    EXPECT_EQ(r.start, c.start);
+    EXPECT_EQ(r.end, c.end);
+  }
+}
+
 // The outcode of a point reached from Q by its offset from the current point, through T.
 TEST_F(Lines, RelativeOutcodes) {
   WINDW(std::array<float, 4>{0, 2, 0, 1});
