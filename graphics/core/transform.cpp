@@ -34,6 +34,22 @@ inline float at(const Matrix4& m, int r, int c) {
   return m[static_cast<std::size_t>(4 * c + r)];
 }
 
+// Axis k (from 0) of a window or viewport from its bounds lower, upper at 2k and 2k + 1: false,
+// with error 152 and the position of its lower bound (from 1), when its extent is below 1e-6 (a
+// NaN bound too); the axis is left as it was.
+bool checked_axis(std::span<const float> bounds, int k, WindowAxis& axis) {
+  const std::size_t at = static_cast<std::size_t>(2 * k);
+  const float lo = at < bounds.size() ? bounds[at] : 0.0F;
+  const float hi = at + 1 < bounds.size() ? bounds[at + 1] : 0.0F;
+  const float extent = hi - lo;
+  if (!(extent >= kSmallestExtent)) {
+    ERRREP(kBadExtent, 2 * k + 1);
+    return false;
+  }
+  axis = WindowAxis{lo, hi, extent, lo + 0.5F * extent};
+  return true;
+}
+
 // (x, y, z, 1) through m and divided by the weight.
 void through(const Matrix4& m, float x, float y, float z, float& ox, float& oy, float& oz) {
   Point4 p{};
@@ -174,18 +190,8 @@ void STOWIN(int n, std::span<const float> bounds) {
   WindowState& w = record().window;
   n = std::clamp(n, 1, 3);
   w.count = n;
-  for (int k = 0; k < n; ++k) {
-    const std::size_t lo_at = static_cast<std::size_t>(2 * k);
-    const float lo = lo_at < bounds.size() ? bounds[lo_at] : 0.0F;
-    const float hi = lo_at + 1 < bounds.size() ? bounds[lo_at + 1] : 0.0F;
-    const float extent = hi - lo;
-    // Written so that a NaN bound is refused too.
-    if (!(extent >= kSmallestExtent)) {
-      ERRREP(kBadExtent, 2 * k + 1);
-      return;
-    }
-    w.axis[static_cast<std::size_t>(k)] = WindowAxis{lo, hi, extent, lo + 0.5F * extent};
-  }
+  for (int k = 0; k < n; ++k)
+    if (!checked_axis(bounds, k, w.axis[static_cast<std::size_t>(k)])) return;
   w.tolerance = kSmallestExtent * w.axis[0].extent;
   w.changed = true;
   TextStateWords& text = text_state_words();
@@ -201,16 +207,10 @@ void STOVPT(int n, std::span<const float> bounds) {
   ViewportState& v = record().viewport;
   n = std::clamp(n, 1, 3);
   for (int k = 0; k < n; ++k) {
-    const std::size_t lo_at = static_cast<std::size_t>(2 * k);
-    const float lo = lo_at < bounds.size() ? bounds[lo_at] : 0.0F;
-    const float hi = lo_at + 1 < bounds.size() ? bounds[lo_at + 1] : 0.0F;
-    const float extent = hi - lo;
-    if (!(extent >= kSmallestExtent)) {
-      ERRREP(kBadExtent, 2 * k + 1);
-      return;
-    }
-    v.extent[static_cast<std::size_t>(k)] = extent;
-    v.centre[static_cast<std::size_t>(k)] = lo + 0.5F * extent;
+    WindowAxis axis;
+    if (!checked_axis(bounds, k, axis)) return;
+    v.extent[static_cast<std::size_t>(k)] = axis.extent;
+    v.centre[static_cast<std::size_t>(k)] = axis.centre;
   }
   v.count = n;
   v.changed = true;

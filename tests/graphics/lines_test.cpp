@@ -21,6 +21,8 @@
 namespace korval {
 namespace {
 
+using testkit::compose;
+using testkit::from_rows;
 using testkit::recorded_orders;
 using testkit::recording;
 using testkit::seen_codes;
@@ -41,19 +43,6 @@ Words draw(float x, float y, float z) {
 // The line-type order of pen.
 Words line_type(int pen) {
   return {pen * 256 + 16 + 8};
-}
-
-// A matrix from its rows.
-Matrix4 from_rows(const std::array<std::array<float, 4>, 4>& rows) {
-  Matrix4 m{};
-  for (int r = 0; r < 4; ++r)
-    for (int c = 0; c < 4; ++c) m[static_cast<std::size_t>(4 * c + r)] = rows[r][c];
-  return m;
-}
-
-void compose(const Matrix4& m) {
-  transformation_state().pending = m;
-  TRNCAT();
 }
 
 // A point given to the pipeline: through LINE3 (relative -1) or as a point record (0 a point, 1-3

@@ -25,6 +25,7 @@ using testkit::recorded_lines;
 using testkit::recorded_orders;
 using testkit::recording;
 using testkit::seen_codes;
+using testkit::seen_with_values;
 using Words = std::vector<std::int32_t>;
 
 // What the test's segment store, stored-picture finder and display file were asked.
@@ -60,14 +61,6 @@ bool test_finder(int identifier, int bit, int value) {
 
 void test_display_file(int& request) {
   store_log().display_requests.push_back(request);
-}
-
-// The error codes the exit saw with their values.
-std::vector<std::pair<int, int>> seen_with_values() {
-  std::vector<std::pair<int, int>> seen;
-  for (const GraphicsCallState& s : testkit::recording_exit().seen)
-    seen.emplace_back(s[callstate::kMessage] * 10 + s[callstate::kSeverity], s[callstate::kValue]);
-  return seen;
 }
 
 class Pictures : public testkit::GraphicsCore {

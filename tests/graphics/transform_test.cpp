@@ -18,41 +18,22 @@
 namespace korval {
 namespace {
 
+using testkit::compose;
+using testkit::from_rows;
 using testkit::recorded_orders;
 using testkit::recording;
 using testkit::seen_codes;
+using testkit::seen_with_values;
 using Words = std::vector<std::int32_t>;
-
-// A matrix from its rows (the routines keep it in column order).
-Matrix4 from_rows(const std::array<std::array<float, 4>, 4>& rows) {
-  Matrix4 m{};
-  for (int r = 0; r < 4; ++r)
-    for (int c = 0; c < 4; ++c) m[static_cast<std::size_t>(4 * c + r)] = rows[r][c];
-  return m;
-}
 
 // The translation by (x, y, z).
 Matrix4 translation(float x, float y, float z) {
   return from_rows({{{1, 0, 0, x}, {0, 1, 0, y}, {0, 0, 1, z}, {0, 0, 0, 1}}});
 }
 
-// Composes m into T through the pending matrix.
-void compose(const Matrix4& m) {
-  transformation_state().pending = m;
-  TRNCAT();
-}
-
 void expect_near(const Matrix4& actual, const Matrix4& expected, float tolerance, const std::string& what) {
   for (std::size_t i = 0; i < 16; ++i)
     EXPECT_NEAR(actual[i], expected[i], tolerance) << what << ": row " << i % 4 + 1 << ", column " << i / 4 + 1;
-}
-
-// The error codes the exit saw with their values.
-std::vector<std::pair<int, int>> seen_with_values() {
-  std::vector<std::pair<int, int>> seen;
-  for (const GraphicsCallState& s : testkit::recording_exit().seen)
-    seen.emplace_back(s[callstate::kMessage] * 10 + s[callstate::kSeverity], s[callstate::kValue]);
-  return seen;
 }
 
 using Transformations = testkit::GraphicsCore;
