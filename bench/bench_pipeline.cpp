@@ -65,8 +65,9 @@ inline void segment(long i, float& x0, float& y0, float& x1, float& y1) {
 // The bare loop's transformation and outcode of one point into four words.
 inline int plain_point(const Matrix4& t, float x, float y, std::array<float, 4>& p) {
   for (int r = 0; r < 4; ++r)
-    p[static_cast<std::size_t>(r)] = t[static_cast<std::size_t>(r)] * x + t[static_cast<std::size_t>(4 + r)] * y +
-                                     t[static_cast<std::size_t>(8 + r)] * 0.0F + t[static_cast<std::size_t>(12 + r)];
+    p[static_cast<std::size_t>(r)] =
+        t[static_cast<std::size_t>(r)] * x + t[static_cast<std::size_t>(4 + r)] * y +
+        t[static_cast<std::size_t>(8 + r)] * 0.0F + t[static_cast<std::size_t>(12 + r)];
   int code = 0;
   if (p[0] < 0.0F) code |= 1;
   if (p[0] > 1.0F) code |= 2;

@@ -149,7 +149,7 @@ namespace detail {
 struct DispatchState {
   DriverBlock block;
   std::array<DriverEntry, kDeviceTypeCount + 1> entries{};  // by device type, from 1
-  std::array<int, kDeviceTypeCount + 1> codes{};  // the table's copy: the count, then the codes
+  std::array<int, kDeviceTypeCount + 1> codes{};            // the table's copy: the count, then the codes
   OutputRouting routing;
   DriverEntry display_file = nullptr;
   CurrentDevice current;

@@ -84,16 +84,23 @@ inline void step_onto(std::array<float, 3>& a, const std::array<float, 3>& b, fl
 }
 
 // Moves end a onto the face of the highest bit of code, towards end b.
-inline void boundary_step(const WindowState& w, std::array<float, 3>& a, const std::array<float, 3>& b, int code) {
+inline void boundary_step(const WindowState& w, std::array<float, 3>& a, const std::array<float, 3>& b,
+                          int code) {
   code &= 63;
   if (code == 0) return;
   switch (std::bit_width(static_cast<unsigned>(code)) - 1) {
-    case 5: return step_onto<2>(a, b, w.axis[2].upper);
-    case 4: return step_onto<2>(a, b, w.axis[2].lower);
-    case 3: return step_onto<1>(a, b, w.axis[1].upper);
-    case 2: return step_onto<1>(a, b, w.axis[1].lower);
-    case 1: return step_onto<0>(a, b, w.axis[0].upper);
-    default: return step_onto<0>(a, b, w.axis[0].lower);
+    case 5:
+      return step_onto<2>(a, b, w.axis[2].upper);
+    case 4:
+      return step_onto<2>(a, b, w.axis[2].lower);
+    case 3:
+      return step_onto<1>(a, b, w.axis[1].upper);
+    case 2:
+      return step_onto<1>(a, b, w.axis[1].lower);
+    case 1:
+      return step_onto<0>(a, b, w.axis[0].upper);
+    default:
+      return step_onto<0>(a, b, w.axis[0].lower);
   }
 }
 
@@ -128,7 +135,8 @@ bool cut_behind_eye(const Point4& p, const Point4& q, float zmax, End& start, En
 
 // Clips the segment from start (Q, homogeneous q) to end (P, homogeneous p) against the window w;
 // the clip result.
-[[gnu::always_inline]] inline int clip_segment(const WindowState& w, const Point4& p, const Point4& q, End& start, End& end) {
+[[gnu::always_inline]] inline int clip_segment(const WindowState& w, const Point4& p, const Point4& q,
+                                               End& start, End& end) {
   bool start_moved = false, end_moved = false;
   if (w.count != 2 && !cut_behind_eye(p, q, w.axis[2].upper, start, end, start_moved, end_moved))
     return kClipOutside;
@@ -200,7 +208,8 @@ bool cut_behind_eye(const Point4& p, const Point4& q, float zmax, End& start, En
 }
 
 // The shared body of LINE and LINE3.
-[[gnu::always_inline]] inline void line_entry(int routine, int pen_argument, float x, float y, float z, int pen) {
+[[gnu::always_inline]] inline void line_entry(int routine, int pen_argument, float x, float y, float z,
+                                              int pen) {
   CurrentPointState& c = lines.current;
   c.point = {x, y, z};
   if (!ENTCHK(routine, 0)) return;

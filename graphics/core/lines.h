@@ -50,12 +50,12 @@ inline constexpr int kHiddenDraw = 1;
 
 // The point being output.
 struct PointRecord {
-  Point4 p{};                  // (x, y, z, w): w 1 for a point, 0 for a relative step
-  int pen = 0;                 // 0 move, 1-255 draw with that line type
-  int relative = 0;            // 0 absolute; 1 a step; 2 and 3 the baseline and up-vector points of text
+  Point4 p{};                    // (x, y, z, w): w 1 for a point, 0 for a relative step
+  int pen = 0;                   // 0 move, 1-255 draw with that line type
+  int relative = 0;              // 0 absolute; 1 a step; 2 and 3 the baseline and up-vector points of text
   std::array<float, 3> start{};  // S and E, the segment's ends after clipping
   std::array<float, 3> end{};
-  int clip = 0;                // the clip result
+  int clip = 0;  // the clip result
 };
 
 // The current-point state.

@@ -13,10 +13,10 @@ namespace korval {
 namespace {
 
 // Error codes.
-constexpr int kNoStorage = 53;     // message 005: storing asked for, no segment storage chosen
-constexpr int kNotStored = 92;     // message 009: the picture is not in the store
-constexpr int kOpenNames = 161;    // message 016, a warning: pick-name groups left open, or none to close
-constexpr int kTooManyNames = 212; // message 021: an 11th pick-name group
+constexpr int kNoStorage = 53;      // message 005: storing asked for, no segment storage chosen
+constexpr int kNotStored = 92;      // message 009: the picture is not in the store
+constexpr int kOpenNames = 161;     // message 016, a warning: pick-name groups left open, or none to close
+constexpr int kTooManyNames = 212;  // message 021: an 11th pick-name group
 
 // The segment store's operations.
 constexpr int kBeginStoring = 1;

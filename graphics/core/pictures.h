@@ -65,20 +65,20 @@ inline constexpr int kPickLevels = 10;
 
 // The picture state (core state; the start-up values are those of start_pictures).
 struct PictureState {
-  int open_picture = 0;         // identifier of the open picture (1-268435455), 0 none
-  int reported = -1;            // errors 82 and 13 reported in this picture (see above)
-  int retain = 0;               // 1: pictures are stored as well as drawn
-  int storage_kind = 0;         // 0 none chosen, 1 segment buffers
-  int buffer_mode = 0;          // 0, 1 set up, 2 allocated
-  int pick_depth = 0;           // open pick-name groups, 0-10
+  int open_picture = 0;                       // identifier of the open picture (1-268435455), 0 none
+  int reported = -1;                          // errors 82 and 13 reported in this picture (see above)
+  int retain = 0;                             // 1: pictures are stored as well as drawn
+  int storage_kind = 0;                       // 0 none chosen, 1 segment buffers
+  int buffer_mode = 0;                        // 0, 1 set up, 2 allocated
+  int pick_depth = 0;                         // open pick-name groups, 0-10
   std::array<int, kPickLevels> pick_names{};  // the open groups' names, outermost first
-  int refused_names = 0;        // groups refused at depth 10 whose ENDNAM is still to come
-  int pick_name = 0;            // the current pick name: the innermost open group's, 0 none
-  int lpsctl = 1;               // the picture-control value
-  int insert_colour = 0;        // an inserted picture keeps its own colours
-  int background_code = -1;     // the background device's code, -1 none
-  int update_mode = 0;          // 1: stored pictures are redrawn once more
-  std::int32_t chain_address = 0;  // address of the segment-buffer chain word
+  int refused_names = 0;                      // groups refused at depth 10 whose ENDNAM is still to come
+  int pick_name = 0;                          // the current pick name: the innermost open group's, 0 none
+  int lpsctl = 1;                             // the picture-control value
+  int insert_colour = 0;                      // an inserted picture keeps its own colours
+  int background_code = -1;                   // the background device's code, -1 none
+  int update_mode = 0;                        // 1: stored pictures are redrawn once more
+  std::int32_t chain_address = 0;             // address of the segment-buffer chain word
 };
 
 // The segment store's operations: 1 begin storing (identifier), 2 end storing, 3 delete (identifier),

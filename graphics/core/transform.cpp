@@ -65,8 +65,8 @@ detail::TransformRecord detail::transform_record;
 
 std::array<float, 6> window_payload() {
   const WindowState& w = record().window;
-  return {w.axis[0].extent, w.axis[0].centre, w.axis[1].extent, w.axis[1].centre, w.axis[2].extent,
-          w.axis[2].centre};
+  return {w.axis[0].extent, w.axis[0].centre, w.axis[1].extent,
+          w.axis[1].centre, w.axis[2].extent, w.axis[2].centre};
 }
 
 std::array<float, 6> viewport_payload() {

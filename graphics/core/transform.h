@@ -84,13 +84,13 @@ struct SavedTransformation {
 // The transformation state.
 struct TransformationState {
   Matrix4 matrix = kIdentity;  // T
-  bool active = false;     // false: T is the identity
-  bool after = false;      // the composition-order flag: N applies after T (T := N * T)
-  int depth = 0;           // saved levels, 0-10
+  bool active = false;         // false: T is the identity
+  bool after = false;          // the composition-order flag: N applies after T (T := N * T)
+  int depth = 0;               // saved levels, 0-10
   std::array<SavedTransformation, kTransformationLevels> saved{};
-  Matrix4 pending{};       // N, composed in by TRNCAT
-  Matrix4 result{};        // scratch of the composition
-  Matrix4 inverse{};       // kept by WINUSR between calls
+  Matrix4 pending{};  // N, composed in by TRNCAT
+  Matrix4 result{};   // scratch of the composition
+  Matrix4 inverse{};  // kept by WINUSR between calls
   bool inverse_made = false;
 };
 

@@ -252,9 +252,9 @@ TEST_F(Lines, PensAreChecked) {
 TEST_F(Lines, Outcodes) {
   STOWIN(3, std::array<float, 6>{0, 1, 0, 1, 0, 1});
   const std::vector<std::pair<std::array<float, 3>, int>> cases = {
-      {{0, 0, 0}, 0},     {{1, 1, 1}, 0},       {{-0.1F, 0.5F, 0.5F}, 1}, {{1.1F, 0.5F, 0.5F}, 2},
-      {{0.5F, -1, 0.5F}, 4}, {{0.5F, 2, 0.5F}, 8}, {{0.5F, 0.5F, -1}, 16},  {{0.5F, 0.5F, 2}, 32},
-      {{2, 2, 2}, 42},    {{-1, -1, -1}, 21}};
+      {{0, 0, 0}, 0},        {{1, 1, 1}, 0},       {{-0.1F, 0.5F, 0.5F}, 1}, {{1.1F, 0.5F, 0.5F}, 2},
+      {{0.5F, -1, 0.5F}, 4}, {{0.5F, 2, 0.5F}, 8}, {{0.5F, 0.5F, -1}, 16},   {{0.5F, 0.5F, 2}, 32},
+      {{2, 2, 2}, 42},       {{-1, -1, -1}, 21}};
   for (const auto& [p, code] : cases) EXPECT_EQ(CLPCOD(p), code) << p[0] << " " << p[1] << " " << p[2];
   WINDW(std::array<float, 4>{0, 1, 0, 1});
   EXPECT_EQ(CLPCOD({0.5F, 0.5F, 7}), 0);

@@ -261,9 +261,9 @@ TEST_F(Pictures, PictureOperationsOnADeviceThatKeepsPictures) {
   VISPIC(5, 0);
   LPSPIC(5, 1);
   PRIPIC(268435455, 32767);
-  EXPECT_EQ(recorded_orders(), (std::vector<Words>{{5 * 16 + 14, 1},
-                                                   {5 * 16 + 14, 512 + 2},
-                                                   {static_cast<std::int32_t>(0xFFFFFFFFu), 32767}}));
+  EXPECT_EQ(recorded_orders(),
+            (std::vector<Words>{
+                {5 * 16 + 14, 1}, {5 * 16 + 14, 512 + 2}, {static_cast<std::int32_t>(0xFFFFFFFFu), 32767}}));
   EXPECT_EQ(recorded_letters(), "CCC");
   EXPECT_EQ(seen_with_values(), (std::vector<std::pair<int, int>>{{241, 268435455}}));
   EXPECT_TRUE(store_log().flags.empty());

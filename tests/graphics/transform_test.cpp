@@ -33,7 +33,8 @@ Matrix4 translation(float x, float y, float z) {
 
 void expect_near(const Matrix4& actual, const Matrix4& expected, float tolerance, const std::string& what) {
   for (std::size_t i = 0; i < 16; ++i)
-    EXPECT_NEAR(actual[i], expected[i], tolerance) << what << ": row " << i % 4 + 1 << ", column " << i / 4 + 1;
+    EXPECT_NEAR(actual[i], expected[i], tolerance)
+        << what << ": row " << i % 4 + 1 << ", column " << i / 4 + 1;
 }
 
 using Transformations = testkit::GraphicsCore;
@@ -103,12 +104,14 @@ TEST_F(Transformations, TrncatComposesByTheOrderFlag) {
   BGNTRN();
   compose(translation(1, 1, 0));
   // The translation first, then the scale: (x + 1) * 2, (y + 1) * 3.
-  EXPECT_EQ(transformation_state().matrix, from_rows({{{2, 0, 0, 2}, {0, 3, 0, 3}, {0, 0, 1, 0}, {0, 0, 0, 1}}}));
+  EXPECT_EQ(transformation_state().matrix,
+            from_rows({{{2, 0, 0, 2}, {0, 3, 0, 3}, {0, 0, 1, 0}, {0, 0, 0, 1}}}));
   ENDTRN();
   transformation_state().after = true;
   compose(translation(1, 1, 0));
   // The scale first: 2x + 1, 3y + 1.
-  EXPECT_EQ(transformation_state().matrix, from_rows({{{2, 0, 0, 1}, {0, 3, 0, 1}, {0, 0, 1, 0}, {0, 0, 0, 1}}}));
+  EXPECT_EQ(transformation_state().matrix,
+            from_rows({{{2, 0, 0, 1}, {0, 3, 0, 1}, {0, 0, 1, 0}, {0, 0, 0, 1}}}));
   float x = 0, y = 0, z = 0;
   USRWIN(1, 2, 5, x, y, z);
   EXPECT_EQ((std::array<float, 3>{x, y, z}), (std::array<float, 3>{3, 7, 5}));
@@ -267,8 +270,9 @@ TEST_F(Transformations, MatinvLeavesASingularMatrixPartlyReduced) {
   int singular = 0;
   MATINV(m, singular);
   EXPECT_EQ(singular, 4);
-  expect_near(m, from_rows({{{4.0F / 3, -2.0F / 3, 0, 0}, {-2.0F / 3, 4.0F / 3, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 1}}}),
-              1e-6F, "zero row");
+  expect_near(
+      m, from_rows({{{4.0F / 3, -2.0F / 3, 0, 0}, {-2.0F / 3, 4.0F / 3, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 1}}}),
+      1e-6F, "zero row");
 }
 
 // WINUSR inverts T at mode 1 and keeps the inverse for mode 0; mode 0 first makes it too. A
