@@ -231,7 +231,7 @@ std::string ask_name() {
   int input = 0, output = 0;
   IOUNIT(2, input, output);
   std::string line;
-  if (unit_read_line(input, line) != kIoOk) return {};
+  if (unit_read_line(input, line, kNameWidth) != kIoOk) return {};
   return std::string(fixtext::trim(line.substr(0, std::min<std::size_t>(line.size(), kNameWidth))));
 }
 
