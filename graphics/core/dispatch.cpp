@@ -45,17 +45,14 @@ constexpr std::array<DriverEntry, kDeviceTypeCount + 1> own_entries(std::index_s
 constexpr std::array<DriverEntry, kDeviceTypeCount + 1> kOwnEntries =
     own_entries(std::make_index_sequence<kDeviceTypeCount>{});
 
-// The dispatch's module state, with the block it shares with the drivers.
-struct DispatchState {
-  DriverBlock block;
-  std::array<DriverEntry, kDeviceTypeCount + 1> entries = kOwnEntries;
-  std::array<int, kDeviceTypeCount + 1> codes{};  // the table's copy: the count, then the codes
-  OutputRouting routing;
-  DriverEntry display_file = nullptr;
-  CurrentDevice current;
-};
+}  // namespace
 
-DispatchState state;
+detail::DispatchState detail::dispatch_state{{}, kOwnEntries, {}, {}, nullptr, {}};
+
+namespace {
+
+// The dispatch's module state.
+detail::DispatchState& state = detail::dispatch_state;
 
 static_assert(sizeof(DriverBlock) == kBlockWords * sizeof(std::int32_t));
 
@@ -131,14 +128,6 @@ int device_code_of(int type) {
   return kDeviceTypes[static_cast<std::size_t>(type - 1)].code;
 }
 
-void DRVDSP(int request) {
-  int type = state.current.type;
-  if (type == kDummyType) return;
-  if (type < 1 || type > kDeviceTypeCount) type = kBufferType;
-  int code = request;
-  state.entries[static_cast<std::size_t>(type)](code);
-}
-
 namespace {
 
 // Sends the order once, to the display file while it records and to the device; the return flag.
@@ -179,14 +168,9 @@ bool after_full_area(DriverBlock& b, int flag, bool& storing_stopped) {
 
 }  // namespace
 
-namespace {
-
-// What ORDOUT hands on when the order has not gone out yet.
-constexpr int kNotSent = -0x7fffffff;
-
 // ORDOUT beyond the common case: no current device, the display file recording, or a return flag
 // (flag, kNotSent when the order has not gone out yet).
-[[gnu::noinline]] void order_out_again(int flag) {
+void detail::order_out_again(int flag) {
   DriverBlock& b = state.block;
   bool storing_stopped = false;
   if (flag != kNotSent && !after_full_area(b, flag, storing_stopped)) return;
@@ -198,19 +182,6 @@ constexpr int kNotSent = -0x7fffffff;
     flag = send_once(b);
     if (flag == 0 || !after_full_area(b, flag, storing_stopped)) return;
   }
-}
-
-}  // namespace
-
-void ORDOUT() {
-  if (state.current.slot > 0 && !display_file_records()) [[likely]] {
-    DriverBlock& b = state.block;
-    b.return_flag() = 0;
-    DRVDSP(kExecuteOrder);
-    if (b.return_flag() != 0) order_out_again(b.return_flag());
-    return;
-  }
-  order_out_again(kNotSent);
 }
 
 void ORDCSV(int order_class, int subtype, int value) {
@@ -335,6 +306,10 @@ void set_display_file(DriverEntry entry) {
   state.display_file = entry;
 }
 
+void display_file_request(int request) {
+  if (state.display_file != nullptr) call_display_file(request);
+}
+
 void start_dispatch() {
   state.current = CurrentDevice{};
   state.codes[0] = kDeviceTypeCount;
@@ -364,7 +339,8 @@ int current_device_code() {
 }
 
 void reset_dispatch() {
-  state = DispatchState{};
+  state = detail::DispatchState{};
+  state.entries = kOwnEntries;
 }
 
 }  // namespace korval

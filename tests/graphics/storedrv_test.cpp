@@ -17,6 +17,8 @@
 #include "graphics/core/devices.h"
 #include "graphics/core/dispatch.h"
 #include "graphics/core/drvsupport.h"
+#include "graphics/core/lines.h"
+#include "graphics/core/pictures.h"
 #include "tests/graphics/fixture.h"
 
 namespace korval {
@@ -295,11 +297,12 @@ class CommandFile : public testkit::GraphicsCore {
     NITDEV(8);
     ASSERT_EQ(current_device_code(), 8);
   }
+  // A picture of a move and a draw: its begin, the move sent with the draw, its end.
   void points() {
-    ORDCV(kPictureBoundary, 1);
-    ORDPAR(kPointOrder, kMovePoint, std::vector<float>{0.25F, 0.25F, 0});
-    ORDPAR(kPointOrder, kDrawPoint, std::vector<float>{0.75F, 0.75F, 0});
-    ORDCV(kPictureBoundary, 0);
+    BGNPIC(1);
+    LINE(0.25F, 0.25F, 0);
+    LINE(0.75F, 0.75F, 1);
+    ENDPIC();
   }
   // Compares the file with a golden, and what the Fortran reader reads of it.
   void expect_golden(const std::string& name) {
