@@ -186,6 +186,7 @@ bool replay_orders(int identifier, LevelState& level) {
           ERRREP(kStackError, int{referenced});
         } else {
           replay_level(referenced, level);
+          level.sent = false;  // the deeper level's attributes are the device's now
         }
         level.last = {0.0F, 0.0F, 0.0F};
         break;
