@@ -178,11 +178,21 @@ inline void DRVDSP(int request) {
 
 inline void ORDOUT() {
   detail::DispatchState& s = detail::dispatch_state;
-  const bool recording = s.display_file != nullptr && (s.routing.record || s.routing.record_and_send);
-  if (s.current.slot > 0 && !recording) [[likely]] {
+  if (s.current.slot > 0) [[likely]] {
     s.block.return_flag() = 0;
-    DRVDSP(kExecuteOrder);
-    if (s.block.return_flag() != 0) detail::order_out_again(s.block.return_flag());
+    if (s.display_file == nullptr || !(s.routing.record || s.routing.record_and_send)) [[likely]] {
+      DRVDSP(kExecuteOrder);
+      if (s.block.return_flag() != 0) detail::order_out_again(s.block.return_flag());
+      return;
+    }
+    // The display file records the order first; the device gets it when it is sent on.
+    int request = kExecuteOrder;
+    s.display_file(request);
+    if (s.block.return_flag() != 0) {
+      detail::order_out_again(s.block.return_flag());
+      return;
+    }
+    if (s.routing.record_and_send || s.routing.send_to_device) DRVDSP(kExecuteOrder);
     return;
   }
   detail::order_out_again(detail::kNotSent);

@@ -47,8 +47,8 @@ constexpr std::int32_t kAskPixels = control_word(4, kCapabilityLetter);  // 1089
 
 // Stored units: 8192 to the normalised device unit; the range of the long form.
 constexpr float kUnits = 8192.0F;
-constexpr double kLowestStored = -536870912.0;  // -2^29
-constexpr double kHighestStored = 536870911.0;  // 2^29 - 1
+constexpr float kLowestStored = -536870912.0F;  // -2^29
+constexpr float kHighestStored = 536870848.0F;  // the largest float below 2^29
 
 // The short form holds stored coordinates 0-32767.
 constexpr int kShortLimit = 32767;
@@ -66,10 +66,10 @@ DisplayFileRecord& d() {
 
 // A stored coordinate: value * scale + offset, truncated toward zero, within the long form's range.
 inline int stored(float value, float scale, float offset) {
-  double v = static_cast<double>(value) * scale + offset;
-  if (!(v >= kLowestStored)) v = kLowestStored;  // NaN too
-  if (v > kHighestStored) v = kHighestStored;
-  return static_cast<int>(v);
+  const float v = value * scale + offset;
+  if (v >= kLowestStored && v < kHighestStored) [[likely]]
+    return static_cast<int>(v);
+  return v >= kHighestStored ? static_cast<int>(kHighestStored) : static_cast<int>(kLowestStored);  // NaN too
 }
 
 // The current device draws by itself (a class-2 device with a background device).
@@ -144,14 +144,9 @@ void append_order_words() {
   append(items.data(), n);
 }
 
-// Stores a point order of subtype 0-9: short when both stored coordinates lie in 0-32767.
-void store_point(std::int32_t word) {
-  DisplayFileRecord& r = d();
-  DriverBlock& b = driver_block();
-  const int x = stored(real_of(b.parameter(1)), r.scale.sx, r.scale.ox);
-  const int y = stored(real_of(b.parameter(2)), r.scale.sy, r.scale.oy);
-  const std::uint32_t head = static_cast<std::uint32_t>(word) & 0xFFu;
-  if (x >= 0 && x <= kShortLimit && y >= 0 && y <= kShortLimit) {
+// Stores the items of a point: short or long, through the general appending.
+[[gnu::noinline]] void append_point(std::uint32_t head, int x, int y) {
+  if ((static_cast<std::uint32_t>(x) | static_cast<std::uint32_t>(y)) <= kShortLimit) {
     const std::array<std::uint32_t, 3> items = {head, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y)};
     append(items.data(), 3);
     return;
@@ -161,6 +156,37 @@ void store_point(std::int32_t word) {
   const auto low = [](int v) { return static_cast<std::uint32_t>((v % kHighUnit + kHighUnit) % kHighUnit); };
   const std::array<std::uint32_t, 5> items = {head + kLongPoint, high(x), low(x), high(y), low(y)};
   append(items.data(), 5);
+}
+
+// Stores a point order of subtype 0-9: short when both stored coordinates lie in 0-32767. The common
+// case, a short point with room in the area and the staging, is written here at once.
+inline void store_point(std::int32_t word) {
+  DisplayFileRecord& r = d();
+  const DriverBlock& b = detail::dispatch_state.block;
+  const int x = stored(real_of(b.order[3]), r.scale.sx, r.scale.ox);
+  const int y = stored(real_of(b.order[4]), r.scale.sy, r.scale.oy);
+  const std::uint32_t head = static_cast<std::uint32_t>(word) & 0xFFu;
+  const auto ux = static_cast<std::uint32_t>(x), uy = static_cast<std::uint32_t>(y);
+  if ((ux | uy) <= kShortLimit) [[likely]] {
+    if (r.new_word) {
+      if (r.current + 2 <= r.last && r.staged + 2 <= kStagingWords) [[likely]] {
+        r.staging[static_cast<std::size_t>(r.staged)] = static_cast<std::int32_t>(head | ux << 16);
+        r.staging[static_cast<std::size_t>(r.staged + 1)] = static_cast<std::int32_t>(uy);
+        r.staged += 2;
+        r.current += 2;
+        r.new_word = false;
+        return;
+      }
+    } else if (r.current + 1 <= r.last && r.staged + 1 <= kStagingWords) [[likely]] {
+      r.staging[static_cast<std::size_t>(r.staged - 1)] |= static_cast<std::int32_t>(head << 16);
+      r.staging[static_cast<std::size_t>(r.staged)] = static_cast<std::int32_t>(ux | uy << 16);
+      r.staged += 1;
+      r.current += 1;
+      r.new_word = true;
+      return;
+    }
+  }
+  append_point(head, x, y);
 }
 
 // The scale of the current window and viewport.
@@ -209,7 +235,7 @@ bool background() {
 
 // Replays a picture (see the comment of dspfile.h); false when its stream broke off.
 bool replay(const PictureEntry& e) {
-  DriverBlock& b = driver_block();
+  DriverBlock& b = detail::dispatch_state.block;
   const WindowState& w = window_state();
   const ViewportState& v = viewport_state();
   const PictureState& p = picture_state();
@@ -232,7 +258,26 @@ bool replay(const PictureEntry& e) {
   StoredOrder o;
   bool whole = true;
   for (;;) {
-    const ReadResult got = reader.order(o);
+    std::uint32_t t = 0;
+    if (!reader.item(t)) break;
+    if (t == 0) continue;  // the empty half of a picture's last word
+    if ((t & 15u) == kPointOrder && t < kLongPoint) {
+      // A short point, the common order.
+      std::uint32_t x = 0, y = 0;
+      if (!reader.item(x) || !reader.item(y)) {
+        ERRREP(kDriverError, 1);
+        whole = false;
+        break;
+      }
+      b.order_word() = static_cast<std::int32_t>(t);
+      b.parameter(1) = word_of(static_cast<float>(static_cast<int>(x) + e.tx) * fx + gx);
+      b.parameter(2) = word_of(static_cast<float>(static_cast<int>(y) + e.ty) * fy + gy);
+      b.parameter(3) = 0;
+      b.order_length() = 4;
+      send_order();
+      continue;
+    }
+    const ReadResult got = reader.order_after(t, o);
     if (got == ReadResult::End) break;
     if (got != ReadResult::Order) {
       ERRREP(kDriverError, got == ReadResult::Cut ? 1 : 0);
@@ -311,7 +356,8 @@ void redraw(int window) {
   const bool bracket = r.storing != 0;
   if (bracket) send_word(kSaveState);
   int selected = current_window(slot);
-  for (const PictureEntry& e : slot_pictures(slot, 1, window)) {
+  const std::vector<PictureEntry> pictures = slot_pictures(slot, 1, window);
+  for (const PictureEntry& e : pictures) {
     if (window == -1) select_window(e.window, selected);
     replay(e);
   }
@@ -328,6 +374,7 @@ void draw_selected(int mode) {
     r.regeneration[s] = 3;
     return;
   }
+  SavedBlock keep;
   PictureEntry e;
   if (!entry_of(r.selected, e)) return;
   if (r.mode != 0 && e.record.base == r.base && e.record.index == r.start) flush();
@@ -355,13 +402,14 @@ void draw_selected(int mode) {
 
 // Sets or clears the visible bit of the selected picture; its word before.
 std::uint32_t set_visible(bool visible) {
-  const DisplayFileRecord& r = d();
+  DisplayFileRecord& r = d();
   std::int32_t word = 0;
   CopyDynWords(r.selected.base, r.selected.index + kPictureWordAt, &word, 1, 0);
   const auto before = static_cast<std::uint32_t>(word);
   const std::uint32_t after = visible ? before | kVisibleFlag : before & ~kVisibleFlag;
   word = static_cast<std::int32_t>(after);
   CopyDynWords(r.selected.base, r.selected.index + kPictureWordAt, &word, 1, 1);
+  ++d().changes;
   return before;
 }
 
@@ -393,6 +441,7 @@ void picture_begins(int identifier) {
   r.new_word = true;
   r.storing = identifier;
   r.begin_mode = -r.mode;
+  ++r.changes;
 }
 
 void picture_ends() {
@@ -409,10 +458,7 @@ void picture_ends() {
   CopyDynWords(r.base, r.start + kPictureWordAt, &word, 1, 0);
   // The picture went to the device as it was drawn unless sending was off for it.
   const bool visible = (static_cast<std::uint32_t>(word) & kVisibleFlag) != 0;
-  if (r.begin_mode != 0 && visible && !draws_itself() && !output_routing().send_to_device) {
-    SavedBlock keep;
-    draw_selected(1);
-  }
+  if (r.begin_mode != 0 && visible && !draws_itself() && !output_routing().send_to_device) draw_selected(1);
   r.storing = 0;
   r.begin_mode = 0;
   r.start = 0;
@@ -466,6 +512,7 @@ void move_selected() {
     draw_selected(0);
   }
   CopyDynWords(r.selected.base, r.selected.index + kTranslationAt, const_cast<std::int32_t*>(to.data()), 2, 1);
+  ++r.changes;
   if (redraws) {
     if (!selective) set_visible(true);
     draw_selected(1);
@@ -475,28 +522,25 @@ void move_selected() {
 void delete_selected() {
   if (!selected_is_picture()) return;
   const bool was_visible = (set_visible(false) & kVisibleFlag) != 0;
-  if (was_visible && !draws_itself()) {
-    SavedBlock keep;
-    draw_selected(0);
-  }
+  if (was_visible && !draws_itself()) draw_selected(0);
 }
 
 void visibility() {
   const std::int32_t value = driver_block().parameter(1);
   if ((value & 1) == 0 || draws_itself() || !selected_is_picture()) return;
-  SavedBlock keep;
   draw_selected((value & 256) != 0 ? 1 : 0);
 }
 
 void priority() {
-  const DisplayFileRecord& r = d();
+  DisplayFileRecord& r = d();
   if (!selected_is_picture()) return;
   std::int32_t value = driver_block().parameter(1);
   CopyDynWords(r.selected.base, r.selected.index + kPriorityAt, &value, 1, 1);
+  ++r.changes;
 }
 
-// Request 2.
-void order_request() {
+// Request 2 beyond a point of the picture being stored.
+[[gnu::noinline]] void any_order() {
   DisplayFileRecord& r = d();
   if (!display_file_serves()) return;
   r.search.running = false;
@@ -579,6 +623,20 @@ void order_request() {
   }
 }
 
+// Request 2. The common order, a point (value 0, subtype 0-9) of a picture being stored on the slot
+// it began on, is stored at once.
+inline void order_request() {
+  DisplayFileRecord& r = d();
+  const std::int32_t first = detail::dispatch_state.block.order_word();
+  if ((first & 15) == kPointOrder && static_cast<std::uint32_t>(first) < 160u && r.mode != 0 &&
+      r.pending_count == 0 && !r.skip && detail::dispatch_state.current.slot == r.slot) [[likely]] {
+    r.search.running = false;
+    store_point(first);
+    return;
+  }
+  any_order();
+}
+
 // Control 'B': the area to store into and the routing of the device's orders.
 void begin_storing() {
   DisplayFileRecord& r = d();
@@ -594,6 +652,7 @@ void begin_storing() {
   r.current = b.word(2) - 1 + r.start;
   r.last = b.word(1) - 1 + r.start;
   r.mode = b.word(3) & 7;
+  r.slot = current_slot();
   if (r.mode == 0) {
     r.pending_count = 0;
     r.skip = false;
@@ -653,7 +712,8 @@ void redraw_all() {
     through_output = true;
   }
   int selected = current_window(slot);
-  for (const PictureEntry& e : slot_pictures(slot, 1, -1)) {
+  const std::vector<PictureEntry> pictures = slot_pictures(slot, 1, -1);
+  for (const PictureEntry& e : pictures) {
     select_window(e.window, selected);
     replay(e);
   }
@@ -706,6 +766,10 @@ ReadResult ItemReader::order(StoredOrder& o) {
     if (!item(t)) return ReadResult::End;
     if (t != 0) break;  // a zero item fills the last word of a picture
   }
+  return order_after(t, o);
+}
+
+ReadResult ItemReader::order_after(std::uint32_t t, StoredOrder& o) {
   o.order_class = static_cast<int>(t & 15u);
   o.subtype = static_cast<int>((t >> 4) & 15u);
   o.value = order_has_subtype(o.order_class) ? static_cast<int>(t >> 8) : static_cast<int>(t >> 4);
@@ -782,9 +846,17 @@ bool read_picture(const StoredRecord& r, std::int32_t key, PictureEntry& e) {
   return true;
 }
 
-std::vector<PictureEntry> slot_pictures(int slot, int mode, int window) {
+const std::vector<PictureEntry>& slot_pictures(int slot, int mode, int window) {
+  DisplayFileRecord& r = record;
+  WalkCache& cache = r.walks[mode == 3 ? 1 : 0];
+  const std::uint64_t store_changes = segment_store_changes();
+  const std::int32_t buffer = current_buffer();
+  if (cache.valid && cache.store_changes == store_changes && cache.own_changes == r.changes && cache.slot == slot &&
+      cache.window == window && cache.buffer == buffer && r.mode == 0)
+    return cache.pictures;
   const std::uint32_t needs = mode == 3 ? kVisibleFlag | kPickSensitiveFlag : kVisibleFlag;
-  std::vector<PictureEntry> found;
+  std::vector<PictureEntry>& found = cache.pictures;
+  found.clear();
   walk_segments(segment_key(slot, 0), segment_key(slot, kPictureIdentifierBits),
                 [&](std::int32_t key, const StoredRecord& r) {
                   PictureEntry e;
@@ -797,6 +869,12 @@ std::vector<PictureEntry> slot_pictures(int slot, int mode, int window) {
     const int ra = rank(a), rb = rank(b);
     return ra != rb ? ra < rb : a.key < b.key;
   });
+  cache.valid = r.mode == 0;
+  cache.store_changes = segment_store_changes();
+  cache.own_changes = r.changes;
+  cache.slot = slot;
+  cache.window = window;
+  cache.buffer = buffer;
   return found;
 }
 
@@ -825,6 +903,10 @@ void pixel_size(float& px, float& py) {
 }  // namespace detail
 
 void DSPFIL(int& request) {
+  if (request == kExecuteOrder) [[likely]] {
+    detail::order_request();
+    return;
+  }
   switch (request) {
     case kExecuteOrder:
       detail::order_request();
@@ -852,8 +934,8 @@ void DSPFIL(int& request) {
   }
 }
 
-void select_display_picture(std::int32_t base, int index) {
-  detail::record.selected = StoredRecord{base, index, 0};
+void select_display_picture(const StoredRecord& record) {
+  detail::record.selected = record;
 }
 
 StoredScale stored_scale() {

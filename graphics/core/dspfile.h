@@ -58,13 +58,15 @@
 
 #include <cstdint>
 
+#include "graphics/core/segstore.h"
+
 namespace korval {
 
 // The display file's entry.
 void DSPFIL(int& request);
 
-// Makes the record at index of the area at base the selected picture.
-void select_display_picture(std::int32_t base, int index);
+// Makes a stored record the selected picture.
+void select_display_picture(const StoredRecord& record);
 
 // The stored-unit scale in force: stored x = x * sx + ox, stored y = y * sy + oy.
 struct StoredScale {

@@ -37,7 +37,8 @@ struct StoredOrder {
   int x = 0;         // a point's stored coordinates
   int y = 0;
   int count = 0;     // the items after the order word (points: none here, x and y above)
-  std::array<std::uint32_t, 256> items{};
+  std::array<std::uint32_t, 256> items;  // the first count are set
+
 };
 
 // What reading the next order found.
@@ -68,13 +69,15 @@ class ItemReader {
   }
   // The next order (see ReadResult).
   ReadResult order(StoredOrder& o);
+  // The order whose first item, its order word t (not 0), was read already.
+  ReadResult order_after(std::uint32_t t, StoredOrder& o);
 
  private:
   bool refill();
   std::int32_t base_ = 0;
   int next_ = 0;
   int last_ = 0;
-  std::array<std::int32_t, kStagingWords> words_{};
+  std::array<std::int32_t, kStagingWords> words_;  // the first have_ are set
   int have_ = 0;
   int at_ = 0;
   std::uint32_t word_ = 0;
@@ -110,9 +113,20 @@ struct SearchState {
   int last_x = 0, last_y = 0;
   std::array<int, 10> hit{};  // the identifier and the pick path
   int hit_order = 0;          // the number of the order hit in its picture
-  std::vector<PictureEntry> walk;  // the pictures of the running walk, in visiting order
+  const std::vector<PictureEntry>* walk = nullptr;  // the pictures of the running walk, in visiting order
   std::size_t at = 0;              // the picture of the last hit
   int window = -1;
+};
+
+// A walk's pictures kept while nothing they came from changed.
+struct WalkCache {
+  bool valid = false;
+  std::uint64_t store_changes = 0;
+  std::uint64_t own_changes = 0;
+  int slot = 0;
+  int window = 0;
+  std::int32_t buffer = 0;
+  std::vector<PictureEntry> pictures;
 };
 
 // The module's record.
@@ -142,7 +156,10 @@ struct DisplayFileRecord {
   StoredRecord selected;
   std::array<int, 4> regeneration = {-1, -1, -1, -1};
   int window = -1;  // the display file's current device window (-1 every window)
+  int slot = 0;     // the device slot storing began on
   SearchState search;
+  std::uint64_t changes = 0;       // grows when a header word of a record changes here
+  std::array<WalkCache, 2> walks;  // of mode 1 and of mode 3
 };
 
 DisplayFileRecord& display_file();
@@ -156,8 +173,8 @@ bool read_picture(const StoredRecord& record, std::int32_t key, PictureEntry& en
 
 // The pictures of device slot whose picture word has bit 30 (mode 1) or bits 30 and 31 (mode 3), of
 // window (-1 every window), in visiting order: ascending priority (mode 1) or descending (mode 3),
-// equal priorities in key order.
-std::vector<PictureEntry> slot_pictures(int slot, int mode, int window);
+// equal priorities in key order. The list stays until the next walk of the same mode.
+const std::vector<PictureEntry>& slot_pictures(int slot, int mode, int window);
 
 // Sends a one-word order to the current device's driver.
 void send_word(std::int32_t word);

@@ -168,12 +168,24 @@ class Tester {
     ItemReader reader;
     reader.start(e.record.base, e.record.index + kPictureHeaderWords, e.last);
     StoredOrder o;
-    for (int n = 1;; ++n) {
-      const ReadResult got = reader.order(o);
-      if (got == ReadResult::End) return 1;
-      if (got != ReadResult::Order) return 0;
+    for (int n = 1;;) {
+      std::uint32_t t = 0;
+      if (!reader.item(t)) return 1;
+      if (t == 0) continue;  // the empty half of a picture's last word
+      if ((t & 15u) == kPointOrder && t < kLongPoint) {
+        // A short point, the common order.
+        std::uint32_t x = 0, y = 0;
+        if (!reader.item(x) || !reader.item(y)) return 0;
+        if (point(static_cast<int>((t >> 4) & 15u), static_cast<int>(x) + e.tx, static_cast<int>(y) + e.ty, n))
+          return -1;
+        ++n;
+        continue;
+      }
+      const ReadResult got = reader.order_after(t, o);
+      if (got != ReadResult::Order) return got == ReadResult::End ? 1 : 0;
       if (!testing_ && o.order_class == kPickNameOrder && n >= resume) testing_ = true;
       if (take(o, n)) return -1;
+      ++n;
     }
   }
 
@@ -317,6 +329,22 @@ class Tester {
     return judge(overlaps ? (s_.below30 ? Verdict::Inside : Verdict::Hit) : Verdict::Outside, order);
   }
 
+  // A point of subtype at (x, y), order number n; true on a hit.
+  bool point(int subtype, int x, int y, int n) {
+    if (subtype == kDrawPoint) return draw(x, y, n);
+    if (subtype == kBaselinePoint) {
+      dir_x_ = x;
+      dir_y_ = y;
+    } else if (subtype == kUpVectorPoint) {
+      up_x_ = x;
+      up_y_ = y;
+    } else if (subtype <= 2) {
+      cx_ = x;
+      cy_ = y;
+    }
+    return false;
+  }
+
   // Takes order number n; true on a hit.
   bool take(const StoredOrder& o, int n) {
     switch (o.order_class) {
@@ -337,22 +365,8 @@ class Tester {
         }
         return false;
       }
-      case kPointOrder: {
-        const int x = o.x + entry_->tx;
-        const int y = o.y + entry_->ty;
-        if (o.subtype == kDrawPoint) return draw(x, y, n);
-        if (o.subtype == kBaselinePoint) {
-          dir_x_ = x;
-          dir_y_ = y;
-        } else if (o.subtype == kUpVectorPoint) {
-          up_x_ = x;
-          up_y_ = y;
-        } else if (o.subtype <= 2) {
-          cx_ = x;
-          cy_ = y;
-        }
-        return false;
-      }
+      case kPointOrder:
+        return point(o.subtype, o.x + entry_->tx, o.y + entry_->ty, n);
       case kTextOrder:
         return text(o, n);
       case kAttributeOrder:
@@ -386,8 +400,9 @@ class Tester {
 bool walk_from(std::size_t at, int resume) {
   SearchState& s = search();
   Tester tester(s);
-  for (std::size_t i = at; i < s.walk.size(); ++i) {
-    const int result = tester.run(s.walk[i], i == at ? resume : 0);
+  const std::vector<PictureEntry>& walk = *s.walk;
+  for (std::size_t i = at; i < walk.size(); ++i) {
+    const int result = tester.run(walk[i], i == at ? resume : 0);
     if (result < 0) {
       s.at = i;
       s.running = true;
@@ -496,7 +511,7 @@ void search_hit() {
     s.below30 = aperture_x < kThirdKind;
   }
   select(s.window);
-  s.walk = slot_pictures(current_slot(), 3, s.window);
+  s.walk = &slot_pictures(current_slot(), 3, s.window);
   const bool found = walk_from(0, 0);
   reselect(s.window);
   answer(found);
@@ -504,7 +519,7 @@ void search_hit() {
 
 void next_hit() {
   SearchState& s = search();
-  if (!s.running) {
+  if (!s.running || s.walk == nullptr) {
     driver_block().order_word() = -1;
     return;
   }

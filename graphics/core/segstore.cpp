@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <climits>
 #include <unordered_map>
 #include <vector>
@@ -129,6 +130,11 @@ struct Buffer {
   int further = 0;
   std::vector<Area> areas;
   std::unordered_map<std::int32_t, Place> places;
+  // The room a begin would find in each area (compacted when its gap is below the minimum), and a
+  // tournament over them: best[1] is the first area with the most room.
+  std::vector<int> rooms;
+  std::vector<int> best;
+  std::size_t leaves = 0;
 };
 
 // The segment being stored.
@@ -157,11 +163,16 @@ struct SegmentStoreRecord {
   int current = -1;  // position in buffers; -1 none
   OpenSegment segment;
   std::vector<Reader> readers;
+  std::uint64_t changes = 0;
 };
 
 SegmentStoreRecord& store() {
   static SegmentStoreRecord r;
   return r;
+}
+
+void changed() {
+  ++store().changes;
 }
 
 // ---- Words of an area ----
@@ -190,12 +201,40 @@ bool corrupt(const Area& a) {
   return false;
 }
 
+// The room a begin finds in area a of buffer b.
+int room_of(const Buffer& b, const Area& a) {
+  const int gap = a.gap() < b.gap_min && a.free_words > a.gap() ? a.free_words : a.gap();
+  return gap - a.reserve();
+}
+
+// The better of areas i < j: the one with more room, the first of equal ones.
+int better(const Buffer& b, int i, int j) {
+  if (i < 0) return j;
+  if (j < 0) return i;
+  return b.rooms[static_cast<std::size_t>(j)] > b.rooms[static_cast<std::size_t>(i)] ? j : i;
+}
+
+// Keeps area i's room and the tournament up to date.
+void update_room(Buffer& b, std::size_t i) {
+  if (b.rooms.size() < b.areas.size()) b.rooms.resize(b.areas.size());
+  b.rooms[i] = room_of(b, b.areas[i]);
+  if (b.areas.size() > b.leaves) {
+    b.leaves = std::bit_ceil(b.areas.size());
+    b.best.assign(2 * b.leaves, -1);
+    for (std::size_t k = 0; k < b.areas.size(); ++k) b.best[b.leaves + k] = static_cast<int>(k);
+    for (std::size_t k = b.leaves - 1; k >= 1; --k) b.best[k] = better(b, b.best[2 * k], b.best[2 * k + 1]);
+    return;
+  }
+  for (std::size_t k = (b.leaves + i) / 2; k >= 1; k /= 2) b.best[k] = better(b, b.best[2 * k], b.best[2 * k + 1]);
+}
+
 // Writes the area's header words 3-6 and heap words back.
-void write_header(const Buffer& b, const Area& a) {
+void write_header(Buffer& b, const Area& a) {
   const std::array<std::int32_t, 4> head = {a.first_free, a.free_words, b.gap_min, b.further};
   write_words(a.base, kAreaFirstFreeWord, head.data(), 4);
   const std::array<std::int32_t, 3> heap = {a.low, a.free_list, a.descriptor};  // H(3), H(2), H(1)
   write_words(a.base, a.size - kLowWaterHeapWord, heap.data(), 3);
+  update_room(b, static_cast<std::size_t>(&a - b.areas.data()));
 }
 
 void write_descriptor(const Area& a) {
@@ -599,6 +638,7 @@ void compact(Buffer& b, int ai) {
           write_words(a.base, dest + done, chunk.data(), n);
         }
         const std::int32_t key = key_of_picture_word(word);
+        changed();
         index_update(a, key, dest);
         b.places[key].record = dest;
       }
@@ -656,6 +696,7 @@ void drop_open_segment() {
   if (!o.open) return;
   Buffer& b = s.buffers[static_cast<std::size_t>(o.buffer)];
   Area& a = b.areas[static_cast<std::size_t>(o.area)];
+  changed();
   write_word(a.base, o.record + 1, 0);
   index_remove(a, o.key);
   b.places.erase(o.key);
@@ -671,7 +712,7 @@ void delete_key(Buffer& b, std::int32_t key, bool tell_device) {
   const bool is_open = s.segment.open && s.segment.key == key && &s.buffers[static_cast<std::size_t>(s.segment.buffer)] == &b;
   Area& a = b.areas[static_cast<std::size_t>(place.area)];
   if (tell_device) {
-    select_display_picture(a.base, place.record);
+    select_display_picture(StoredRecord{a.base, place.record, a.first_free});
     ORDCV(kPictureDelete, key & kPictureIdentifierBits);
   }
   if (is_open) {
@@ -687,6 +728,7 @@ void delete_key(Buffer& b, std::int32_t key, bool tell_device) {
   std::int32_t length = 0, word = 0;
   const bool good = record_head(a, place.record, length, word);
   if (!marker_holds(a)) return;
+  changed();
   index_remove(a, key);
   b.places.erase(key);
   if (good) free_record(b, place.area, place.record, length);
@@ -705,17 +747,13 @@ void begin_segment(int identifier, int& data) {
     ERRREP(kReplaced, int{identifier});
     delete_key(*b, key, true);
   }
-  int best = -1, room = -1;
-  for (std::size_t i = 0; i < b->areas.size(); ++i) {
-    Area& a = b->areas[i];
-    if (a.gap() < b->gap_min && a.free_words > a.gap()) compact(*b, static_cast<int>(i));
-    const int free = a.gap() - a.reserve();
-    if (free > room) {
-      room = free;
-      best = static_cast<int>(i);
-    }
+  int best = b->best.size() > 1 ? b->best[1] : 0;
+  {
+    Area& a = b->areas[static_cast<std::size_t>(best)];
+    if (a.gap() < b->gap_min && a.free_words > a.gap()) compact(*b, best);
   }
-  if (room < kFewestFree) {
+  const Area& chosen = b->areas[static_cast<std::size_t>(best)];
+  if (chosen.gap() - chosen.reserve() < kFewestFree) {
     if (b->further <= 0 || !add_area(*b, b->further)) {
       ERRREP(kEndOfMedium, int{identifier});
       return;
@@ -730,6 +768,7 @@ void begin_segment(int identifier, int& data) {
   if (!index_insert(a, key, r)) return;
   b->places[key] = Place{best, r};
   write_header(*b, a);
+  changed();
   const int capacity = a.gap();
   tell_driver(a, r, capacity, kRecordHeader);
   s.segment = OpenSegment{true, s.current, best, r, key, capacity};
@@ -749,6 +788,7 @@ void end_segment() {
     n = o.capacity;
   }
   write_word(a.base, o.record, n);
+  changed();
   a.first_free = o.record + n;
   a.free_words -= n;
   write_header(b, a);
@@ -788,6 +828,7 @@ void continue_segment(int& data) {
   write_word(a.base, r + 1, word);
   b.places[o.key] = Place{ai, r};
   write_header(b, a);
+  changed();
   const int capacity = a.gap();
   s.segment = OpenSegment{true, o.buffer, ai, r, o.key, capacity};
   tell_driver(a, r, capacity, length);
@@ -842,6 +883,7 @@ void SELBUF(int kind, std::int32_t& buffer) {
     write_word(picture_state().chain_address, 1, address);
   }
   s.current = found;
+  changed();
   picture_state().storage_kind = 1;
 }
 
@@ -874,6 +916,7 @@ void ALOBUF(int size, int further, int gap, std::int32_t& buffer) {
   write_header(b, b.areas.front());
   s.buffers.push_back(std::move(b));
   s.current = static_cast<int>(s.buffers.size()) - 1;
+  changed();
   p.storage_kind = 1;
   p.buffer_mode = 2;
   buffer = s.buffers.back().handle;
@@ -940,8 +983,9 @@ bool stored_picture_flag(int identifier, int bit, int value) {
     const std::uint32_t mask = 1u << bit;
     word = value == 1 ? word | mask : word & ~mask;
     write_word(record.base, record.index + 1, static_cast<std::int32_t>(word));
+    changed();
   }
-  select_display_picture(record.base, record.index);
+  select_display_picture(record);
   return true;
 }
 
@@ -1034,6 +1078,10 @@ bool read_stored_word(std::int32_t& word) {
   return true;
 }
 
+std::uint64_t segment_store_changes() {
+  return store().changes;
+}
+
 std::int32_t current_buffer() {
   const Buffer* b = current();
   return b != nullptr ? b->handle : 0;
@@ -1050,7 +1098,9 @@ void release_segment_buffers() {
   SegmentStoreRecord& s = store();
   for (const Buffer& b : s.buffers)
     for (const Area& a : b.areas) DynFree(a.base);
+  const std::uint64_t changes = s.changes + 1;
   s = SegmentStoreRecord{};
+  s.changes = changes;
   const std::int32_t chain = picture_state().chain_address;
   if (chain != 0) write_word(chain, 1, 0);
 }

@@ -193,6 +193,11 @@ void walk_segments(std::int32_t first, std::int32_t last,
 bool open_stored_picture(int identifier);
 bool read_stored_word(std::int32_t& word);
 
+// A count that grows whenever a record of any buffer appears, moves, ends, goes, or changes its
+// picture word's flags, and when another buffer becomes current: walks over the records may be
+// kept while it stays.
+std::uint64_t segment_store_changes();
+
 // The handle (first area address) of the current buffer; 0 none.
 std::int32_t current_buffer();
 

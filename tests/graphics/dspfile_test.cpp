@@ -406,7 +406,7 @@ TEST_F(DisplayFile, EdgeCases) {
        32,
        [](DisplayFile& t) {
          t.line(1, 0.25F, 0.25F, 0.75F, 0.25F);
-         select_display_picture(t.record(1).base, t.record(1).index);
+         select_display_picture(t.record(1));
          DriverBlock& b = driver_block();
          b.order_word() = order_csv(6, 0, 3);
          b.parameter(1) = 0;
@@ -503,7 +503,7 @@ TEST_F(DisplayFile, EdgeCases) {
            ORDOUT();
          }
          ENDPIC();
-         select_display_picture(t.record(1).base, t.record(1).index);
+         select_display_picture(t.record(1));
          b.order_word() = order_csv(6, 0, 3);
          b.parameter(2) = word_of(0.25F);
          b.parameter(3) = word_of(0.5F);
