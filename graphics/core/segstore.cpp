@@ -689,12 +689,17 @@ bool find_key(Buffer& b, std::int32_t key, Place& place) {
   return true;
 }
 
+// The buffer of the segment being stored.
+Buffer& open_buffer() {
+  SegmentStoreRecord& s = store();
+  return s.buffers[static_cast<std::size_t>(s.segment.buffer)];
+}
+
 // Drops the segment being stored: its record freed and its key gone.
 void drop_open_segment() {
-  SegmentStoreRecord& s = store();
-  OpenSegment& o = s.segment;
+  OpenSegment& o = store().segment;
   if (!o.open) return;
-  Buffer& b = s.buffers[static_cast<std::size_t>(o.buffer)];
+  Buffer& b = open_buffer();
   Area& a = b.areas[static_cast<std::size_t>(o.area)];
   changed();
   write_word(a.base, o.record + 1, 0);
@@ -776,10 +781,9 @@ void begin_segment(int identifier, int& data) {
 }
 
 void end_segment() {
-  SegmentStoreRecord& s = store();
-  OpenSegment& o = s.segment;
+  OpenSegment& o = store().segment;
   if (!o.open) return;
-  Buffer& b = s.buffers[static_cast<std::size_t>(o.buffer)];
+  Buffer& b = open_buffer();
   Area& a = b.areas[static_cast<std::size_t>(o.area)];
   int n = driver_block().status;
   if (n < kRecordHeader) n = kRecordHeader;

@@ -43,12 +43,7 @@ class DisplayFile : public testkit::GraphicsCore {
   // The library afresh with the recording driver as a class-4 device (second word, capability
   // word), segment buffers of one area of 1000 words and pictures retained.
   void start(int second, int capability) {
-    reset_kolp();
-    testkit::reset_recording();
-    testkit::recording_exit() = testkit::RecordingExit{};
-    testkit::recording_exit().severity = 1;
-    set_graphics_error_exit(testkit::record_exit);
-    KOLP();
+    restart();
     recording().script.features = {4, second, capability};
     recording().script.reals = {1.0F, 1.0F, 1.0F, 1.0F, 1.0F / 1024, 1.0F, 1.0F / 512};
     open_recorder(kRecType, kRecCode);
@@ -181,23 +176,12 @@ TEST_F(DisplayFile, TheItemTable) {
       {"point of subtype 10: not stored",
        [] { ORDPAR(kPointOrder, 10, std::array<float, 3>{0.5F, 0.5F, 0.0F}); }, {}},
       {"hardware text",
-       [&] {
-         b.order_word() = order_csv(kTextOrder, 1, 3);
-         b.parameter(1) = 'A' * 256 + 'B';
-         b.parameter(2) = 'C' * 256;
-         b.order_length() = 3;
-         ORDOUT();
-       },
+       [] { testkit::send_order({order_csv(kTextOrder, 1, 3), 'A' * 256 + 'B', 'C' * 256}); },
        {3 * 256 + 16 + 7, 'A' * 256 + 'B', 'C' * 256}},
       {"stroke text: not stored", [] { ORDCSV(kTextOrder, 2, 0); }, {}},
       {"attribute", [] { ORDCSV(kAttributeOrder, kLineTypeAttribute, 7); }, {7 * 256 + 16 + 8}},
       {"colour index",
-       [&] {
-         b.order_word() = order_csv(kColourOrder, 0, 1);
-         b.parameter(1) = 300;
-         b.order_length() = 2;
-         ORDOUT();
-       },
+       [] { testkit::send_order({order_csv(kColourOrder, 0, 1), 300}); },
        {256 + 11, 300}},
       {"colour table: not stored", [] { ORDCSV(kColourOrder, 1, 0); }, {}},
       {"class 12", [] { ORDCSV(kClass12Order, 2, 20); }, {20 * 256 + 32 + 12}},
@@ -407,13 +391,7 @@ TEST_F(DisplayFile, EdgeCases) {
        [](DisplayFile& t) {
          t.line(1, 0.25F, 0.25F, 0.75F, 0.25F);
          select_display_picture(t.record(1));
-         DriverBlock& b = driver_block();
-         b.order_word() = order_csv(6, 0, 3);
-         b.parameter(1) = 0;
-         b.parameter(2) = word_of(0.125F);
-         b.parameter(3) = word_of(0.5F);
-         b.order_length() = 4;
-         ORDOUT();
+         testkit::send_order({order_csv(6, 0, 3), 0, word_of(0.125F), word_of(0.5F)});
          EXPECT_EQ(t.words(1, 4, 2), (Words{1024, 4096}));
          const std::array<float, 4> window = {0.0F, 2.0F, 0.0F, 2.0F};
          WINDW(window);
@@ -491,25 +469,12 @@ TEST_F(DisplayFile, EdgeCases) {
       {"a cell array is replayed with the translation in pixels, the pixel size asked once",
        32,
        [](DisplayFile& t) {
-         DriverBlock& b = driver_block();
          BGNPIC(1);
-         for (int k = 0; k < 2; ++k) {
-           b.order_word() = order_csv(kColourOrder, 6, 4);
-           b.parameter(1) = 10;
-           b.parameter(2) = 20;
-           b.parameter(3) = 1;
-           b.parameter(4) = 2;
-           b.order_length() = 5;
-           ORDOUT();
-         }
+         for (int k = 0; k < 2; ++k) testkit::send_order({order_csv(kColourOrder, 6, 4), 10, 20, 1, 2});
          ENDPIC();
          select_display_picture(t.record(1));
-         b.order_word() = order_csv(6, 0, 3);
-         b.parameter(2) = word_of(0.25F);
-         b.parameter(3) = word_of(0.5F);
-         b.order_length() = 4;
          recording().requests.clear();
-         ORDOUT();
+         testkit::send_order({order_csv(6, 0, 3), 0, word_of(0.25F), word_of(0.5F)});
          // 2048 stored units / 8192 * 1024 = 256 pixels in x, 4096 / 8192 * 512 = 256 in y.
          // The erase replays it where it was, the drawing where it went.
          std::vector<Words> arrays;

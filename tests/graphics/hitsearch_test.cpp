@@ -32,12 +32,7 @@ class HitSearch : public testkit::GraphicsCore {
     start();
   }
   void start() {
-    reset_kolp();
-    testkit::reset_recording();
-    testkit::recording_exit() = testkit::RecordingExit{};
-    testkit::recording_exit().severity = 1;
-    set_graphics_error_exit(testkit::record_exit);
-    KOLP();
+    restart();
     recording().script.features = {4, 32, 1};
     recording().script.reals = {1.0F, 1.0F, 1.0F, 1.0F, 1.0F / 1024, 1.0F, 1.0F / 512};
     open_recorder(kRecType, kRecCode);
@@ -250,11 +245,7 @@ TEST_F(HitSearch, TextIsMeasuredByTheDriver) {
     ORDPAR(kPointOrder, kMovePoint, std::array<float, 3>{0.5F, 0.5F, 0.0F});
     ORDPAR(kPointOrder, kBaselinePoint, std::array<float, 3>{0.625F, 0.5F, 0.0F});
     ORDPAR(kPointOrder, kUpVectorPoint, std::array<float, 3>{0.5F, 0.5625F, 0.0F});
-    DriverBlock& b = driver_block();
-    b.order_word() = order_csv(kTextOrder, 1, 2);
-    b.parameter(1) = 'A' * 256 + 'B';
-    b.order_length() = 2;
-    ORDOUT();
+    testkit::send_order({order_csv(kTextOrder, 1, 2), 'A' * 256 + 'B'});
     ENDNAM();
   });
   recording().script.hook = [](const testkit::DriverRequest& q) {
@@ -270,16 +261,9 @@ TEST_F(HitSearch, TextIsMeasuredByTheDriver) {
 
 // A cell array is tested in pixels; an area by the crossing number of its edges around the position.
 TEST_F(HitSearch, CellArraysAndAreas) {
-  DriverBlock& b = driver_block();
-  picture(1, 2, [&b] {
+  picture(1, 2, [] {
     BGNNAM(1);
-    b.order_word() = order_csv(kColourOrder, 6, 4);
-    b.parameter(1) = 100;  // pixels 100 and 101 of row 200
-    b.parameter(2) = 200;
-    b.parameter(3) = 1;
-    b.parameter(4) = 2;
-    b.order_length() = 5;
-    ORDOUT();
+    testkit::send_order({order_csv(kColourOrder, 6, 4), 100, 200, 1, 2});  // pixels 100 and 101 of row 200
     ENDNAM();
   });
   picture(2, 1, [] {

@@ -137,11 +137,7 @@ TEST_F(Replay, EachLevelHasItsOwnColour) {
   colour_levels(2) = {100, 0, 60, 30, 20, 50, 10, 40};
   store(1, [] { LINE(0.5F, 0.5F, 1); });
   store(2, [] {
-    DriverBlock& b = driver_block();
-    b.order_word() = order_csv(kColourOrder, 0, 1);
-    b.parameter(1) = 3;
-    b.order_length() = 2;
-    ORDOUT();
+    testkit::send_order({order_csv(kColourOrder, 0, 1), 3});
     LINE(0.25F, 0.25F, 1);
     ORDCV(kPictureReference, 1);
     LINE(0.75F, 0.25F, 1);

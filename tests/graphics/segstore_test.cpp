@@ -148,6 +148,17 @@ class SegmentStore : public testkit::GraphicsCore {
              std::array<float, 3>{0.001F * static_cast<float>(k + 1), 0.5F, 0.0F});
     ENDPIC();
   }
+  // The blocks of the 'B' requests the buffer driver gets from now on.
+  static std::vector<DriverBlock>& spy_on_begins() {
+    static std::vector<DriverBlock> begins;
+    begins.clear();
+    set_driver(kBufferType, [](int& request) {
+      const DriverBlock& b = driver_block();
+      if (request == kControlRequest && control_letter_of(b.control) == 'B') begins.push_back(b);
+      DVBUFF(request);
+    });
+    return begins;
+  }
   // The words of a stored picture of the buffer device, read back through INSERT's routines.
   Words read_back(int identifier) {
     Words words;
@@ -193,13 +204,7 @@ TEST_F(SegmentStore, ANewAreaIsLaidOutByItsContract) {
 // The store tells the buffer driver where to write; the driver's words used become the length.
 TEST_F(SegmentStore, ABeginTellsTheDriverWhereToWrite) {
   const std::int32_t handle = allocate(500, 0, 10);
-  static std::vector<DriverBlock> begins;
-  begins.clear();
-  set_driver(kBufferType, [](int& request) {
-    const DriverBlock& b = driver_block();
-    if (request == kControlRequest && control_letter_of(b.control) == 'B') begins.push_back(b);
-    DVBUFF(request);
-  });
+  std::vector<DriverBlock>& begins = spy_on_begins();
   BGNPIC(77);
   ORDPAR(kPointOrder, kMovePoint, std::array<float, 3>{0.25F, 0.5F, 0.0F});
   ORDPAR(kPointOrder, kDrawPoint, std::array<float, 3>{0.75F, 0.5F, 0.0F});
@@ -343,13 +348,7 @@ TEST_F(SegmentStore, AnIdentifierInUseIsReplaced) {
 TEST_F(SegmentStore, AFullAreaContinuesInAFurtherArea) {
   const std::int32_t handle = allocate(500, 500, 10);
   picture(1, 40);  // 2 + 3 + 39 * 2 = 83 words
-  static std::vector<DriverBlock> begins;
-  begins.clear();
-  set_driver(kBufferType, [](int& request) {
-    const DriverBlock& b = driver_block();
-    if (request == kControlRequest && control_letter_of(b.control) == 'B') begins.push_back(b);
-    DVBUFF(request);
-  });
+  std::vector<DriverBlock>& begins = spy_on_begins();
   picture(2, 200);  // 403 words; the area's gap from word 92 to 433 holds 342
   ASSERT_EQ(begins.size(), 3u);
   const std::vector<AreaWords> areas = areas_of(handle);
