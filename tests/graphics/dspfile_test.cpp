@@ -265,6 +265,63 @@ TEST_F(DisplayFile, RedrawInAscendingPriority) {
   EXPECT_EQ(replayed(), std::vector<float>{0.25F});
 }
 
+// 'D' selects the picture that the orders of classes 6, 9, 14 and 15 act on.
+TEST_F(DisplayFile, ControlDSelectsAPicture) {
+  line(1, 0.25F, 0.25F, 0.75F, 0.25F);
+  line(2, 0.5F, 0.5F, 0.5F, 0.75F);
+  DriverBlock& b = driver_block();
+  b.word(2) = record(2).base;
+  b.word(3) = record(2).index;
+  CTLOUT(4, kRedrawLetter);
+  testkit::send_order({order_cv(kPictureControl, 2), 9});
+  EXPECT_EQ(words(2, 3, 1)[0], 9);
+  EXPECT_EQ(words(1, 3, 1)[0], 0);
+}
+
+// Background drawing (request 6 while control requests are kept out of the display file, the
+// current device type the background device's): to another device each picture goes between the
+// orders 26 and 10; to the buffer device each is stored anew as a picture of the buffer device's
+// slot; with no buffer device open nothing is walked.
+TEST_F(DisplayFile, BackgroundDrawing) {
+  line(1, 0.25F, 0.25F, 0.75F, 0.25F);
+  line(2, 0.5F, 0.5F, 0.5F, 0.75F);
+  recording().script.features = {0, 0, 0};
+  set_driver(kRecType2, testkit::record_driver);
+  NITDEV(kRecCode2);  // slot 2
+  NITDEV(0);          // the buffer device, slot 3
+  SELDEV(kRecCode);
+  const auto background = [](int code, int type) {
+    picture_state().background_code = code;
+    output_routing().keep_controls_out = true;
+    const CurrentDevice was = current_device();
+    current_device().type = type;
+    display_file_request(6);
+    current_device() = was;
+    output_routing().keep_controls_out = false;
+  };
+  recording().requests.clear();
+  background(kRecCode2, kRecType2);
+  const Words move_a = {kMove, word_of(0.25F), word_of(0.25F), 0}, draw_a = {kDraw, word_of(0.75F), word_of(0.25F), 0};
+  const Words move_b = {kMove, word_of(0.5F), word_of(0.5F), 0}, draw_b = {kDraw, word_of(0.5F), word_of(0.75F), 0};
+  EXPECT_EQ(recorded_orders(), (std::vector<Words>{{26}, move_a, draw_a, {10}, {26}, move_b, draw_b, {10}}));
+  for (const auto& q : recording().requests) EXPECT_EQ(q.type, kRecType2);
+  recording().requests.clear();
+  background(0, kBufferType);
+  EXPECT_TRUE(recording().requests.empty());
+  StoredRecord r;
+  ASSERT_TRUE(find_segment(3, 1, r));
+  ASSERT_TRUE(find_segment(3, 2, r));
+  ASSERT_TRUE(open_stored_picture(1));
+  Words stored;
+  for (std::int32_t w = 0; read_stored_word(w);) stored.push_back(w);
+  EXPECT_EQ(stored, (Words{kMove + 1024, word_of(0.25F), word_of(0.25F), kDraw + 512 + 1024, word_of(0.75F)}));
+  EXPECT_EQ(current_device().code, kRecCode);
+  RLSDEV(0);
+  background(0, kBufferType);
+  EXPECT_TRUE(recording().requests.empty());
+  EXPECT_TRUE(seen_codes().empty());
+}
+
 // A picture whose record fills its area goes on in a further one: the items left over wait, the
 // new 'B' stores them, and the repetition of the order is ignored; every point comes back once.
 TEST_F(DisplayFile, PendingItemsCrossAFullArea) {
