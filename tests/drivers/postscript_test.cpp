@@ -1,10 +1,17 @@
+// The PostScript driver by order scripts: byte goldens worked out from the
+// driver's rules (page geometry, paths, attributes, numbers, text, figures),
+// the prolog's procedures run under ghostscript and checked by what they
+// leave, and every fixture run, measured and rendered by ghostscript.
 #include "graphics/drivers/postscript/postscript.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "graphics/drivers/drvio.h"
 #include "tests/drivers/script.h"
@@ -15,6 +22,20 @@ namespace korval {
 namespace {
 
 using testkit::OrderScript;
+
+// S of an A4 page with the default margins: the shorter drawable side, 555 points, in 1/300 inch.
+constexpr float kS = 2313.0F;
+
+// n copies of a text.
+std::string rep(const std::string& text, int n) {
+  std::string all;
+  for (int i = 0; i < n; ++i) all += text;
+  return all;
+}
+
+// The page start and the attributes a picture begins with (grey mode).
+const std::string kPage1 = "%%Page: ? 1 \nPgSta\n0 SlC 0 SlJ 2.613 SmL\n";
+const std::string kBegin = "0 Gv\nLt1\n1.5 SlW\n";
 
 class PostScript : public ::testing::Test {
  protected:
@@ -29,7 +50,7 @@ class PostScript : public ::testing::Test {
     if (fd_ >= 0) ::close(fd_);
     reset_drvio();
   }
-  // Opens the device on the file with open options 2 on.
+  // Opens the device on the file; the options from option 2 on.
   void open(std::initializer_list<int> options = {}) {
     std::vector<int> all = {fd_};
     all.insert(all.end(), options);
@@ -42,7 +63,70 @@ class PostScript : public ::testing::Test {
     ps.run(kInitialise);
     ps.run(kControlRequest);
   }
-  std::string text() { return testkit::slurp(path_); }
+  // One device unit per picture unit.
+  void identity() { ps.csv(kSetupOrder, 11, 6, {kS, kS / 2, kS, kS / 2, 1.0F, 0.0F}); }
+  // Opened (grey, A4 landscape), one unit per picture unit, a picture begun.
+  void start(std::initializer_list<int> options = {}) {
+    open(options);
+    identity();
+    ps.picture(1);
+  }
+  // The file so far (after 'G').
+  std::string text() {
+    ps.control(kUpdateLetter);
+    return testkit::slurp(path_);
+  }
+  // What follows the prolog.
+  std::string body() {
+    const std::string all = text();
+    const std::size_t at = all.find("%%EndProlog\n");
+    return at == std::string::npos ? all : all.substr(at + 12);
+  }
+  // What follows the page start and the picture's attributes.
+  std::string drawing() {
+    const std::string b = body();
+    const std::string head = kPage1 + kBegin;
+    EXPECT_EQ(b.substr(0, head.size()), head);
+    return b.substr(std::min(head.size(), b.size()));
+  }
+  // Ends the file (the trailer) and checks that ghostscript runs it without a word.
+  void expect_runs() {
+    ps.csv(kAttributeOrder, kClearAttribute, 255);
+    KORVAL_NEED_PROGRAM("gs");
+    const testkit::ProgramRun run = testkit::gs_run(path_, dir_.path());
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, "");
+  }
+  // A pattern definition of the core's layout: number, rows, columns, then cells, in pieces.
+  void define_pattern(int number, int rows, int columns, const std::vector<int>& cells) {
+    std::size_t at = 0;
+    for (bool first = true; first || at < cells.size(); first = false) {
+      std::vector<testkit::Operand> words;
+      if (first) {
+        words = {number, rows, columns};
+      } else {
+        words = {number + 256};
+      }
+      while (words.size() < 119 && at < cells.size()) words.emplace_back(cells[at++]);
+      ps.order(order_csv(kColourOrder, 2, static_cast<int>(words.size())), std::span<const testkit::Operand>(words));
+    }
+  }
+  // A closed polygon through the points, with the fill style.
+  void polygon(int style, const std::vector<std::pair<float, float>>& points) {
+    ps.csv(kAttributeOrder, kFillStyleAttribute, style);
+    ps.move(points[0].first, points[0].second);
+    for (std::size_t i = 1; i < points.size(); ++i) ps.draw(points[i].first, points[i].second);
+    ps.draw(points[0].first, points[0].second);
+    ps.csv(kAttributeOrder, kFillStyleAttribute, 0);
+  }
+  // A text of the characters from P to A, up to B.
+  void text_at(float x, float y, float ax, float ay, float bx, float by, const std::string& chars) {
+    ps.move(x, y);
+    ps.point(kUpVectorPoint, bx, by);
+    ps.point(kBaselinePoint, ax, ay);
+    ps.text(chars);
+  }
 
   testkit::ScopedEnv env_;
   testkit::TempDir dir_{"postscript"};
@@ -51,40 +135,453 @@ class PostScript : public ::testing::Test {
   OrderScript ps{DVPOST};
 };
 
-TEST_F(PostScript, Explore) {
-  open({0, 1, 0});
-  ps.picture(1);
-  ps.move(0.1F, 0.1F);
-  ps.draw(0.9F, 0.1F);
-  ps.draw(0.9F, 0.9F);
-  ps.draw(0.1F, 0.9F);
-  ps.csv(11, 0, 1, {2});
-  ps.move(0.2F, 0.2F);
-  ps.draw(0.8F, 0.8F);
-  ps.csv(4, 7, 2, {0.7F, 0.5F});
-  ps.move(0.2F, 0.5F);
-  ps.point(9, 0.2F, 0.55F);
-  ps.point(5, 0.6F, 0.5F);
-  ps.text("Hello (x)");
-  ps.csv(8, 11, 1);
-  ps.move(0.3F, 0.3F);
-  ps.draw(0.5F, 0.3F);
-  ps.draw(0.4F, 0.45F);
-  ps.draw(0.3F, 0.3F);
-  ps.csv(8, 11, 0);
-  ps.move(0.7F, 0.3F);
-  ps.point(9, 0.6F, 0.3F);
-  ps.point(5, 0.7F, 0.3F);
-  ps.csv(8, 8, 0);
-  ps.csv(4, 6, 1, {0.02F});
-  for (int m = 0; m <= 8; ++m) {
-    ps.move(0.1F + 0.08F * m, 0.05F);
-    ps.csv(8, 0, m);
+// ---- Opening, pages and the trailer ----
+
+TEST_F(PostScript, HeaderPageAndTrailerOfAnEmptyFile) {
+  open();
+  DriverBlock& b = driver_block();
+  EXPECT_EQ(b.P(2), 0);
+  EXPECT_EQ(b.P(3), 0);
+  EXPECT_EQ(b.P(4), 681);  // no stroke text of its own: bit value 2 clear
+  EXPECT_EQ(ps.status(), 0);
+  ps.csv(kAttributeOrder, kClearAttribute, 255);
+  const std::string all = testkit::slurp(path_);
+  EXPECT_TRUE(all.starts_with(
+      "%!PS-Adobe-2.0 EPSF-1.2\n%%Title: KOLP-F PostScript file\n%%Creator: TAVEX(KOLP-F)\n"
+      "%%CreationDate: Sat Dec 13 10:20:30 2014\n%%For: ?\n%%Pages: (atend)\n%%BoundingBox: (atend)\n"
+      "%%EndComments\nsave/Ko$Ps exch def/Ko$Sta{Ko$Dict begin}def\n"
+      "/Ko$Dict 52 dict def Ko$Dict begin/Ko$End{end}def\n"
+      "/PgSta{/gpag save def 20 816 translate -90 rotate 0.24 dup scale}def\n"
+      "/PgEnd{gpag restore showpage}def\n"));
+  EXPECT_TRUE(all.ends_with("end\nKo$Sta\n%%EndProlog\n" + kPage1 +
+                            "PgEnd\n%%Trailer\nKo$End Ko$Ps restore\n%%BoundingBox: 0 0 0 0 \n%%Pages: 1 \n"));
+  // Grey mode defines Gv only; the pixel resolution is 150 dpi.
+  EXPECT_NE(all.find("/Gv{setgray}def\n"), std::string::npos);
+  EXPECT_EQ(all.find("/RGB{"), std::string::npos);
+  EXPECT_NE(all.find("\n/PxR 300 150 div def\n"), std::string::npos);
+}
+
+// A4 landscape: W 841, H 595, DW 791, DH 555, S 2313; the capability reals and words.
+TEST_F(PostScript, PageGeometryAndCapabilities) {
+  struct Case {
+    std::initializer_list<int> options;
+    std::string pgsta;
+    float r1, r2;
+    std::string pxr;
+  };
+  const Case cases[] = {
+      {{0, 0, 0}, "20 816 translate -90 rotate 0.24", 791.0F / 555.0F, 1.0F, "150"},
+      {{0, 0, 5}, "20 816 translate -90 rotate 0.24", 791.0F / 555.0F, 1.0F, "150"},  // page 5 is 0
+      {{0, 0, 1, 300}, "20 25 translate 0.24", 1.0F, 791.0F / 555.0F, "300"},         // A4 portrait
+      {{0, 0, 3, 72}, "20 25 translate 0.24", 1.0F, 1140.0F / 801.0F, "72"},         // A3 portrait
+      {{0, 0, 1, 0, 100, 0}, "20 25 translate 0.24", 1.0F, 791.0F / 555.0F, "150"},    // one size alone
+      {{0, 0, 1, 0, 100, 100, 10, 5}, "28 14 translate 0.24", 1.0F, 255.0F / 227.0F, "150"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pgsta + " " + c.pxr);
+    ASSERT_EQ(::ftruncate(fd_, 0), 0);
+    ASSERT_EQ(::lseek(fd_, 0, SEEK_SET), 0);
+    open(c.options);
+    const std::string all = testkit::slurp(path_);
+    EXPECT_NE(all.find("/PgSta{/gpag save def " + c.pgsta + " dup scale}def"), std::string::npos);
+    EXPECT_NE(all.find("/PxR 300 " + c.pxr + " div def"), std::string::npos);
+    DriverBlock& b = driver_block();
+    b.P(1) = 8;
+    for (int k = 1; k <= 8; ++k) b.set_cap(k, 1.0F);
+    ps.control(kCapabilityLetter, 26, {1, 8, 81});
+    EXPECT_FLOAT_EQ(b.cap(1), c.r1);
+    EXPECT_FLOAT_EQ(b.cap(2), c.r2);
+    EXPECT_FLOAT_EQ(b.cap(3), 10000.0F);
+    EXPECT_FLOAT_EQ(b.cap(6), 5.0F);
+    EXPECT_FLOAT_EQ(b.cap(7), 1.0F);  // six reals only
+    std::vector<int> words;
+    for (int k = 1; k <= 24; ++k) words.push_back(b.item(k));
+    EXPECT_EQ(words, (std::vector<int>{0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 33, 20, 1, 3, 1, 255, 1, 2, 5, 0, 1, 0}));
   }
-  ps.picture(0);
-  ps.csv(8, 4, 255);
-  ::fsync(fd_);
-  std::system(("cp " + path_ + " /tmp/psx/explore.ps").c_str());
+  // S = 2313 on A4: one normalised unit is 2313 units, 0.195834 m; a pixel is 2 units.
+  open();
+  DriverBlock& b = driver_block();
+  ps.control(kCapabilityLetter, 0, {1, 6, 81});
+  EXPECT_FLOAT_EQ(b.cap(4), 2313.0F / 300.0F * 0.0254F);
+  EXPECT_FLOAT_EQ(b.cap(5), 2.0F / 2313.1F);
+}
+
+// Each clear below 255 ends the page and starts the next; the page control first ends the open
+// path, so that nothing lands after PgEnd.
+TEST_F(PostScript, PagesEndTheOpenPathFirst) {
+  start();
+  ps.move(100, 100);
+  ps.draw(200, 100);
+  ps.csv(kAttributeOrder, kClearAttribute, 0);
+  ps.move(100, 100);
+  ps.draw(100, 300);
+  ps.csv(kAttributeOrder, kClearAttribute, 255);
+  const std::string all = testkit::slurp(path_);
+  const std::string b = all.substr(all.find("%%EndProlog\n") + 12);
+  EXPECT_EQ(b, kPage1 + kBegin +
+                   "100 100 KoS\n1 100 0 1 KoV\nPgEnd\n"
+                   "%%Page: ? 2 \nPgSta\n0 SlC 0 SlJ 2.613 SmL\n"
+                   "100 100 KoS\n1 0 200 1 KoV\nPgEnd\n"
+                   "%%Trailer\nKo$End Ko$Ps restore\n%%BoundingBox: 44 768 93 793 \n%%Pages: 2 \n");
+}
+
+// ---- Paths ----
+
+// After a move, 99 draws fill the buffer of 100 points and go out as one KoS and one KoV of 99
+// pairs; a 100th first writes that batch unstroked and starts a second at point 100, without KoS.
+TEST_F(PostScript, PathsInBatchesOfAHundredPoints) {
+  start();
+  ps.move(100, 100);
+  for (int i = 1; i <= 99; ++i) ps.draw(100.0F + 10.0F * i, 100);
+  const std::string pairs = "1 " + rep("10 0 ", 13) + "\n" + rep(rep("10 0 ", 13) + "\n", 6) + rep("10 0 ", 8);
+  EXPECT_EQ(drawing(), "100 100 KoS\n" + pairs + "99 KoV\n");
+
+  ASSERT_EQ(::ftruncate(fd_, 0), 0);
+  ASSERT_EQ(::lseek(fd_, 0, SEEK_SET), 0);
+  start();
+  ps.move(100, 100);
+  for (int i = 1; i <= 100; ++i) ps.draw(100.0F + 10.0F * i, 100);
+  std::string unstroked = pairs;
+  unstroked[0] = '0';
+  EXPECT_EQ(drawing(), "100 100 KoS\n" + unstroked + "99 KoV\n1 10 0 1 KoV\n");
+}
+
+// The batches of one path: they join unstroked until more than 500 points have gone into it; the
+// batch after that is stroked and the next path starts with KoS.
+TEST_F(PostScript, APathIsStrokedAfterFiveHundredPoints) {
+  start();
+  ps.move(0, 0);
+  for (int i = 1; i <= 800; ++i) ps.draw(static_cast<float>(i % 2), static_cast<float>(i / 2));
+  std::istringstream tokens(drawing());
+  std::vector<std::string> batches;  // "S" for a KoS, then close digit and count of every batch
+  std::string previous, close;
+  bool expect_close = false;
+  for (std::string t; tokens >> t; previous = t) {
+    if (t == "KoS" || t == "KoV") {
+      batches.push_back(t == "KoS" ? "S" : close + ":" + previous);
+      expect_close = true;
+    } else if (expect_close) {
+      close = t;
+      expect_close = false;
+    }
+  }
+  EXPECT_EQ(batches, (std::vector<std::string>{"S", "0:99", "0:99", "0:99", "0:99", "0:99", "0:99", "1:99",
+                                               "S", "0:99", "1:8"}));
+}
+
+// Line type 2 strokes every batch at once with dots and no close digit; a solid dot becomes a
+// segment one line width long around its point, a short segment one line width long; a move
+// between two polylines joins them with KoR.
+TEST_F(PostScript, DotsShortSegmentsAndRelativeMoves) {
+  start();
+  ps.csv(kAttributeOrder, kLineTypeAttribute, 2);
+  ps.move(100, 100);
+  ps.draw(110, 100);
+  ps.draw(120, 100);
+  ps.csv(kAttributeOrder, kLineTypeAttribute, 1);
+  ps.move(100, 100);
+  ps.draw(100, 100);
+  ps.move(200, 200);
+  ps.draw(201, 200);
+  EXPECT_EQ(drawing(),
+            "1 SlC\n"
+            "100 100 KoS\n10 0 10 0 2 Ko2\n"
+            "0 SlC\n"
+            "99.2 100 KoS\n0 1.5 0 1 KoV\n"
+            "1 1.6 0 1 99 100 KoR\n");
+}
+
+// Numbers: one decimal for coordinates, trailing zeros dropped, the lowest six digits of the whole
+// part; the column counts on across the writes of the 300-byte buffer.
+TEST_F(PostScript, NumbersAndLineBreaks) {
+  start({0, 0, 1});  // portrait
+  ps.move(1234567, 0.04F);
+  ps.draw(1234577.25F, -0.06F);
+  EXPECT_EQ(drawing(), "234567 0 KoS\n1 10.3 -0.1 1 KoV\n");
+  // Pairs of many widths: every line of pairs breaks after the first pair that takes it past
+  // column 63.
+  ps.move(0, 0);
+  float x = 0;
+  for (int i = 1; i <= 99; ++i) {
+    x += i % 3 == 0 ? -123.4F : i % 3 == 1 ? 1.5F : 10;
+    ps.draw(x, static_cast<float>(i % 7));
+  }
+  std::string all = drawing();
+  all = all.substr(all.find("0 0 KoS\n") + 8);
+  std::istringstream lines(all);
+  std::vector<std::string> batch;
+  for (std::string line; std::getline(lines, line) && !line.ends_with("KoV");) batch.push_back(line);
+  ASSERT_GT(batch.size(), 5u);
+  for (const std::string& line : batch) {
+    EXPECT_GT(line.size(), 63u) << line;
+    std::istringstream fields(line);
+    std::vector<std::string> t;
+    for (std::string f; fields >> f;) t.push_back(f);
+    const std::size_t last_pair = line.size() - t[t.size() - 1].size() - t[t.size() - 2].size() - 2;
+    EXPECT_LE(last_pair, 63u) << line;
+  }
+}
+
+// ---- Attributes and colour ----
+
+TEST_F(PostScript, AttributesAreWrittenWhenTheyChange) {
+  start();
+  ps.move(0, 0);
+  ps.draw(100, 0);
+  ps.csv(kColourOrder, 0, 1, {1});   // the current colour: nothing
+  ps.csv(kColourOrder, 0, 1, {2});   // red, weight 7650
+  ps.csv(kAttributeOrder, kLineTypeAttribute, 6);  // half the dash length, written as 4
+  ps.csv(kClass12Order, 3, 20);      // dash scale 2 with a dash type: Ldef again
+  ps.csv(kAttributeOrder, kLineWidthAttribute, 255);  // the widest: 12
+  ps.csv(kAttributeOrder, kLineWidthAttribute, 255);  // no change
+  ps.csv(kClass12Order, 2, 30);      // 3 x the nominal width
+  ps.csv(kAttributeOrder, kLineTypeAttribute, 12);  // above 9: solid
+  ps.csv(kColourOrder, 1, 4, {2, 0, 0, 255});  // entry 2 becomes blue: written again at once
+  ps.csv(kColourOrder, 1, 7, {5, 1, 2, 3, 4, 5, 6});  // entries 5 and 6: nothing written
+  EXPECT_EQ(drawing(),
+            "0 0 KoS\n1 100 0 1 KoV\n"
+            "0.3 Gv\n"
+            "4 15 Ldef\n"
+            "4 30 Ldef\n"
+            "12 SlW\n"
+            "4.5 SlW\n"
+            "Lt1\n"
+            "0.11 Gv\n");
+}
+
+TEST_F(PostScript, RgbColoursAndTheCapsAndJoinsOfTheEscapes) {
+  start({0, 1});
+  DriverBlock& b = driver_block();
+  ps.csv(kColourOrder, 0, 1, {10});
+  b.item(1) = 1;
+  ps.control(kEscapeGiveLetter, 2335, {1, 1, 0, 81});
+  b.item(1) = 7;  // clamped to 2
+  b.set_cap(1, 4.0F);
+  ps.control(kEscapeGiveLetter, 2336, {1, 1, 1, 81});
+  ps.csv(kAttributeOrder, kClearAttribute, 0);
+  const std::string all = text();
+  EXPECT_NE(all.find("/RGB{setrgbcolor}def\n"), std::string::npos);
+  EXPECT_EQ(all.find("/Gv{"), std::string::npos);
+  const std::string rest = all.substr(all.find("%%EndProlog\n") + 12);
+  EXPECT_EQ(rest, kPage1 +
+                      "0 0 0 RGB\nLt1\n1.5 SlW\n"
+                      "1 0.5 0 RGB\n"
+                      "1 SlC\n2 SlJ\n4 SmL\n"
+                      "PgEnd\n%%Page: ? 2 \nPgSta\n1 SlC 2 SlJ 4 SmL\n");
+}
+
+// ---- Text ----
+
+// "ABCD" from (1000, 1000) to (1400, 1000), up to 80 units above: pitch 100, width 70, height 40;
+// Courier (D 1.7153): the matrix [171.53 0 0 68.61 0 0]. A second text from where it ended goes on
+// with Gtx2; a justified one moves back from its anchor; other widths write extra spacing.
+TEST_F(PostScript, TextSelectionPlacementAndSpacing) {
+  start();
+  text_at(1000, 1000, 1400, 1000, 1000, 1080, "ABCD");
+  ps.point(kUpVectorPoint, 1400, 1080);
+  ps.point(kBaselinePoint, 1800, 1000);
+  ps.text("EFGH");
+  ps.csv(kSetupOrder, 4, 2, {0.5F, 0.0F});
+  text_at(1000, 1000, 1400, 1000, 1020, 1080, "ABCD");  // slanted by 0.25
+  ps.csv(kSetupOrder, 7, 2, {0.5F, 0.5F});
+  ps.csv(kSetupOrder, 4, 2, {0.0F, 0.0F});
+  text_at(1000, 1000, 1400, 1000, 1000, 1080, "ABCD");
+  EXPECT_EQ(drawing(),
+            "/Courier /GfA 0 Cfont\n"
+            "[171.53 0 0 68.61 0 0] 0 Sfont\n"
+            "(ABCD) 0 1000 1000 GtX\n"
+            "(EFGH) 0 0 Gtx2\n"
+            "[171.53 0 17.15 68.61 0 0] 0 Sfont\n"
+            "(ABCD) 0 0.5 1185 1000 GtxJ\n"
+            "[122.52 0 0 68.61 0 0] 0 Sfont\n"
+            "29.85 (ABCD) 0 1000 1000 GaX\n");
+}
+
+// Font 7 defines font 4 first, in its line; fonts 18 and 19 are selected by findfont; characters
+// above 128 are octal escapes, 128 is not; under stroke font 2 "[" and "~" are replaced, under 1
+// nothing is; a text too small is only the font's definition; a text of no characters writes
+// nothing.
+TEST_F(PostScript, FontsEscapesAndNationalCharacters) {
+  start();
+  ps.csv(kAttributeOrder, kFontAttribute, 7);
+  text_at(1000, 1000, 1400, 1000, 1000, 1080, "[\xe9\x80~");
+  ps.csv(kAttributeOrder, kFontAttribute, 18);
+  ps.move(0, 0);
+  text_at(1000, 1000, 1400, 1000, 1000, 1080, "a[");
+  ps.csv(kAttributeOrder, kFontAttribute, 20);  // above 19: font 0
+  ps.csv(kAttributeOrder, kLanguageAttribute, 1);
+  text_at(1000, 1000, 1001, 1000, 1000, 1080, "(\\)");  // 0.33 units a character: nothing shown
+  text_at(1000, 1000, 1400, 1000, 1000, 1080, "");
+  ps.move(0, 0);
+  text_at(1000, 1000, 1400, 1000, 1000, 1080, "[(\\)");
+  EXPECT_EQ(drawing(),
+            "/Helvetica-Bold /GfE 4 Cfont /GfH 7 4 MfO\n"
+            "[137.17 0 0 54.87 0 0] 7 Sfont\n"
+            "(\\306\\351\x80\\257) 0 1000 1000 GtX\n"
+            "/Symbol findfont [297.18 0 0 59.44 0 0] makefont setfont\n"
+            "(a[) 0 1000 1000 GtX\n"
+            "/Courier /GfA 0 Cfont\n"
+            "[171.53 0 0 68.61 0 0] 0 Sfont\n"
+            "([\\(\\\\\\)) 0 1000 1000 GtX\n");
+}
+
+// ---- Markers, arcs, fills and pixels ----
+
+TEST_F(PostScript, MarkersAndArcs) {
+  start();
+  ps.move(100, 200);
+  ps.csv(kAttributeOrder, 0, 3);
+  ps.csv(kSetupOrder, 6, 1, {0.01F});  // 0.5 x 0.01 x 2313 = 11.565
+  ps.csv(kAttributeOrder, 0, 9);       // type 9 is the dot
+  // A quarter counter-clockwise from (1100, 1000) around (1000, 1000), then a line on from it, then
+  // a clockwise full circle (its end within 2 units of its start), then an arc on its centre.
+  ps.move(1100, 1000);
+  ps.point(kUpVectorPoint, 1000, 1000);
+  ps.point(kBaselinePoint, 1000, 1100);
+  ps.csv(kAttributeOrder, 8, 0);
+  ps.draw(900, 1100);
+  ps.move(1100, 1000);
+  ps.point(kBaselinePoint, 1101, 1001);
+  ps.csv(kAttributeOrder, 9, 1);
+  ps.move(1000.5F, 1000.5F);
+  ps.csv(kAttributeOrder, 8, 0);
+  EXPECT_EQ(drawing(),
+            "3 14.7 100 200 Mark\n"
+            "0 11.6 100 200 Mark\n"
+            "1000 1000 100 0 90 0 1 GcA\n"
+            "1 -100 0 1 KoV\n"
+            "1000 1000 100 0 -360 1 1 GcA\n"
+            "KoE\nKoE\n");
+}
+
+// A solid triangle; a polygon of 150 vertices as one KoS, one unfilled KoP batch and one that
+// fills; styles 2 and 9 open nothing, so the vertices make an outline.
+TEST_F(PostScript, SolidFillsAndOutlines) {
+  start();
+  polygon(1, {{100, 100}, {300, 100}, {200, 300}});
+  std::vector<std::pair<float, float>> many;
+  for (int i = 0; i < 150; ++i) many.emplace_back(static_cast<float>(1000 + i), i % 2 == 0 ? 1000.0F : 1100.0F);
+  polygon(1, many);
+  polygon(2, {{100, 100}, {300, 100}, {200, 300}});
+  polygon(9, {{100, 100}, {300, 100}, {200, 300}});
+  const std::string d = drawing();
+  const std::string triangle = "100 100 KoS\n1 -100 -200 -100 200 200 0 3 KoP\n";
+  EXPECT_TRUE(d.starts_with(triangle));
+  std::size_t at = triangle.size();
+  EXPECT_EQ(d.substr(at, 15), "1000 1000 KoS\n0");
+  const std::size_t first = d.find("99 KoP\n", at);
+  ASSERT_NE(first, std::string::npos);
+  const std::size_t second = d.find("51 KoP\n", first);
+  ASSERT_NE(second, std::string::npos);
+  EXPECT_EQ(d[first + 7], '1');  // the second batch closes and fills
+  EXPECT_EQ(d.substr(first, second - first).find("KoS"), std::string::npos);
+  const std::string outline = "100 100 KoS\n0 -100 -200 -100 200 200 0 3 KoV\n1 -100 -200 -100 200 200 0 3 0 0 KoR\n";
+  EXPECT_EQ(d.substr(second + 7), outline);
+}
+
+// Patterns of the core's layout: a 12 x 12 pattern in two orders is sent with UdP at its first use
+// on a page and after a colour-table change; 300 cells of one value are one value byte, ff, ff and
+// 128 + 45; an undefined pattern, a definition without rows, and a predefined pattern past the grey
+// table outline their polygons; a predefined pattern fills in bands of 8 pixels.
+TEST_F(PostScript, PatternFillsAndTheirDefinitions) {
+  start();
+  define_pattern(3, 12, 12, std::vector<int>(144, 1));
+  define_pattern(4, 15, 20, std::vector<int>(300, 1));
+  define_pattern(5, 0, 4, {});  // ignored
+  const std::vector<std::pair<float, float>> square = {{100, 100}, {300, 100}, {300, 300}, {100, 300}};
+  polygon(3, square);
+  polygon(3, square);
+  ps.csv(kColourOrder, 1, 4, {7, 0, 0, 0});
+  polygon(4, square);
+  polygon(5, square);        // never defined
+  polygon(128 + 24, square);  // past the 24 grey patterns
+  ps.csv(kClass12Order, 1, 0);
+  polygon(128 + 5, square);
+  const std::string d = drawing();
+  const std::string pairs = "0 -200 -200 0 0 200 200 0 4 ";
+  const std::string path = "100 100 KoS\n0 " + pairs + "KoP\n";
+  const std::string udp3 = "0 <00ff90> 144 UdP\n";  // 144 equal cells: a value, 127 and 16 repeats
+  const std::string fill3 = "ClP 9 96 336 0 12 119 Fudf\n";
+  const std::string udp4 = "1 <00ffffad> 300 UdP\n";
+  const std::string fill4 = "ClP 6 80 330 1 20 116 Fudf\n";
+  const std::string outline = "100 100 KoS\n0 " + pairs + "KoV\n";
+  EXPECT_EQ(d, udp3 + path + fill3 + path + fill3 + udp4 + path + fill4 + outline + "1 " + pairs + "0 0 KoR\n" +
+                   path + "ClP 13 96 96 5 103 Fpdf\n");
+}
+
+// Pixel rows: a PsS save opens before the first, rows of equal values are runs; in RGB each
+// component codes its own runs; a pixel block closes its rows at nx pixels, an order running past
+// them starts the next row.
+TEST_F(PostScript, PixelRowsAndBlocks) {
+  start();
+  std::vector<testkit::Operand> row = {10, 20};
+  for (int i = 0; i < 117; ++i) row.emplace_back(1);
+  ps.order(order_csv(kColourOrder, 6, 119), std::span<const testkit::Operand>(row));
+  ps.csv(kColourOrder, 6, 5, {0, 21, 2, 2, 4});
+  ps.move(0, 0);
+  ps.draw(10, 0);
+  ps.csv(kColourOrder, 4, 6, {5, 6, 4, 2, 1, 1});  // a block of 2 rows of 4 pixels at (5, 6)
+  ps.csv(kColourOrder, 6, 8, {0, 0, 1, 1, 1, 0, 0, 0});
+  ps.csv(kColourOrder, 5, 0);
+  EXPECT_EQ(drawing(),
+            "PsS\n20 40 <00f4> 117 PxW\n"
+            "0 42 <26810e> 3 PxW\n"
+            "PxE\n0 0 KoS\n1 10 0 1 KoV\n"
+            "8 2 10 14 4 PhS\n<00827f> PhP\n<7f81> PhP\nPxE\n");
+  ASSERT_EQ(::ftruncate(fd_, 0), 0);
+  ASSERT_EQ(::lseek(fd_, 0, SEEK_SET), 0);
+  start({0, 1});
+  ps.csv(kColourOrder, 6, 5, {0, 21, 2, 2, 4});
+  const std::string b = body();
+  EXPECT_NE(b.find("PsS\n0 42 <7f0000818281007f> 3 PxW\n"), std::string::npos) << b;
+}
+
+// ---- The prolog by what its procedures leave ----
+
+TEST_F(PostScript, PrologProceduresByTheirEffects) {
+  KORVAL_NEED_PROGRAM("gs");
+  for (int rgb = 0; rgb <= 1; ++rgb) {
+    SCOPED_TRACE(rgb ? "RGB" : "grey");
+    ASSERT_EQ(::ftruncate(fd_, 0), 0);
+    ASSERT_EQ(::lseek(fd_, 0, SEEK_SET), 0);
+    open({0, rgb});
+    std::string prolog = testkit::slurp(path_);
+    prolog = prolog.substr(0, prolog.find("%%EndProlog"));
+    std::string probe =
+        "1.5 setlinewidth\n"
+        "3 30 Ldef currentdash exch ==only ( ) print ==\n"
+        "4 30 Ldef currentdash pop ==\n"
+        "5 30 Ldef currentdash pop ==\n"
+        "7 30 Ldef currentdash pop ==\n"
+        "8 30 Ldef currentdash pop ==\n"
+        "9 30 Ldef currentdash pop ==\n"
+        "Lt1 currentdash exch ==only ( ) print ==\n"
+        "newpath 0 0 KoS 0 0 10 10 0 2 KoV {2 array astore ==only ( ) print}dup{}{}pathforall () =\n"
+        "newpath 0 0 moveto 0 5 5 1 7 8 KoR currentpoint exch ==only ( ) print ==\n"
+        "/Helvetica-Bold /GfE 4 Cfont /GfH 7 4 MfO\n"
+        "/GfH findfont /PaintType get ==\n"
+        "/GfE findfont /Encoding get 233 get ==\n"
+        "[10 0 0 10 0 0] 7 Sfont currentfont /FontName get ==\n";
+    if (rgb == 0)
+      probe +=
+          "PdB <7fffffad> UnP rpat 0 get == rpat 299 get == rpat 300 get == <05> UnP rpat 0 get == "
+          "<41> UnP rpat 0 get == end\n";
+    else
+      probe +=
+          "PdB /nx 3 def <7f0000818281007f> UnP [rpat 0 3 getinterval{}forall] ==only ( ) print "
+          "[gpat 0 3 getinterval{}forall] ==only ( ) print [bpat 0 3 getinterval{}forall] == end\n";
+    const std::string program = dir_.file("probe.ps");
+    testkit::spill(program, prolog + probe + "Ko$End Ko$Ps restore\n");
+    const testkit::ProgramRun run =
+        testkit::run_program({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-dNODISPLAY", program}, dir_.path());
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    std::string want =
+        "[1.5 28.5] 0.0\n[30]\n[30 14.25 1.5 14.25]\n[30 9.0 1.5 9.0 1.5 9.0]\n[15.0 7.5 15.0 22.5]\n"
+        "[45.0 15.0]\n[] 0.0\n[0.0 0.0] [10.0 0.0] [10.0 10.0] \n12.0 13.0\n2\n/eacute\n/GfH\n";
+    want += rgb == 0 ? "255\n255\n0\n10\n131\n" : "[255 255 0] [0 0 0] [0 0 255]\n";
+    EXPECT_EQ(run.out, want);
+  }
 }
 
 }  // namespace
