@@ -586,3 +586,241 @@ TEST_F(PostScript, PrologProceduresByTheirEffects) {
 
 }  // namespace
 }  // namespace korval
+
+namespace korval {
+namespace {
+
+// ---- Fixtures run, measured and rendered by ghostscript ----
+
+// Where a device point lands on the rendered A4 page (72 dpi, row 0 at the top).
+struct Page {
+  bool landscape = true;
+  int margin_x = 20, margin_y = 25, draw_w = 791;
+  std::pair<int, int> pixel(double nx, double ny) const {
+    const double x = nx * kS, y = ny * kS;
+    const double px = landscape ? margin_x + 0.24 * y : margin_x + 0.24 * x;
+    const double py = landscape ? draw_w + margin_y - 0.24 * x : margin_y + 0.24 * y;
+    return {static_cast<int>(std::lround(px)), static_cast<int>(std::lround(842 - py))};
+  }
+};
+
+class PostScriptFixture : public PostScript {
+ protected:
+  // The fixture: two pages of everything the driver draws (the texts when with_text is set), in
+  // normalised coordinates.
+  void draw_fixture(bool with_text) {
+    ps.picture(1);
+    // A wide red line.
+    ps.csv(kColourOrder, 0, 1, {2});
+    ps.csv(kAttributeOrder, kLineWidthAttribute, 255);
+    ps.move(0.05F, 0.05F);
+    ps.draw(0.45F, 0.05F);
+    ps.csv(kAttributeOrder, kLineWidthAttribute, 128);
+    // A green triangle; a user pattern of red and blue cells; a predefined pattern.
+    ps.csv(kColourOrder, 0, 1, {3});
+    polygon(1, {{0.05F, 0.1F}, {0.25F, 0.1F}, {0.15F, 0.25F}});
+    ps.csv(kColourOrder, 0, 1, {1});
+    define_pattern(3, 12, 12, checker());
+    polygon(3, {{0.3F, 0.1F}, {0.45F, 0.1F}, {0.45F, 0.25F}, {0.3F, 0.25F}});
+    ps.csv(kClass12Order, 1, 0);
+    polygon(128 + 5, {{0.5F, 0.1F}, {0.65F, 0.1F}, {0.65F, 0.25F}, {0.5F, 0.25F}});
+    // Markers 0-8 in blue; a magenta circle.
+    ps.csv(kColourOrder, 0, 1, {4});
+    ps.csv(kSetupOrder, 6, 1, {0.01F});
+    for (int m = 0; m <= 8; ++m) {
+      ps.move(marker_x(m), 0.32F);
+      ps.csv(kAttributeOrder, 0, m);
+    }
+    ps.csv(kColourOrder, 0, 1, {6});
+    ps.move(0.87F, 0.15F);
+    ps.point(kUpVectorPoint, 0.8F, 0.15F);
+    ps.point(kBaselinePoint, 0.87F, 0.15F);
+    ps.csv(kAttributeOrder, 8, 0);
+    // Twenty rows of 100 blue pixels (pixels of 2 units), and a block of 2 rows of 4 pixels of
+    // 20 units.
+    for (int r = 0; r < 20; ++r) {
+      std::vector<testkit::Operand> row = {600, 400 + r};
+      for (int i = 0; i < 100; ++i) row.emplace_back(4);
+      ps.order(order_csv(kColourOrder, 6, 102), std::span<const testkit::Operand>(row));
+    }
+    ps.csv(kColourOrder, 4, 6, {800, 400, 4, 2, 10, 10});
+    ps.csv(kColourOrder, 6, 10, {0, 0, 2, 3, 4, 5, 6, 7, 4, 2});
+    ps.csv(kColourOrder, 5, 0);
+    // A text in each of the 20 fonts.
+    ps.csv(kColourOrder, 0, 1, {1});
+    for (int f = 0; with_text && f < 20; ++f) {
+      ps.csv(kAttributeOrder, kFontAttribute, f);
+      text_at(font_x(f), font_y(f), font_x(f) + 0.15F, font_y(f), font_x(f), font_y(f) + 0.05F, "HIH");
+    }
+    ps.picture(0);
+    // Page 2: a black cross.
+    ps.csv(kAttributeOrder, kClearAttribute, 0);
+    ps.picture(2);
+    ps.move(0.2F, 0.2F);
+    ps.draw(0.8F, 0.8F);
+    ps.move(0.2F, 0.8F);
+    ps.draw(0.8F, 0.2F);
+    ps.picture(0);
+    ps.csv(kAttributeOrder, kClearAttribute, 255);
+  }
+  static float marker_x(int m) { return 0.05F + 0.05F * m; }
+  static float font_x(int f) { return 0.05F + 0.24F * (f % 4); }
+  static float font_y(int f) { return 0.45F + 0.1F * (f / 4); }
+  // A 12 x 12 pattern of 6 x 6 blocks of red and blue.
+  static std::vector<int> checker() {
+    std::vector<int> cells;
+    for (int r = 0; r < 12; ++r)
+      for (int c = 0; c < 12; ++c) cells.push_back((r / 6 + c / 6) % 2 == 0 ? 2 : 4);
+    return cells;
+  }
+  // Writes the fixture afresh in a colour mode and orientation.
+  void write_fixture(bool rgb, bool landscape, bool with_text) {
+    ASSERT_EQ(::ftruncate(fd_, 0), 0);
+    ASSERT_EQ(::lseek(fd_, 0, SEEK_SET), 0);
+    open({0, rgb ? 1 : 0, landscape ? 0 : 1});
+    draw_fixture(with_text);
+  }
+  // The trailer's box.
+  std::vector<int> trailer_box() {
+    const std::string all = testkit::slurp(path_);
+    const std::size_t at = all.rfind("%%BoundingBox: ");
+    std::istringstream fields(all.substr(at + 15));
+    std::vector<int> box(4);
+    for (int& v : box) fields >> v;
+    return box;
+  }
+  // The colour that colour index c of the default table shows in the mode.
+  static std::array<int, 3> shown(int c, bool rgb) {
+    static const std::array<std::array<int, 3>, 8> kColours = {
+        {{255, 255, 255}, {0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {0, 255, 255}, {255, 0, 255}, {255, 255, 0}}};
+    const std::array<int, 3> rgb_colour = kColours[static_cast<std::size_t>(c)];
+    if (rgb) return rgb_colour;
+    const int grey = (30 * rgb_colour[0] + 59 * rgb_colour[1] + 11 * rgb_colour[2]) / 100;
+    return {grey, grey, grey};
+  }
+};
+
+TEST_F(PostScriptFixture, EveryFixtureRunsUnderGhostscript) {
+  KORVAL_NEED_PROGRAM("gs");
+  for (int rgb = 0; rgb <= 1; ++rgb)
+    for (int landscape = 0; landscape <= 1; ++landscape) {
+      SCOPED_TRACE(std::string(rgb ? "RGB " : "grey ") + (landscape ? "landscape" : "portrait"));
+      write_fixture(rgb == 1, landscape == 1, true);
+      const testkit::ProgramRun run = testkit::gs_run(path_, dir_.path());
+      EXPECT_EQ(run.status, 0) << run.err;
+      EXPECT_EQ(run.err, "");
+      EXPECT_EQ(run.out, "");
+    }
+}
+
+// The ink of every figure but text lies within 1 point of the trailer's box (a text's box is its
+// character box, from the baseline to the up point, which the glyphs' own shapes do not fill).
+TEST_F(PostScriptFixture, TheTrailersBoxIsTheInksBox) {
+  KORVAL_NEED_PROGRAM("gs");
+  for (int rgb = 0; rgb <= 1; ++rgb)
+    for (int landscape = 0; landscape <= 1; ++landscape) {
+      SCOPED_TRACE(std::string(rgb ? "RGB " : "grey ") + (landscape ? "landscape" : "portrait"));
+      write_fixture(rgb == 1, landscape == 1, false);
+      const std::vector<int> ink = testkit::gs_bbox(path_, dir_.path());
+      const std::vector<int> box = trailer_box();
+      ASSERT_EQ(ink.size(), 4u);
+      for (int k = 0; k < 4; ++k) EXPECT_NEAR(ink[static_cast<std::size_t>(k)], box[static_cast<std::size_t>(k)], 1) << k;
+    }
+}
+
+// Probes on the rendered pages, at places computed from the margins and the mapping.
+TEST_F(PostScriptFixture, RenderedPagesShowEachFigureWhereItBelongs) {
+  KORVAL_NEED_PROGRAM("gs");
+  for (int rgb = 0; rgb <= 1; ++rgb)
+    for (int landscape = 0; landscape <= 1; ++landscape) {
+      SCOPED_TRACE(std::string(rgb ? "RGB " : "grey ") + (landscape ? "landscape" : "portrait"));
+      write_fixture(rgb == 1, landscape == 1, true);
+      Page page;
+      page.landscape = landscape == 1;
+      const testkit::Raster r = testkit::gs_render(path_, dir_.path(), 1, 72);
+      ASSERT_GT(r.width, 0);
+      const auto at = [&](double x, double y) { return page.pixel(x, y); };
+      const auto [lx, ly] = at(0.25, 0.05);
+      EXPECT_TRUE(r.colour_near(lx, ly, 1, shown(2, rgb))) << "the red line";
+      const auto [tx, ty] = at(0.15, 0.15);
+      EXPECT_TRUE(r.colour_near(tx, ty, 0, shown(3, rgb))) << "inside the triangle";
+      const auto [ox, oy] = at(0.275, 0.15);
+      EXPECT_TRUE(r.colour_near(ox, oy, 2, shown(0, rgb), 10)) << "between the fills";
+      for (const double x : {0.375, 0.575}) {
+        const auto [px, py] = at(x, 0.175);
+        EXPECT_GT(r.ink(px - 5, py - 5, px + 5, py + 5, 250), 5) << "inside the pattern at " << x;
+        const auto [qx, qy] = at(x, 0.265);
+        EXPECT_EQ(r.ink(qx - 3, qy - 2, qx + 3, qy + 2, 250), 0) << "above the pattern at " << x;
+      }
+      for (int m = 0; m <= 8; ++m) {
+        const auto [mx, my] = at(marker_x(m), 0.32);
+        EXPECT_GT(r.ink(mx - 3, my - 3, mx + 4, my + 4, 240), 0) << "marker " << m;
+      }
+      const auto [cx, cy] = at(0.87, 0.15);
+      EXPECT_GT(r.ink(cx - 1, cy - 1, cx + 2, cy + 2, 250), 0) << "the circle";
+      const auto [zx, zy] = at(0.8, 0.15);
+      EXPECT_EQ(r.ink(zx - 3, zy - 3, zx + 4, zy + 4, 250), 0) << "inside the circle";
+      const auto [bx, by] = at(1300.0 / kS, 820.0 / kS);
+      EXPECT_TRUE(r.colour_near(bx, by, 0, shown(4, rgb))) << "the pixel rows";
+      const std::array<int, 8> block = {2, 3, 4, 5, 6, 7, 4, 2};
+      for (int i = 0; i < 8; ++i) {
+        if (!rgb && (block[static_cast<std::size_t>(i)] == 5 || block[static_cast<std::size_t>(i)] == 7)) continue;
+        const auto [kx, ky] = at((1610.0 + 20 * (i % 4)) / kS, (i < 4 ? 830.0 : 810.0) / kS);
+        EXPECT_TRUE(r.colour_near(kx, ky, 0, shown(block[static_cast<std::size_t>(i)], rgb), 50)) << "block pixel " << i;
+      }
+      const testkit::Raster second = testkit::gs_render(path_, dir_.path(), 2, 72);
+      const auto [sx, sy] = at(0.5, 0.5);
+      EXPECT_TRUE(second.dark_near(sx, sy, 1)) << "page 2's cross";
+      const auto [ex, ey] = at(0.5, 0.25);
+      EXPECT_EQ(second.ink(ex - 3, ey - 3, ex + 4, ey + 4, 250), 0) << "page 2 holds only the cross";
+    }
+}
+
+// Every font shows ink in its text's box.
+TEST_F(PostScriptFixture, InkForEachOfTheTwentyFonts) {
+  KORVAL_NEED_PROGRAM("gs");
+  write_fixture(true, false, true);
+  const testkit::Raster r = testkit::gs_render(path_, dir_.path(), 1, 144);
+  ASSERT_GT(r.width, 0);
+  Page page;
+  page.landscape = false;
+  for (int f = 0; f < 20; ++f) {
+    auto [x0, y1] = page.pixel(font_x(f), font_y(f));
+    auto [x1, y0] = page.pixel(font_x(f) + 0.15, font_y(f) + 0.05);
+    EXPECT_GT(r.ink(2 * x0, 2 * y0, 2 * x1, 2 * y1, 200), 150) << "font " << f;
+  }
+}
+
+// The outline variants 7, 15 and 16 are hollow where their bases 4, 11 and 12 are filled: "HIH"
+// centred on its anchor (justification 0.5) has the middle of its I there, half a capital high.
+TEST_F(PostScript, OutlineFontsAreHollow) {
+  KORVAL_NEED_PROGRAM("gs");
+  start({0, 0, 1});
+  ps.csv(kSetupOrder, 4, 2, {0.5F, 0.0F});
+  const std::array<std::pair<int, int>, 3> pairs = {{{4, 7}, {11, 15}, {12, 16}}};
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    const float y = 300.0F + 1000.0F * static_cast<float>(i);
+    for (int k = 0; k < 2; ++k) {
+      ps.csv(kAttributeOrder, kFontAttribute, k == 0 ? pairs[i].first : pairs[i].second);
+      const float x = k == 0 ? 100.0F : 1200.0F;  // baseline 1200 long, up point 800 above
+      text_at(x, y, x + 1200, y, x, y + 800, "HIH");
+    }
+  }
+  ps.csv(kAttributeOrder, kClearAttribute, 255);
+  const testkit::Raster r = testkit::gs_render(path_, dir_.path(), 1, 72);
+  ASSERT_GT(r.width, 0);
+  Page page;
+  page.landscape = false;
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    // The anchor: P + 0.5 u (L - p + t) / L = P.x + 540; the capital is h = 400 units high.
+    const double y = (500.0 + 1000.0 * static_cast<double>(i)) / kS;
+    const auto [fx, fy] = page.pixel(640.0 / kS, y);
+    const auto [ox, oy] = page.pixel(1740.0 / kS, y);
+    EXPECT_TRUE(r.dark_near(fx, fy, 0)) << "font " << pairs[i].first << " is filled";
+    EXPECT_FALSE(r.dark_near(ox, oy, 1, 250)) << "font " << pairs[i].second << " is hollow";
+    EXPECT_GT(r.ink(ox - 40, oy - 40, ox + 40, oy + 40, 200), 100) << "font " << pairs[i].second << " has ink";
+  }
+}
+
+}  // namespace
+}  // namespace korval

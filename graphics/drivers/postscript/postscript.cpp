@@ -676,10 +676,14 @@ void PSPAGE(int v) {
     } else {
       const auto pt = [](double units) { return static_cast<long long>(0.24 * units); };
       if (s.landscape) {
+        // Rotated, x runs down the page: the lower edge is cut down from the point, not up.
+        const auto down = [&](double units) {
+          return static_cast<long long>(std::floor(s.margin_y + s.draw_w - 0.24 * units));
+        };
         PSINT(s.margin_x + pt(s.miny));
-        PSINT(s.margin_y + s.draw_w - pt(s.maxx));
+        PSINT(down(s.maxx));
         PSINT(s.margin_x + pt(s.maxy) + 1);
-        PSINT(s.margin_y + s.draw_w - pt(s.minx) + 1);
+        PSINT(down(s.minx) + 1);
       } else {
         PSINT(s.margin_x + pt(s.minx));
         PSINT(s.margin_y + pt(s.miny));
