@@ -15,7 +15,7 @@ Order read_order(const DriverBlock& block) {
   o.cls = o.word & 15;
   o.kind = (o.word >> 4) & 15;
   o.value = o.word >> 8;
-  o.operand = o.word >> 4;
+  o.operand = order_cv_value_of(o.word);
   return o;
 }
 

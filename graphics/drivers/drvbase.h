@@ -13,8 +13,9 @@
 // reads as 0.
 //
 // The order word: bits 0-3 the class, bits 4-7 the kind, the word shifted
-// right by 8 (arithmetically) the value; class 10 takes the word shifted
-// right by 4 as its one operand (the picture that begins, 0 or less the end).
+// right by 8 (arithmetically) the value; class 10 takes bits 4-31 as its one
+// operand, as the core writes it (the picture that begins, 1 to 268435455, or
+// 0 the end), so that identifiers from 2^27 on do not read as negative.
 // Order word 0, the core's probe whether a driver is loaded, changes nothing.
 //
 // The control letter is the control word's low six bits: '@' open, 'A' the
@@ -82,7 +83,7 @@ struct Order {
   int cls = 0;       // bits 0-3
   int kind = 0;      // bits 4-7
   int value = 0;     // the word shifted right by 8
-  int operand = 0;   // the word shifted right by 4: class 10's one operand
+  int operand = 0;   // bits 4-31: class 10's one operand
   int length = 0;    // words from the order word on, 1 to 120
   const std::int32_t* words = nullptr;  // the order buffer, numbered from 0
 
