@@ -13,6 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "graphics/core/devices.h"
+#include "graphics/core/dispatch.h"
+#include "graphics/core/kolp.h"
+#include "graphics/drivers/drivers.h"
 #include "graphics/drivers/drvio.h"
 #include "tests/drivers/script.h"
 #include "tests/drivers/validators.h"
@@ -608,7 +612,7 @@ class PostScriptFixture : public PostScript {
  protected:
   // The fixture: two pages of everything the driver draws (the texts when with_text is set), in
   // normalised coordinates.
-  void draw_fixture(bool with_text) {
+  void draw_fixture(bool with_text, bool end = true) {
     ps.picture(1);
     // A wide red line.
     ps.csv(kColourOrder, 0, 1, {2});
@@ -661,7 +665,7 @@ class PostScriptFixture : public PostScript {
     ps.move(0.2F, 0.8F);
     ps.draw(0.8F, 0.2F);
     ps.picture(0);
-    ps.csv(kAttributeOrder, kClearAttribute, 255);
+    if (end) ps.csv(kAttributeOrder, kClearAttribute, 255);
   }
   static float marker_x(int m) { return 0.05F + 0.05F * m; }
   static float font_x(int f) { return 0.05F + 0.24F * (f % 4); }
@@ -698,6 +702,49 @@ class PostScriptFixture : public PostScript {
     const int grey = (30 * rgb_colour[0] + 59 * rgb_colour[1] + 11 * rgb_colour[2]) / 100;
     return {grey, grey, grey};
   }
+  // Probes on the rendered pages of the fixture, at places computed from the margins and the
+  // mapping.
+  void expect_figures(bool rgb, bool landscape) {
+    Page page;
+    page.landscape = landscape;
+    const testkit::Raster r = testkit::gs_render(path_, dir_.path(), 1, 72);
+    ASSERT_GT(r.width, 0);
+    const auto at = [&](double x, double y) { return page.pixel(x, y); };
+    const auto [lx, ly] = at(0.25, 0.05);
+    EXPECT_TRUE(r.colour_near(lx, ly, 1, shown(2, rgb))) << "the red line";
+    const auto [tx, ty] = at(0.15, 0.15);
+    EXPECT_TRUE(r.colour_near(tx, ty, 0, shown(3, rgb))) << "inside the triangle";
+    const auto [ox, oy] = at(0.275, 0.15);
+    EXPECT_TRUE(r.colour_near(ox, oy, 2, shown(0, rgb), 10)) << "between the fills";
+    for (const double x : {0.375, 0.575}) {
+      const auto [px, py] = at(x, 0.175);
+      EXPECT_GT(r.ink(px - 5, py - 5, px + 5, py + 5, 250), 5) << "inside the pattern at " << x;
+      const auto [qx, qy] = at(x, 0.265);
+      EXPECT_EQ(r.ink(qx - 3, qy - 2, qx + 3, qy + 2, 250), 0) << "above the pattern at " << x;
+    }
+    for (int m = 0; m <= 8; ++m) {
+      const auto [mx, my] = at(marker_x(m), 0.32);
+      EXPECT_GT(r.ink(mx - 3, my - 3, mx + 4, my + 4, 240), 0) << "marker " << m;
+    }
+    const auto [cx, cy] = at(0.87, 0.15);
+    EXPECT_GT(r.ink(cx - 1, cy - 1, cx + 2, cy + 2, 250), 0) << "the circle";
+    const auto [zx, zy] = at(0.8, 0.15);
+    EXPECT_EQ(r.ink(zx - 3, zy - 3, zx + 4, zy + 4, 250), 0) << "inside the circle";
+    const auto [bx, by] = at(1300.0 / kS, 820.0 / kS);
+    EXPECT_TRUE(r.colour_near(bx, by, 0, shown(4, rgb))) << "the pixel rows";
+    const std::array<int, 8> block = {2, 3, 4, 5, 6, 7, 4, 2};
+    for (int i = 0; i < 8; ++i) {
+      const int c = block[static_cast<std::size_t>(i)];
+      if (!rgb && (c == 5 || c == 7)) continue;
+      const auto [kx, ky] = at((1610.0 + 20 * (i % 4)) / kS, (i < 4 ? 830.0 : 810.0) / kS);
+      EXPECT_TRUE(r.colour_near(kx, ky, 0, shown(c, rgb), 50)) << "block pixel " << i;
+    }
+    const testkit::Raster second = testkit::gs_render(path_, dir_.path(), 2, 72);
+    const auto [sx, sy] = at(0.5, 0.5);
+    EXPECT_TRUE(second.dark_near(sx, sy, 1)) << "page 2's cross";
+    const auto [ex, ey] = at(0.5, 0.25);
+    EXPECT_EQ(second.ink(ex - 3, ey - 3, ex + 4, ey + 4, 250), 0) << "page 2 holds only the cross";
+  }
 };
 
 TEST_F(PostScriptFixture, EveryFixtureRunsUnderGhostscript) {
@@ -728,51 +775,14 @@ TEST_F(PostScriptFixture, TheTrailersBoxIsTheInksBox) {
     }
 }
 
-// Probes on the rendered pages, at places computed from the margins and the mapping.
+
 TEST_F(PostScriptFixture, RenderedPagesShowEachFigureWhereItBelongs) {
   KORVAL_NEED_PROGRAM("gs");
   for (int rgb = 0; rgb <= 1; ++rgb)
     for (int landscape = 0; landscape <= 1; ++landscape) {
       SCOPED_TRACE(std::string(rgb ? "RGB " : "grey ") + (landscape ? "landscape" : "portrait"));
       write_fixture(rgb == 1, landscape == 1, true);
-      Page page;
-      page.landscape = landscape == 1;
-      const testkit::Raster r = testkit::gs_render(path_, dir_.path(), 1, 72);
-      ASSERT_GT(r.width, 0);
-      const auto at = [&](double x, double y) { return page.pixel(x, y); };
-      const auto [lx, ly] = at(0.25, 0.05);
-      EXPECT_TRUE(r.colour_near(lx, ly, 1, shown(2, rgb))) << "the red line";
-      const auto [tx, ty] = at(0.15, 0.15);
-      EXPECT_TRUE(r.colour_near(tx, ty, 0, shown(3, rgb))) << "inside the triangle";
-      const auto [ox, oy] = at(0.275, 0.15);
-      EXPECT_TRUE(r.colour_near(ox, oy, 2, shown(0, rgb), 10)) << "between the fills";
-      for (const double x : {0.375, 0.575}) {
-        const auto [px, py] = at(x, 0.175);
-        EXPECT_GT(r.ink(px - 5, py - 5, px + 5, py + 5, 250), 5) << "inside the pattern at " << x;
-        const auto [qx, qy] = at(x, 0.265);
-        EXPECT_EQ(r.ink(qx - 3, qy - 2, qx + 3, qy + 2, 250), 0) << "above the pattern at " << x;
-      }
-      for (int m = 0; m <= 8; ++m) {
-        const auto [mx, my] = at(marker_x(m), 0.32);
-        EXPECT_GT(r.ink(mx - 3, my - 3, mx + 4, my + 4, 240), 0) << "marker " << m;
-      }
-      const auto [cx, cy] = at(0.87, 0.15);
-      EXPECT_GT(r.ink(cx - 1, cy - 1, cx + 2, cy + 2, 250), 0) << "the circle";
-      const auto [zx, zy] = at(0.8, 0.15);
-      EXPECT_EQ(r.ink(zx - 3, zy - 3, zx + 4, zy + 4, 250), 0) << "inside the circle";
-      const auto [bx, by] = at(1300.0 / kS, 820.0 / kS);
-      EXPECT_TRUE(r.colour_near(bx, by, 0, shown(4, rgb))) << "the pixel rows";
-      const std::array<int, 8> block = {2, 3, 4, 5, 6, 7, 4, 2};
-      for (int i = 0; i < 8; ++i) {
-        if (!rgb && (block[static_cast<std::size_t>(i)] == 5 || block[static_cast<std::size_t>(i)] == 7)) continue;
-        const auto [kx, ky] = at((1610.0 + 20 * (i % 4)) / kS, (i < 4 ? 830.0 : 810.0) / kS);
-        EXPECT_TRUE(r.colour_near(kx, ky, 0, shown(block[static_cast<std::size_t>(i)], rgb), 50)) << "block pixel " << i;
-      }
-      const testkit::Raster second = testkit::gs_render(path_, dir_.path(), 2, 72);
-      const auto [sx, sy] = at(0.5, 0.5);
-      EXPECT_TRUE(second.dark_near(sx, sy, 1)) << "page 2's cross";
-      const auto [ex, ey] = at(0.5, 0.25);
-      EXPECT_EQ(second.ink(ex - 3, ey - 3, ex + 4, ey + 4, 250), 0) << "page 2 holds only the cross";
+      expect_figures(rgb == 1, landscape == 1);
     }
 }
 
@@ -820,6 +830,85 @@ TEST_F(PostScript, OutlineFontsAreHollow) {
     EXPECT_FALSE(r.dark_near(ox, oy, 1, 250)) << "font " << pairs[i].second << " is hollow";
     EXPECT_GT(r.ink(ox - 40, oy - 40, ox + 40, oy + 40, 200), 100) << "font " << pairs[i].second << " has ink";
   }
+}
+
+}  // namespace
+}  // namespace korval
+
+namespace korval {
+namespace {
+
+// ---- Through the graphics core ----
+
+class PostScriptThroughCore : public PostScriptFixture {
+ protected:
+  void SetUp() override {
+    PostScriptFixture::SetUp();
+    reset_kolp();
+    KOLP();
+    put_drivers_in_place();
+    ps = OrderScript{nullptr};  // every order through ORDOUT to the current device
+  }
+  void TearDown() override {
+    reset_kolp();
+    PostScriptFixture::TearDown();
+  }
+  void open_device(bool rgb, bool landscape) {
+    const std::array<int, 4> options = {fd_, 0, rgb ? 1 : 0, landscape ? 0 : 1};
+    NITOPT(4, options);
+    NITDEV(kPostScriptCode);
+  }
+};
+
+TEST_F(PostScriptThroughCore, OpenedSelectedAndAsked) {
+  open_device(true, true);
+  ASSERT_EQ(current_device_code(), kPostScriptCode);
+  EXPECT_EQ(device_entry(current_slot()).capability, 681);
+  EXPECT_EQ(device_entry(current_slot()).storage_class, 0);
+  int loaded = 0;
+  INQDRV(kPostScriptCode, loaded);
+  EXPECT_EQ(loaded, 1);
+  std::array<int, 24> words{};
+  std::array<float, 7> reals{};
+  DATDEV(words, 24, reals, 7);
+  EXPECT_EQ(words[16], 0);  // RGB
+  EXPECT_EQ(words[17], 255);
+  EXPECT_FLOAT_EQ(reals[0], 791.0F / 555.0F);
+  EXPECT_FLOAT_EQ(reals[6], reals[4]);  // the core gives R5 for an R7 left at 1
+  // The line cap through the escape of a text tool on the device (class 9, number 31).
+  const std::array<int, 1> cap = {1};
+  WRITOL(kPostScriptCode * 1024 + 931, cap, 1, {}, 0);
+  ORDCV(kPictureBoundary, 1);
+  ORDPAR(kPointOrder, kMovePoint, std::array<float, 3>{0.1F, 0.1F, 0.0F});
+  ORDPAR(kPointOrder, kDrawPoint, std::array<float, 3>{0.2F, 0.1F, 0.0F});
+  ORDCV(kPictureBoundary, 0);
+  CLRDEV(kPostScriptCode, 0);
+  RLSDEV(kPostScriptCode);
+  const std::string all = testkit::slurp(path_);
+  const std::string body = all.substr(all.find("%%EndProlog\n") + 12);
+  EXPECT_EQ(body, kPage1 + "1 SlC\n0 0 0 RGB\nLt1\n1.5 SlW\n231.3 231.3 KoS\n1 231.3 0 1 KoV\nPgEnd\n"
+                           "%%Page: ? 2 \nPgSta\n1 SlC 0 SlJ 2.613 SmL\nPgEnd\n%%Trailer\nKo$End Ko$Ps restore\n"
+                           "%%BoundingBox: 75 704 76 761 \n%%Pages: 2 \n");
+}
+
+// The fixture's orders through the core, in both colour modes and orientations: the files run,
+// and their pages show every figure.
+TEST_F(PostScriptThroughCore, TheFixtureThroughTheCore) {
+  KORVAL_NEED_PROGRAM("gs");
+  for (int rgb = 0; rgb <= 1; ++rgb)
+    for (int landscape = 0; landscape <= 1; ++landscape) {
+      SCOPED_TRACE(std::string(rgb ? "RGB " : "grey ") + (landscape ? "landscape" : "portrait"));
+      ASSERT_EQ(::ftruncate(fd_, 0), 0);
+      ASSERT_EQ(::lseek(fd_, 0, SEEK_SET), 0);
+      open_device(rgb == 1, landscape == 1);
+      draw_fixture(true, false);
+      RLSDEV(kPostScriptCode);
+      EXPECT_EQ(current_device_code(), -1);
+      const testkit::ProgramRun run = testkit::gs_run(path_, dir_.path());
+      EXPECT_EQ(run.status, 0) << run.err;
+      EXPECT_EQ(run.err, "");
+      expect_figures(rgb == 1, landscape == 1);
+    }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // Order scripts: the tests drive a driver entry directly through the driver
-// interface block, as the core's dispatcher would, one request at a time:
+// interface block, as the core's dispatcher would, one request at a time
+// (or, made without an entry, hand each order to the core's ORDOUT, which
+// sends it to the current device):
 // orders (an order word and its operands, the length set from them), control
 // letters with their status word and parameter words, and the three other
 // requests. Reals travel as their bit patterns, as the core sends them.
@@ -89,7 +91,12 @@ class OrderScript {
     return driver_block().status;
   }
   void release() { run(kRelease); }
-  void run(int request) { entry_(request); }
+  void run(int request) {
+    if (entry_ != nullptr)
+      entry_(request);
+    else if (request == kExecuteOrder)
+      ORDOUT();
+  }
 
  private:
   DriverEntry entry_;
