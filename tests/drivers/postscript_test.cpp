@@ -18,7 +18,9 @@
 #include "graphics/core/kolp.h"
 #include "graphics/drivers/drivers.h"
 #include "graphics/drivers/drvio.h"
+#include "support/units.h"
 #include "tests/drivers/script.h"
+#include "tests/graphics/recdrv.h"
 #include "tests/drivers/validators.h"
 #include "tests/testkit/testkit.h"
 
@@ -324,6 +326,21 @@ TEST_F(PostScript, NumbersAndLineBreaks) {
     const std::size_t last_pair = line.size() - t[t.size() - 1].size() - t[t.size() - 2].size() - 2;
     EXPECT_LE(last_pair, 63u) << line;
   }
+  // Integers too keep their lowest six digits: the box's upper corner at 1200021 and 1200026.
+  ps.move(5.0e6F, 5.0e6F);
+  ps.csv(kAttributeOrder, kClearAttribute, 255);
+  EXPECT_TRUE(testkit::slurp(path_).ends_with(" 200021 200026 \n%%Pages: 1 \n"));
+}
+
+// A descriptor that takes no bytes: the open's writes fail, and the following 'C' answers 234.
+TEST_F(PostScript, AnOutputThatCannotBeWrittenFailsTheOpen) {
+  ::close(fd_);
+  fd_ = ::open("/dev/full", O_WRONLY);
+  ASSERT_GE(fd_, 0);
+  open();
+  EXPECT_EQ(DrvWriteStatus(fd_), kIoNoSpace);
+  EXPECT_EQ(ps.status(), 234);
+  EXPECT_EQ(ps.status(), 0);
 }
 
 // ---- Attributes and colour ----
@@ -889,6 +906,20 @@ TEST_F(PostScriptThroughCore, OpenedSelectedAndAsked) {
   EXPECT_EQ(body, kPage1 + "1 SlC\n0 0 0 RGB\nLt1\n1.5 SlW\n231.3 231.3 KoS\n1 231.3 0 1 KoV\nPgEnd\n"
                            "%%Page: ? 2 \nPgSta\n1 SlC 0 SlJ 2.613 SmL\nPgEnd\n%%Trailer\nKo$End Ko$Ps restore\n"
                            "%%BoundingBox: 75 704 76 761 \n%%Pages: 2 \n");
+}
+
+// A file that takes no bytes: the core drops the device and reports the driver error at severity 3.
+TEST_F(PostScriptThroughCore, AFailedOpenDropsTheDevice) {
+  testkit::recording_exit() = testkit::RecordingExit{};
+  testkit::recording_exit().severity = 1;
+  set_graphics_error_exit(testkit::record_exit);
+  ::close(fd_);
+  fd_ = ::open("/dev/full", O_WRONLY);
+  ASSERT_GE(fd_, 0);
+  open_device(false, true);
+  EXPECT_EQ(testkit::seen_codes(), std::vector<int>{233});
+  EXPECT_EQ(current_device_code(), -1);
+  EXPECT_EQ(slot_type(1), 0);
 }
 
 // The fixture's orders through the core, in both colour modes and orientations: the files run,
