@@ -381,6 +381,36 @@ TEST_F(PlotDriverTest, MarkersFromTheStrokeTable) {
                             {0, 0, 999}});
 }
 
+// Every marker type by its strokes on the 5 x 5 grid: M moves and D draws to grid point (column,
+// row), each a step of s/2 = 0.05 from (current - s); types 9 and above draw type 0.
+TEST_F(PlotDriverTest, EveryMarkerType) {
+  const std::vector<std::string> strokes = {
+      "M11 D13 D33 D31 D11",
+      "M00 D40 D24 D00",
+      "M20 D44 D04 D20",
+      "M20 D24 M02 D42",
+      "M00 D44 M04 D40",
+      "M00 D40 D44 D04 D00",
+      "M20 D42 D24 D02 D20",
+      "M10 D30 D41 D43 D34 D14 D03 D01 D10",
+      "M20 D24 M02 D42 M00 D44 M04 D40",
+      "M11 D13 D33 D31 D11",
+  };
+  identity_window();
+  plot.picture(1);
+  std::vector<Triple> want = {{0, 15, 6}, {1, 0, 12}};
+  for (int type = 0; type <= 9; ++type) {
+    const double x = 10.0 + 2.0 * type, y = 20.0;
+    plot.move(static_cast<float>(x), static_cast<float>(y));
+    plot.csv(kAttributeOrder, 0, type);
+    std::istringstream list(strokes[static_cast<std::size_t>(type)]);
+    for (std::string s; list >> s;)
+      want.push_back({x - 0.1 + (s[1] - '0') * 0.05, y - 0.1 + (s[2] - '0') * 0.05, s[0] == 'D' ? 2.0 : 3.0});
+  }
+  want.push_back({0, 0, 999});
+  expect_triples(finish(), want);
+}
+
 // "A" on a baseline of 3 units with the up point 2 units above: pitch 3, glyph 2.1 wide and 1
 // tall, so x units of 0.525 and y units of 1/6: a move to the origin, draws to (2, 6) and (4, 0),
 // a move to (3, 3) and a draw to (1, 3) in grid units. The same glyph slanted by 0.5 (the up point

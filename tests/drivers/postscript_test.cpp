@@ -530,6 +530,36 @@ TEST_F(PostScript, PatternFillsAndTheirDefinitions) {
                    path + "ClP 13 96 96 5 103 Fpdf\n");
 }
 
+// The bands of cells start at the cell boundary at or below the polygon's lowest x (and, for
+// predefined patterns, y), so that no strip inside it stays unfilled: from 110, 96 and not 112. A
+// polygon drawn while the line type is 2 keeps its close digit.
+TEST_F(PostScript, PatternBandsCoverThePolygon) {
+  start();
+  ps.csv(kClass12Order, 1, 0);
+  polygon(128 + 23, {{110, 110}, {300, 110}, {300, 300}, {110, 300}});
+  ps.csv(kAttributeOrder, kLineTypeAttribute, 2);
+  polygon(1, {{100, 100}, {300, 100}, {200, 300}});
+  EXPECT_EQ(drawing(),
+            "110 110 KoS\n0 0 -190 -190 0 0 190 190 0 4 KoP\n"
+            "ClP 13 96 96 23 103 Fpdf\n"
+            "1 SlC\n"
+            "100 100 KoS\n1 -100 -200 -100 200 200 0 3 KoP\n");
+}
+
+// A text too small to show writes nothing, so the next one, with no move between, does not go on
+// from it: it is placed at its own start.
+TEST_F(PostScript, ATextAfterOneNotShownStartsAfresh) {
+  start();
+  text_at(1000, 1000, 1000.5F, 1000, 1000, 1080, "AB");
+  ps.point(kUpVectorPoint, 1000.5F, 1080);
+  ps.point(kBaselinePoint, 1400.5F, 1000);
+  ps.text("CD");
+  EXPECT_EQ(drawing(),
+            "/Courier /GfA 0 Cfont\n"
+            "[343.06 0 0 68.61 0 0] 0 Sfont\n"
+            "(CD) 0 1000.5 1000 GtX\n");
+}
+
 // Pixel rows: a PsS save opens before the first, rows of equal values are runs; in RGB each
 // component codes its own runs; a pixel block closes its rows at nx pixels, an order running past
 // them starts the next row.
@@ -801,6 +831,38 @@ TEST_F(PostScriptFixture, RenderedPagesShowEachFigureWhereItBelongs) {
       write_fixture(rgb == 1, landscape == 1, true);
       expect_figures(rgb == 1, landscape == 1);
     }
+}
+
+// A 12 x 12 pattern sent in two orders fills right: its last 28 cells come in the second order,
+// so its bottom three rows (blue under nine red ones) show in a quarter of the fill.
+TEST_F(PostScriptFixture, ATwelveByTwelvePatternInTwoOrdersFillsRight) {
+  KORVAL_NEED_PROGRAM("gs");
+  start({0, 1, 1});
+  std::vector<int> cells;
+  for (int r = 0; r < 12; ++r)
+    for (int c = 0; c < 12; ++c) cells.push_back(r < 9 ? 2 : 4);
+  define_pattern(3, 12, 12, cells);
+  polygon(3, {{240, 240}, {1200, 240}, {1200, 1200}, {240, 1200}});
+  ps.csv(kAttributeOrder, kClearAttribute, 255);
+  const testkit::Raster r = testkit::gs_render(path_, dir_.path(), 1, 150);
+  ASSERT_GT(r.width, 0);
+  // 150 dpi: one cell is one pixel; the square from 240 to 1200 units is 80 to 400 pixels.
+  const auto px = [](double units) { return static_cast<int>(std::lround((20 + 0.24 * units) * 150.0 / 72.0)); };
+  const auto py = [](double units) { return static_cast<int>(std::lround((842 - 25 - 0.24 * units) * 150.0 / 72.0)); };
+  int red = 0, blue = 0, other = 0;
+  for (int y = py(1190); y <= py(250); ++y)
+    for (int x = px(250); x <= px(1190); ++x) {
+      const auto c = r.at(x, y);
+      if (c[0] > 200 && c[1] < 60 && c[2] < 60)
+        ++red;
+      else if (c[2] > 200 && c[0] < 60 && c[1] < 60)
+        ++blue;
+      else
+        ++other;
+    }
+  const double share = static_cast<double>(blue) / (red + blue);
+  EXPECT_NEAR(share, 0.25, 0.03);
+  EXPECT_LT(other, (red + blue) / 20);
 }
 
 // Every font shows ink in its text's box.
