@@ -83,7 +83,8 @@ void draw_segments(long n) {
   ORDCV(kPictureBoundary, 0);
 }
 
-void report(benchmark::State& state, long n, double core, double plain, long bytes, long writes, long plain_writes) {
+void report(benchmark::State& state, long n, double core, double plain, long bytes, long writes,
+            long plain_writes) {
   const double all = static_cast<double>(n) * static_cast<double>(state.iterations());
   state.counters["core_ns"] = core * 1e9 / all;
   state.counters["plain_ns"] = plain * 1e9 / all;
@@ -132,8 +133,8 @@ void BM_PostScriptSegments(benchmark::State& state) {
       }
       const long long x = tenths(x_of(i)), y = tenths(y_of(i));
       for (const long long step : {x - px, y - py}) {
-        auto r = std::to_chars(buffer.data() + fill, buffer.data() + buffer.size(), static_cast<double>(step) / 10.0,
-                               std::chars_format::fixed, 1);
+        auto r = std::to_chars(buffer.data() + fill, buffer.data() + buffer.size(),
+                               static_cast<double>(step) / 10.0, std::chars_format::fixed, 1);
         fill = static_cast<std::size_t>(r.ptr - buffer.data());
         buffer[fill++] = ' ';
       }

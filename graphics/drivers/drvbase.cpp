@@ -19,11 +19,13 @@ Order read_order(const DriverBlock& block) {
   return o;
 }
 
-void answer_capabilities(DriverBlock& block, std::span<const std::int32_t> table, std::span<const float> reals,
-                         int max_reals) {
-  const int n = std::clamp(block.status, 0, static_cast<int>(std::min<std::size_t>(table.size(), kLongestOrder)));
+void answer_capabilities(DriverBlock& block, std::span<const std::int32_t> table,
+                         std::span<const float> reals, int max_reals) {
+  const int n =
+      std::clamp(block.status, 0, static_cast<int>(std::min<std::size_t>(table.size(), kLongestOrder)));
   for (int k = 1; k <= n; ++k) block.item(k) = table[static_cast<std::size_t>(k - 1)];
-  const int m = std::clamp(std::min(block.P(1), max_reals), 0, static_cast<int>(std::min<std::size_t>(reals.size(), 40)));
+  const int m = std::clamp(std::min(block.P(1), max_reals), 0,
+                           static_cast<int>(std::min<std::size_t>(reals.size(), 40)));
   for (int k = 1; k <= m; ++k) block.set_cap(k, reals[static_cast<std::size_t>(k - 1)]);
 }
 
@@ -84,7 +86,9 @@ ArcFigure arc_rule(DevicePoint p, DevicePoint a, DevicePoint b, int value) {
 }
 
 PatternStore::PatternStore(int lowest, int highest, int max_cells)
-    : lowest_(lowest), highest_(highest), max_cells_(max_cells),
+    : lowest_(lowest),
+      highest_(highest),
+      max_cells_(max_cells),
       patterns_(static_cast<std::size_t>(std::max(highest - lowest + 1, 0))) {
   for (FillPattern& p : patterns_) p.cells.reserve(static_cast<std::size_t>(max_cells));
 }
@@ -112,7 +116,8 @@ int PatternStore::define(const Order& order) {
   const int count = p.rows * p.columns;
   for (int n = from; n < kOrderWord + order.length && p.stored < count; ++n) {
     const int cell = order.integer(n);
-    p.cells[static_cast<std::size_t>(p.stored++)] = static_cast<std::uint8_t>(cell > 255 || cell < 0 ? 1 : cell);
+    p.cells[static_cast<std::size_t>(p.stored++)] =
+        static_cast<std::uint8_t>(cell > 255 || cell < 0 ? 1 : cell);
   }
   under_way_ = p.stored < count ? number : 0;
   return number;
@@ -147,7 +152,8 @@ TextExtentRequest read_text_extent(const DriverBlock& block) {
   return r;
 }
 
-void answer_text_extent(DriverBlock& block, const TextExtentRequest& request, double advances, double height) {
+void answer_text_extent(DriverBlock& block, const TextExtentRequest& request, double advances,
+                        double height) {
   block.P(0) = word_of(static_cast<float>(request.base_x * advances));
   block.P(1) = word_of(static_cast<float>(request.base_y * advances));
   block.P(2) = word_of(static_cast<float>(request.up_x * height));
@@ -210,7 +216,8 @@ void ProtocolDriver::control(DriverBlock& block) {
       reset();
       state_.national = block.P(1) & 255;
       open(block);
-      compute_mapping(state_.mapping, state_.viewport, state_.window, state_.shorter_side, state_.shorter_side, 0.5);
+      compute_mapping(state_.mapping, state_.viewport, state_.window, state_.shorter_side,
+                      state_.shorter_side, 0.5);
       break;
     case kCapabilityLetter:
       answer_capabilities(block, capability_words(), capability_reals(), max_capability_reals());
@@ -253,8 +260,9 @@ void ProtocolDriver::execute(const Order& order) {
           const std::int32_t w = order.integer(kFirstOperand + i / 2);
           codes[static_cast<std::size_t>(i)] = i % 2 == 0 ? (w >> 8) & 255 : w & 255;
         }
-        if (n > 0) draw_text(std::span<const int>(codes.data(), static_cast<std::size_t>(n)), state_.current,
-                             state_.a, state_.b);
+        if (n > 0)
+          draw_text(std::span<const int>(codes.data(), static_cast<std::size_t>(n)), state_.current, state_.a,
+                    state_.b);
         state_.current = state_.a;
         state_.pen_moved = true;
       }
@@ -478,7 +486,8 @@ void ProtocolDriver::colour_order(const Order& order) {
       }
       if (first > highest || highest == 1 || count <= 0) break;
       count = std::min(count, highest - first + 1);
-      set_colour_table(first, std::span<const std::int32_t>(order.words + from, static_cast<std::size_t>(3 * count)));
+      set_colour_table(
+          first, std::span<const std::int32_t>(order.words + from, static_cast<std::size_t>(3 * count)));
       break;
     }
     case 2:
@@ -527,7 +536,8 @@ void ProtocolDriver::class13(const Order& order) {
     }
     case 2:
       if (order.value == 1) {
-        saved_ = SavedAttributes{s.current, s.attributes, s.marker_size, s.text_height_factor, s.font, s.national};
+        saved_ =
+            SavedAttributes{s.current, s.attributes, s.marker_size, s.text_height_factor, s.font, s.national};
       } else if (order.value == 0) {
         s.current = saved_.current;
         s.attributes = saved_.attributes;

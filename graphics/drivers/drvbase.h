@@ -80,11 +80,11 @@ inline constexpr int kLongestOrder = 120;
 // One order as a driver reads it.
 struct Order {
   std::int32_t word = 0;
-  int cls = 0;       // bits 0-3
-  int kind = 0;      // bits 4-7
-  int value = 0;     // the word shifted right by 8
-  int operand = 0;   // bits 4-31: class 10's one operand
-  int length = 0;    // words from the order word on, 1 to 120
+  int cls = 0;                          // bits 0-3
+  int kind = 0;                         // bits 4-7
+  int value = 0;                        // the word shifted right by 8
+  int operand = 0;                      // bits 4-31: class 10's one operand
+  int length = 0;                       // words from the order word on, 1 to 120
   const std::int32_t* words = nullptr;  // the order buffer, numbered from 0
 
   // Order-buffer word n (from 0; 3 is the first operand) as an integer; 0 beyond the order.
@@ -105,8 +105,8 @@ inline int control_letter(const DriverBlock& block) {
 
 // 'A': copies min(N, table) capability words into the order buffer from the order word's place on
 // (N the status word) and min(M, reals, max_reals) capability reals into R1 on (M = P1).
-void answer_capabilities(DriverBlock& block, std::span<const std::int32_t> table, std::span<const float> reals,
-                         int max_reals);
+void answer_capabilities(DriverBlock& block, std::span<const std::int32_t> table,
+                         std::span<const float> reals, int max_reals);
 
 // 'C': the pending status into the status word; the pending status becomes 0.
 void hand_over_status(DriverBlock& block, int& pending);
@@ -211,10 +211,10 @@ class PatternStore {
 
 // A text-extent request in the core's form.
 struct TextExtentRequest {
-  int count = 0;                       // characters; 0 when the request asks nothing
+  int count = 0;                        // characters; 0 when the request asks nothing
   const std::int32_t* codes = nullptr;  // one per word
-  double base_x = 0.0, base_y = 0.0;   // one character's advance
-  double up_x = 0.0, up_y = 0.0;       // the up vector
+  double base_x = 0.0, base_y = 0.0;    // one character's advance
+  double up_x = 0.0, up_y = 0.0;        // the up vector
 };
 
 // Reads a 'J' request (characters held within the order buffer's room).
@@ -344,7 +344,8 @@ class ProtocolDriver {
   virtual void fill_polygon(std::span<const DevicePoint> /*vertices*/, int /*fill*/) {}
   virtual void draw_marker(int /*type*/, DevicePoint /*at*/) {}
   virtual void draw_arc(DevicePoint /*centre*/, const ArcFigure& /*figure*/) {}
-  virtual void draw_text(std::span<const int> /*codes*/, DevicePoint /*p*/, DevicePoint /*a*/, DevicePoint /*b*/) {}
+  virtual void draw_text(std::span<const int> /*codes*/, DevicePoint /*p*/, DevicePoint /*a*/,
+                         DevicePoint /*b*/) {}
   virtual void draw_pixels(int /*x*/, int /*y*/, std::span<const int> /*colours*/) {}
   virtual void set_colour_table(int /*first*/, std::span<const std::int32_t> /*triples*/) {}
   // Whether fill pattern number (value - 127 + 128 * bank) exists.

@@ -39,23 +39,26 @@ class RecordingDriver : public ProtocolDriver {
   bool pattern_exists(int number) const override { return number >= 1 && number <= 3; }
   void draw_polyline(std::span<const DevicePoint> points, const DrawAttributes& a) override {
     polylines.emplace_back(points.begin(), points.end());
-    lines.push_back("polyline " + std::to_string(points.size()) + " colour " + std::to_string(a.colour) + " type " +
-                    std::to_string(a.line_type) + " width " + std::to_string(a.line_width) + " from " +
-                    point(points.front()) + " to " + point(points.back()));
+    lines.push_back("polyline " + std::to_string(points.size()) + " colour " + std::to_string(a.colour) +
+                    " type " + std::to_string(a.line_type) + " width " + std::to_string(a.line_width) +
+                    " from " + point(points.front()) + " to " + point(points.back()));
   }
   void fill_polygon(std::span<const DevicePoint> vertices, int fill) override {
-    lines.push_back("polygon " + std::to_string(vertices.size()) + " fill " + std::to_string(fill) + " from " +
-                    point(vertices.front()) + " to " + point(vertices.back()));
+    lines.push_back("polygon " + std::to_string(vertices.size()) + " fill " + std::to_string(fill) +
+                    " from " + point(vertices.front()) + " to " + point(vertices.back()));
   }
   void draw_marker(int type, DevicePoint at) override {
-    lines.push_back("marker " + std::to_string(type) + " at " + point(at) + " size " + number(st().marker_size));
+    lines.push_back("marker " + std::to_string(type) + " at " + point(at) + " size " +
+                    number(st().marker_size));
   }
   void draw_arc(DevicePoint centre, const ArcFigure& f) override {
-    lines.push_back(std::string(f.kind == ArcFigure::Kind::Circle ? "circle" : "arc") + " at " + point(centre) +
-                    " radius " + number(f.radius) + " start " + number(f.start) + " sweep " + number(f.sweep));
+    lines.push_back(std::string(f.kind == ArcFigure::Kind::Circle ? "circle" : "arc") + " at " +
+                    point(centre) + " radius " + number(f.radius) + " start " + number(f.start) + " sweep " +
+                    number(f.sweep));
   }
   void draw_text(std::span<const int> codes, DevicePoint p, DevicePoint a, DevicePoint) override {
-    lines.push_back("text " + std::string(codes.begin(), codes.end()) + " from " + point(p) + " to " + point(a));
+    lines.push_back("text " + std::string(codes.begin(), codes.end()) + " from " + point(p) + " to " +
+                    point(a));
   }
   void draw_pixels(int x, int y, std::span<const int> colours) override {
     std::string l = "pixels at " + std::to_string(x) + " " + std::to_string(y) + ":";
@@ -179,7 +182,7 @@ TEST_F(ProtocolBase, PolylinesAreCutWhereTheirAttributesChange) {
   drv.draw(10, 0);
   drv.csv(kColourOrder, 0, 1, {3});
   drv.draw(20, 0);
-  drv.csv(kColourOrder, 0, 1, {16});  // above the highest colour: 1
+  drv.csv(kColourOrder, 0, 1, {16});                 // above the highest colour: 1
   drv.csv(kAttributeOrder, kLineTypeAttribute, 11);  // above 10: solid
   drv.csv(kAttributeOrder, kLineTypeAttribute, 4);
   drv.draw(30, 0);
@@ -246,9 +249,9 @@ TEST(ArcRule, CirclesArcsAndNothing) {
       {{10, 0}, {0, 10}, {0, 0}, 1, K::Arc, 0.0, 90.0, -270.0},  // clockwise
       {{0, 10}, {10, 0}, {0, 0}, 0, K::Arc, 90.0, 0.0, 270.0},
       {{0, 10}, {10, 0}, {0, 0}, 1, K::Arc, 90.0, 0.0, -90.0},
-      {{10, 0}, {11.9, 1.9}, {0, 0}, 0, K::Circle, 0.0, 360.0, 360.0},     // A within 2 of P
+      {{10, 0}, {11.9, 1.9}, {0, 0}, 0, K::Circle, 0.0, 360.0, 360.0},  // A within 2 of P
       {{10, 0}, {12, -2}, {0, 0}, 1, K::Circle, 0.0, 360.0, -360.0},
-      {{0.9, -0.9}, {5, 5}, {0, 0}, 0, K::None, 0, 0, 0},                  // P within 1 of B
+      {{0.9, -0.9}, {5, 5}, {0, 0}, 0, K::None, 0, 0, 0},                    // P within 1 of B
       {{10, -0.0001}, {-10, -1}, {0, 0}, 0, K::Arc, 0.0, 185.711, 185.711},  // 359.9994 counts as 0
   };
   for (const Case& c : cases) {
@@ -380,10 +383,10 @@ TEST(Patterns, DefinitionsInPieces) {
   EXPECT_TRUE(store.pattern(3)->complete());
   EXPECT_EQ(store.pattern(3)->cells[143], 1);  // above 255: 1
   EXPECT_EQ(store.pattern(3)->cells[116], 2);
-  EXPECT_EQ(send({3 + 256, 5}), 0);      // no definition under way
-  EXPECT_EQ(send({4, 0, 5}), 0);         // no rows: ignored
-  EXPECT_EQ(send({5, 4, 0}), 0);         // no columns: ignored
-  EXPECT_EQ(send({8, 1, 1, 1}), 0);      // outside the store
+  EXPECT_EQ(send({3 + 256, 5}), 0);  // no definition under way
+  EXPECT_EQ(send({4, 0, 5}), 0);     // no rows: ignored
+  EXPECT_EQ(send({5, 4, 0}), 0);     // no columns: ignored
+  EXPECT_EQ(send({8, 1, 1, 1}), 0);  // outside the store
   EXPECT_FALSE(store.defined(4));
   EXPECT_EQ(send({6, 100, 100, 1}), 6);  // 100 columns leave room for 10 rows
   EXPECT_EQ(store.pattern(6)->rows, 10);

@@ -32,7 +32,8 @@ long record_piece(int descriptor, const unsigned char* bytes, std::size_t n) {
   Pieces& p = pieces();
   if (static_cast<long>(p.written.size()) == p.fail_at) return -ENOSPC;
   std::size_t take = n;
-  if (p.short_by > 0 && n > static_cast<std::size_t>(p.short_by)) take = n - static_cast<std::size_t>(p.short_by);
+  if (p.short_by > 0 && n > static_cast<std::size_t>(p.short_by))
+    take = n - static_cast<std::size_t>(p.short_by);
   p.written.emplace_back(descriptor, std::string(reinterpret_cast<const char*>(bytes), take));
   return static_cast<long>(take);
 }

@@ -179,7 +179,8 @@ TEST_F(PlotFile, TriplesStraddleRecordsAndAnEndOnTheBoundaryIsNotPadded) {
   EXPECT_EQ(stream[198], 66.0F);
   EXPECT_EQ(stream[200], 2.0F);
   std::string want;
-  for (int r = 0; r < 3; ++r) want += record_bytes(std::vector<float>(stream.begin() + 200 * r, stream.begin() + 200 * (r + 1)));
+  for (int r = 0; r < 3; ++r)
+    want += record_bytes(std::vector<float>(stream.begin() + 200 * r, stream.begin() + 200 * (r + 1)));
   want += record_bytes(end_record()) + record_bytes(end_record());
   EXPECT_EQ(bytes(path_), want);
   KORVAL_NEED_PROGRAM("gfortran");
@@ -201,7 +202,8 @@ TEST_F(PlotFile, StartsOnTheSameOrAnotherUnit) {
   PLTMOV(0.0F, 0.0F, kPlotEnd);
   EXPECT_EQ(terminal(), std::vector<std::string>{" **IRREGULAR OPEN CALL ENCOUNTERED TO PLOT FILE:   16"});
   const std::string end = record_bytes(end_record());
-  EXPECT_EQ(bytes(path_), record_bytes(padded({0, 15, 6, 0, 0, 12, -2, 0, 12, 0, 0, 16, 0, 0, 999})) + end + end);
+  EXPECT_EQ(bytes(path_),
+            record_bytes(padded({0, 15, 6, 0, 0, 12, -2, 0, 12, 0, 0, 16, 0, 0, 999})) + end + end);
   unit_flush(16);
   EXPECT_EQ(testkit::slurp(other), record_bytes(padded({0, 16, 6, 0, 0, 999})) + end + end);
 }
@@ -227,6 +229,7 @@ class PlotDriverTest : public PlotFile {
  protected:
   void SetUp() override {
     PlotFile::SetUp();
+    KORVAL_NEED_PROGRAM("gfortran");  // the triples are read back by the Fortran reader
     plot.open(kPlotFileCode, {kUnit});
     ASSERT_EQ(plot.status(), 0);
   }
@@ -352,33 +355,16 @@ TEST_F(PlotDriverTest, MarkersFromTheStrokeTable) {
   identity_window();
   plot.picture(1);
   plot.move(10.0F, 10.0F);
-  plot.csv(kAttributeOrder, 0, 9);  // type 9 draws the small square
+  plot.csv(kAttributeOrder, 0, 9);         // type 9 draws the small square
   plot.csv(kSetupOrder, 6, 1, {0.0125F});  // s = 0.5 x 0.0125 x 80 = 0.5
   plot.move(20.0F, 20.0F);
   plot.csv(kAttributeOrder, 0, 8);  // the asterisk: plus, then cross
   plot.csv(kAttributeOrder, 0, 1);
   const double b = 10.0 - 0.05, c = 10.0 + 0.05;
   const double l = 19.5, m = 20.0, r = 20.5;
-  expect_triples(finish(), {{0, 15, 6},
-                            {1, 0, 12},
-                            {b, b, 3},
-                            {b, c, 2},
-                            {c, c, 2},
-                            {c, b, 2},
-                            {b, b, 2},
-                            {m, l, 3},
-                            {m, r, 2},
-                            {l, m, 3},
-                            {r, m, 2},
-                            {l, l, 3},
-                            {r, r, 2},
-                            {l, r, 3},
-                            {r, l, 2},
-                            {l, l, 3},
-                            {r, l, 2},
-                            {m, r, 2},
-                            {l, l, 2},
-                            {0, 0, 999}});
+  expect_triples(finish(), {{0, 15, 6}, {1, 0, 12}, {b, b, 3}, {b, c, 2}, {c, c, 2}, {c, b, 2},  {b, b, 2},
+                            {m, l, 3},  {m, r, 2},  {l, m, 3}, {r, m, 2}, {l, l, 3}, {r, r, 2},  {l, r, 3},
+                            {r, l, 2},  {l, l, 3},  {r, l, 2}, {m, r, 2}, {l, l, 2}, {0, 0, 999}});
 }
 
 // Every marker type by its strokes on the 5 x 5 grid: M moves and D draws to grid point (column,
@@ -479,7 +465,8 @@ TEST_F(PlotDriverTest, PointsAreHeldInsideThePlot) {
   plot.draw(200.0F, -3.0F);
   plot.csv(kAttributeOrder, kLineTypeAttribute, 2);
   plot.draw(-1.0F, 81.0F);
-  expect_triples(finish(), {{0, 15, 6}, {1, 0, 12}, {0, 80, 3}, {160, 0, 2}, {0, 80, 3}, {0, 80, 2}, {0, 0, 999}});
+  expect_triples(finish(),
+                 {{0, 15, 6}, {1, 0, 12}, {0, 80, 3}, {160, 0, 2}, {0, 80, 3}, {0, 80, 2}, {0, 0, 999}});
 }
 
 // ---- Through the graphics core ----
@@ -522,8 +509,9 @@ TEST_F(PlotThroughCore, APictureOnTheNeutralDevice) {
   ORDPAR(kPointOrder, kDrawPoint, std::array<float, 3>{0.5F, 1.0F, 0.0F});
   RLSDEV(kPlotFileCode);
   KORVAL_NEED_PROGRAM("gfortran");
-  expect_triples(plot_triples(path_),
-                 {{0, 15, 6}, {1, 0, 12}, {20, 20, 3}, {60, 40, 2}, {0, 0, 16}, {40, 40, 3}, {40, 80, 2}, {0, 0, 999}});
+  expect_triples(
+      plot_triples(path_),
+      {{0, 15, 6}, {1, 0, 12}, {20, 20, 3}, {60, 40, 2}, {0, 0, 16}, {40, 40, 3}, {40, 80, 2}, {0, 0, 999}});
   EXPECT_EQ(fortran_read(path_).records, 3);
 }
 

@@ -20,8 +20,8 @@
 #include "graphics/drivers/drvio.h"
 #include "support/units.h"
 #include "tests/drivers/script.h"
-#include "tests/graphics/recdrv.h"
 #include "tests/drivers/validators.h"
+#include "tests/graphics/recdrv.h"
 #include "tests/testkit/testkit.h"
 
 namespace korval {
@@ -115,7 +115,8 @@ class PostScript : public ::testing::Test {
         words = {number + 256};
       }
       while (words.size() < 119 && at < cells.size()) words.emplace_back(cells[at++]);
-      ps.order(order_csv(kColourOrder, 2, static_cast<int>(words.size())), std::span<const testkit::Operand>(words));
+      ps.order(order_csv(kColourOrder, 2, static_cast<int>(words.size())),
+               std::span<const testkit::Operand>(words));
     }
   }
   // A closed polygon through the points, with the fill style.
@@ -159,8 +160,9 @@ TEST_F(PostScript, HeaderPageAndTrailerOfAnEmptyFile) {
       "/Ko$Dict 52 dict def Ko$Dict begin/Ko$End{end}def\n"
       "/PgSta{/gpag save def 20 816 translate -90 rotate 0.24 dup scale}def\n"
       "/PgEnd{gpag restore showpage}def\n"));
-  EXPECT_TRUE(all.ends_with("end\nKo$Sta\n%%EndProlog\n" + kPage1 +
-                            "PgEnd\n%%Trailer\nKo$End Ko$Ps restore\n%%BoundingBox: 0 0 0 0 \n%%Pages: 1 \n"));
+  EXPECT_TRUE(
+      all.ends_with("end\nKo$Sta\n%%EndProlog\n" + kPage1 +
+                    "PgEnd\n%%Trailer\nKo$End Ko$Ps restore\n%%BoundingBox: 0 0 0 0 \n%%Pages: 1 \n"));
   // Grey mode defines Gv only; the pixel resolution is 150 dpi.
   EXPECT_NE(all.find("/Gv{setgray}def\n"), std::string::npos);
   EXPECT_EQ(all.find("/RGB{"), std::string::npos);
@@ -179,8 +181,8 @@ TEST_F(PostScript, PageGeometryAndCapabilities) {
       {{0, 0, 0}, "20 816 translate -90 rotate 0.24", 791.0F / 555.0F, 1.0F, "150"},
       {{0, 0, 5}, "20 816 translate -90 rotate 0.24", 791.0F / 555.0F, 1.0F, "150"},  // page 5 is 0
       {{0, 0, 1, 300}, "20 25 translate 0.24", 1.0F, 791.0F / 555.0F, "300"},         // A4 portrait
-      {{0, 0, 3, 72}, "20 25 translate 0.24", 1.0F, 1140.0F / 801.0F, "72"},         // A3 portrait
-      {{0, 0, 1, 0, 100, 0}, "20 25 translate 0.24", 1.0F, 791.0F / 555.0F, "150"},    // one size alone
+      {{0, 0, 3, 72}, "20 25 translate 0.24", 1.0F, 1140.0F / 801.0F, "72"},          // A3 portrait
+      {{0, 0, 1, 0, 100, 0}, "20 25 translate 0.24", 1.0F, 791.0F / 555.0F, "150"},   // one size alone
       {{0, 0, 1, 0, 100, 100, 10, 5}, "28 14 translate 0.24", 1.0F, 255.0F / 227.0F, "150"},
   };
   for (const Case& c : cases) {
@@ -202,7 +204,8 @@ TEST_F(PostScript, PageGeometryAndCapabilities) {
     EXPECT_FLOAT_EQ(b.cap(7), 1.0F);  // six reals only
     std::vector<int> words;
     for (int k = 1; k <= 24; ++k) words.push_back(b.item(k));
-    EXPECT_EQ(words, (std::vector<int>{0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 33, 20, 1, 3, 1, 255, 1, 2, 5, 0, 1, 0}));
+    EXPECT_EQ(words,
+              (std::vector<int>{0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 33, 20, 1, 3, 1, 255, 1, 2, 5, 0, 1, 0}));
   }
   // S = 2313 on A4: one normalised unit is 2313 units, 0.195834 m; a pixel is 2 units.
   open();
@@ -239,7 +242,8 @@ TEST_F(PostScript, PathsInBatchesOfAHundredPoints) {
   start();
   ps.move(100, 100);
   for (int i = 1; i <= 99; ++i) ps.draw(100.0F + 10.0F * i, 100);
-  const std::string pairs = "1 " + rep("10 0 ", 13) + "\n" + rep(rep("10 0 ", 13) + "\n", 6) + rep("10 0 ", 8);
+  const std::string pairs =
+      "1 " + rep("10 0 ", 13) + "\n" + rep(rep("10 0 ", 13) + "\n", 6) + rep("10 0 ", 8);
   EXPECT_EQ(drawing(), "100 100 KoS\n" + pairs + "99 KoV\n");
 
   ASSERT_EQ(::ftruncate(fd_, 0), 0);
@@ -349,15 +353,15 @@ TEST_F(PostScript, AttributesAreWrittenWhenTheyChange) {
   start();
   ps.move(0, 0);
   ps.draw(100, 0);
-  ps.csv(kColourOrder, 0, 1, {1});   // the current colour: nothing
-  ps.csv(kColourOrder, 0, 1, {2});   // red, weight 7650
-  ps.csv(kAttributeOrder, kLineTypeAttribute, 6);  // half the dash length, written as 4
-  ps.csv(kClass12Order, 3, 20);      // dash scale 2 with a dash type: Ldef again
+  ps.csv(kColourOrder, 0, 1, {1});                    // the current colour: nothing
+  ps.csv(kColourOrder, 0, 1, {2});                    // red, weight 7650
+  ps.csv(kAttributeOrder, kLineTypeAttribute, 6);     // half the dash length, written as 4
+  ps.csv(kClass12Order, 3, 20);                       // dash scale 2 with a dash type: Ldef again
   ps.csv(kAttributeOrder, kLineWidthAttribute, 255);  // the widest: 12
   ps.csv(kAttributeOrder, kLineWidthAttribute, 255);  // no change
-  ps.csv(kClass12Order, 2, 30);      // 3 x the nominal width
-  ps.csv(kAttributeOrder, kLineTypeAttribute, 12);  // above 9: solid
-  ps.csv(kColourOrder, 1, 4, {2, 0, 0, 255});  // entry 2 becomes blue: written again at once
+  ps.csv(kClass12Order, 2, 30);                       // 3 x the nominal width
+  ps.csv(kAttributeOrder, kLineTypeAttribute, 12);    // above 9: solid
+  ps.csv(kColourOrder, 1, 4, {2, 0, 0, 255});         // entry 2 becomes blue: written again at once
   ps.csv(kColourOrder, 1, 7, {5, 1, 2, 3, 4, 5, 6});  // entries 5 and 6: nothing written
   EXPECT_EQ(drawing(),
             "0 0 KoS\n1 100 0 1 KoV\n"
@@ -481,7 +485,8 @@ TEST_F(PostScript, SolidFillsAndOutlines) {
   start();
   polygon(1, {{100, 100}, {300, 100}, {200, 300}});
   std::vector<std::pair<float, float>> many;
-  for (int i = 0; i < 150; ++i) many.emplace_back(static_cast<float>(1000 + i), i % 2 == 0 ? 1000.0F : 1100.0F);
+  for (int i = 0; i < 150; ++i)
+    many.emplace_back(static_cast<float>(1000 + i), i % 2 == 0 ? 1000.0F : 1100.0F);
   polygon(1, many);
   polygon(2, {{100, 100}, {300, 100}, {200, 300}});
   polygon(9, {{100, 100}, {300, 100}, {200, 300}});
@@ -496,7 +501,8 @@ TEST_F(PostScript, SolidFillsAndOutlines) {
   ASSERT_NE(second, std::string::npos);
   EXPECT_EQ(d[first + 7], '1');  // the second batch closes and fills
   EXPECT_EQ(d.substr(first, second - first).find("KoS"), std::string::npos);
-  const std::string outline = "100 100 KoS\n0 -100 -200 -100 200 200 0 3 KoV\n1 -100 -200 -100 200 200 0 3 0 0 KoR\n";
+  const std::string outline =
+      "100 100 KoS\n0 -100 -200 -100 200 200 0 3 KoV\n1 -100 -200 -100 200 200 0 3 0 0 KoR\n";
   EXPECT_EQ(d.substr(second + 7), outline);
 }
 
@@ -514,7 +520,7 @@ TEST_F(PostScript, PatternFillsAndTheirDefinitions) {
   polygon(3, square);
   ps.csv(kColourOrder, 1, 4, {7, 0, 0, 0});
   polygon(4, square);
-  polygon(5, square);        // never defined
+  polygon(5, square);         // never defined
   polygon(128 + 24, square);  // past the 24 grey patterns
   ps.csv(kClass12Order, 1, 0);
   polygon(128 + 5, square);
@@ -526,8 +532,8 @@ TEST_F(PostScript, PatternFillsAndTheirDefinitions) {
   const std::string udp4 = "1 <00ffffad> 300 UdP\n";
   const std::string fill4 = "ClP 6 80 330 1 20 116 Fudf\n";
   const std::string outline = "100 100 KoS\n0 " + pairs + "KoV\n";
-  EXPECT_EQ(d, udp3 + path + fill3 + path + fill3 + udp4 + path + fill4 + outline + "1 " + pairs + "0 0 KoR\n" +
-                   path + "ClP 13 96 96 5 103 Fpdf\n");
+  EXPECT_EQ(d, udp3 + path + fill3 + path + fill3 + udp4 + path + fill4 + outline + "1 " + pairs +
+                   "0 0 KoR\n" + path + "ClP 13 96 96 5 103 Fpdf\n");
 }
 
 // The bands of cells start at the cell boundary at or below the polygon's lowest x (and, for
@@ -623,8 +629,8 @@ TEST_F(PostScript, PrologProceduresByTheirEffects) {
           "[gpat 0 3 getinterval{}forall] ==only ( ) print [bpat 0 3 getinterval{}forall] == end\n";
     const std::string program = dir_.file("probe.ps");
     testkit::spill(program, prolog + probe + "Ko$End Ko$Ps restore\n");
-    const testkit::ProgramRun run =
-        testkit::run_program({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-dNODISPLAY", program}, dir_.path());
+    const testkit::ProgramRun run = testkit::run_program(
+        {"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-dNODISPLAY", program}, dir_.path());
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
     std::string want =
@@ -742,8 +748,14 @@ class PostScriptFixture : public PostScript {
   }
   // The colour that colour index c of the default table shows in the mode.
   static std::array<int, 3> shown(int c, bool rgb) {
-    static const std::array<std::array<int, 3>, 8> kColours = {
-        {{255, 255, 255}, {0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {0, 255, 255}, {255, 0, 255}, {255, 255, 0}}};
+    static const std::array<std::array<int, 3>, 8> kColours = {{{255, 255, 255},
+                                                                {0, 0, 0},
+                                                                {255, 0, 0},
+                                                                {0, 255, 0},
+                                                                {0, 0, 255},
+                                                                {0, 255, 255},
+                                                                {255, 0, 255},
+                                                                {255, 255, 0}}};
     const std::array<int, 3> rgb_colour = kColours[static_cast<std::size_t>(c)];
     if (rgb) return rgb_colour;
     const int grey = (30 * rgb_colour[0] + 59 * rgb_colour[1] + 11 * rgb_colour[2]) / 100;
@@ -818,10 +830,10 @@ TEST_F(PostScriptFixture, TheTrailersBoxIsTheInksBox) {
       const std::vector<int> ink = testkit::gs_bbox(path_, dir_.path());
       const std::vector<int> box = trailer_box();
       ASSERT_EQ(ink.size(), 4u);
-      for (int k = 0; k < 4; ++k) EXPECT_NEAR(ink[static_cast<std::size_t>(k)], box[static_cast<std::size_t>(k)], 1) << k;
+      for (int k = 0; k < 4; ++k)
+        EXPECT_NEAR(ink[static_cast<std::size_t>(k)], box[static_cast<std::size_t>(k)], 1) << k;
     }
 }
-
 
 TEST_F(PostScriptFixture, RenderedPagesShowEachFigureWhereItBelongs) {
   KORVAL_NEED_PROGRAM("gs");
@@ -847,8 +859,12 @@ TEST_F(PostScriptFixture, ATwelveByTwelvePatternInTwoOrdersFillsRight) {
   const testkit::Raster r = testkit::gs_render(path_, dir_.path(), 1, 150);
   ASSERT_GT(r.width, 0);
   // 150 dpi: one cell is one pixel; the square from 240 to 1200 units is 80 to 400 pixels.
-  const auto px = [](double units) { return static_cast<int>(std::lround((20 + 0.24 * units) * 150.0 / 72.0)); };
-  const auto py = [](double units) { return static_cast<int>(std::lround((842 - 25 - 0.24 * units) * 150.0 / 72.0)); };
+  const auto px = [](double units) {
+    return static_cast<int>(std::lround((20 + 0.24 * units) * 150.0 / 72.0));
+  };
+  const auto py = [](double units) {
+    return static_cast<int>(std::lround((842 - 25 - 0.24 * units) * 150.0 / 72.0));
+  };
   int red = 0, blue = 0, other = 0;
   for (int y = py(1190); y <= py(250); ++y)
     for (int x = px(250); x <= px(1190); ++x) {
@@ -907,7 +923,8 @@ TEST_F(PostScript, OutlineFontsAreHollow) {
     const auto [ox, oy] = page.pixel(1740.0 / kS, y);
     EXPECT_TRUE(r.dark_near(fx, fy, 0)) << "font " << pairs[i].first << " is filled";
     EXPECT_FALSE(r.dark_near(ox, oy, 1, 250)) << "font " << pairs[i].second << " is hollow";
-    EXPECT_GT(r.ink(ox - 40, oy - 40, ox + 40, oy + 40, 200), 100) << "font " << pairs[i].second << " has ink";
+    EXPECT_GT(r.ink(ox - 40, oy - 40, ox + 40, oy + 40, 200), 100)
+        << "font " << pairs[i].second << " has ink";
   }
 }
 
@@ -965,9 +982,10 @@ TEST_F(PostScriptThroughCore, OpenedSelectedAndAsked) {
   RLSDEV(kPostScriptCode);
   const std::string all = testkit::slurp(path_);
   const std::string body = all.substr(all.find("%%EndProlog\n") + 12);
-  EXPECT_EQ(body, kPage1 + "1 SlC\n0 0 0 RGB\nLt1\n1.5 SlW\n231.3 231.3 KoS\n1 231.3 0 1 KoV\nPgEnd\n"
-                           "%%Page: ? 2 \nPgSta\n1 SlC 0 SlJ 2.613 SmL\nPgEnd\n%%Trailer\nKo$End Ko$Ps restore\n"
-                           "%%BoundingBox: 75 704 76 761 \n%%Pages: 2 \n");
+  EXPECT_EQ(body, kPage1 +
+                      "1 SlC\n0 0 0 RGB\nLt1\n1.5 SlW\n231.3 231.3 KoS\n1 231.3 0 1 KoV\nPgEnd\n"
+                      "%%Page: ? 2 \nPgSta\n1 SlC 0 SlJ 2.613 SmL\nPgEnd\n%%Trailer\nKo$End Ko$Ps restore\n"
+                      "%%BoundingBox: 75 704 76 761 \n%%Pages: 2 \n");
 }
 
 // A file that takes no bytes: the core drops the device and reports the driver error at severity 3.

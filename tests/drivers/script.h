@@ -66,7 +66,8 @@ class OrderScript {
   // A control letter with its status word and parameter words P0 on.
   void control(int letter, int status = 0, std::initializer_list<std::int32_t> params = {}) {
     DriverBlock& b = driver_block();
-    const int value = letter >= '@' && letter <= 'J' ? kControlValue[static_cast<std::size_t>(letter - '@')] : 0;
+    const int value =
+        letter >= '@' && letter <= 'J' ? kControlValue[static_cast<std::size_t>(letter - '@')] : 0;
     b.control = control_word(value, letter);
     b.status = status;
     int n = 0;

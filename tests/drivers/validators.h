@@ -70,13 +70,14 @@ inline bool have_program(const std::string& name) {
   return false;
 }
 
-#define KORVAL_NEED_PROGRAM(name)                                                          \
-  do {                                                                                     \
-    if (!::korval::testkit::have_program(name)) {                                          \
-      const char* ci = std::getenv("CI");                                                  \
-      if (ci != nullptr && std::string(ci) == "true") FAIL() << name << " is missing (make test installs it)"; \
-      GTEST_SKIP() << name << " is not installed (make test installs it)";                 \
-    }                                                                                      \
+#define KORVAL_NEED_PROGRAM(name)                                          \
+  do {                                                                     \
+    if (!::korval::testkit::have_program(name)) {                          \
+      const char* ci = std::getenv("CI");                                  \
+      if (ci != nullptr && std::string(ci) == "true")                      \
+        FAIL() << name << " is missing (make test installs it)";           \
+      GTEST_SKIP() << name << " is not installed (make test installs it)"; \
+    }                                                                      \
   } while (0)
 
 // An RGB raster read from a binary PPM (P6) file, row 0 at the top.
@@ -150,7 +151,8 @@ inline Raster read_ppm(const std::string& path) {
 
 // Ghostscript's common arguments: no interaction, safe file access, an A4 page.
 inline std::vector<std::string> gs_arguments(const std::string& device) {
-  return {"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sPAPERSIZE=a4", "-dFIXEDMEDIA", "-sDEVICE=" + device};
+  return {
+      "gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sPAPERSIZE=a4", "-dFIXEDMEDIA", "-sDEVICE=" + device};
 }
 
 // Runs the file to no output: its exit status and what it said.

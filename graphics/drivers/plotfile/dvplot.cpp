@@ -18,8 +18,12 @@ namespace {
 constexpr double kExtent = 80.0;  // plot width and height in plot units
 
 // A marker stroke: bit 6 draws to the grid point (else moves), bits 3-5 its column, bits 0-2 its row.
-constexpr std::uint8_t M(int column, int row) { return static_cast<std::uint8_t>(column * 8 + row); }
-constexpr std::uint8_t D(int column, int row) { return static_cast<std::uint8_t>(64 + column * 8 + row); }
+constexpr std::uint8_t M(int column, int row) {
+  return static_cast<std::uint8_t>(column * 8 + row);
+}
+constexpr std::uint8_t D(int column, int row) {
+  return static_cast<std::uint8_t>(64 + column * 8 + row);
+}
 
 struct MarkerStrokes {
   std::array<std::uint8_t, 10> strokes;
@@ -28,13 +32,13 @@ struct MarkerStrokes {
 
 // Markers 0-8 on the 5 x 5 grid around the current point.
 constexpr std::array<MarkerStrokes, 9> kMarkers = {{
-    {{M(1, 1), D(1, 3), D(3, 3), D(3, 1), D(1, 1)}, 5},            // small square
-    {{M(0, 0), D(4, 0), D(2, 4), D(0, 0)}, 4},                     // triangle
-    {{M(2, 0), D(4, 4), D(0, 4), D(2, 0)}, 4},                     // inverted triangle
-    {{M(2, 0), D(2, 4), M(0, 2), D(4, 2)}, 4},                     // plus
-    {{M(0, 0), D(4, 4), M(0, 4), D(4, 0)}, 4},                     // cross
-    {{M(0, 0), D(4, 0), D(4, 4), D(0, 4), D(0, 0)}, 5},            // square
-    {{M(2, 0), D(4, 2), D(2, 4), D(0, 2), D(2, 0)}, 5},            // diamond
+    {{M(1, 1), D(1, 3), D(3, 3), D(3, 1), D(1, 1)}, 5},  // small square
+    {{M(0, 0), D(4, 0), D(2, 4), D(0, 0)}, 4},           // triangle
+    {{M(2, 0), D(4, 4), D(0, 4), D(2, 0)}, 4},           // inverted triangle
+    {{M(2, 0), D(2, 4), M(0, 2), D(4, 2)}, 4},           // plus
+    {{M(0, 0), D(4, 4), M(0, 4), D(4, 0)}, 4},           // cross
+    {{M(0, 0), D(4, 0), D(4, 4), D(0, 4), D(0, 0)}, 5},  // square
+    {{M(2, 0), D(4, 2), D(2, 4), D(0, 2), D(2, 0)}, 5},  // diamond
     {{M(1, 0), D(3, 0), D(4, 1), D(4, 3), D(3, 4), D(1, 4), D(0, 3), D(0, 1), D(1, 0)}, 9},  // octagon
     {{M(2, 0), D(2, 4), M(0, 2), D(4, 2), M(0, 0), D(4, 4), M(0, 4), D(4, 0)}, 8},           // asterisk
 }};
@@ -51,7 +55,7 @@ constexpr std::array<DashPattern, 3> kDashes = {{
 }};
 
 // The capability words at 'A': all 0 but 13 = 33, 14 = 1, 16 = 1 and 18 = 7 (the pens).
-constexpr std::array<std::int32_t, 24> kCapabilities = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+constexpr std::array<std::int32_t, 24> kCapabilities = {0,  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                                                         33, 1, 0, 1, 0, 7, 0, 0, 0, 0, 0, 0};
 
 // The driver's record.
@@ -224,7 +228,8 @@ void marker(int type) {
   const double s = d.marker_half;
   for (int i = 0; i < m.count; ++i) {
     const std::uint8_t stroke = m.strokes[static_cast<std::size_t>(i)];
-    const DevicePoint p{d.current.x - s + ((stroke >> 3) & 7) * s / 2.0, d.current.y - s + (stroke & 7) * s / 2.0};
+    const DevicePoint p{d.current.x - s + ((stroke >> 3) & 7) * s / 2.0,
+                        d.current.y - s + (stroke & 7) * s / 2.0};
     write(held(p), (stroke & 64) != 0 ? kPlotDraw : kPlotMove);
   }
   d.pen_away = true;
@@ -322,8 +327,8 @@ void order() {
 // Whether unit is open for writing unformatted sequential records.
 bool writable(int unit) {
   UnitInfo info;
-  return unit_inquire(unit, info) && info.access == UnitAccess::Sequential && info.form == UnitForm::Unformatted &&
-         !info.read_only;
+  return unit_inquire(unit, info) && info.access == UnitAccess::Sequential &&
+         info.form == UnitForm::Unformatted && !info.read_only;
 }
 
 void control() {

@@ -91,7 +91,8 @@ void PLTEND() {
   PlotWriter& w = writer();
   for (int pass = 0; pass < 2; ++pass) {
     for (int group = 0; group < kPlotRecordValues / 10; ++group) {
-      for (int k = 0; k < 10; ++k) w.staged[static_cast<std::size_t>(k)] = -static_cast<float>(group * 10 + k + 1);
+      for (int k = 0; k < 10; ++k)
+        w.staged[static_cast<std::size_t>(k)] = -static_cast<float>(group * 10 + k + 1);
       PLTPUT(10);
     }
   }
@@ -125,7 +126,8 @@ void PLOTS(int x, int unit) {
                       (w.state == WriterState::Ended && w.position != 1);
   if (broken) {
     unit_write_line(kStdOutputUnit, " OPEN STATUS PLOTS: INDX,IUT,IEND" + fortfmt::format_I(w.position, 10) +
-                                        fortfmt::format_I(w.unit, 10) + fortfmt::format_I(w.state == WriterState::Open ? 1 : 2, 10));
+                                        fortfmt::format_I(w.unit, 10) +
+                                        fortfmt::format_I(w.state == WriterState::Open ? 1 : 2, 10));
     fresh_start(x, unit);
     return;
   }
@@ -135,7 +137,8 @@ void PLOTS(int x, int unit) {
       break;
     case WriterState::Open:
       if (unit == w.unit) return;
-      unit_write_line(kStdOutputUnit, " **IRREGULAR OPEN CALL ENCOUNTERED TO PLOT FILE:" + fortfmt::format_I(unit, 5));
+      unit_write_line(kStdOutputUnit,
+                      " **IRREGULAR OPEN CALL ENCOUNTERED TO PLOT FILE:" + fortfmt::format_I(unit, 5));
       put_triple(0.0F, 0.0F, static_cast<float>(kPlotEnd));
       end_plot();
       fresh_start(x, unit);

@@ -13,9 +13,22 @@ namespace {
 
 // The sixteen colours loaded at every open.
 constexpr std::array<std::array<int, 3>, 16> kDefaultColours = {{
-    {255, 255, 255}, {0, 0, 0},     {255, 0, 0},     {0, 255, 0},    {0, 0, 255},     {0, 255, 255},
-    {255, 0, 255},   {255, 255, 0}, {219, 147, 112}, {35, 107, 142}, {255, 127, 0},   {219, 112, 219},
-    {204, 127, 50},  {204, 50, 50}, {142, 35, 107},  {165, 42, 42},
+    {255, 255, 255},
+    {0, 0, 0},
+    {255, 0, 0},
+    {0, 255, 0},
+    {0, 0, 255},
+    {0, 255, 255},
+    {255, 0, 255},
+    {255, 255, 0},
+    {219, 147, 112},
+    {35, 107, 142},
+    {255, 127, 0},
+    {219, 112, 219},
+    {204, 127, 50},
+    {204, 50, 50},
+    {142, 35, 107},
+    {165, 42, 42},
 }};
 
 // Halves away from zero.
@@ -49,8 +62,8 @@ void PSMAPC() {
 // The capability answer: 24 words (word 17: 0 RGB, 1 grey) and six reals.
 void PSCAPS(DriverBlock& block) {
   const PostScriptState& s = ps();
-  const std::array<std::int32_t, 24> table = {0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 33, 20, 1, 3,
-                                              s.rgb ? 0 : 1, 255, 1, 2, 5, 0, 1, 0};
+  const std::array<std::int32_t, 24> table = {
+      0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 33, 20, 1, 3, s.rgb ? 0 : 1, 255, 1, 2, 5, 0, 1, 0};
   answer_capabilities(block, table, s.reals, 6);
 }
 
@@ -114,8 +127,11 @@ void PSOPEN(DriverBlock& block) {
   }
   const int m = std::max(std::min(s.draw_w, s.draw_h), 1);
   s.scale = static_cast<double>(round_half(m * 300.0 / 72.0));
-  s.reals = {static_cast<float>(static_cast<double>(s.draw_w) / m), static_cast<float>(static_cast<double>(s.draw_h) / m),
-             10000.0F, static_cast<float>(s.scale / 300.0 * 0.0254), static_cast<float>(s.raster / (s.scale + 0.1)),
+  s.reals = {static_cast<float>(static_cast<double>(s.draw_w) / m),
+             static_cast<float>(static_cast<double>(s.draw_h) / m),
+             10000.0F,
+             static_cast<float>(s.scale / 300.0 * 0.0254),
+             static_cast<float>(s.raster / (s.scale + 0.1)),
              5.0F};
   s.valid = false;
   PSRSET();
@@ -330,7 +346,8 @@ void PSORDR() {
           break;
         case 2: {
           const int v = o.value;
-          s.req_width = v < 128 ? std::max(s.nominal * v / 128.0, 0.01) : s.nominal + (v - 128) * (12.0 - s.nominal) / 127.0;
+          s.req_width = v < 128 ? std::max(s.nominal * v / 128.0, 0.01)
+                                : s.nominal + (v - 128) * (12.0 - s.nominal) / 127.0;
           if (std::fabs(s.req_width - s.cur_width) > 0.1) {
             PSENDP();
             PSATTR(3);
@@ -554,7 +571,8 @@ void PSPATH(int close) {
   const bool polygon = s.path_mode == kPolygonStart || s.path_mode == kPolygonContinue;
   const bool dots = s.cur_type == 2 && !polygon;
   // A single solid segment with butt caps is made at least as long as the line is wide.
-  if (s.cur_type == 1 && n == 2 && s.cap == 0 && (s.path_mode == kPathStart || s.path_mode == kPathRelative)) {
+  if (s.cur_type == 1 && n == 2 && s.cap == 0 &&
+      (s.path_mode == kPathStart || s.path_mode == kPathRelative)) {
     const double w = s.cur_width;
     const double dx = (s.px[1] - s.px[0]) / 10.0;
     const double dy = (s.py[1] - s.py[0]) / 10.0;

@@ -12,29 +12,153 @@ namespace korval {
 namespace {
 
 // The encoding vector: ASCII names from 32 to 126, accents at 128-138, ISO 8859-1 from 160.
-constexpr std::array<std::string_view, 95> kAscii = {
-    "space", "exclam", "quotedbl", "numbersign", "dollar", "percent", "ampersand", "quoteright", "parenleft",
-    "parenright", "asterisk", "plus", "comma", "minus", "period", "slash", "zero", "one", "two", "three", "four",
-    "five", "six", "seven", "eight", "nine", "colon", "semicolon", "less", "equal", "greater", "question", "at", "A",
-    "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P", "Q", "R", "S", "T", "U", "V", "W",
-    "X", "Y", "Z", "bracketleft", "backslash", "bracketright", "asciicircum", "underscore", "quoteleft", "a", "b",
-    "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o", "p", "q", "r", "s", "t", "u", "v", "w", "x",
-    "y", "z", "braceleft", "bar", "braceright", "asciitilde"};
-constexpr std::array<std::string_view, 11> kAccents = {"dotlessi", "dieresis", "ring",     "grave",
-                                                       "acute",    "circumflex", "tilde", "macron",
-                                                       "breve",    "dotaccent", "cedilla"};
-constexpr std::array<std::string_view, 96> kLatin1 = {
-    "space", "exclamdown", "cent", "sterling", "currency", "yen", "brokenbar", "section", "dieresis", "copyright",
-    "ordfeminine", "guillemotleft", "logicalnot", "hyphen", "registered", "macron", "degree", "plusminus",
-    "twosuperior", "threesuperior", "acute", "mu", "paragraph", "bullet", "cedilla", "onesuperior", "ordmasculine",
-    "guillemotright", "onequarter", "onehalf", "threequarters", "questiondown", "Agrave", "Aacute", "Acircumflex",
-    "Atilde", "Adieresis", "Aring", "AE", "Ccedilla", "Egrave", "Eacute", "Ecircumflex", "Edieresis", "Igrave",
-    "Iacute", "Icircumflex", "Idieresis", "Eth", "Ntilde", "Ograve", "Oacute", "Ocircumflex", "Otilde", "Odieresis",
-    "multiply", "Oslash", "Ugrave", "Uacute", "Ucircumflex", "Udieresis", "Yacute", "Thorn", "germandbls", "agrave",
-    "aacute", "acircumflex", "atilde", "adieresis", "aring", "ae", "ccedilla", "egrave", "eacute", "ecircumflex",
-    "edieresis", "igrave", "iacute", "icircumflex", "idieresis", "eth", "ntilde", "ograve", "oacute", "ocircumflex",
-    "otilde", "odieresis", "divide", "oslash", "ugrave", "uacute", "ucircumflex", "udieresis", "yacute", "thorn",
-    "ydieresis"};
+constexpr std::array<std::string_view, 95> kAscii = {"space",       "exclam",
+                                                     "quotedbl",    "numbersign",
+                                                     "dollar",      "percent",
+                                                     "ampersand",   "quoteright",
+                                                     "parenleft",   "parenright",
+                                                     "asterisk",    "plus",
+                                                     "comma",       "minus",
+                                                     "period",      "slash",
+                                                     "zero",        "one",
+                                                     "two",         "three",
+                                                     "four",        "five",
+                                                     "six",         "seven",
+                                                     "eight",       "nine",
+                                                     "colon",       "semicolon",
+                                                     "less",        "equal",
+                                                     "greater",     "question",
+                                                     "at",          "A",
+                                                     "B",           "C",
+                                                     "D",           "E",
+                                                     "F",           "G",
+                                                     "H",           "I",
+                                                     "J",           "K",
+                                                     "L",           "M",
+                                                     "N",           "O",
+                                                     "P",           "Q",
+                                                     "R",           "S",
+                                                     "T",           "U",
+                                                     "V",           "W",
+                                                     "X",           "Y",
+                                                     "Z",           "bracketleft",
+                                                     "backslash",   "bracketright",
+                                                     "asciicircum", "underscore",
+                                                     "quoteleft",   "a",
+                                                     "b",           "c",
+                                                     "d",           "e",
+                                                     "f",           "g",
+                                                     "h",           "i",
+                                                     "j",           "k",
+                                                     "l",           "m",
+                                                     "n",           "o",
+                                                     "p",           "q",
+                                                     "r",           "s",
+                                                     "t",           "u",
+                                                     "v",           "w",
+                                                     "x",           "y",
+                                                     "z",           "braceleft",
+                                                     "bar",         "braceright",
+                                                     "asciitilde"};
+constexpr std::array<std::string_view, 11> kAccents = {"dotlessi", "dieresis",   "ring",   "grave",
+                                                       "acute",    "circumflex", "tilde",  "macron",
+                                                       "breve",    "dotaccent",  "cedilla"};
+constexpr std::array<std::string_view, 96> kLatin1 = {"space",
+                                                      "exclamdown",
+                                                      "cent",
+                                                      "sterling",
+                                                      "currency",
+                                                      "yen",
+                                                      "brokenbar",
+                                                      "section",
+                                                      "dieresis",
+                                                      "copyright",
+                                                      "ordfeminine",
+                                                      "guillemotleft",
+                                                      "logicalnot",
+                                                      "hyphen",
+                                                      "registered",
+                                                      "macron",
+                                                      "degree",
+                                                      "plusminus",
+                                                      "twosuperior",
+                                                      "threesuperior",
+                                                      "acute",
+                                                      "mu",
+                                                      "paragraph",
+                                                      "bullet",
+                                                      "cedilla",
+                                                      "onesuperior",
+                                                      "ordmasculine",
+                                                      "guillemotright",
+                                                      "onequarter",
+                                                      "onehalf",
+                                                      "threequarters",
+                                                      "questiondown",
+                                                      "Agrave",
+                                                      "Aacute",
+                                                      "Acircumflex",
+                                                      "Atilde",
+                                                      "Adieresis",
+                                                      "Aring",
+                                                      "AE",
+                                                      "Ccedilla",
+                                                      "Egrave",
+                                                      "Eacute",
+                                                      "Ecircumflex",
+                                                      "Edieresis",
+                                                      "Igrave",
+                                                      "Iacute",
+                                                      "Icircumflex",
+                                                      "Idieresis",
+                                                      "Eth",
+                                                      "Ntilde",
+                                                      "Ograve",
+                                                      "Oacute",
+                                                      "Ocircumflex",
+                                                      "Otilde",
+                                                      "Odieresis",
+                                                      "multiply",
+                                                      "Oslash",
+                                                      "Ugrave",
+                                                      "Uacute",
+                                                      "Ucircumflex",
+                                                      "Udieresis",
+                                                      "Yacute",
+                                                      "Thorn",
+                                                      "germandbls",
+                                                      "agrave",
+                                                      "aacute",
+                                                      "acircumflex",
+                                                      "atilde",
+                                                      "adieresis",
+                                                      "aring",
+                                                      "ae",
+                                                      "ccedilla",
+                                                      "egrave",
+                                                      "eacute",
+                                                      "ecircumflex",
+                                                      "edieresis",
+                                                      "igrave",
+                                                      "iacute",
+                                                      "icircumflex",
+                                                      "idieresis",
+                                                      "eth",
+                                                      "ntilde",
+                                                      "ograve",
+                                                      "oacute",
+                                                      "ocircumflex",
+                                                      "otilde",
+                                                      "odieresis",
+                                                      "divide",
+                                                      "oslash",
+                                                      "ugrave",
+                                                      "uacute",
+                                                      "ucircumflex",
+                                                      "udieresis",
+                                                      "yacute",
+                                                      "thorn",
+                                                      "ydieresis"};
 
 // The 26 predefined 8 x 8 patterns, one byte a row.
 constexpr std::array<std::string_view, 26> kPatterns = {
@@ -114,7 +238,8 @@ void PSPROL() {
   PSSTR("/Sfont{FdB Gfont exch get findfont exch makefont setfont end}def^");
   PSSTR(
       "/Cfont{FdB/fnm exch def/nnm exch def findfont/bft exch def/nft bft maxlength dict def^"
-      "bft{1 index/FID ne{1 index/Encoding eq{dup length array copy}if nft 3 1 roll put}{pop pop}ifelse}forall^"
+      "bft{1 index/FID ne{1 index/Encoding eq{dup length array copy}if nft 3 1 roll put}{pop "
+      "pop}ifelse}forall^"
       "nft/FontName nnm put nft/Encoding ISO-Latin-1 put Gfont fnm nnm put nnm nft definefont pop end}def^");
   // The outline variant leaves out XUID too, so that no glyph cached for its filled base is shown.
   PSSTR(
@@ -156,7 +281,8 @@ void PSPROL() {
       "{2 0 moveto -2 0 lineto 0 2 moveto 0 -2 lineto}{2 -2 moveto -2 2 lineto 2 2 moveto -2 -2 lineto}^"
       "{-2 -2 moveto 2 -2 lineto 2 2 lineto -2 2 lineto closepath}^"
       "{-2 0 moveto 0 -2 lineto 2 0 lineto 0 2 lineto closepath}^"
-      "{-1 -2 moveto 1 -2 lineto 2 -1 lineto 2 1 lineto 1 2 lineto -1 2 lineto -2 1 lineto -2 -1 lineto closepath}^"
+      "{-1 -2 moveto 1 -2 lineto 2 -1 lineto 2 1 lineto 1 2 lineto -1 2 lineto -2 1 lineto -2 -1 lineto "
+      "closepath}^"
       "{2 -2 moveto -2 2 lineto 2 2 moveto -2 -2 lineto 2 0 moveto -2 0 lineto 0 2 moveto 0 -2 lineto}^"
       "]exch get exec stroke grestore}def^");
   // 8. The pattern and pixel dictionary.
@@ -206,7 +332,8 @@ void PSPROL() {
         "/Fg Urp Fi 5 add get 0 Upl Fi get getinterval def/Fb Urp Fi 10 add get 0 Upl Fi get getinterval def^"
         "{Fnx Fny 8 UmX{Fs}{Fg}{Fb}GiM 1 0 translate}repeat end grestore}def^"
         "/UdP{PdB/nx exch def UnP/Fi exch def Urp Fi get 0 rpat 0 nx getinterval putinterval^"
-        "Urp Fi 5 add get 0 gpat 0 nx getinterval putinterval Urp Fi 10 add get 0 bpat 0 nx getinterval putinterval^"
+        "Urp Fi 5 add get 0 gpat 0 nx getinterval putinterval Urp Fi 10 add get 0 bpat 0 nx getinterval "
+        "putinterval^"
         "Upl Fi nx put end}def^");
   } else {
     PSSTR(
@@ -215,7 +342,8 @@ void PSPROL() {
         "/Fudf{/Fny exch def/Fnx exch def/Fi exch def translate UmX 0 Fnx put UmX 3 Fny neg put^"
         "Fnx PxR mul Fny PxR mul scale/Fs Urp Fi get 0 Upl Fi get getinterval def^"
         "{Fnx Fny 8 UmX{Fs}GiM 1 0 translate}repeat end grestore}def^"
-        "/UdP{PdB/nx exch def UnP/Fi exch def Urp Fi get 0 rpat 0 nx getinterval putinterval Upl Fi nx put end}def^");
+        "/UdP{PdB/nx exch def UnP/Fi exch def Urp Fi get 0 rpat 0 nx getinterval putinterval Upl Fi nx put "
+        "end}def^");
   }
   PSSTR("/PxS{/PwS save def PdB}def/PxE{end PwS restore}def/PsS{PxS SmX currentmatrix pop}def^");
   PSSTR("/PxW{/nx exch def UnP translate ImX 0 nx put nx PxR mul PxR scale nx 1 8 ImX");

@@ -144,8 +144,8 @@ void PSTEXT(const Order& order) {
   const double angle = PSANGL(ux, uy);
   // Selection.
   const bool own = face.how == Defined::Own;
-  if (just_defined || font != s.last_font || std::fabs(t - s.last_t) >= 0.1 || std::fabs(h - s.last_h) >= 0.1 ||
-      std::fabs(slant - s.last_s) >= 0.01) {
+  if (just_defined || font != s.last_font || std::fabs(t - s.last_t) >= 0.1 ||
+      std::fabs(h - s.last_h) >= 0.1 || std::fabs(slant - s.last_s) >= 0.01) {
     if (own) {
       PSSTR(face.entry);
       PSSTR(" findfont ");
