@@ -31,6 +31,8 @@ test: deps
 	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS)
 	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DKORVAL_TESTS=OFF -DKORVAL_BENCH=ON
 	cmake --build $(BENCH_DIR) -j $(JOBS)
+	@echo "== whole run with a memory limit, on the build without sanitizers"; \
+	  bash tests/e2e/runs/memory_limit.sh $(BENCH_DIR)/korval
 	@set -e; for b in $(BENCH_DIR)/bench/bench_*; do \
 	  [ -x "$$b" ] || continue; echo "== $$b (smallest size, once)"; \
 	  KORVAL_BENCH_SMOKE=1 "$$b" --benchmark_min_time=0.001; \
@@ -48,8 +50,9 @@ run: deps
 
 e2e-refresh: deps
 	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DKORVAL_SANITIZE=ON -DKORVAL_WERROR=ON -DKORVAL_TESTS=ON
-	cmake --build $(TEST_DIR) -j $(JOBS) --target korval
-	@for c in tests/e2e/cases/*/; do bash tests/e2e/run_case.sh --refresh $(TEST_DIR)/korval "$$c" || exit 1; done
+	cmake --build $(TEST_DIR) -j $(JOBS) --target korval ifgen korval_pty
+	@for c in tests/e2e/cases/*/; do bash tests/e2e/run_case.sh --refresh --ifgen $(TEST_DIR)/tests/ifgen/ifgen \
+	  --pty $(TEST_DIR)/tests/e2e/korval_pty $(TEST_DIR)/korval "$$c" || exit 1; done
 	@git status --short tests/e2e/cases 2>/dev/null || true
 
 tidy:

@@ -29,9 +29,11 @@
 #include "modeldb/harpen.h"
 #include "picture/picture.h"
 #include "shell/args.h"
+#include "shell/console.h"
 #include "support/fixtext.h"
 #include "support/messages.h"
 #include "support/stops.h"
+#include "support/units.h"
 
 namespace korval {
 
@@ -366,7 +368,15 @@ bool run_command(int number) {
     }
     case kStep: {
       int unit = 0;
-      STPCIF(GETI(kCommandInputUnit, unit));
+      GETI(kCommandInputUnit, unit);
+      // "#" at the terminal reads the file open on the command-input unit: never the command log.
+      UnitInfo info;
+      if (INPTRM() && unit_inquire(unit, info) && !info.path.empty() && is_command_log(info.path)) {
+        refuse_log_as_input(info.path, -1);
+        if (!person_at_terminal()) FailCommandInput();
+        break;
+      }
+      STPCIF(unit);
       break;
     }
     case kTask: {
@@ -418,6 +428,8 @@ void MS5820(bool started) {
   if (!restore_current_superelement()) return;
 
   for (;;) {
+    // A model whose file has failed cannot take a further command.
+    if (model_file_failed()) return;
     int index = 0;
     NXTCOM(index, kMainPrompt, names);
     if (index == -1) {

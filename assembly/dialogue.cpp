@@ -18,6 +18,17 @@ namespace korval {
 
 namespace {
 
+// Message -5 with the kind and the full file name put into the message buffer.
+void put_open_failure(std::string_view kind, std::string_view prefix, std::string_view name,
+                      std::string_view extension) {
+  constexpr std::size_t kFullNameWidth = 530;
+  std::string full(kFullNameWidth, ' ');
+  FILNAM(prefix, name, extension, full);
+  KRVMSG(-5);
+  MSGTXT(kind);
+  MSGTXT(fixtext::trim(full));
+}
+
 // The entry of a table sorted by number that has the number, or nullptr.
 template <typename Entry>
 const Entry* find_entry(std::span<const Entry> table, long long number) {
@@ -60,13 +71,15 @@ void KRVMSG(int number) {
 // Message -5 for a file that did not open.
 void report_open_failure(std::string_view kind, std::string_view prefix, std::string_view name,
                          std::string_view extension, int iostat) {
-  constexpr std::size_t kFullNameWidth = 530;
-  std::string full(kFullNameWidth, ' ');
-  FILNAM(prefix, name, extension, full);
-  KRVMSG(-5);
-  MSGTXT(kind);
-  MSGTXT(fixtext::trim(full));
+  put_open_failure(kind, prefix, name, extension);
   MSGOPR(iostat);
+  MSGUSE(-1);
+}
+
+void report_open_failure(std::string_view kind, std::string_view prefix, std::string_view name,
+                         std::string_view extension, std::string_view reason) {
+  put_open_failure(kind, prefix, name, extension);
+  MSGPUT(reason);
   MSGUSE(-1);
 }
 

@@ -25,6 +25,9 @@ void type_message(int number, int value);
 // prefix + name + extension and the text of the I/O status.
 void report_open_failure(std::string_view kind, std::string_view prefix, std::string_view name,
                          std::string_view extension, int iostat);
+// The same with the line reason in place of the I/O status text.
+void report_open_failure(std::string_view kind, std::string_view prefix, std::string_view name,
+                         std::string_view extension, std::string_view reason);
 
 // Copies menu -number: its title into title (cut or padded to title_length), its alternatives into
 // the first slots of alternatives (each cut or padded to alternative_width), their count and the

@@ -14,6 +14,8 @@
 #include "graphics/core/devices.h"
 #include "graphics/core/dispatch.h"
 #include "graphics/core/drvsupport.h"
+#include "graphics/core/lines.h"
+#include "graphics/core/pictures.h"
 #include "graphics/drivers/drvio.h"
 #include "graphics/drivers/postscript/postscript.h"
 #include "modeldb/harpen.h"
@@ -166,14 +168,20 @@ void graphics_test_fault(std::string_view what) {
   constexpr std::string_view kName = "KOLP.CMD";
   OPNFIL(8, kName, static_cast<int>(kName.size()));
   NITDEV(8);
+  if (whole) {
+    BGNPIC(1);
+    LINE(0.25F, 0.25F, 0);
+    LINE(0.75F, 0.75F, 1);
+    ENDPIC();
+    RLSDEV(8);
+    return;
+  }
   ORDCV(kPictureBoundary, 1);
   ORDPAR(kPointOrder, kMovePoint, std::array<float, 3>{0.25F, 0.25F, 0.0F});
-  if (fatal) {
-    std::int32_t block = 0;
-    DynAlloc(40, block);
-    std::int32_t word = 0;
-    CopyDynWords(block, 11, &word, 1, 1);
-  }
+  std::int32_t block = 0;
+  DynAlloc(40, block);
+  std::int32_t word = 0;
+  CopyDynWords(block, 11, &word, 1, 1);
   ORDPAR(kPointOrder, kDrawPoint, std::array<float, 3>{0.75F, 0.75F, 0.0F});
   ORDCV(kPictureBoundary, 0);
   RLSDEV(8);

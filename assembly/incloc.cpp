@@ -65,15 +65,15 @@ bool enter(IncludeState& s, int type) {
   return status == 0;
 }
 
-// Reads a name; an empty answer takes fallback (NAMINP offers no default of its own). False when
-// the command ended.
-bool read_name(int prompt, int mode, std::string_view fallback, std::string& name, bool& wildcard) {
+// Reads a name with default_text shown as the prompt's default: an empty answer takes it, and so
+// does a blank text (''). False when the command ended.
+bool read_name(int prompt, int mode, std::string_view default_text, std::string& name, bool& wildcard) {
   std::string field(kNameWidth, ' ');
   int length = 0;
-  NAMINP(prompt, "", mode, field, length, wildcard);
+  NAMINP(prompt, "", mode, field, length, wildcard, default_text);
   if (TRMNAT()) return false;
   if (length == 0) {
-    name = std::string(fallback);
+    name = std::string(default_text);
     wildcard = name.find_first_of("*&") != std::string::npos;
   } else {
     name = std::string(fixtext::trim(field));

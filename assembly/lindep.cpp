@@ -218,9 +218,9 @@ int independent_code(int code, bool forced, bool two_node, int& error) {
   return code;
 }
 
-// Reads a factor, with default_value when has_default. 0.0 is refused; so is 1.0 in the two-node
-// form, where it would leave the second independent node a factor 0.0 that no code could account
-// for. False when the command ended.
+// Reads a factor, with default_value when has_default. 0.0 is refused (-434); so is 1.0 in the
+// two-node form (-442), where it would leave the second independent node a factor 0.0 that no code
+// could account for. False when the command ended.
 bool read_factor(bool has_default, float default_value, bool two_node, float& beta) {
   const std::string prompt = prompt_text(kFactorPrompt);
   for (;;) {
@@ -229,7 +229,7 @@ bool read_factor(bool has_default, float default_value, bool two_node, float& be
     NXTREA(beta, default_value, prompt);
     if (TRMNAT()) return false;
     if (beta != 0.0F && !(two_node && beta == 1.0F)) return true;
-    refuse(-434, 1);
+    refuse(beta == 0.0F ? -434 : -442, 1);
   }
 }
 

@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <new>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,7 +24,11 @@
 #include "modeldb/harpen.h"
 #include "modeldb/togrim.h"
 #include "picture/picture.h"
+#include "platform/interrupt.h"
+#include "platform/osfacts.h"
+#include "platform/windows.h"
 #include "shell/args.h"
+#include "shell/console.h"
 #include "shell/shellstate.h"
 #include "support/files.h"
 #include "support/fixtext.h"
@@ -76,8 +82,10 @@ constexpr int kTaskInputOpen = 147;
 constexpr int kFirstKeptInteger = 150;  // 150-152
 constexpr int kPlotColour = 157;
 constexpr int kFirstTolerance = 201;    // 201-204
+constexpr int kSameAsLog = -28;         // "COMMAND-INPUT-FILE IS SAME AS COMMAND-LOG-FILE"
 
 constexpr int kNameWidth = 260;
+constexpr std::size_t kFullNameWidth = 530;
 constexpr int kPictureSettings = 25;
 constexpr int kAdministrationValues = 100;
 constexpr int kStartupCommands = 100000;
@@ -110,6 +118,7 @@ struct MainState {
   bool opened_before = false;     // a model was opened earlier in the run
   bool command_file_opened = false;
   bool counter_lowered = false;   // the running save has lowered the open counter
+  bool out_of_memory = false;     // memory ran out in the open or a command
   TestFault fault = TestFault::None;
 };
 
@@ -328,6 +337,37 @@ int read_old_model_state(std::int32_t& open, std::int32_t& windup) {
   return 0;
 }
 
+// The line that says why a file whose first save never completed is refused.
+constexpr std::string_view kNeverSaved = "MODEL FILE NEVER SAVED: IT HOLDS NO MODEL";
+constexpr int kNeverSavedStatus = -2001;  // the open's status for it
+
+// The warning that a model file never saved was made anew, its old file kept as the backup.
+void report_made_anew(std::string_view prefix, std::string_view name, std::string_view extension) {
+  std::string full(kNameWidth * 2 + 10, ' ');
+  FILNAM(prefix, name, extension, full);
+  const std::string file(fixtext::trim(full));
+  MSGPUT(kNeverSaved);
+  MSGPUT(file);
+  MSGPUT("MADE ANEW, THE OLD FILE KEPT AS " + file + ".bak");
+  MSGUSE(2);
+}
+
+// The path a file name stands for: its logical name resolved, made absolute and canonical as far
+// as the file exists.
+std::filesystem::path file_path(std::string_view file) {
+  std::error_code ec;
+  std::filesystem::path path = std::filesystem::weakly_canonical(platform::resolve_logical_name(file), ec);
+  return ec ? std::filesystem::path(platform::resolve_logical_name(file)) : path;
+}
+
+// True when the two names stand for one file: the same path, or two links to one existing file.
+bool same_file(std::string_view a, std::string_view b) {
+  const std::filesystem::path pa = file_path(a), pb = file_path(b);
+  if (pa == pb) return true;
+  std::error_code ec;
+  return std::filesystem::equivalent(pa, pb, ec) && !ec;
+}
+
 // Closes the model file: the pool's buffers of it written back (CLSFIL), the unit closed (CLSOPT)
 // and stored back in its parameter.
 void close_model_file() {
@@ -380,6 +420,12 @@ void close_message_log() {
   std::string input(256, ' ');
   NAMPAR("GET", "INPNAME", input);
   if (!fixtext::is_blank(input)) CLSUNT(input_unit, iostat);
+}
+
+// A line of the emergency save: to the message log, and to the standard streams as an error line.
+void windup_line(int unit, std::string_view text) {
+  unit_write_line(unit, text);
+  WriteScreenLine(text, true);
 }
 
 // Stops with a system error of the main program that the test hook forced.
@@ -467,6 +513,24 @@ Opened open_named_model(std::string_view prefix, std::string_view name, std::str
     status = why;
     return no_retry ? Opened::kFailed : Opened::kAskAgain;
   };
+  // A refusal that ends the run is the reason for its exit status: its message goes to standard error.
+  auto explain_if_final = [no_retry] {
+    if (no_retry) next_message_explains_failure();
+  };
+  const std::string log_extension = text_parameter(kLogExtension, 10);
+
+  // The command line's command-input file must not be the command log that this open is about to
+  // create or append to: checked before anything is renamed or created.
+  if (!state.command_file_opened) {
+    const std::string input = command_line_input_file(log_extension);
+    if (!input.empty() && is_command_log(input)) {
+      next_message_explains_failure();
+      refuse_log_as_input(input, 4);
+      FailRun();
+      status = kInputIsCommandLog;
+      return Opened::kFailed;
+    }
+  }
 
   // The model file. UNKNOWN opens an existing file as OLD and creates a missing one as NEW.
   int unit = integer_parameter(kModelUnit);
@@ -485,19 +549,41 @@ Opened open_named_model(std::string_view prefix, std::string_view name, std::str
     OPNDAF(unit, prefix, name, extension, model_status, record_words, iostat);
   }
   if (iostat != kIoOk) {
+    explain_if_final();
     report_open_failure("MODEL", prefix, name, extension, iostat);
     return refused(iostat);
   }
   state.model_unit_open = true;
+  if (effective == "OLD") {
+    // A file whose first save never completed holds no model: refused as old; UNKNOWN makes the
+    // model anew, the file kept as its backup.
+    int look = 0;
+    if (never_saved(unit, look)) {
+      if (model_status != "UNKNOWN") {
+        report_open_failure("MODEL", prefix, name, extension, kNeverSaved);
+        close_model_file();
+        return refused(kNeverSavedStatus);
+      }
+      close_model_file();
+      OPNDAF(unit, prefix, name, extension, "NEW", record_words, iostat);
+      if (iostat != kIoOk) {
+        report_open_failure("MODEL", prefix, name, extension, iostat);
+        return refused(iostat);
+      }
+      state.model_unit_open = true;
+      effective = "NEW";
+      report_made_anew(prefix, name, extension);
+    }
+  }
   PUTI(kModelUnit, unit);
   const int backup = integer_parameter(kBackupUnit);
   const int log_unit = integer_parameter(kLogUnit);
-  const std::string log_extension = text_parameter(kLogExtension, 10);
   const bool new_model = effective == "NEW";
 
   // The command log.
   iostat = open_command_log(prefix, name, log_extension, new_model);
   if (iostat != kIoOk) {
+    explain_if_final();
     report_open_failure("LOG", prefix, name, log_extension, iostat);
     close_model_file();
     return refused(iostat);
@@ -517,6 +603,9 @@ Opened open_named_model(std::string_view prefix, std::string_view name, std::str
   int maker_number = 0, db_status = 0;
   NPGFIL(unit, backup, new_model, maker, maker_number, db_status);
   int refusal = 0;
+  if (db_status != 0 || fixtext::strip(maker) != text_parameter(kProgramCode, 6) ||
+      maker_number != integer_parameter(kProgramNumber))
+    explain_if_final();
   if (db_status != 0) {
     KRVMSG(-6);
     MSGUSE(-1);
@@ -614,8 +703,11 @@ void KRVINI() {
   set_log_comment_hook(LOGCMT);
 
   INIPRT();
+  // On a terminal the interrupt key is the abort key of a long command.
+  if (platform::terminal_is_screen()) platform::catch_interrupt();
   TRMINI(integer_parameter(kRetryLimit), integer_parameter(kLargestInteger), integer_parameter(kTerminalInput),
          integer_parameter(kTerminalOutput));
+  set_command_end_test(model_file_failed);
 
   // The start-up command file: program name + ".INI", read before the terminal. It reads on a unit
   // of its own, so that the command-input unit stays free for the command-line file and "#".
@@ -624,8 +716,14 @@ void KRVINI() {
   GETC(kGeneralPrefix, prefix, 2);
   int iostat = 0;
   OPNLOG(unit, prefix, text_parameter(kStartupFileName, kNameWidth), text_parameter(kStartupExtension, 10),
-         "OLD", iostat);
+         "READ", iostat);
   if (iostat == kIoOk) CIFSET(unit, kStartupCommands);
+
+  // The program name and the settings come before the file system, whose buffer pool takes its
+  // size from the settings' BUFFER memory size.
+  std::string program(fixtext::trim(text_parameter(kProgramName, 10)));
+  PRGNAM("PUT", program);
+  load_settings();
 
   std::array<int, 6> sizes{};
   for (int k = 0; k < 6; ++k) sizes[static_cast<std::size_t>(k)] = integer_parameter(kFirstWordSize + k);
@@ -712,8 +810,37 @@ void save_model() {
   close_task_input();
 }
 
+// The command log's name: file prefix + model-file name + log extension.
+std::string command_log_name() {
+  std::string log(kFullNameWidth, ' ');
+  FILNAM(text_parameter(kGeneralPrefix, kNameWidth), text_parameter(kModelFileName, kNameWidth),
+         text_parameter(kLogExtension, 10), log);
+  return std::string(fixtext::trim(log));
+}
+
+// True when file is the command log's file: the file the log unit is open on, or, before it is
+// open, the file its name stands for.
+bool is_command_log(std::string_view file) {
+  UnitInfo info;
+  if (state.log_open && unit_inquire(integer_parameter(kLogUnit), info) && !info.path.empty())
+    return same_file(file, info.path);
+  return same_file(file, command_log_name());
+}
+
+// Message -28 with the two files named.
+void refuse_log_as_input(std::string_view input, int severity) {
+  KRVMSG(kSameAsLog);
+  MSGPUT("COMMAND INPUT FILE: " + std::string(input));
+  MSGPUT("COMMAND LOG FILE:   " + command_log_name());
+  MSGUSE(severity);
+}
+
 bool model_is_open() {
   return state.database_open;
+}
+
+bool model_file_failed() {
+  return state.model_unit_open && transfer_failure(integer_parameter(kModelUnit)) != 0;
 }
 
 // The main program: the rest of the start-up, the model, the command loop, the save.
@@ -730,9 +857,8 @@ void KRVMAI() {
 
   int input_unit = 0, output_unit = 0;
   IOUNIT(2, input_unit, output_unit);
+  // The program name and the settings were stored by the initialisation, before the file system.
   std::string name(fixtext::trim(program));
-  PRGNAM("PUT", name);
-  load_settings();
   OPNMLG(name, output_unit);
   OPNINP(name, input_unit);
   BANNER(output_unit, name, description, version, field4, field5, date, header);
@@ -749,20 +875,40 @@ void KRVMAI() {
          text_parameter(kProgramName, 6), text_parameter(kNoticeExtension, 10));
 
   int unused1 = 0, unused2 = 0, opened = 0;
-  open_model(unused1, unused2, opened);
-  if (opened == 0) {
-    test_fault_after_open();
-    if (!TRMNAT()) {
-      MS5820(true);
-      save_model();
-      ENDDEV(0);
-    } else {
-      save_model();
+  bool loop_ran = false;
+  try {
+    open_model(unused1, unused2, opened);
+    if (opened == 0) {
+      test_fault_after_open();
+      loop_ran = !TRMNAT();
+      if (loop_ran) MS5820(true);
     }
+  } catch (const std::bad_alloc&) {
+    // What the command had done when memory ran out is not known to be whole.
+    MSGOPR(kIoNoMemory);
+    MSGUSE(4);
+    state.out_of_memory = true;
   }
+  if (state.out_of_memory || model_file_failed()) {
+    // The pool cannot be saved as a model: the emergency path rolls the model file back to its
+    // last save point, and the run has failed.
+    WINDUP();
+    if (loop_ran) ENDDEV(0);
+    close_message_log();
+    PGSTOP(1);
+  }
+  if (opened == 0) {
+    save_model();
+    if (loop_ran) ENDDEV(0);
+  }
+  // A run whose command-input files were not carried out fails, unless a person at the terminal
+  // went on after it and ended the run there.
+  const bool input_failed = RunFailed() && (!person_at_terminal() || FRCEXT(" "));
   close_message_log();
+  if (opened == kInputIsCommandLog) PGSTOP(2);
   // A model that could not be opened is a failed run.
   if (opened != 0) PGSTOP(1);
+  if (input_failed) PGSTOP(2);
 }
 
 // The emergency save: the model saved as at the end of a run, or rolled back to its last save
@@ -771,8 +917,8 @@ void WINDUP() {
   int input_unit = 0, output_unit = 0;
   IOUNIT(2, input_unit, output_unit);
   if (WUPGET()) {
-    unit_write_line(output_unit, " ***** ERROR WHEN SAVING FILES");
-    unit_write_line(output_unit, "       PROGRAM TERMINATED BY \"KORVAL:WINDUP\"");
+    windup_line(output_unit, " ***** ERROR WHEN SAVING FILES");
+    windup_line(output_unit, "       PROGRAM TERMINATED BY \"KORVAL:WINDUP\"");
     WALK();
     close_message_log();
     PGSTOP(1);
@@ -783,7 +929,7 @@ void WINDUP() {
     close_command_log(true);
     return;
   }
-  if (stop_came_from_model_database() || !state.database_open) {
+  if (stop_came_from_model_database() || !state.database_open || state.out_of_memory || model_file_failed()) {
     int unit = integer_parameter(kModelUnit);
     int rolled = 0, iostat = 0;
     ROLFIL(unit, rolled);
@@ -795,13 +941,13 @@ void WINDUP() {
     close_command_log(true);
     close_task_input();
     if (rolled == kIoOk) {
-      unit_write_line(output_unit, " ----- MODEL FILE ROLLED BACK TO ITS LAST SAVE BY \"KORVAL:WINDUP\"");
+      windup_line(output_unit, " ----- MODEL FILE ROLLED BACK TO ITS LAST SAVE BY \"KORVAL:WINDUP\"");
     } else {
       // The journal stays beside the model file: its next open tries the roll-back again.
       std::string text(72, ' ');
       IOSTXT(rolled, text);
-      unit_write_line(output_unit, " ***** MODEL FILE NOT ROLLED BACK BY \"KORVAL:WINDUP\"");
-      unit_write_line(output_unit, "       " + std::string(fixtext::trim(text)));
+      windup_line(output_unit, " ***** MODEL FILE NOT ROLLED BACK BY \"KORVAL:WINDUP\"");
+      windup_line(output_unit, "       " + std::string(fixtext::trim(text)));
     }
     return;
   }
@@ -809,7 +955,7 @@ void WINDUP() {
   if (get_integer(globals::kWindupCounter, windups) != 0) return;
   if (put_integer(globals::kWindupCounter, windups + 1) != 0) return;
   save_model();
-  unit_write_line(output_unit, kWindupSavedLine);
+  windup_line(output_unit, kWindupSavedLine);
 }
 
 void reset_mainprog() {

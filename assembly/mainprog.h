@@ -8,13 +8,14 @@
 //
 // WINDUP is the emergency save that every stop runs: it raises the
 // emergency-save counter and saves the model as the normal save does. When
-// the stop came from the model database's own consistency checks the pool's
-// contents are suspect, so the model file is rolled back to its last save
-// point instead and the message log says so. With no model open it saves
-// nothing.
+// the stop came from the model database's own consistency checks, the model
+// file has failed a transfer or memory ran out, the pool's contents are
+// suspect, so the model file is rolled back to its last save point instead and
+// the message log says so. With no model open it saves nothing.
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace korval {
 
@@ -55,6 +56,27 @@ bool switch_model_file();
 
 // True while a model file is open (between a successful open_model and save_model).
 bool model_is_open();
+
+// True while the open model file has failed a record transfer (a write that found the disk full or
+// the file at its size limit, a read that failed): what the pool holds may never reach the file,
+// so the model cannot be saved. Every command then ends at its next abort test, the command loop
+// ends, and the run ends through the emergency save, which rolls the model file back to its last
+// save point, with status 1. Memory that runs out in the open or a command ends the run the same
+// way, after the message "41:INSUFFICIENT VIRTUAL MEMORY".
+bool model_file_failed();
+
+// open_model's status when the command line names the command log itself as the command-input
+// file: refused (message -28 with both files named) before any file is renamed or created.
+inline constexpr int kInputIsCommandLog = 10028;
+
+// True when file is the command log's file (the one open on the log unit, or, before the log is
+// opened, prefix + model-file name + log extension): a command-input file that would read back
+// what the run writes into it.
+bool is_command_log(std::string_view file);
+
+// Issues message -28 "COMMAND-INPUT-FILE IS SAME AS COMMAND-LOG-FILE" with the lines that name the
+// command-input file and the command log, at severity.
+void refuse_log_as_input(std::string_view input, int severity);
 
 // The type definer: declares every data type of a new superelement; the first non-zero status.
 void NTPALL(int& status);

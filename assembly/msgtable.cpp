@@ -157,6 +157,8 @@ constexpr DialogueMessage kMessages[] = {
     msg(439, {"INCONSISTENCY IN LINEAR DEPENDENCY DATA"}),
     msg(440, {"LIN.DEP. FACTOR IS >1.0 OR <0.0"}),
     msg(441, {"$$$$ NODES HAVE NO LINEAR DEPENDENCIES"}),
+    msg(442, {"LIN.DEP. FACTOR CANNOT BE 1.0 FOR TWO INDEPENDENT NODES:",
+              "THE SECOND INDEPENDENT NODE WOULD GET THE FACTOR 0.0"}),
     msg(504, {"SUPERELEMENT TYPE=$$$$$$$$ INDEX= $$$$$$$$", "             DOES NOT EXIST"}),
     msg(601, {"LOADCASE $$$$$$$$ ALREADY DEFINED"}),
     msg(602, {"SUPERELEMENT TYPE=$$$$$$$$ INDEX= $$$$$$$$", "             DOES NOT EXIST"}),

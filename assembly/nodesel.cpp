@@ -719,7 +719,8 @@ void SELNOD(int tag_number, int tag_value, bool reset, int& count) {
 }
 
 // Reads a name and checks it character by character.
-void NAMINP(int prompt, std::string_view prefix, int mode, std::string& name, int& length, bool& wildcard) {
+void NAMINP(int prompt, std::string_view prefix, int mode, std::string& name, int& length, bool& wildcard,
+            std::string_view default_text) {
   const std::string text = prompt_text(prompt);
   const std::string_view front = fixtext::trim(prefix);
   const int width = static_cast<int>(name.size());
@@ -730,7 +731,7 @@ void NAMINP(int prompt, std::string_view prefix, int mode, std::string& name, in
     wildcard = false;
     std::string typed(static_cast<std::size_t>(typed_width), ' ');
     int typed_length = 0;
-    NXTTXT(typed, typed_length, " ", text, typed_width);
+    NXTTXT(typed, typed_length, default_text, text, typed_width);
     if (TRMNAT() || fixtext::trimmed_length(typed) == 0) return;
     fixtext::put(name, std::string(front) + typed);
     const std::string_view full = fixtext::trim(name);

@@ -60,7 +60,10 @@ void SELNOD(int tag_number, int tag_value, bool reset, int& count);
 // (the negated prompt number); length is the trimmed length (0 for an empty answer); wildcard is
 // set when the name holds '*' or '&', which only mode 2 admits. Letters and "_-$@" are allowed
 // anywhere, digits and one '.' from the second character on; characters outside those tested pass.
-void NAMINP(int prompt, std::string_view prefix, int mode, std::string& name, int& length, bool& wildcard);
+// default_text is the prompt's default (blank: an empty answer gives length 0); a default taken is
+// checked like a typed name.
+void NAMINP(int prompt, std::string_view prefix, int mode, std::string& name, int& length, bool& wildcard,
+            std::string_view default_text = " ");
 
 // The character test of NAMINP on a name read otherwise (its trimmed text): false after the two
 // lines "Illegal character in " + name and the caret under the first refused character (severity

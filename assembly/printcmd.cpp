@@ -664,23 +664,31 @@ bool print_superelement(const Destination& d) {
   return !TRMNAT();
 }
 
-// ALL, in the print file: the banner page, the STATUS page, the model's tables, then the listings
-// of every superelement with the superelement named in the main heading; the superelement current
-// before is current again.
+// ALL, at the destination of the other listings: the banner page, the STATUS page, the model's
+// tables, then the listings of every superelement (in the print file with the superelement named
+// in the main heading); the superelement current before is current again.
 void print_all(const Destination& d) {
   std::string program(10, ' '), description(100, ' '), version(10, ' '), field4(10, ' '), field5(100, ' '),
       date(11, ' ');
   KRVVER(program, description, version, field4, field5, date);
-  BANNER(integer_parameter(kPrintUnit), fixtext::trim(program), description, version, field4, field5, date,
-         integer_parameter(kFileWidth) > kScreenLineWidth ? "WIDE" : "SHORT");
+  if (d.screen) {
+    CHGSCR(0);
+    for (std::string line :
+         banner_lines(fixtext::trim(program), description, version, field4, field5, date, "SHORT"))
+      write_line(d, line);
+  } else {
+    BANNER(integer_parameter(kPrintUnit), fixtext::trim(program), description, version, field4, field5, date,
+           integer_parameter(kFileWidth) > kScreenLineWidth ? "WIDE" : "SHORT");
+  }
   if (!print_status(d)) return;
   int status = 0;
-  const std::array<int, 3> layout = {integer_parameter(kHierarchyWidth), kSpacerLines, kFileLineWidth};
-  PRIASU(0, 1, false, layout, d.page_length, status);
+  const std::array<int, 3> layout = {integer_parameter(kHierarchyWidth), kSpacerLines,
+                                     d.screen ? kScreenLineWidth : kFileLineWidth};
+  PRIASU(0, 1, d.screen, layout, d.page_length, status);
   if (status != 0 || TRMNAT()) return;
-  PRISEL(false, kSuperelementOption, d.page_length, status);
+  PRISEL(d.screen, kSuperelementOption, d.page_length, status);
   if (status != 0 || TRMNAT()) return;
-  PRICPU(false, kSolver, 0, 0, 0, status);
+  PRICPU(d.screen, kSolver, 0, 0, 0, status);
   if (status != 0 || TRMNAT()) return;
 
   int was_type = 0, was_index = 0;
@@ -693,10 +701,10 @@ void print_all(const Destination& d) {
     GSELNO(i, type, index, status);
     if (status == 0) CURSEL(type, index, status);
     if (status != 0) break;
-    set_file_heading(type);
+    if (!d.screen) set_file_heading(type);
     if (!print_superelement(d)) break;
   }
-  set_file_heading(0);
+  if (!d.screen) set_file_heading(0);
   int restore = 0;
   CURSEL(was_type, was_index, restore);
 }
@@ -721,7 +729,7 @@ void PRINT(int input_mode) {
       NEWTRY(1);
       continue;
     }
-    if (!prepare(d, choice == kAll ? false : screen)) {
+    if (!prepare(d, screen)) {
       SKPCOM();  // the command has ended: its remaining words go
       break;
     }

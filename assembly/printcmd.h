@@ -11,10 +11,10 @@
 // Destination: program parameter 142 = 1 the print window (pages of
 // parameters 137 x 138), otherwise the print file (printset.h), opened at
 // the first listing of the command and closed at its end; a print file that
-// does not open gives message -5 and ends the command. ALL always goes to
-// the print file: the banner page, the STATUS page, the hierarchy, the
+// does not open gives message -5 and ends the command. ALL goes to the same
+// destination: the banner page, the STATUS page, the hierarchy, the
 // superelement table and the reduction estimates, then for every
-// superelement, named in the main heading, its node coordinates, boundary
+// superelement (in the print file named in the main heading) its node coordinates, boundary
 // conditions, node numbers, linear dependencies, inequalities,
 // transformations, assembly table, node-load overview, node loads and
 // load-case combinations; the superelement current before is current again.

@@ -109,7 +109,7 @@ void READCM(int /*input_mode*/, int& status) {
     int unit = 0;
     GETI(kReadUnit, unit);
     int iostat = 0;
-    OPNUNI(unit, file.prefix, file.name, file.extension, "OLD", "FORMATTED", iostat);
+    OPNUNI(unit, file.prefix, file.name, file.extension, "READ", "FORMATTED", iostat);
     if (iostat != 0) {
       report_open_failure("INTERFACE", file.prefix, file.name, file.extension, iostat);
       NEWTRY(1);

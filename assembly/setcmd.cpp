@@ -43,6 +43,7 @@ constexpr int kAngleTolerance = 204;
 // Widths of the text parameters.
 constexpr int kNameWidth = 260;
 constexpr int kExtensionWidth = 10;
+constexpr std::size_t kFullNameWidth = 530;
 
 // Menus and prompts.
 constexpr int kSetMenu = -401;
@@ -112,20 +113,26 @@ bool read_tolerance(int parameter, bool bounded, float upper) {
   }
 }
 
-// COMMAND-INPUT-FILE: the name is read, and taken only at the terminal: the file prefix + name +
-// the log extension is opened on the command-input unit, for "#" to read. False when the command
-// ended.
+// COMMAND-INPUT-FILE: the name is read (the present one offered as the default), and taken only at
+// the terminal: the file prefix + name + the log extension is opened on the command-input unit,
+// for "#" to read; the command log's own file is refused. False when the command ended.
 bool set_command_input_file() {
   const std::string prompt = prompt_text(kFileNamePrompt);
   for (;;) {
     std::string name(kNameWidth, ' ');
     int length = 0;
-    DEFOFF();
-    NXTTXT(name, length, text_parameter(kCommandInputName, kNameWidth), prompt, kNameWidth);
+    // The present name is shown as the default; with none there is no default.
+    const std::string present = text_parameter(kCommandInputName, kNameWidth);
+    if (fixtext::is_blank(present)) DEFOFF();
+    NXTTXT(name, length, present, prompt, kNameWidth);
     if (TRMNAT()) return false;
     if (!INPTRM()) return true;
     const std::string file(fixtext::trim(name));
-    if (file == text_parameter(kModelFileName, kNameWidth)) {
+    const std::string prefix = text_parameter(kFilePrefix, kNameWidth);
+    const std::string extension = text_parameter(kLogExtension, kExtensionWidth);
+    std::string full(kFullNameWidth, ' ');
+    FILNAM(prefix, file, extension, full);
+    if (is_command_log(fixtext::trim(full))) {
       KRVMSG(kSameAsLog);
       MSGUSE(-1);
       NEWTRY(1);
@@ -138,9 +145,7 @@ bool set_command_input_file() {
       CLSUNT(unit, iostat);
       PUTI(kCommandInputOpen, 0);
     }
-    const std::string prefix = text_parameter(kFilePrefix, kNameWidth);
-    const std::string extension = text_parameter(kLogExtension, kExtensionWidth);
-    OPNUNI(unit, prefix, file, extension, "OLD", "FORMATTED", iostat);
+    OPNUNI(unit, prefix, file, extension, "READ", "FORMATTED", iostat);
     if (iostat == 0) {
       PUTI(kCommandInputOpen, 1);
       return true;

@@ -257,7 +257,7 @@ void set_command_input_file() {
     }
     const std::string extension = text_parameter(kCommandInputExtension, kExtensionWidth);
     FILREG("PUT-IDENT", "TERLIX-COM-INPUT", prefix, name);
-    OPNUNI(unit, prefix, name, extension, "OLD", "FORMATTED", iostat);
+    OPNUNI(unit, prefix, name, extension, "READ", "FORMATTED", iostat);
     if (iostat == 0) {
       PUTI(kCommandInputOpen, 1);
       return;

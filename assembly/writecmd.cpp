@@ -105,6 +105,8 @@ bool write_superelement(int type, int level, int& status) {
     report_open_failure("INTERFACE", file.prefix, file.name, file.extension, iostat);
     return true;
   }
+  // A stop in the middle of the writing (a failed model-file write among them) leaves no part.
+  unit_discard_unless_closed(unit);
   KRVMSG(-145);
   MSGINT(type);
   MSGINT(level);

@@ -3,6 +3,9 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -55,12 +58,58 @@ void BM_SequentialLines(benchmark::State& state) {
     unit_open(41, path, how);
     for (long long i = 0; i < n; ++i) unit_write_line(41, line);
     unit_rewind(41);
-    while (unit_read_line(41, in) == kIoOk) benchmark::DoNotOptimize(in.data());
+    while (unit_read_line(41, in, 4096) == kIoOk) benchmark::DoNotOptimize(in.data());
     unit_close(41, true);
   }
   state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_SequentialLines)->Apply([](benchmark::internal::Benchmark* b) {
+  bench::sizes(b, {1000, 1000000});
+});
+
+// Reads n lines of 72 characters (an interface file's cards) through the units' bounded line read,
+// and the same file in the same run through getline() of the C library, which keeps any length:
+// lines_us and getline_us are the time per line of each, ratio the first over the second.
+void BM_BoundedLineRead(benchmark::State& state) {
+  const long long n = state.range(0);
+  const std::string path = scratch_folder() + "/cards.txt";
+  {
+    std::FILE* out = std::fopen(path.c_str(), "w");
+    const std::string line(72, '7');
+    for (long long i = 0; i < n; ++i) std::fprintf(out, "%s\n", line.c_str());
+    std::fclose(out);
+  }
+  UnitOpen how;
+  how.status = UnitStatus::Old;
+  how.read_only = true;
+  std::string in;
+  double units = 0, plain = 0;
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    unit_open(42, path, how);
+    long long got = 0;
+    while (unit_read_line(42, in, 256) == kIoOk) ++got;
+    unit_close(42);
+    units += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    benchmark::DoNotOptimize(got);
+
+    start = std::chrono::steady_clock::now();
+    std::FILE* f = std::fopen(path.c_str(), "r");
+    char* buffer = nullptr;
+    std::size_t room = 0;
+    got = 0;
+    while (getline(&buffer, &room, f) >= 0) ++got;
+    std::free(buffer);
+    std::fclose(f);
+    plain += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    benchmark::DoNotOptimize(got);
+  }
+  const double lines = static_cast<double>(n) * static_cast<double>(state.iterations());
+  state.counters["lines_us"] = units * 1e6 / lines;
+  state.counters["getline_us"] = plain * 1e6 / lines;
+  state.counters["ratio"] = plain > 0 ? units / plain : 0.0;
+}
+BENCHMARK(BM_BoundedLineRead)->Apply([](benchmark::internal::Benchmark* b) {
   bench::sizes(b, {1000, 1000000});
 });
 

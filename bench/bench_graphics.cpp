@@ -5,18 +5,24 @@
 //                   beside a bare loop writing the same four words per point
 //                   into an array;
 //   points_buffer:  n point orders into the buffer driver's area (compacted
-//                   to three words a point), beside a bare loop writing the
-//                   same three words into an array;
+//                   to three words a point), beside a plain loop compacting
+//                   the same points into an array, one pass; and beside a
+//                   copy of the stored words that decides nothing (copy_ns,
+//                   copy_ratio), the floor of the work;
 //   points_cmdfile: n point orders to the command-file driver, beside the
 //                   same 280-word records written through the unit layer.
+// Each run checks that the words or the files are the same.
 // Sizes: 10^4 (smoke) and 10^7 points, 10^3 and 10^6 for the command file.
 // Counters: core_ns and plain_ns per point, and ratio (core / plain).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -46,6 +52,20 @@ inline float y_of(long i) {
   return static_cast<float>(i % 4093) * 2.0e-4F;
 }
 
+// The whole of a file.
+std::string file_text(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Leaves the caches as every timed loop finds them: full of written lines of other memory, more
+// than they hold, so that no loop inherits the cost of writing back what the one before it wrote.
+void settle_caches() {
+  static std::vector<std::int32_t> other(16 << 20);
+  std::fill(other.begin(), other.end(), static_cast<std::int32_t>(other[0] + 1));
+  benchmark::ClobberMemory();
+}
+
 // A fresh library with device number open.
 void start_library(int number) {
   reset_kolp();
@@ -55,11 +75,14 @@ void start_library(int number) {
   if (current_device_code() != number % 100) std::abort();
 }
 
-// Sends n point orders.
+// Sends n point orders, each filled in place in the order buffer.
 void send_points(long n) {
+  DriverBlock& b = driver_block();
   for (long i = 0; i < n; ++i) {
-    const std::array<float, 3> p = {x_of(i), y_of(i), 0.0F};
-    ORDPAR(kPointOrder, kDrawPoint, p);
+    b.parameter(1) = word_of(x_of(i));
+    b.parameter(2) = word_of(y_of(i));
+    b.parameter(3) = word_of(0.0F);
+    ORDPAR(kPointOrder, kDrawPoint, &b.parameter(1), 3);
   }
 }
 
@@ -75,9 +98,11 @@ void BM_PointsNoop(benchmark::State& state) {
   std::vector<std::int32_t> plain(static_cast<std::size_t>(4 * n));
   double core = 0, bare = 0;
   for (auto _ : state) {
+    settle_caches();
     auto start = std::chrono::steady_clock::now();
     send_points(n);
     core += bench::seconds_since(start);
+    settle_caches();
     start = std::chrono::steady_clock::now();
     std::int32_t* w = plain.data();
     for (long i = 0; i < n; ++i, w += 4) {
@@ -93,11 +118,58 @@ void BM_PointsNoop(benchmark::State& state) {
   reset_kolp();
 }
 
+// The plain way of the buffer driver's work: each point compared with the last one kept (0, 0, 0
+// at first), the coordinates that differ written after the order word, which marks those left
+// out; into words, one pass. Returns the end of the words written.
+std::int32_t* compact_points(long n, std::int32_t* w) {
+  float last_x = 0.0F, last_y = 0.0F, last_z = 0.0F;
+  for (long i = 0; i < n; ++i) {
+    const float x = x_of(i), y = y_of(i), z = 0.0F;
+    std::int32_t* head = w++;
+    std::int32_t word = order_csv(kPointOrder, kDrawPoint, 0);
+    if (x == last_x) {
+      word += 256;
+    } else {
+      *w++ = word_of(x);
+      last_x = x;
+    }
+    if (y == last_y) {
+      word += 512;
+    } else {
+      *w++ = word_of(y);
+      last_y = y;
+    }
+    if (z == last_z) {
+      word += 1024;
+    } else {
+      *w++ = word_of(z);
+      last_z = z;
+    }
+    *head = word;
+  }
+  return w;
+}
+
+// The words that the buffer driver stores for send_points, copied without deciding anything: the
+// first point equals the start point 0, 0, 0 and is its order word alone; every later one keeps x
+// and y and leaves z out. Returns the end of the words written.
+std::int32_t* copy_points(long n, std::int32_t* w) {
+  *w++ = order_csv(kPointOrder, kDrawPoint, 0) + 256 + 512 + 1024;
+  for (long i = 1; i < n; ++i, w += 3) {
+    w[0] = order_csv(kPointOrder, kDrawPoint, 0) + 1024;
+    w[1] = word_of(x_of(i));
+    w[2] = word_of(y_of(i));
+  }
+  return w;
+}
+
 void BM_PointsBuffer(benchmark::State& state) {
   const long n = state.range(0);
   const int capacity = static_cast<int>(3 * n + 16);
   std::vector<std::int32_t> plain(static_cast<std::size_t>(capacity));
-  double core = 0, bare = 0;
+  std::vector<std::int32_t> copied(static_cast<std::size_t>(capacity));
+  std::vector<std::int32_t> stored(static_cast<std::size_t>(capacity));
+  double core = 0, bare = 0, copy = 0;
   for (auto _ : state) {
     start_library(0);
     std::int32_t area = 0;
@@ -110,22 +182,37 @@ void BM_PointsBuffer(benchmark::State& state) {
     b.word(4) = area;
     b.word(5) = 1;
     CTLOUT(6, kStoreBeginLetter);
+    settle_caches();
     auto start = std::chrono::steady_clock::now();
     send_points(n);
     ORDCV(kPictureBoundary, 0);
     core += bench::seconds_since(start);
+    CTLOUT(1, kStoreEndLetter);
+    const int used = b.status;
+
+    settle_caches();
     start = std::chrono::steady_clock::now();
-    std::int32_t* w = plain.data();
-    for (long i = 0; i < n; ++i, w += 3) {
-      w[0] = order_csv(kPointOrder, kDrawPoint, 0) + 1024;
-      w[1] = word_of(x_of(i));
-      w[2] = word_of(y_of(i));
-    }
+    const std::int32_t* end = compact_points(n, plain.data());
     benchmark::DoNotOptimize(plain.data());
     bare += bench::seconds_since(start);
+
+    settle_caches();
+    start = std::chrono::steady_clock::now();
+    copy_points(n, copied.data());
+    benchmark::DoNotOptimize(copied.data());
+    copy += bench::seconds_since(start);
+
+    // All three wrote the same words.
+    if (used > capacity || end - plain.data() != used || !CopyDynWords(area, 1, stored.data(), used, 0) ||
+        !std::equal(stored.begin(), stored.begin() + used, plain.begin()) ||
+        !std::equal(stored.begin(), stored.begin() + used, copied.begin()))
+      std::abort();
     reset_kolp();
   }
-  report(state, n * state.iterations(), core, bare);
+  const long points = n * state.iterations();
+  report(state, points, core, bare);
+  state.counters["copy_ns"] = copy * 1e9 / static_cast<double>(points);
+  state.counters["copy_ratio"] = copy > 0 ? core / copy : 0.0;
 }
 
 void BM_PointsCommandFile(benchmark::State& state) {
@@ -169,6 +256,8 @@ void BM_PointsCommandFile(benchmark::State& state) {
     unit_write_unformatted(kPlainUnit, record.data(), sizeof record);
     unit_close(kPlainUnit);
     bare += bench::seconds_since(start);
+    // Both wrote the same file.
+    if (file_text(core_file) != file_text(plain_file)) std::abort();
   }
   report(state, n * state.iterations(), core, bare);
   reset_kolp();

@@ -138,6 +138,9 @@ void LOGTXT(std::string_view text);
 
 // Abort test; true when the current command has ended.
 bool TRMNAT();
+// Sets the program's test that TRMNAT asks before it polls for an abort (nullptr: none): while it
+// says true, every command ends at its next abort test, as after an abort but without its message.
+void set_command_end_test(bool (*test)());
 // Ends the current command.
 void ENDCOM();
 // The current subcommand is done: its remaining words up to the next ";" are skipped.
@@ -147,6 +150,11 @@ void SKPCOM();
 int NEWTRY(int n);
 // True when input comes from the terminal.
 bool INPTRM();
+// True when a person answers at the terminal: the terminal stands in for the screen and its input
+// is the program's standard input (no /INPUT file took its place). Without one, an input error that
+// leaves a command undone fails the run (shell/console.h); only a person is asked to go on at a
+// full screen page.
+bool person_at_terminal();
 // Reads the next count commands from unit.
 void CIFSET(int unit, int count);
 // Reads the next count commands from unit once the command-input file being read ends (at once
@@ -157,6 +165,9 @@ void CIFQUE(int unit, int count);
 void CIFEND();
 // The "#" command: at the terminal reads the next commands from unit; in a file stops it.
 void STPCIF(int unit);
+// The command-input file that the command line names (/INPUT, else /COMMAND-FILE with extension
+// appended unless it ends with it); empty when none is named.
+std::string command_line_input_file(std::string_view extension);
 // Opens the command-input file named on the command line (/INPUT or /COMMAND-FILE) on unit; while
 // another command-input file (the start-up file, on a unit of its own) is being read, the named
 // file is read once that one ends.

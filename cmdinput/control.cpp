@@ -13,6 +13,7 @@
 #include "picture/cmdline.h"
 #include "platform/windows.h"
 #include "shell/args.h"
+#include "shell/console.h"
 #include "shell/shellstate.h"
 #include "support/files.h"
 #include "support/fixtext.h"
@@ -78,6 +79,11 @@ bool ask_text(std::string& field, std::string_view prompt) {
 bool TRMNAT() {
   CommandInputState& s = cmd_state();
   CommandInputSettings& g = cmd_settings();
+  if (g.end_test != nullptr && g.end_test()) {
+    s.command_active = false;
+    s.trmnat_called = true;
+    return true;
+  }
   if (++g.abort_calls >= g.abort_period) {
     g.abort_calls = 0;
     g.abort_period = std::min(2 * g.abort_period, kMaxAbortPeriod);
@@ -88,9 +94,11 @@ bool TRMNAT() {
   PollAbortKey(abort_code);
   if (abort_code > 0) {
     s.command_active = false;
+    abandon_command();
     MSGPUT("TERMINATED BY CONTROL-C OR <SHIFT><ESC>");
     MSGUSE(1);
     if (!INPTRM()) {
+      note_input_failure();
       MSGPUT("STOPPED READING FROM COMMAND INPUT FILE");
       MSGUSE(0);
       // The user asked to stop: the files queued behind this one are not read either.
@@ -100,6 +108,11 @@ bool TRMNAT() {
   }
   s.trmnat_called = true;
   return !s.command_active;
+}
+
+// Sets the program's test that ends every command.
+void set_command_end_test(bool (*test)()) {
+  cmd_settings().end_test = test;
 }
 
 // The abort test's interrupt-poll hook; hands over to the utilities' empty hook.
@@ -157,10 +170,15 @@ int NEWTRY(int n) {
     if (!stuck) ++taken;
   }
 
+  // At the terminal the item is asked again unless too few words could be taken back; otherwise,
+  // and always in a command-input file (which stops), the command is abandoned: the run fails
+  // unless a person at the terminal goes on.
   if (INPTRM() && taken == n) {
     s.line_state = kLineNew;
   } else {
     // The next read meets ".." and aborts the command.
+    note_input_failure();
+    abandon_command();
     s.line_state = kLineNormal;
     s.separator = ',';
     fixtext::put(s.input_line, "..");
@@ -185,6 +203,32 @@ int NEWTRY(int n) {
 // True when input comes from the terminal.
 bool INPTRM() {
   return cmd_state().commands_left < 0;
+}
+
+// True when a person answers at the terminal: it stands in for the screen, and no input file took
+// the terminal's place.
+bool person_at_terminal() {
+  return platform::terminal_is_screen() && !cmd_settings().input_file_replaces_terminal;
+}
+
+// A new command starts: nothing of it logged or abandoned yet, its lines kept afresh.
+void start_command() {
+  CommandInputState& s = cmd_state();
+  s.command_abandoned = false;
+  s.command_logged = false;
+  s.abandon_marked = false;
+  StartCommandLines();
+}
+
+// The command in hand is abandoned: FLULOG drops its pending words.
+void abandon_command() {
+  cmd_state().command_abandoned = true;
+}
+
+// An input error that stops a command-input file, or that ends a command that no person at the
+// terminal goes on with.
+void note_input_failure() {
+  if (!INPTRM() || !person_at_terminal()) FailCommandInput();
 }
 
 // Reads the next count commands (at least 0) from unit.
@@ -241,33 +285,48 @@ void STPCIF(int unit) {
   CIFSET(unit, static_cast<int>(std::min<long long>(count + 1, kAllCommands + 1LL)));
 }
 
-// Opens the command-input file named by /INPUT (in place of the terminal) or /COMMAND-FILE.
-void OPNCIF(int unit, std::string_view extension) {
-  int iostat = 0;
+// The command-input file that the command line names: the /INPUT file, else the /COMMAND-FILE
+// file with the extension (cut to 10 characters) appended unless its name ends with it in any
+// letter case; empty when neither is given.
+std::string command_line_input_file(std::string_view extension) {
   std::string input = option_text("INPUT");
-  if (!input.empty()) {
-    OPNUNI(cmd_state().terminal_unit, "", input, "", "READ", "FORMATTED", iostat);
-    if (iostat == kIoOk) {
-      say("INPUT FILE FOUND:", input, 0);
-      FRCEXT("OFF");
-      GRFINP(false);
-    } else {
-      say("INPUT FILE NOT FOUND:", input, 2);
-    }
-    return;
-  }
-
+  if (!input.empty()) return input;
   std::string name = option_text("COMMAND-FILE");
-  if (name.empty()) return;
+  if (name.empty()) return name;
   std::string ext(fixtext::strip(extension.substr(0, std::min<std::size_t>(extension.size(), 10))));
   std::string upper_name = fixtext::upper(name);
   std::string upper_ext = fixtext::upper(ext);
   bool has_ext = upper_name.size() >= upper_ext.size() &&
                  upper_name.compare(upper_name.size() - upper_ext.size(), upper_ext.size(), upper_ext) == 0;
-  std::string file = has_ext ? name : name + ext;
+  return has_ext ? name : name + ext;
+}
+
+// Opens the command-input file named by /INPUT (in place of the terminal) or /COMMAND-FILE. A file
+// that does not open fails the run: its commands are not carried out.
+void OPNCIF(int unit, std::string_view extension) {
+  int iostat = 0;
+  const std::string file = command_line_input_file(extension);
+  if (file.empty()) return;
+  if (!option_text("INPUT").empty()) {
+    OPNUNI(cmd_state().terminal_unit, "", file, "", "READ", "FORMATTED", iostat);
+    if (iostat == kIoOk) {
+      cmd_settings().input_file_replaces_terminal = true;
+      say("INPUT FILE FOUND:", file, 0);
+      FRCEXT("OFF");
+      GRFINP(false);
+    } else {
+      next_message_explains_failure();
+      say("INPUT FILE NOT FOUND:", file, 2);
+      FailRun();
+    }
+    return;
+  }
+
   OPNUNI(unit, "", file, "", "READ", "FORMATTED", iostat);
   if (iostat != kIoOk) {
+    next_message_explains_failure();
     say("COMMAND INPUT FILE NOT FOUND:", file, 2);
+    FailRun();
     return;
   }
   // A file being read (the start-up file, on a unit of its own) is read first, this one after it.

@@ -63,7 +63,8 @@ char first_non_blank(std::string_view text) {
 void log_typed_comment(std::string_view line) {
   if (!cmd_state().log_attached) return;
   std::string_view text = fixtext::trim(line);
-  write_log_record((!text.empty() && text.front() == ' ') ? std::string(text) : " " + std::string(text));
+  hold_log_record((!text.empty() && text.front() == ' ') ? std::string(text) : " " + std::string(text),
+                  false);
 }
 
 // Reads lines until one is taken as input (comments and system commands are dealt with on the
@@ -98,13 +99,15 @@ void read_new_line(std::string_view prompt) {
     if (iostat != kIoOk) {
       show_iostat(iostat, "");
       ++attempts;
+      if (!INPTRM()) note_input_failure();
       CIFEND();
       continue;
     }
     std::size_t first = line.find_first_not_of(" \t");
     char lead = first == std::string::npos ? ' ' : line[first];
     if (lead == '%') {
-      FLULOG();
+      // A comment between the lines of a command does not carry the command out.
+      flush_log(false);
       if (first + 1 < line.size() && line[first + 1] == '%') continue;
       log_typed_comment(line);
       if (s.commands_left >= 0) SHOWLN(fixtext::trim(line));
@@ -120,8 +123,10 @@ void read_new_line(std::string_view prompt) {
     break;
   }
   if (!taken) {
+    // The ".." stands for input that ended: the command in hand cannot be carried out.
     fixtext::put(line, s.command_abort_key);
     s.terminal_ended = true;
+    abandon_command();
   }
 
   // The abort key before the first quote aborts the command of the line.
@@ -239,7 +244,8 @@ void LINRED(int unit, std::string& line, bool& eof, int& iostat) {
     eof = true;
     iostat = kIoEndOfFile;
   } else if (status == 0) {
-    iostat = unit_read_line(unit, got);
+    // A line longer than the field is refused rather than cut unseen; the next read skips its rest.
+    iostat = unit_read_line(unit, got, width);
     if (iostat == kIoEndOfFile) eof = true;
   }
   if (eof || iostat > 0) {

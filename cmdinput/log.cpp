@@ -9,9 +9,19 @@
 // program writes in full is quoted whenever it holds anything that input
 // would read as more than one word or as a special key.
 //
-// Every record goes through to the file at once (written, then flushed), so
-// that the log survives a crash of the program and can repeat the run up to
-// it. A write that fails is reported and detaches the log; the run goes on.
+// The records of the command in hand are held until it is carried out: at
+// FLULOG (the command loop's, after a command or a subcommand done, at the
+// save), not at the flushes in the middle of a command (a sixth message line,
+// a line too long, a comment line typed between its lines). A written record
+// goes through to the file at once (written, then flushed), so that the log
+// survives a crash of the program and can repeat the run up to it. A write
+// that fails is reported and detaches the log; the run goes on.
+//
+// A command abandoned by an input error, the retry limit, the end of the input
+// or the abort key leaves its held words out of the log (its messages stay, as
+// comments): replayed, the log builds the model the run built. When records of
+// such a command were written already (a subcommand carried out), the record
+// ".." follows them and ends the command at the same point on a replay.
 
 #include <algorithm>
 #include <string>
@@ -79,9 +89,10 @@ void LOGON(int unit) {
   s.log_active = false;
 }
 
-// Detaches the command log.
+// Detaches the command log; records not written yet are dropped.
 void LOGOFF() {
   CommandInputState& s = cmd_state();
+  s.held.clear();
   s.log_unit = -1;
   s.log_attached = false;
   s.log_active = false;
@@ -101,7 +112,7 @@ void LOGSUS() {
 void PUTCAR(char c, int& quotes) {
   CommandInputState& s = cmd_state();
   if (s.log_length < 0) SYSERR("PUTCAR");
-  if (s.log_length >= kLogLineLimit - quotes) FLULOG();
+  if (s.log_length >= kLogLineLimit - quotes) flush_log(false);
   for (; quotes > 0; --quotes) {
     if (s.log_length < kLogLineLimit) s.log_line[static_cast<std::size_t>(s.log_length++)] = '\'';
   }
@@ -115,7 +126,7 @@ void put_log_quotes(int& quotes) {
   CommandInputState& s = cmd_state();
   if (quotes <= 0) return;
   if (s.log_length < 0) SYSERR("PUTCAR");
-  if (s.log_length > kLogLineLimit - quotes) FLULOG();
+  if (s.log_length > kLogLineLimit - quotes) flush_log(false);
   for (; quotes > 0; --quotes) {
     if (s.log_length < kLogLineLimit) s.log_line[static_cast<std::size_t>(s.log_length++)] = '\'';
   }
@@ -142,7 +153,7 @@ void FULLOG(std::string_view text) {
     const int split = (before == ',' || before == ' ') ? start - 1 : start;
     if (split > 0) {
       s.accepted_end = split;
-      FLULOG();
+      flush_log(false);
       start -= split;
       end -= split;
       while (start < s.log_length && s.log_line[static_cast<std::size_t>(start)] == ' ') ++start;
@@ -164,15 +175,17 @@ void FULLOG(std::string_view text) {
   s.accepted_end = std::min(s.accepted_end, s.log_length);
 }
 
-// Writes the accepted part of the log line and the buffered comment lines.
-void FLULOG() {
+// Moves the accepted part of the log line and the buffered comment lines to the held records; with
+// commit, the held records are written.
+void flush_log(bool commit) {
   CommandInputState& s = cmd_state();
+  const bool logging = s.log_attached && s.log_active;
   if (s.accepted_end > 0) {
     const int n = std::clamp(s.accepted_end, 0, std::max(s.log_length, 0));
     const std::string part = s.log_line.substr(0, static_cast<std::size_t>(n));
     // At the terminal the user sees the full form of what was typed.
     if (s.commands_left < 0) SHOWLN(part);
-    if (s.log_attached && s.log_active) write_log_record(" " + part);
+    if (logging) hold_log_record(" " + part, true);
     const int rest = std::max(s.log_length - n, 0);
     std::string moved = s.log_line.substr(static_cast<std::size_t>(n), static_cast<std::size_t>(rest));
     fixtext::put(s.log_line, moved);
@@ -182,12 +195,40 @@ void FLULOG() {
   }
   if (s.comment_count >= 0) {
     const int count = std::min(s.comment_count, kCommentLimit);
-    for (int i = 0; i < count && s.log_attached && s.log_active; ++i) {
+    for (int i = 0; i < count && logging; ++i) {
       std::string_view line = fixtext::trim(s.comments[static_cast<std::size_t>(i)]);
-      write_log_record(line.empty() ? std::string_view(" ") : line);
+      hold_log_record(line.empty() ? std::string_view(" ") : line, false);
     }
     s.comment_count = 0;
   }
+  if (commit) commit_log();
+}
+
+// Holds a record for the command log until the words before it are carried out.
+void hold_log_record(std::string_view record, bool words) {
+  cmd_state().held.push_back({std::string(record), words});
+}
+
+// Writes the held records. The words of an abandoned command are dropped (its comments are kept);
+// when records of it were written before, an abort record ends it there.
+void commit_log() {
+  CommandInputState& s = cmd_state();
+  std::vector<HeldRecord> held;
+  held.swap(s.held);
+  for (const HeldRecord& r : held) {
+    if (!s.log_attached) break;
+    if (r.words && s.command_abandoned) continue;
+    if (write_log_record(r.text) && r.words) s.command_logged = true;
+  }
+  if (s.command_abandoned && s.command_logged && !s.abandon_marked && s.log_attached) {
+    write_log_record(" " + (s.command_abort_key.empty() ? std::string("..") : s.command_abort_key));
+    s.abandon_marked = true;
+  }
+}
+
+// Writes the accepted part of the log line and the buffered comment lines.
+void FLULOG() {
+  flush_log(true);
 }
 
 // Takes the last character off the log line. The caller keeps track of quotes itself (in_quote
@@ -210,14 +251,12 @@ void LOGCMT(int kind, std::string_view text) {
   CommandInputState& s = cmd_state();
   if (!s.log_attached || !s.log_active) return;
   if (kind == 0) {
-    FLULOG();
-    if (s.log_attached) {
-      std::string_view line = fixtext::trim(text);
-      write_log_record(line.empty() ? std::string_view(" ") : line);
-    }
+    flush_log(false);
+    std::string_view line = fixtext::trim(text);
+    hold_log_record(line.empty() ? std::string_view(" ") : line, false);
     return;
   }
-  if (s.comment_count >= std::min(s.comment_limit, kCommentLimit)) FLULOG();
+  if (s.comment_count >= std::min(s.comment_limit, kCommentLimit)) flush_log(false);
   std::string line = (kind == 1 ? "%  " : "%% ") + std::string(text);
   const int at = std::clamp(s.comment_count, 0, kCommentLimit - 1);
   s.comments[static_cast<std::size_t>(at)] = fixtext::pad(line, kCommentWidth);

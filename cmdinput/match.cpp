@@ -265,6 +265,7 @@ void read_alternative(int& alternative, int default_alternative, std::string_vie
     }
   }
 
+  if (!s.command_active && reads >= s.retry_limit) retry_limit_reached();
   s.line_state = kLineNormal;
   s.default_offered = true;
   s.integer_accepted = s.real_accepted = s.text_accepted = false;
@@ -360,6 +361,7 @@ void NXTCOM(int& index, std::string_view prompt, std::span<const std::string> li
     PWDALT(s.terminal_unit, table, " ", true, false, 0);
     s.line_state = kLineNew;
     FLULOG();
+    start_command();
     s.command_active = true;
 
     if (INPTRM() && FRCEXT(" ")) {
@@ -414,6 +416,7 @@ void NXTCOM(int& index, std::string_view prompt, std::span<const std::string> li
         } else {
           NEWTRY(1);
           show_refused(word, found < 0 ? "NOT UNIQUE COMMAND" : "ILLEGAL COMMAND");
+          note_input_failure();  // the command is not carried out
           s.command_active = false;
         }
       }

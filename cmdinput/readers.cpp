@@ -123,6 +123,7 @@ bool read_value(std::string_view routine, std::string_view window_kind, std::str
     if (!refusal.empty()) show_refused(word, refusal);
   }
 
+  if (!s.command_active && reads >= s.retry_limit) retry_limit_reached();
   s.line_state = kLineNormal;
   s.default_offered = true;
   if (!s.command_active) SHOWLN(std::string(end_indent) + "END COMMAND");
@@ -171,6 +172,11 @@ void retry_answer() {
   NEWTRY(1);
   s.trmnat_called = true;
   s.command_active = true;
+}
+
+void retry_limit_reached() {
+  note_input_failure();
+  abandon_command();
 }
 
 void show_refused(std::string_view word, std::string_view reason) {

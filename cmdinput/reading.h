@@ -25,6 +25,10 @@ std::string_view log_so_far();
 // After a refused answer: takes the word back (NEWTRY 1) and lets the retry loop read again.
 void retry_answer();
 
+// A reader gave up after the retry limit: the command is abandoned, and the run fails unless a
+// person at the terminal goes on.
+void retry_limit_reached();
+
 // Shows the line that refuses a word: three blanks, "?", the word, "?  " and the reason.
 void show_refused(std::string_view word, std::string_view reason);
 

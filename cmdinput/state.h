@@ -35,6 +35,13 @@ inline constexpr int kLineNormal = 0;     // go on where the last word ended
 inline constexpr int kLineSkipToSemi = 1; // skip to the next ";" first
 inline constexpr int kLineNew = 2;        // read a new line first
 
+// A record of the command log held until the command it belongs to is carried out: the command's
+// words (a blank and the accepted part of the log line) or a comment line.
+struct HeldRecord {
+  std::string text;
+  bool words = false;
+};
+
 // A command-input file waiting for the one being read to end: its unit and command count.
 struct QueuedSource {
   int unit = 0;
@@ -83,6 +90,11 @@ struct CommandInputState {
   std::string text_answer = std::string(80, ' ');
   std::array<std::string, kCommentLimit> comments;
   std::vector<QueuedSource> queued;  // files that follow the one being read, first one first
+  std::vector<HeldRecord> held;      // records of the command in hand not written yet
+  bool command_abandoned = false;    // the command in hand ended on an input error or an abort: its
+                                     // pending words never reach the command log
+  bool command_logged = false;       // words of the command in hand went to the command log
+  bool abandon_marked = false;       // the abort record that ends such a command in the log is written
 };
 
 // The library's second record.
@@ -96,6 +108,8 @@ struct CommandInputSettings {
                                    // first abort test polls at once
   int abort_period = 50;           // calls between interrupt polls, doubled up to 10000
   int forced_exit = -1;            // /FORCED-EXIT: -1 not read yet, 0 off, 1 on
+  bool (*end_test)() = nullptr;    // the program's reason to end every command (set_command_end_test)
+  bool input_file_replaces_terminal = false;  // the /INPUT file is read in the terminal's place
 };
 
 // The library's state record.
@@ -138,6 +152,18 @@ void GETCAO(char& c, bool in_quote);
 // detaches the log (false).
 bool write_log_record(std::string_view record);
 
+// Moves the accepted part of the log line and the buffered comments to the held records (when the
+// log is attached and active), the accepted part shown at the terminal; with commit (FLULOG), the
+// held records are written. Flushes in the middle of a command do not commit.
+void flush_log(bool commit);
+
+// Holds a record for the command log until the command in hand is carried out.
+void hold_log_record(std::string_view record, bool words);
+
+// Writes the held records: the words of an abandoned command are dropped, and when some of its
+// words were written before, the abort record ".." follows them.
+void commit_log();
+
 // Shows the text of I/O status iostat as a line, after indent.
 void show_iostat(int iostat, std::string_view indent);
 
@@ -149,5 +175,18 @@ void poll_interrupt();
 
 // Forgets the command-input files queued behind the one being read, closing their units.
 void drop_queued_sources();
+
+// A new command starts: nothing of it logged or abandoned yet, its lines kept afresh.
+void start_command();
+
+// The command in hand is abandoned (an input error or an abort ends it): its pending words are
+// dropped from the command log, and when part of it was logged already an abort record ends it
+// there, so that the log replays to the same model.
+void abandon_command();
+
+// An input error that leaves a command not carried out (a command-input file stopped by it, an
+// illegal command, a command abandoned): unless a person at the terminal goes on, the command's
+// input failed (shell/console.h). Called before input returns to the terminal.
+void note_input_failure();
 
 }  // namespace korval

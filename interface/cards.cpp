@@ -257,7 +257,7 @@ int write_text_line(int unit, bool formatted, std::string_view text, std::size_t
 int read_value_line(int unit, bool formatted, float* v) {
   CardReaderState& s = reader();
   if (formatted) {
-    int st = unit_read_line(unit, s.line);
+    int st = unit_read_line(unit, s.line, kCardLineLimit);
     if (st != kIoOk) return st;
     std::string_view line(s.line);
     std::string_view name = line.substr(0, kNameWidth);
@@ -269,7 +269,7 @@ int read_value_line(int unit, bool formatted, float* v) {
     }
     return kIoOk;
   }
-  int st = unit_read_unformatted(unit, s.record);
+  int st = unit_read_unformatted(unit, s.record, kCardRecordLimit);
   if (st != kIoOk) return st;
   if (s.record.size() < kValueLineBytes) return kIoTooMuchData;
   s.name.assign(reinterpret_cast<const char*>(s.record.data()), kNameWidth);
@@ -282,9 +282,9 @@ int read_text_line(int unit, bool formatted) {
   CardReaderState& s = reader();
   int st = kIoOk;
   if (formatted) {
-    st = unit_read_line(unit, s.line);
+    st = unit_read_line(unit, s.line, kCardLineLimit);
   } else {
-    st = unit_read_unformatted(unit, s.record);
+    st = unit_read_unformatted(unit, s.record, kCardRecordLimit);
     if (st == kIoOk) s.line.assign(reinterpret_cast<const char*>(s.record.data()), s.record.size());
   }
   if (st != kIoOk) return st;
@@ -396,7 +396,7 @@ bool read_value_record(CardRead& r, int unit) {
   double derived = fixtext::trim(r.name) == "BEWALO1" ? b * (3 * a + 4) + 5 : b * (a + 1) + 4;
   if (derived <= kValuesPerLine) return true;
 
-  int st = unit_read_unformatted(unit, s.record);
+  int st = unit_read_unformatted(unit, s.record, kCardRecordLimit);
   if (st == kIoOk && static_cast<double>(s.record.size()) < 4 * (derived - kValuesPerLine))
     st = kIoTooMuchData;
   if (!read_ok(r, st, kValuesPerLine)) return false;

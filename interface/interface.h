@@ -32,6 +32,13 @@ namespace korval {
 inline constexpr int kCardNameWidth = 8;
 inline constexpr int kCardTextWidth = 72;
 
+// The longest formatted line and unformatted record the reader takes. Lines hold 72 columns; what
+// stands behind column 72 (the sequence columns of card images, trailing blanks) is ignored up to
+// the line limit. A longer line or record is a failed read of its record (kIoRecordTooLong), read
+// no further than the limit.
+inline constexpr int kCardLineLimit = 256;
+inline constexpr int kCardRecordLimit = 1 << 20;
+
 // Writes one card record: name, values 1..n (padded with zeros in values up to the next multiple of
 // 4, so values must have room for them; values the array does not hold are written as zeros), and for
 // TEXT, DATE and TD records the text lines (a line the array does not hold is written blank). The
@@ -47,8 +54,8 @@ int WRCARD(int unit, bool formatted, std::string_view name, std::span<float> val
 // returns the rest under a blank name (in the unformatted form too, where BEWALO1 and BNWALO keep
 // values 5 to n in one record). At the end of the file eof is set and the record returned with it is
 // valid up to count. A failed read gives a non-zero status and a blank name: kIoConversionError for a
-// formatted field that is no number, kIoTooMuchData for an unformatted record shorter than its
-// layout (a first or continuation line of fewer than 24 bytes, a value record shorter than its count;
+// formatted field that is no number, kIoRecordTooLong for a line or record beyond the limits above,
+// kIoTooMuchData for an unformatted record shorter than its layout (a first or continuation line of fewer than 24 bytes, a value record shorter than its count;
 // a short text record is blank-padded, as is a formatted line shorter than 72 columns).
 // The first call after an open or a rewind is a priming call whose record the caller discards.
 //
@@ -73,6 +80,8 @@ void WRDATE(int unit, bool formatted, std::string_view program, std::string_view
 // assembly needs, 2 and 3 also element details; 2 also concepts). result is true when every record
 // was read without a record error; fatal when the reading failed as a whole. A reading that stopped
 // before its end (a reader's stop, a second IDENT) is reported as failed: result false, fatal true.
+// The abort test (TRMNAT) runs before each record; when it ends the command the reading stops
+// there with result and fatal as they stand, and the caller's own abort test sees the end.
 void REASEL(int mode, float unit_vector_tolerance, int unit, int type, bool formatted, bool& result, bool& fatal);
 
 // Puts the lines of reader message -number into the message buffer; a number of 0 or above, or

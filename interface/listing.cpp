@@ -165,6 +165,11 @@ void VRSRNK(std::string& program, std::string& description, std::string& version
                     "TAVEX PUT/GET application routines", "7.5-03", "May 13 2014");
 }
 
+// True when a full screen page asks CONTINUE or END: a person at the terminal gives the answer.
+bool screen_pages_ask() {
+  return INPTRM() && person_at_terminal();
+}
+
 // The paging prompt between the rows of a listing.
 void PRIPAG(bool screen, int lines, bool& stop) {
   stop = false;
@@ -173,6 +178,12 @@ void PRIPAG(bool screen, int lines, bool& stop) {
     return;
   }
   if (lines != 0 && PRTLIN() + lines <= PRTPSZ() - 2) return;
+  if (!screen_pages_ask()) {
+    // Nobody reads the screen page by page: the listing runs on, a new screen page as after
+    // CONTINUE, and no answer is read from the input.
+    CHGSCR(0);
+    return;
+  }
   std::array<std::string, 2> alternatives = {fixtext::pad(kContinueOrEnd[0], 8),
                                              fixtext::pad(kContinueOrEnd[1], 8)};
   int answer = 1;
@@ -219,8 +230,9 @@ void PRINXA(int number, int capacity, int& default_index, std::string& title,
 }
 
 // Counts the degrees of freedom of the current superelement and estimates its bandwidth.
-void ESTDOF(int& free, int& bandwidth, int& super, int& constrained) {
-  int slot = 0, status = 0;
+void ESTDOF(int& free, int& bandwidth, int& super, int& constrained, int& status) {
+  int slot = 0;
+  status = 0;
   FIXARR(TYPARR, IPNONE, slot, status);
   if (status != 0) return;
   free = bandwidth = super = constrained = 0;
@@ -253,6 +265,12 @@ void ESTDOF(int& free, int& bandwidth, int& super, int& constrained) {
     }
     free += node_free;
     PUIARR(slot, i, free, status);
+    if (status != 0) {
+      // The running totals cannot be kept: no estimate.
+      int ignored = 0;
+      DELARR(slot, ignored);
+      return;
+    }
   }
   std::vector<int> nodes;
   int element = IPNONE;

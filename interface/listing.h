@@ -45,8 +45,13 @@ void VRSRNK(std::string& program, std::string& description, std::string& version
 // The paging prompt before the next lines lines. File: a new page unless they fit (lines 0: always).
 // Screen: when lines is 0 or they would leave fewer than two free lines of the screen page, asks
 // "CONTINUE or END"; END sets stop, CONTINUE starts a new screen page with the table heading. stop
-// stays false after an abort (the caller's TRMNAT ends the listing).
+// stays false after an abort (the caller's TRMNAT ends the listing). Only a person at the terminal
+// is asked (screen_pages_ask): otherwise the new screen page starts without a question, and no
+// word of the input is taken for the answer.
 void PRIPAG(bool screen, int lines, bool& stop);
+
+// True when a full screen page asks CONTINUE or END: the answer comes from a person at the terminal.
+bool screen_pages_ask();
 
 // Puts the lines of listing message number (negative) into the message buffer; the caller fills its
 // fields and issues it. A number that is not negative is reported ("\"I\" MUST BE NEGATIVE, I=",
@@ -66,8 +71,10 @@ void PRINXA(int number, int capacity, int& default_index, std::string& title,
 // freedom: the largest distance, in free equations, between the first equation of an element's
 // lowest node and the last equation of its highest (the diagonal excluded). A node's six degrees of
 // freedom are free unless its boundary-condition code is non-zero: codes 4 and 5 count as super,
-// the others as constrained. Left untouched when no virtual array can be had.
-void ESTDOF(int& free, int& bandwidth, int& super, int& constrained);
+// the others as constrained. status is 0, or the status of the virtual array that holds the running
+// totals when it cannot be had or grown (a failed model-file write): the counts are then no
+// estimate.
+void ESTDOF(int& free, int& bandwidth, int& super, int& constrained, int& status);
 
 // Splits seconds into whole days, hours and minutes and the remaining seconds (single precision,
 // whole parts truncated towards zero).

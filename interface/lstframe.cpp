@@ -65,6 +65,10 @@ bool go_on(bool screen, int lines) {
 // Offers CONTINUE OR END when the screen page is full; true when the listing is to end.
 bool screen_page_ends(bool screen, int page_length) {
   if (!screen || PRTLIN() <= page_length - 2) return false;
+  if (!screen_pages_ask()) {
+    CHGSCR(0);
+    return false;
+  }
   SKPCOM();
   std::array<std::string, 2> alternatives;
   std::string title;

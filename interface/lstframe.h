@@ -49,7 +49,8 @@ bool go_on(bool screen, int lines = 1);
 
 // The listings' own page on the screen: once more than page_length - 2 lines are used, the
 // subcommand is marked done and the menu CONTINUE OR END asked; true when END or the abort test
-// ends the listing, else a new screen page is started. Always false for the print file.
+// ends the listing, else a new screen page is started. Always false for the print file; without a
+// person at the terminal (screen_pages_ask) the new page starts unasked.
 bool screen_page_ends(bool screen, int page_length);
 
 // Writes line (a copy: the print module may blank what it is given) to the print window or file.

@@ -7,7 +7,9 @@
 // boundary conditions and elements, pass 4 what refers to elements and
 // boundary conditions. Every pass reads from IDENT up to IEND; each record is
 // looked up in the 117-name table and handed to the record reader that the
-// pass and the record group assign to it.
+// pass and the record group assign to it. The abort test runs before each
+// record is handed over: an ended command ends the reading at once, without
+// its summary, and the READ command deletes what was read.
 #include <algorithm>
 #include <array>
 #include <climits>
@@ -17,6 +19,7 @@
 #include <span>
 #include <string_view>
 
+#include "cmdinput/cmdinput.h"
 #include "interface/interface.h"
 #include "interface/readstate.h"
 #include "modeldb/harpen.h"
@@ -537,6 +540,7 @@ enum class PassEnd {
   Iend,     // IEND: the pass is complete
   Stopped,  // a reader's stop or too many record errors: the reading ends through its wind-up
   Failed,   // the file cannot be read as a whole: the reading ends at once
+  Aborted,  // the abort test ended the command: the reading ends without its summary
 };
 
 // The pass number shown to the user: passes 3 and 4 are shown as 2 and 3 when pass 2 is not run.
@@ -602,6 +606,8 @@ PassEnd read_pass(InterfaceReaderState& s, bool& result, bool& fatal, int& statu
     if (index == IEND) return PassEnd::Iend;
     // A second IDENT: the file holds more than the superelement, which is not kept.
     if (index == IDENT) return fail(kSecondIdent);
+    // A long file can be stopped at its next record; the READ command then deletes what was read.
+    if (TRMNAT()) return PassEnd::Aborted;
     s.record_ok = true;
     dispatch(s, index, status);
     if (status != 0) {
@@ -631,11 +637,12 @@ PassEnd read_pass(InterfaceReaderState& s, bool& result, bool& fatal, int& statu
 }
 
 // The end of a reading that did not fail as a whole: the file rewound, the unit vectors (which
-// serve only while the file is read) deleted, and, unless a reader stopped it, the summary.
-void wind_up(const InterfaceReaderState& s, int status) {
+// serve only while the file is read) deleted, and, unless a reader or an abort stopped it, the
+// summary.
+void wind_up(const InterfaceReaderState& s, int status, bool summary) {
   rewind_file(s);
   if (element_details(s.group)) delete_unit_vectors();
-  if (status != 0) return;
+  if (status != 0 || !summary) return;
   int load_cases = 0;
   CNTLOD(kLoadCaseCount, load_cases);
   REAMSG(-kNodesRead);
@@ -671,7 +678,7 @@ void REASEL(int mode, float unit_vector_tolerance, int unit, int type, bool form
     if (end != PassEnd::Iend || s.pass == 4) break;
     s.pass = s.pass == 1 && !s.need_pass2 ? 3 : s.pass + 1;
   }
-  if (end != PassEnd::Failed) wind_up(s, status);
+  if (end != PassEnd::Failed) wind_up(s, status, end != PassEnd::Aborted);
   BTRFRE(s.sets);
 }
 

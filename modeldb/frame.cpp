@@ -16,6 +16,7 @@
 #include <cstring>
 #include <functional>
 #include <initializer_list>
+#include <iterator>
 #include <new>
 #include <queue>
 #include <string>
@@ -45,6 +46,8 @@ constexpr int kMaxFixes = 30000;
 constexpr int kSeedModulus = 67099547;
 constexpr int kMaxTypes = (kWords - 12) / 9;
 constexpr int kMaxAttribute = 15 + 16 * 63;
+// Words 1-11 of record 1 of a new file: an empty main directory, not yet created.
+constexpr std::int32_t kNewFileHeader[11] = {-1, 12, 12, 11, 1, 1, kMainDirectoryId, -1, 1, -1, 12};
 
 // The hash key of a record of a unit.
 std::uint64_t key_of(int unit, int record) {
@@ -341,6 +344,8 @@ void TOGRIM(int bytes_integer, int bytes_short, int bytes_integer4, int bytes_re
     fs_stop("TOGRIM", -1);
   // The pool's changes are gone: a file touched again rolls back to its last save point.
   journal_reset();
+  state.failed_unit = -1;
+  state.failed_status = 0;
   if (state.pool.empty())
     allocate_pool();
   else
@@ -541,27 +546,56 @@ std::size_t bytes_of(int length) {
   return length > 0 ? ix(length) * 4 : 0;
 }
 
+// Reads one record into area, little-endian words to the host's; the transfer's I/O status.
+int read_words(int unit, int record, std::int32_t* area, int length) {
+  std::size_t bytes = bytes_of(length);
+  if constexpr (std::endian::native == std::endian::little) return unit_read_record(unit, record, area, bytes);
+  std::vector<unsigned char> raw(bytes);
+  int status = unit_read_record(unit, record, raw.data(), bytes);
+  if (status == 0)
+    for (std::size_t i = 0; i < bytes / 4; ++i) {
+      const unsigned char* p = raw.data() + 4 * i;
+      area[i] = static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+                                          static_cast<std::uint32_t>(p[2]) << 16 |
+                                          static_cast<std::uint32_t>(p[3]) << 24);
+    }
+  return status;
+}
+
+// Writes one record from area as little-endian words; the transfer's I/O status.
+int write_words(int unit, int record, const std::int32_t* area, int length) {
+  std::size_t bytes = bytes_of(length);
+  if constexpr (std::endian::native == std::endian::little) return unit_write_record(unit, record, area, bytes);
+  std::vector<unsigned char> raw(bytes);
+  for (std::size_t i = 0; i < bytes / 4; ++i) {
+    auto v = static_cast<std::uint32_t>(area[i]);
+    for (int k = 0; k < 4; ++k) raw[4 * i + ix(k)] = static_cast<unsigned char>(v >> (8 * k));
+  }
+  return unit_write_record(unit, record, raw.data(), bytes);
+}
+
+// Keeps the first failed transfer: from then on the unit's file may lack what the pool holds.
+void note_transfer(int unit, int status) {
+  if (status == 0 || state.failed_status != 0) return;
+  state.failed_unit = unit;
+  state.failed_status = status;
+}
+
+// Forgets the failed transfer of a unit that is done with.
+void forget_failure(int unit) {
+  if (state.failed_unit != unit) return;
+  state.failed_unit = -1;
+  state.failed_status = 0;
+}
+
 }  // namespace
 
 // Reads one record into area (little-endian words).
 void REAFIL(int unit, int record, std::int32_t* area, int length, int& status) {
   if (unit < 0) negative_unit("REAFIL");
   status = journal_open(unit);
-  if (status != 0) return;
-  std::size_t bytes = bytes_of(length);
-  if constexpr (std::endian::native == std::endian::little) {
-    status = unit_read_record(unit, record, area, bytes);
-  } else {
-    std::vector<unsigned char> raw(bytes);
-    status = unit_read_record(unit, record, raw.data(), bytes);
-    if (status == 0)
-      for (std::size_t i = 0; i < bytes / 4; ++i) {
-        const unsigned char* p = raw.data() + 4 * i;
-        area[i] = static_cast<std::int32_t>(
-            static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-            static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24);
-      }
-  }
+  if (status == 0) status = read_words(unit, record, area, length);
+  note_transfer(unit, status);
 }
 
 // Writes one record from area (little-endian words), its old image journaled first.
@@ -569,19 +603,16 @@ void WRIFIL(int unit, int record, const std::int32_t* area, int length, int& sta
   if (unit < 0) negative_unit("WRIFIL");
   status = journal_open(unit);
   if (status == 0) status = journal_before_write(unit, record);
-  if (status != 0) return;
-  std::size_t bytes = bytes_of(length);
-  journal_step(kStepModelWrite);
-  if constexpr (std::endian::native == std::endian::little) {
-    status = unit_write_record(unit, record, area, bytes);
-  } else {
-    std::vector<unsigned char> raw(bytes);
-    for (std::size_t i = 0; i < bytes / 4; ++i) {
-      auto v = static_cast<std::uint32_t>(area[i]);
-      for (int k = 0; k < 4; ++k) raw[4 * i + ix(k)] = static_cast<unsigned char>(v >> (8 * k));
-    }
-    status = unit_write_record(unit, record, raw.data(), bytes);
+  if (status == 0) {
+    journal_step(kStepModelWrite);
+    status = write_words(unit, record, area, length);
   }
+  note_transfer(unit, status);
+}
+
+// The I/O status of the first failed record transfer of unit (0 none).
+int transfer_failure(int unit) {
+  return state.failed_unit == unit ? state.failed_status : 0;
 }
 
 // ---- New file, write-back, close ----
@@ -603,8 +634,7 @@ void NITFIL(int unit, int backup, int& status) {
   FREBUF(0, b, base, copy);
   std::int32_t* w = buffer_words(b);
   std::fill(w + 1, w + kWords + 1, 0);
-  const std::int32_t header[11] = {-1, 12, 12, 11, 1, 1, kMainDirectoryId, -1, 1, -1, 12};
-  std::copy(header, header + 11, w + 1);
+  std::copy(std::begin(kNewFileHeader), std::end(kNewFileHeader), w + 1);
   WRIFIL(unit, 1, w + 1, kWords, st);
   if (st != 0) return failed(st);
   for (int k = 1; k <= state.nbuf; ++k)
@@ -614,6 +644,20 @@ void NITFIL(int unit, int backup, int& status) {
   st = journal_save_point(unit);
   if (st != 0) return failed(st);
   status = 0;
+}
+
+// Whether the file on unit holds nothing saved: empty, or NITFIL's record 1 alone.
+bool never_saved(int unit, int& status) {
+  status = journal_open(unit);
+  long long bytes = 0;
+  if (status == 0) status = unit_file_bytes(unit, bytes);
+  if (status != 0 || bytes == 0) return status == 0;
+  if (bytes != kRecordBytes) return false;
+  std::vector<std::int32_t> words(ix(kWords));
+  REAFIL(unit, 1, words.data(), kWords, status);
+  if (status != 0) return false;
+  return std::equal(std::begin(kNewFileHeader), std::end(kNewFileHeader), words.begin()) &&
+         std::all_of(words.begin() + 11, words.end(), [](std::int32_t w) { return w == 0; });
 }
 
 // Writes every modified buffer back and makes a save point of every file written.
@@ -644,6 +688,7 @@ void CLSFIL(int unit, int backup) {
   for (int b = 1; b <= state.nbuf; ++b)
     if (state.unit[ix(b)] == unit && state.record[ix(b)] != -1) forget_buffer(b);
   journal_forget(unit);
+  forget_failure(unit);
 }
 
 // Forgets every buffer of a unit unwritten and rolls its file back to its last save point.
@@ -654,6 +699,7 @@ void ROLFIL(int unit, int& status) {
     forget_buffer(b);
   }
   status = journal_roll_back(unit);
+  forget_failure(unit);
 }
 
 // Returns the file system to its load state and frees the pool.

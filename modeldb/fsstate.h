@@ -93,6 +93,9 @@ struct TogrimState {
   std::vector<int> forgotten;
   std::vector<char> listed;  // index 1..nbuf
 
+  int failed_unit = -1;    // the unit of the first record transfer that failed (transfer_failure)
+  int failed_status = 0;   // and its I/O status
+
   std::unordered_map<int, JournalUnit> journals;  // by unit: units the file system has touched
   void (*journal_hook)(int step) = nullptr;       // test seam (journal.h)
 };

@@ -608,10 +608,15 @@ int NEWDAT(int type, int n, int& status) {
     int from = dummy ? 5 : hwm;
     int data_needed = (from + e - 1) / kWords + 1;
     int key_needed = t.keys > 0 ? (kEntryWords * created + 1) / kWords + 1 : 0;
+    const TogrimState& fs = fs_state();
+    const bool failed_before = fs.current_buffer >= 1 && transfer_failure(fs.unit[ix(fs.current_buffer)]) != 0;
     INSREC(t.offset, data_needed, key_needed, status);
     if (status != 0) {
-      FILMSG(-34);
-      MSGUSE(2);
+      // Once the file has failed a transfer, the creations that fail after it say nothing more.
+      if (!failed_before) {
+        FILMSG(-34);
+        MSGUSE(2);
+      }
       return -1;
     }
     int start = std::max(from, (from + e - 1) / kWords * kWords);

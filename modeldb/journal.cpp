@@ -234,7 +234,10 @@ int journal_open(int unit) {
     all.erase(it);
   }
   if (info.access == UnitAccess::Direct && !info.path.empty()) {
-    int st = roll_back(unit, info);
+    // Only the holder of the file's lock may take a journal for crash debris: without the lock
+    // its writer may still be at work. A file held elsewhere is not touched at all.
+    int st = unit_lock(unit);
+    if (st == kIoOk) st = roll_back(unit, info);
     if (st != kIoOk) return st;  // not touched: the next transfer tries again
   }
   JournalUnit& j = all[unit];
@@ -352,6 +355,10 @@ int journal_discard(int unit) {
   j.path = info.access == UnitAccess::Direct ? info.path : std::string();
   j.record_bytes = info.record_length;
   if (j.path.empty()) return kIoOk;
+  if (int st = unit_lock(unit); st != kIoOk) {
+    all.erase(unit);
+    return st;
+  }
   std::string jpath = journal_path(j.path);
   struct stat st {};
   if (stat(jpath.c_str(), &st) != 0) return kIoOk;
@@ -365,7 +372,10 @@ int journal_roll_back(int unit) {
   // The descriptor that appends entries is closed first: the roll-back reads the journal afresh.
   if (auto it = fs_state().journals.find(unit); it != fs_state().journals.end()) close_journal(it->second);
   int st = kIoOk;
-  if (info.access == UnitAccess::Direct && !info.path.empty()) st = roll_back(unit, info);
+  if (info.access == UnitAccess::Direct && !info.path.empty()) {
+    st = unit_lock(unit);
+    if (st == kIoOk) st = roll_back(unit, info);
+  }
   journal_forget(unit);
   return st;
 }

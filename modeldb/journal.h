@@ -15,9 +15,11 @@
 //   - save point: the model file is synced, the journal deleted, its folder
 //     synced.
 // The first time the file system touches a unit (its first record transfer),
-// a journal found beside its file is applied: the old images are written
-// back, the file is cut to its saved length and synced, and the journal is
-// deleted; a message says so.
+// the unit's file is locked (support/units.h) and a journal found beside it is
+// applied: the old images are written back, the file is cut to its saved
+// length and synced, and the journal is deleted; a message says so. A file
+// whose lock another run holds is not touched: its journal may be live, and
+// the transfer fails with 604.
 #pragma once
 
 namespace korval {

@@ -50,6 +50,12 @@ int TAKREC(int unit, int kind, int& buffer, int& status) {
   int record = -1;
   if (w1[1] == -1) {
     if (count == INT_MAX) fs_stop("TAKREC", -25);
+    if (int failed = transfer_failure(unit); failed != 0) {
+      // The file has failed a transfer already: no second try to grow it, no second message.
+      RELREC(b1, 0);
+      status = failed;
+      return -1;
+    }
     static const std::vector<std::int32_t> zeros(ix(kWords), 0);
     WRIFIL(unit, count + 1, zeros.data(), kWords, st);
     if (st != 0) {

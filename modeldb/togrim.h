@@ -10,7 +10,10 @@
 // Crash safety: between save points (NITFIL, SAVFIL, CLSFIL) the old image of every overwritten
 // record goes first to a rollback journal beside the file (its name + "-journal"); a file found
 // with a journal is rolled back at its first record transfer, with the message "MODEL FILE
-// RESTORED TO ITS LAST SAVE POINT." (NITFIL discards such a journal instead).
+// RESTORED TO ITS LAST SAVE POINT." (NITFIL discards such a journal instead). Only the holder of
+// the file's lock (support/units.h) does so: a file that another run holds is not touched, and
+// its transfers fail with 604. A failed transfer is kept (transfer_failure) for the program,
+// which cannot save a model whose file has failed.
 //
 // Errors: a negative file-system status (-1 to -41) with its message in the message buffer; the
 // statuses that come back are named with each routine, all others stop with a system error naming
@@ -72,8 +75,17 @@ void CNGBUF(int address, int length);
 void REAFIL(int unit, int record, std::int32_t* area, int length, int& status);
 // Writes one whole record from area (length words); status is the transfer's I/O status.
 void WRIFIL(int unit, int record, const std::int32_t* area, int length, int& status);
+// The I/O status of the first record transfer that failed (REAFIL, WRIFIL, also inside the other
+// routines) while the file system held the unit, 0 when none: once it is set, the unit's file may
+// lack what the pool holds. It is forgotten when the unit is done with (CLSFIL, ROLFIL, TOGRIM).
+// After it, taking a new record of the unit fails at once with that status and no new message.
+int transfer_failure(int unit);
 // Initialises a new model file on an open unit; a failure issues message -2, returns the I/O status.
 void NITFIL(int unit, int backup, int& status);
+// Whether the model file on unit holds nothing saved: it is empty, or holds only the record 1 that
+// NITFIL writes, as a file whose first save never completed does once its journal is applied (which
+// this does first). A failed look gives false with its I/O status.
+bool never_saved(int unit, int& status);
 // Writes every modified buffer back: a save point.
 void SAVFIL();
 // Writes one directory back, with the record numbers of its resident records.

@@ -1,4 +1,5 @@
 #include "platform/osfacts.h"
+#include "platform/textlines.h"
 
 #include <pwd.h>
 #include <sys/resource.h>
@@ -19,6 +20,9 @@ namespace korval::platform {
 namespace {
 
 using Address = std::array<std::uint8_t, 6>;
+
+// The longest line read from an initialisation file or a system file.
+constexpr std::size_t kLineLimit = 1024;
 
 // What the test seam fixes; an empty optional keeps the real fact.
 struct Seam {
@@ -193,7 +197,7 @@ std::vector<Address> read_adapters() {
     if (name == "lo") continue;
     std::ifstream in(it->path() / "address");
     std::string line;
-    if (!in || !std::getline(in, line)) continue;
+    if (!in || read_text_line(in, line, kLineLimit) != LineRead::kLine) continue;
     auto a = parse_address(line);
     if (!a || std::all_of(a->begin(), a->end(), [](std::uint8_t b) { return b == 0; })) continue;
     by_name.emplace(name, *a);
@@ -309,7 +313,8 @@ std::string profile_string(std::string_view file, std::string_view section, std:
   if (!in) return std::string(deflt);
   bool in_section = false;
   std::string line;
-  while (std::getline(in, line)) {
+  for (LineRead got; (got = read_text_line(in, line, kLineLimit)) != LineRead::kEnd;) {
+    if (got == LineRead::kTooLong) continue;  // no entry
     std::string_view s = strip(line);
     if (s.empty() || s.front() == ';' || s.front() == '#') continue;
     if (s.front() == '[') {

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/textlines.h"
+#include "shell/console.h"
 #include "shell/shellstate.h"
 #include "support/fixtext.h"
 #include "support/numtext.h"
@@ -131,10 +133,17 @@ std::string FillFormat(std::string_view format, std::initializer_list<std::strin
   return out;
 }
 
+// Writes a report of an error: to the module's output, and to standard error without its line end.
+void WriteArgError(std::string_view text) {
+  WriteArgOutput(text);
+  while (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+  WriteErrorLine(text);
+}
+
 // Reports one error: counted always, printed when the verbosity is above 0.
 void Diagnose(std::string_view format, std::initializer_list<std::string_view> args = {}) {
   ++module().errors;
-  if (module().verbosity > 0) WriteArgOutput("Cmd.Line: " + FillFormat(format, args));
+  if (module().verbosity > 0) WriteArgError("Cmd.Line: " + FillFormat(format, args));
 }
 
 void EnsureOptionTable() {
@@ -277,7 +286,11 @@ int ParseString(std::string_view s) {
 int ReadArgumentFile(const std::string& file, std::string_view section) {
   std::ifstream in(file);
   if (!in) {
-    if (module().verbosity >= 2) WriteArgOutput(FillFormat("Arg. file :  %s not found\n", {file}));
+    // A missing argument file leaves the run without the options it was to give: the run fails.
+    const std::string report = FillFormat("Arg. file :  %s not found\n", {file});
+    if (module().verbosity >= 2) WriteArgOutput(report);
+    WriteErrorLine(std::string_view(report).substr(0, report.size() - 1));
+    FailRun();
     return 0;
   }
   if (module().verbosity >= 2) WriteArgOutput(FillFormat("Reading arg. file: %s\n", {file}));
@@ -286,9 +299,15 @@ int ReadArgumentFile(const std::string& file, std::string_view section) {
   int errors = 0;
   bool applies = false;
   std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.size() > kMaxFileLine) line.resize(kMaxFileLine);
+  for (;;) {
+    const platform::LineRead got = platform::read_text_line(in, line, kMaxFileLine);
+    if (got == platform::LineRead::kEnd) break;
+    if (got == platform::LineRead::kTooLong) {
+      // A line beyond the longest that is read is an error of its own, its options unread.
+      if (module().verbosity >= 1) WriteArgOutput(FillFormat("Cannot interpret: %s\n", {line}));
+      ++errors;
+      continue;
+    }
     std::size_t first = 0;
     while (first < line.size() && IsSpace(line[first])) ++first;
     if (first == line.size()) continue;
@@ -305,7 +324,7 @@ int ReadArgumentFile(const std::string& file, std::string_view section) {
     int line_errors = ParseString(options);
     // A report on the line, not a diagnostic of its own: no prefix, not counted.
     if (line_errors > 0 && module().verbosity >= 1)
-      WriteArgOutput(FillFormat("Cannot interpret: %s\n", {line}));
+      WriteArgError(FillFormat("Cannot interpret: %s\n", {line}));
     errors += line_errors;
   }
   module().replace = true;
@@ -351,9 +370,9 @@ int ParseArguments(std::string_view program_name, std::string_view arguments) {
   int errors = module().errors - errors_before;
   if (module().verbosity > 0) {
     if (errors == 1) {
-      WriteArgOutput("1 error in parsing of command line arguments.\n");
+      WriteArgError("1 error in parsing of command line arguments.\n");
     } else if (errors > 1) {
-      WriteArgOutput(
+      WriteArgError(
           FillFormat("%d errors in parsing of command line arguments.\n", {std::to_string(errors)}));
     }
   }

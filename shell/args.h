@@ -38,6 +38,9 @@
 // one error. Without the prefix and not counted: the command line's count
 // after its diagnostics ("1 error in parsing of command line arguments.") and
 // "Cannot interpret: " + the line after an argument-file line with errors.
+// Each of these reports also goes to standard error (shell/console.h). An
+// argument file that does not exist is reported on standard error ("Arg. file
+// :  <name> not found", also on the output at ALL) and marks the run failed.
 //
 // Statuses are the shell's (shell/shellstate.h). Every routine builds the
 // option-name list first when it is not built yet.

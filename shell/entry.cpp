@@ -1,13 +1,19 @@
 #include "shell/entry.h"
 
 #include <array>
+#include <csignal>
+#include <cstdio>
+#include <new>
+#include <string>
 
 #include "platform/windows.h"
 #include "shell/args.h"
+#include "shell/console.h"
 #include "shell/registry.h"
 #include "shell/shellstate.h"
 #include "shell/textwin.h"
 #include "support/fixtext.h"
+#include "support/units.h"
 #include "support/utility.h"
 
 namespace korval {
@@ -101,12 +107,23 @@ std::string EntryArguments(std::string_view program_name, std::string_view comma
 }
 
 void WinMain(int instance, int /*previous_instance*/, std::string_view command_line, int /*show_mode*/) {
+  // A file-size limit makes a write fail (reported as a write error) instead of ending the program.
+  std::signal(SIGXFSZ, SIG_IGN);
   const std::string program(kShellProgramName);
   const EntryRoutines routines = entry().routines;
-  if (routines.registration != nullptr) routines.registration();
-  StartShell(instance, program, EntryArguments(program, command_line));
-  if (routines.initialisation != nullptr) routines.initialisation();
-  if (routines.main_program != nullptr) routines.main_program();
+  SetStandardStreams(true);
+  try {
+    if (routines.registration != nullptr) routines.registration();
+    StartShell(instance, program, EntryArguments(program, command_line));
+    if (routines.initialisation != nullptr) routines.initialisation();
+    if (routines.main_program != nullptr) routines.main_program();
+  } catch (const std::bad_alloc&) {
+    // Memory ran out before the main program could take it up: the run ends with the text of it.
+    std::string text(72, ' ');
+    IOSTXT(kIoNoMemory, text);
+    std::fprintf(stderr, "%s\n", std::string(fixtext::trim(text)).c_str());
+    PGSTOP(1);
+  }
   PGSTOP(0);
 }
 
@@ -167,6 +184,9 @@ void WriteMessageWindow(std::string_view text) {
 void WritePrintWindow(std::string_view text) {
   ShellState& shell = shell_state();
   std::string line = window_line(text);
+  // Standard output writes a blank line as the message log does: one blank.
+  const std::string_view shown = fixtext::trim_space(text);
+  WriteScreenLine(shown.empty() ? std::string_view(" ") : shown, false);
   if (shell.print_window < 0) return;
   TextWindow& print = shell.text_windows[shell.print_window];
   if (print.window != 0) {

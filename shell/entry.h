@@ -16,6 +16,10 @@
 // "/PREFIX=/home/me/run/" stays one value. Argument files keep their own
 // grammar.
 //
+// The entry switches the standard streams on (shell/console.h) before anything
+// else: a line for the print window also goes to standard output when the
+// terminal does not stand in for the screen, in batch mode too.
+//
 // Batch mode holds when INTERFACE matches "COMMAND", or matches "LINE" with
 // FORCED-EXIT stored in either form, or when the stored RUN-MODE matches
 // "BATCH" (each a word or its abbreviation, without regard to case). In batch

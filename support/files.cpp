@@ -24,6 +24,8 @@ namespace {
 constexpr std::size_t kNameWidth = 255;
 constexpr std::size_t kStatusWidth = 10;
 constexpr std::size_t kPrintLineWidth = 80;
+// The longest line PRTFIL copies (cut to 80 characters); a longer one ends the copy as a read error.
+constexpr std::size_t kCopyLineLimit = 256;
 
 // The unit-number store.
 struct FilesState {
@@ -161,6 +163,17 @@ int back_up_model(const std::string& file) {
   }
   if (renamed != 0) return io_status_of_errno(err, kIoOpenFailure);
   return kIoOk;
+}
+
+// 604 when another open holds a lock on the existing direct-access file, else 0 (also when there is
+// no such file or it cannot be read): the file is opened on unit read-only, locked shared, closed.
+int lock_probe(int unit, const std::string& file, UnitOpen how) {
+  how.status = UnitStatus::Old;
+  how.read_only = true;
+  how.lock = true;
+  int st = unit_open(unit, file, how);
+  unit_close(unit);
+  return st == kIoInUse ? kIoInUse : kIoOk;
 }
 
 // Writes "%%", "%% <what> DATE: dd-MMM-yyyy  hh:mm:ss", "%%".
@@ -301,8 +314,12 @@ void OPNDIR(int unit, std::string_view prefix, std::string_view name, std::strin
   if (word == Word::Old) how.status = UnitStatus::Old;
   if (word == Word::Unknown) how.status = UnitStatus::Unknown;
   if (word == Word::Scratch) how.status = UnitStatus::Scratch;
+  how.lock = word != Word::Scratch;
   if (word == Word::New) {
     how.status = UnitStatus::New;
+    // A file that another run holds stays where it is: moving it away would go on under that run.
+    iostat = lock_probe(unit, file, how);
+    if (iostat != kIoOk) return;
     iostat = back_up_model(file);
     if (iostat != kIoOk) return;
   }
@@ -352,7 +369,7 @@ void PRTFIL(int print_unit, int input_unit, std::string_view prefix, std::string
   bool upper = LETCAS();
   std::string line;
   std::string out;
-  while (unit_read_line(input_unit, line) == kIoOk) {
+  while (unit_read_line(input_unit, line, kCopyLineLimit) == kIoOk) {
     out = " " + fixtext::pad(line, kPrintLineWidth);
     if (upper) fixtext::upper_in_place(out);
     if (unit_write_line(print_unit, out) != kIoOk) break;

@@ -79,7 +79,9 @@ void OPNDAF(int unit, std::string_view prefix, std::string_view name, std::strin
 // characters when formatted, and must be at least 1 (else 45). "NEW" moves
 // the rollback journal of an existing file (its name + "-journal") along with
 // it to the ".bak" name, so that the backup keeps its own journal and the new
-// file meets none.
+// file meets none. A named file is locked while the unit is open
+// (support/units.h): a file that another run holds is refused with 604 and
+// left as it is, also by "NEW".
 void OPNDIR(int unit, std::string_view prefix, std::string_view name, std::string_view extension,
             std::string_view status, int record_words, std::string_view form, int& iostat);
 

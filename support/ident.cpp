@@ -469,8 +469,17 @@ void OPNINP(std::string_view, int unit) {
 void BANNER(int unit, std::string_view program, std::string_view title, std::string_view version,
             std::string_view update, std::string_view notes, std::string_view release_date,
             std::string_view style) {
+  for (const std::string& line : banner_lines(program, title, version, update, notes, release_date, style))
+    if (unit_write_line(unit, line) != kIoOk) return;
+}
+
+std::vector<std::string> banner_lines(std::string_view program, std::string_view title,
+                                      std::string_view version, std::string_view update,
+                                      std::string_view notes, std::string_view release_date,
+                                      std::string_view style) {
+  std::vector<std::string> lines;
   std::optional<BannerLayout> layout = banner_layout(style);
-  if (!layout) return;
+  if (!layout) return lines;
   const int width = layout->wide ? kWideWidth : kNarrowWidth;
   const int centre = layout->wide ? kWideCentre : kNarrowCentre;
   title = title.substr(0, std::min(title.size(), kTitleWidth));
@@ -531,8 +540,9 @@ void BANNER(int unit, std::string_view program, std::string_view title, std::str
         std::clamp<std::size_t>(fixtext::trimmed_length(canvas.row(r)), 1, static_cast<std::size_t>(width));
     std::string line = canvas.row(r).substr(0, length);
     if (upper) fixtext::upper_in_place(line);
-    if (unit_write_line(unit, line) != kIoOk) return;
+    lines.push_back(std::move(line));
   }
+  return lines;
 }
 
 void VRSUTL(std::string& program, std::string& description, std::string& version, std::string& field4,

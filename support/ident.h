@@ -28,6 +28,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace korval {
 
@@ -65,6 +66,12 @@ void OPNINP(std::string_view program, int unit);
 void BANNER(int unit, std::string_view program, std::string_view title, std::string_view version,
             std::string_view update, std::string_view notes, std::string_view release_date,
             std::string_view style);
+
+// The lines BANNER writes (none for the style NONE), for a destination that is not a unit.
+std::vector<std::string> banner_lines(std::string_view program, std::string_view title,
+                                      std::string_view version, std::string_view update,
+                                      std::string_view notes, std::string_view release_date,
+                                      std::string_view style);
 
 // The utility module's version record: PELDOR, "Utility module", "8.2-02", date 13-MAY-2014.
 void VRSUTL(std::string& program, std::string& description, std::string& version, std::string& field4,

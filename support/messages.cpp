@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "shell/console.h"
 #include "shell/entry.h"
 #include "shell/registry.h"
 #include "shell/textwin.h"
@@ -31,6 +32,8 @@ struct MessageState {
   bool log_checked = false;      // whether the message-log unit was asked for once
   bool log_open = false;         // the answer
   LogCommentHook log_comment = nullptr;
+  bool error_lines = false;      // the message being issued is an error: its lines go to standard error
+  bool next_is_failure = false;  // the next message issued explains a failed run
 
   MessageState() { buf.lines.fill(fixtext::blanks(kMessageWidth)); }
 };
@@ -41,6 +44,20 @@ MessageState state;
 void report_going_on(std::string_view routine, std::string_view text, int number) {
   MSGILL("NO ABORT", "", 0);
   MSGILL(routine, text, number);
+}
+
+// Calls write with each line of text as the message log has it: the text trimmed, one line per piece
+// between line feeds, each trimmed, an empty one as a single blank.
+template <typename Write>
+void for_each_log_piece(std::string_view text, Write write) {
+  std::string_view rest = fixtext::trim(text);
+  while (true) {
+    std::size_t lf = rest.find('\n');
+    std::string_view piece = fixtext::trim(rest.substr(0, lf));
+    write(piece.empty() ? std::string_view(" ") : piece);
+    if (lf == std::string_view::npos) break;
+    rest = rest.substr(lf + 1);
+  }
 }
 
 // Empties a full buffer before a new line, reporting it from routine without stopping.
@@ -438,6 +455,8 @@ void MSGUSE(int severity) {
     level = b.lstaru;
     kind = kind_of_level(level);
   }
+  state.error_lines = state.next_is_failure || level >= b.ierr;
+  state.next_is_failure = false;
   if (level_switch(level) == 0 && b.count > 0) {
     bool echoed = !help && b.echo != 0 && (b.lowest_echoed == -1 || level >= b.lowest_echoed);
     int echo_kind = echoed ? 2 : -1;
@@ -455,6 +474,7 @@ void MSGUSE(int severity) {
     }
     MSGOUT(kind, echo_kind, " ");
   }
+  state.error_lines = false;
   MSGCLR();
 }
 
@@ -472,6 +492,7 @@ void MSGOUT(int kind, int echo_kind, std::string_view text) {
         state.box.push_back(fixtext::pad(line, kMessageWidth));
     }
     MSGWRU(text);
+    for_each_log_piece(text, [](std::string_view piece) { WriteScreenLine(piece, state.error_lines); });
     return;
   }
   if (!ends_message(kind)) return;
@@ -488,14 +509,12 @@ void MSGWRU(std::string_view text) {
     state.log_checked = true;
   }
   if (!state.log_open) return;
-  std::string_view rest = fixtext::trim(text);
-  while (true) {
-    std::size_t lf = rest.find('\n');
-    std::string_view piece = fixtext::trim(rest.substr(0, lf));
-    unit_write_line(unit, piece.empty() ? std::string_view(" ") : piece);
-    if (lf == std::string_view::npos) break;
-    rest = rest.substr(lf + 1);
-  }
+  for_each_log_piece(text, [unit](std::string_view piece) { unit_write_line(unit, piece); });
+}
+
+// The next message issued explains a failed run: its lines go to standard error as well.
+void next_message_explains_failure() {
+  state.next_is_failure = true;
 }
 
 // Issues "<what> IS NOT AVAILABLE IN THIS VERSION" as a warning.

@@ -6,7 +6,9 @@
 // with a severity, which chooses its star level, its kind (information,
 // warning, error, help) and whether it also gets a message box. An issued
 // line goes to the command log as a comment (when echoing is on), to the
-// message window, to the box copy, and to the message log.
+// message window, to the box copy, to the message log, and to the standard
+// streams (shell/console.h: standard output without a terminal, standard error
+// for the lines of an error, level IERR and above).
 //
 // Fields: a run of '$' is an integer field (kind I) of the run's length; a
 // run followed by '.', 'E', 'F' or 'G' and a further run is a real field of
@@ -124,6 +126,10 @@ void FINDLC(int& line, int& column, int& width, int& decimals, char& kind);
 
 // Issues the buffered message with severity and empties the buffer.
 void MSGUSE(int severity);
+
+// The next message issued explains a failed run: its lines go to standard error as well, as the
+// lines of an error do (shell/console.h).
+void next_message_explains_failure();
 
 // Issues "<what> IS NOT AVAILABLE IN THIS VERSION" as a warning: the answer of a command or a
 // dialogue whose routine this build does not have.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/osfacts.h"
+#include "platform/textlines.h"
 #include "shell/args.h"
 #include "support/fixtext.h"
 #include "support/ident.h"
@@ -19,6 +20,7 @@ namespace {
 
 constexpr std::size_t kLineWidth = 70;
 constexpr std::size_t kMaxLines = 1999;
+constexpr std::size_t kLineLimit = 256;  // the longest line read
 constexpr std::size_t kKeyWidth = 50;
 constexpr std::size_t kParamWidth = 90;
 constexpr std::size_t kMaxParams = 100;
@@ -120,9 +122,11 @@ int load_settings_file(std::string_view path) {
   state.lines.clear();
   std::ifstream in{std::string(path)};
   std::string line;
-  while (state.lines.size() < kMaxLines && std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    state.lines.push_back(fixtext::pad(line, kLineWidth));
+  // Lines are cut to 70 characters; a line beyond the limit is no setting.
+  while (state.lines.size() < kMaxLines) {
+    const platform::LineRead got = platform::read_text_line(in, line, kLineLimit);
+    if (got == platform::LineRead::kEnd) break;
+    if (got == platform::LineRead::kLine) state.lines.push_back(fixtext::pad(line, kLineWidth));
   }
   return static_cast<int>(state.lines.size());
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "shell/console.h"
 #include "support/files.h"
 #include "support/fixtext.h"
 #include "support/fortfmt.h"
@@ -44,6 +45,13 @@ bool in_model_database(const std::source_location& caller) {
   return file.starts_with(root) && file.substr(root.size()).starts_with("modeldb/");
 }
 
+// Writes a line of a misuse report to unit (the message log) and to the standard streams, as an
+// error line.
+void report_line(int unit, std::string_view text) {
+  unit_write_line(unit, text);
+  WriteScreenLine(text, true);
+}
+
 // Runs the emergency save, the walkback and ends the program with status 1.
 [[noreturn]] void wind_up_and_stop() {
   if (state.save != nullptr) state.save();
@@ -68,12 +76,14 @@ void SYSERR(std::string_view routine, std::source_location caller) {
   std::string line = stars + " SYSTEM ERROR IN ROUTINE: " + std::string(routine) + " " + stars;
   if (line.size() > kOutputWidth) line.resize(kOutputWidth);
   MSGOUT(-1, echo_kind, line);
+  WriteErrorLine(line);
   std::string indent = fixtext::blanks(static_cast<std::size_t>(std::max(b.nstars + 1, 0)));
   for (int i = 0; i < b.count; ++i) {
     std::string_view text = fixtext::trim(b.lines[static_cast<std::size_t>(i)]);
     line = indent + std::string(text.empty() ? std::string_view(" ") : text);
     if (line.size() > kOutputWidth) line.resize(kOutputWidth);
     MSGOUT(-1, echo_kind, line);
+    WriteErrorLine(line);
   }
   MSGOUT(-1, echo_kind, " ");
   MSGOUT(102, echo_kind, " ");
@@ -89,20 +99,20 @@ void MSGILL(std::string_view routine, std::string_view text, int number, std::so
   }
   int input_unit = 0, output_unit = 0;
   IOUNIT(2, input_unit, output_unit);
-  unit_write_line(output_unit, "***** ILLEGAL USE OF \"SULVAN\" MODULE *****");
-  unit_write_line(output_unit, "      SUBROUTINE: " + std::string(routine));
-  unit_write_line(output_unit, "      " + std::string(text) + " " + fortfmt::format_I(number, 8));
+  report_line(output_unit, "***** ILLEGAL USE OF \"SULVAN\" MODULE *****");
+  report_line(output_unit, "      SUBROUTINE: " + std::string(routine));
+  report_line(output_unit, "      " + std::string(text) + " " + fortfmt::format_I(number, 8));
   const MessageBuffer& b = message_buffer();
   if (b.count <= 0) {
-    unit_write_line(output_unit, "      MESSAGE BUFFER IS EMPTY.");
+    report_line(output_unit, "      MESSAGE BUFFER IS EMPTY.");
   } else {
-    unit_write_line(output_unit, "      CONTENTS OF MESSAGE BUFFER:");
+    report_line(output_unit, "      CONTENTS OF MESSAGE BUFFER:");
     for (int i = 0; i < b.count; ++i) {
       std::string_view line = fixtext::trim(b.lines[static_cast<std::size_t>(i)]);
-      unit_write_line(output_unit, "      " + std::string(line.empty() ? std::string_view(" ") : line));
+      report_line(output_unit, "      " + std::string(line.empty() ? std::string_view(" ") : line));
     }
   }
-  unit_write_line(output_unit, " ");
+  report_line(output_unit, " ");
   if (state.stop) {
     if (!state.in_save) state.from_database = in_model_database(caller);
     // The wind-up flag is cleared so that the save runs in full even when an earlier save was cut
@@ -118,9 +128,9 @@ void MSGILL(std::string_view routine, std::string_view text, int number, std::so
 // The illegal-use report of the print module; always stops.
 void PRTILL(std::string_view routine, std::string_view text, int number) {
   if (!WUPGET()) state.from_database = false;
-  unit_write_line(kStdOutputUnit, "***** ILLEGAL USE OF \"OKTENA\" MODULE *****");
-  unit_write_line(kStdOutputUnit, "      SUBROUTINE: " + std::string(routine));
-  unit_write_line(kStdOutputUnit, "     " + std::string(text) + " " + std::to_string(number));
+  report_line(kStdOutputUnit, "***** ILLEGAL USE OF \"OKTENA\" MODULE *****");
+  report_line(kStdOutputUnit, "      SUBROUTINE: " + std::string(routine));
+  report_line(kStdOutputUnit, "     " + std::string(text) + " " + std::to_string(number));
   wind_up_and_stop();
 }
 

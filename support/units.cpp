@@ -3,6 +3,7 @@
 #include "platform/osfacts.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,6 +26,10 @@ namespace {
 
 enum class LastOp { None, Read, Write };
 
+// Bytes of the rest of an over-long line that one read skips at most before it reports the line
+// as still too long.
+constexpr std::size_t kSkipBytes = std::size_t{1} << 16;
+
 struct Unit {
   std::FILE* fp = nullptr;  // sequential units only
   int fd = -1;
@@ -37,7 +42,11 @@ struct Unit {
   std::string os_name;  // the name the file was opened by, for deleting it
   LastOp last = LastOp::None;
   bool cut_on_write = false;          // the next write ends the file after it
+  bool in_long_line = false;          // the last read stopped inside an over-long line
+  bool locked = false;                // unit_lock holds the file's lock
+  bool provisional = false;           // deleted when closed by close_all_units
   std::vector<unsigned char> padded;  // a short direct record padded to the record length
+  std::vector<char> line_buffer;      // a line being read, at most its reader's length and one
 };
 
 // The unit table: every open unit by number.
@@ -111,6 +120,7 @@ int begin_write(Unit& u) {
 
 int begin_read(Unit& u) {
   if (u.last == LastOp::Write && fflush(u.fp) != 0) return stream_error(u, kIoWriteError);
+  if (u.last == LastOp::Write) u.in_long_line = false;
   u.last = LastOp::Read;
   u.cut_on_write = !u.standard;
   return kIoOk;
@@ -257,6 +267,13 @@ int unit_open(int unit, std::string_view path, const UnitOpen& how) {
     u.cut_on_write = !how.append;
   }
   table.units.insert_or_assign(unit, std::move(u));
+  if (direct && how.lock && !scratch) {
+    int locked = unit_lock(unit);
+    if (locked != kIoOk) {
+      unit_close(unit);
+      return locked;
+    }
+  }
   return kIoOk;
 }
 
@@ -279,28 +296,48 @@ int unit_write_line(int unit, std::string_view line) {
   return kIoOk;
 }
 
-int unit_read_line(int unit, std::string& line) {
+int unit_read_line(int unit, std::string& line, std::size_t max_chars) {
   line.clear();
   Unit* u = nullptr;
   int st = sequential(unit, UnitForm::Formatted, false, u);
   if (st == kIoOk) st = begin_read(*u);
   if (st != kIoOk) return st;
   std::FILE* fp = u->fp;
-  // One buffered getline per line: reading character by character was the cost of every text file.
-  static char* buffer = nullptr;
-  static std::size_t room = 0;
-  ssize_t got = getline(&buffer, &room, fp);
-  if (got < 0) {
+  int c = 0;
+  if (u->in_long_line) {
+    // The rest of the over-long line read last goes first, a bounded stretch at a time.
+    std::size_t skipped = 0;
+    while (skipped < kSkipBytes && (c = getc_unlocked(fp)) != EOF && c != '\n') ++skipped;
+    if (c != '\n' && c != EOF) return kIoRecordTooLong;
+    u->in_long_line = false;
+    if (c == EOF) {
+      if (ferror(fp)) return stream_error(*u, kIoReadError);
+      clearerr(fp);
+      return kIoEndOfFile;
+    }
+  }
+  // Room for what is kept and a carriage return before the line feed; nothing more is stored.
+  if (u->line_buffer.size() < max_chars + 1) u->line_buffer.resize(max_chars + 1);
+  char* p = u->line_buffer.data();
+  std::size_t n = 0;
+  for (;;) {
+    c = getc_unlocked(fp);
+    if (c == EOF || c == '\n') break;
+    if (n > max_chars) {
+      u->in_long_line = true;
+      return kIoRecordTooLong;
+    }
+    p[n++] = static_cast<char>(c);
+  }
+  if (c == EOF) {
     if (ferror(fp)) return stream_error(*u, kIoReadError);
     clearerr(fp);  // a terminal may deliver more after an end of file
-    return kIoEndOfFile;
+    if (n == 0) return kIoEndOfFile;
+  } else if (n > 0 && p[n - 1] == '\r') {
+    --n;  // only a carriage return just before the line feed is part of the line end
   }
-  auto n = static_cast<std::size_t>(got);
-  if (n > 0 && buffer[n - 1] == '\n') {
-    --n;
-    if (n > 0 && buffer[n - 1] == '\r') --n;
-  }
-  line.assign(buffer, n);
+  if (n > max_chars) return kIoRecordTooLong;
+  line.assign(p, n);
   return kIoOk;
 }
 
@@ -329,7 +366,7 @@ int unit_write_unformatted(int unit, const void* data, std::size_t bytes) {
   return kIoOk;
 }
 
-int unit_read_unformatted(int unit, std::vector<unsigned char>& record) {
+int unit_read_unformatted(int unit, std::vector<unsigned char>& record, std::size_t max_bytes) {
   record.clear();
   Unit* u = nullptr;
   int st = sequential(unit, UnitForm::Unformatted, false, u);
@@ -351,8 +388,9 @@ int unit_read_unformatted(int unit, std::vector<unsigned char>& record) {
   }
   if (got < sizeof head) return short_read();
   if (head < 0) return kIoBadStructure;
-  // The length mark is not trusted for the allocation: the record grows as its data arrives.
   auto need = static_cast<std::size_t>(head);
+  if (need > max_bytes) return kIoRecordTooLong;
+  // The length mark is not trusted for the allocation: the record grows as its data arrives.
   constexpr std::size_t kChunk = std::size_t{1} << 20;
   while (record.size() < need) {
     std::size_t have = record.size();
@@ -449,6 +487,35 @@ int unit_file_bytes(int unit, long long& bytes) {
   return kIoOk;
 }
 
+int unit_lock(int unit) {
+  Unit* u = nullptr;
+  int st = find(unit, u);
+  if (st != kIoOk) return st;
+  if (u->access != UnitAccess::Direct) return kIoMixedAccess;
+  if (u->locked || u->path.empty()) return kIoOk;
+  // An open-file lock belongs to this unit's open of the file alone: another unit of this run on
+  // the same file conflicts with it as another run does.
+  struct flock lock {};
+  lock.l_type = u->read_only ? F_RDLCK : F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  int rc = 0;
+  do {
+    rc = fcntl(u->fd, F_OFD_SETLK, &lock);
+  } while (rc != 0 && errno == EINTR);
+  if (rc != 0 && errno == EINVAL) {
+    // No open-file locks here: a whole-file lock of the open file serves the same way.
+    do {
+      rc = flock(u->fd, (u->read_only ? LOCK_SH : LOCK_EX) | LOCK_NB);
+    } while (rc != 0 && errno == EINTR);
+  }
+  if (rc != 0) {
+    if (errno == EAGAIN || errno == EACCES || errno == EWOULDBLOCK) return kIoInUse;
+    return kIoOk;  // a file system without locks: the file stays unlocked
+  }
+  u->locked = true;
+  return kIoOk;
+}
+
 int unit_truncate(int unit, long long bytes) {
   Unit* u = nullptr;
   int st = find(unit, u);
@@ -476,6 +543,7 @@ int unit_rewind(int unit) {
   if (fflush(u->fp) != 0) return stream_error(*u, kIoWriteError);
   if (fseeko(u->fp, 0, SEEK_SET) != 0) return stream_error(*u, kIoReadError);
   clearerr(u->fp);
+  u->in_long_line = false;
   u->last = LastOp::None;
   u->cut_on_write = true;
   return kIoOk;
@@ -590,9 +658,14 @@ int unit_of_file(std::string_view path) {
   return -1;
 }
 
+void unit_discard_unless_closed(int unit) {
+  Unit* u = nullptr;
+  if (find(unit, u) == kIoOk && !u->standard) u->provisional = true;
+}
+
 void close_all_units() {
   start();
-  for (auto& [number, u] : table.units) close_connection(u, false);
+  for (auto& [number, u] : table.units) close_connection(u, u.provisional);
   table.units.clear();
   table.started = false;
   start();

@@ -29,8 +29,20 @@
 // Before a path reaches the operating system, a leading logical name (such as
 // "TAVEX:") is resolved (platform::resolve_logical_name).
 //
+// Reads are bounded: a line or an unformatted record longer than what its
+// caller takes is refused (22) rather than read whole, and the rest of such a
+// line is skipped at the next read of the unit, in steps of a fixed number of
+// bytes, so that no input (a file without a line end, a device that never
+// ends) makes a read allocate or wait without end.
+//
+// Direct-access files can be locked (UnitOpen::lock, unit_lock): an advisory
+// lock of the open file, exclusive on a unit that writes, shared on one that
+// only reads, held until the unit is closed. Another open of the file that
+// asks for a conflicting lock is refused (604), in this run or in another.
+//
 // I/O status numbers:
 //   0    success                  -1   end of file on reading
+//   22   a line or unformatted record longer than the caller takes
 //   25   record number outside range (a direct record number below 1 or too large)
 //   26   the unit is not open
 //   28   the file could not be closed or deleted
@@ -55,6 +67,7 @@
 //   600  EACCES, EPERM: access not allowed
 //   601  EEXIST: file already exists (NEW)
 //   603  EMFILE, ENFILE: too many open files
+//   604  the file is locked by another open of it (another run)
 //   605  an unformatted sequential record whose length marks are broken
 //   607  EROFS: read-only file system
 //   608  ENOSPC, EDQUOT: no space left on device
@@ -69,6 +82,7 @@ namespace korval {
 
 inline constexpr int kIoOk = 0;
 inline constexpr int kIoEndOfFile = -1;
+inline constexpr int kIoRecordTooLong = 22;
 inline constexpr int kIoRecordOutOfRange = 25;
 inline constexpr int kIoNotOpen = 26;
 inline constexpr int kIoCloseError = 28;
@@ -92,6 +106,7 @@ inline constexpr int kIoTooMuchData = 67;
 inline constexpr int kIoAccessDenied = 600;
 inline constexpr int kIoFileExists = 601;
 inline constexpr int kIoTooManyFiles = 603;
+inline constexpr int kIoInUse = 604;
 inline constexpr int kIoBadStructure = 605;
 inline constexpr int kIoWriteProtected = 607;
 inline constexpr int kIoNoSpace = 608;
@@ -114,6 +129,7 @@ struct UnitOpen {
   UnitStatus status = UnitStatus::Unknown;
   bool read_only = false;
   bool append = false;          // sequential only: positioned at the end
+  bool lock = false;            // direct only: locked until closed (unit_lock); refused with 604
   long long record_length = 0;  // bytes; required for direct access, kept only for sequential (0 none)
 };
 
@@ -137,13 +153,16 @@ int unit_open(int unit, std::string_view path, const UnitOpen& how);
 int unit_write_line(int unit, std::string_view line);
 
 // Reads one text line without its line end into line (formatted sequential); -1 at end of file.
-int unit_read_line(int unit, std::string& line);
+// A line of more than max_chars characters gives 22 with line empty; the next read skips the rest
+// of it first (at most a fixed number of bytes per call, 22 again while it has not ended).
+int unit_read_line(int unit, std::string& line, std::size_t max_chars);
 
 // Writes one unformatted sequential record of bytes bytes.
 int unit_write_unformatted(int unit, const void* data, std::size_t bytes);
 
-// Reads the next unformatted sequential record into record; -1 at end of file.
-int unit_read_unformatted(int unit, std::vector<unsigned char>& record);
+// Reads the next unformatted sequential record into record; -1 at end of file. A record whose
+// length mark says more than max_bytes gives 22 with record empty, the unit left inside it.
+int unit_read_unformatted(int unit, std::vector<unsigned char>& record, std::size_t max_bytes);
 
 // Reads the first bytes bytes of direct record recno (from 1); 36 past the end of the file.
 int unit_read_record(int unit, long long recno, void* data, std::size_t bytes);
@@ -156,6 +175,11 @@ int unit_sync(int unit);
 
 // The length of the unit's file in bytes (not for standard streams: 31).
 int unit_file_bytes(int unit, long long& bytes);
+
+// Locks the file of an open direct-access unit until it is closed: exclusively when the unit may
+// write, shared when it only reads; 604 when another open of the file holds a conflicting lock.
+// Locking a unit again does nothing; a file system without locks leaves the file unlocked (0).
+int unit_lock(int unit);
 
 // Cuts (or extends with zero bytes) a direct-access unit's file to bytes bytes.
 int unit_truncate(int unit, long long bytes);
@@ -186,8 +210,12 @@ bool unit_inquire(int unit, UnitInfo& info);
 // The lowest unit open on the file that path names (canonical paths compared); -1 when none.
 int unit_of_file(std::string_view path);
 
+// Marks the file of an open unit as provisional: when close_all_units closes the unit (the program
+// ends without closing it, as a stop does), the file is deleted instead of being left half written.
+void unit_discard_unless_closed(int unit);
+
 // Flushes and closes every unit, which returns the table to its start state: no
-// unit open but 5 and 6, on their standard streams.
+// unit open but 5 and 6, on their standard streams; provisional files are deleted.
 void close_all_units();
 
 }  // namespace korval

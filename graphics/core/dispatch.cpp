@@ -45,17 +45,14 @@ constexpr std::array<DriverEntry, kDeviceTypeCount + 1> own_entries(std::index_s
 constexpr std::array<DriverEntry, kDeviceTypeCount + 1> kOwnEntries =
     own_entries(std::make_index_sequence<kDeviceTypeCount>{});
 
-// The dispatch's module state, with the block it shares with the drivers.
-struct DispatchState {
-  DriverBlock block;
-  std::array<DriverEntry, kDeviceTypeCount + 1> entries = kOwnEntries;
-  std::array<int, kDeviceTypeCount + 1> codes{};  // the table's copy: the count, then the codes
-  OutputRouting routing;
-  DriverEntry display_file = nullptr;
-  CurrentDevice current;
-};
+}  // namespace
 
-DispatchState state;
+detail::DispatchState detail::dispatch_state{{}, kOwnEntries, {}, {}, nullptr, {}};
+
+namespace {
+
+// The dispatch's module state.
+detail::DispatchState& state = detail::dispatch_state;
 
 static_assert(sizeof(DriverBlock) == kBlockWords * sizeof(std::int32_t));
 
@@ -131,14 +128,6 @@ int device_code_of(int type) {
   return kDeviceTypes[static_cast<std::size_t>(type - 1)].code;
 }
 
-void DRVDSP(int request) {
-  int type = state.current.type;
-  if (type == kDummyType) return;
-  if (type < 1 || type > kDeviceTypeCount) type = kBufferType;
-  int code = request;
-  state.entries[static_cast<std::size_t>(type)](code);
-}
-
 namespace {
 
 // Sends the order once, to the display file while it records and to the device; the return flag.
@@ -179,14 +168,9 @@ bool after_full_area(DriverBlock& b, int flag, bool& storing_stopped) {
 
 }  // namespace
 
-namespace {
-
-// What ORDOUT hands on when the order has not gone out yet.
-constexpr int kNotSent = -0x7fffffff;
-
 // ORDOUT beyond the common case: no current device, the display file recording, or a return flag
 // (flag, kNotSent when the order has not gone out yet).
-[[gnu::noinline]] void order_out_again(int flag) {
+void detail::order_out_again(int flag) {
   DriverBlock& b = state.block;
   bool storing_stopped = false;
   if (flag != kNotSent && !after_full_area(b, flag, storing_stopped)) return;
@@ -198,19 +182,6 @@ constexpr int kNotSent = -0x7fffffff;
     flag = send_once(b);
     if (flag == 0 || !after_full_area(b, flag, storing_stopped)) return;
   }
-}
-
-}  // namespace
-
-void ORDOUT() {
-  if (state.current.slot > 0 && !display_file_records()) [[likely]] {
-    DriverBlock& b = state.block;
-    b.return_flag() = 0;
-    DRVDSP(kExecuteOrder);
-    if (b.return_flag() != 0) order_out_again(b.return_flag());
-    return;
-  }
-  order_out_again(kNotSent);
 }
 
 void ORDCSV(int order_class, int subtype, int value) {
@@ -225,24 +196,54 @@ void ORDCV(int order_class, int value) {
   ORDOUT();
 }
 
-void ORDPAR(int order_class, int subtype, const std::int32_t* parameters, int n) {
+namespace {
+
+// Fills the order word and the order length of an order of n parameters and sends it.
+inline void send_parameters(int order_class, int subtype, int n) {
   DriverBlock& b = state.block;
-  n = std::clamp(n, 0, kMostParameters);
-  if (parameters != &b.parameter(1)) std::copy_n(parameters, n, &b.parameter(1));
   b.order_word() = order_csv(order_class, subtype, order_class == kPointOrder ? 0 : n);
   b.order_length() = n + 1;
   ORDOUT();
 }
 
-void ORDPAR(int order_class, int subtype, std::span<const float> parameters) {
+// ORDPAR beyond the order filled in place: the parameters copied in, their count within 0-119.
+[[gnu::noinline]] void send_copied(int order_class, int subtype, const std::int32_t* parameters, int n) {
   DriverBlock& b = state.block;
-  const int n = std::min(static_cast<int>(parameters.size()), kMostParameters);
+  n = std::clamp(n, 0, kMostParameters);
+  if (parameters != &b.parameter(1)) std::copy_n(parameters, n, &b.parameter(1));
+  send_parameters(order_class, subtype, n);
+}
+
+// ORDPAR with real parameters beyond the three of a point.
+[[gnu::noinline]] void send_reals(int order_class, int subtype, std::span<const float> parameters) {
+  const int n = static_cast<int>(std::min(parameters.size(), std::size_t{kMostParameters}));
   // The reals go in bit for bit.
-  std::int32_t* to = &b.parameter(1);
+  std::int32_t* to = &state.block.parameter(1);
   for (int k = 0; k < n; ++k) to[k] = word_of(parameters[static_cast<std::size_t>(k)]);
-  b.order_word() = order_csv(order_class, subtype, order_class == kPointOrder ? 0 : n);
-  b.order_length() = n + 1;
-  ORDOUT();
+  send_parameters(order_class, subtype, n);
+}
+
+}  // namespace
+
+void ORDPAR(int order_class, int subtype, const std::int32_t* parameters, int n) {
+  if (parameters != &state.block.parameter(1) || n < 0 || n > kMostParameters) [[unlikely]] {
+    send_copied(order_class, subtype, parameters, n);
+    return;
+  }
+  send_parameters(order_class, subtype, n);
+}
+
+void ORDPAR(int order_class, int subtype, std::span<const float> parameters) {
+  if (parameters.size() != 3) [[unlikely]] {
+    send_reals(order_class, subtype, parameters);
+    return;
+  }
+  // A point's three reals, bit for bit.
+  std::int32_t* to = &state.block.parameter(1);
+  to[0] = word_of(parameters[0]);
+  to[1] = word_of(parameters[1]);
+  to[2] = word_of(parameters[2]);
+  send_parameters(order_class, subtype, 3);
 }
 
 void CTLOUT(int value, int letter) {
@@ -305,6 +306,10 @@ void set_display_file(DriverEntry entry) {
   state.display_file = entry;
 }
 
+void display_file_request(int request) {
+  if (state.display_file != nullptr) call_display_file(request);
+}
+
 void start_dispatch() {
   state.current = CurrentDevice{};
   state.codes[0] = kDeviceTypeCount;
@@ -334,7 +339,8 @@ int current_device_code() {
 }
 
 void reset_dispatch() {
-  state = DispatchState{};
+  state = detail::DispatchState{};
+  state.entries = kOwnEntries;
 }
 
 }  // namespace korval

@@ -95,10 +95,11 @@ int device_type_of(int code);
 int device_code_of(int type);
 
 // The dispatcher: calls the driver of the current device type with the request code.
-void DRVDSP(int request);
+inline void DRVDSP(int request);
 
-// Sends the order in the order buffer (see the comment at the top).
-void ORDOUT();
+// Sends the order in the order buffer (see the comment at the top). Its common case, an order
+// straight to the current device's driver, is inline (every point of a line passes it).
+inline void ORDOUT();
 
 // Sends the order value * 256 + subtype * 16 + class, order length 1.
 void ORDCSV(int order_class, int subtype, int value);
@@ -106,8 +107,9 @@ void ORDCSV(int order_class, int subtype, int value);
 // Sends the order value * 16 + class, order length 1.
 void ORDCV(int order_class, int value);
 
-// Sends an order with n parameter words: order word subtype * 16 + class, plus n * 256 except for
-// point orders, whose value stays 0; order length n + 1.
+// Sends an order with n parameter words (0-119): order word subtype * 16 + class, plus n * 256
+// except for point orders, whose value stays 0; order length n + 1. Parameters that are the order
+// buffer's own words from parameter 1 on (an order filled in place) are not copied.
 void ORDPAR(int order_class, int subtype, const std::int32_t* parameters, int n);
 
 // ORDPAR with real parameters.
@@ -138,6 +140,51 @@ OutputRouting& output_routing();
 
 // The display file's entry, which ORDOUT and CTLOUT call while it records (nullptr: none).
 void set_display_file(DriverEntry entry);
+
+// Calls the display file's entry with a request code (nothing when none is set).
+void display_file_request(int request);
+
+namespace detail {
+// The dispatch's module state, with the block it shares with the drivers; reached through the
+// routines of this header.
+struct DispatchState {
+  DriverBlock block;
+  std::array<DriverEntry, kDeviceTypeCount + 1> entries{};  // by device type, from 1
+  std::array<int, kDeviceTypeCount + 1> codes{};            // the table's copy: the count, then the codes
+  OutputRouting routing;
+  DriverEntry display_file = nullptr;
+  CurrentDevice current;
+};
+extern DispatchState dispatch_state;
+
+// What ORDOUT hands on when the order has not gone out yet.
+inline constexpr int kNotSent = -0x7fffffff;
+
+// ORDOUT beyond its common case: no current device, the display file recording, or a return flag
+// (flag; kNotSent when the order has not gone out yet).
+[[gnu::noinline]] void order_out_again(int flag);
+}  // namespace detail
+
+inline void DRVDSP(int request) {
+  detail::DispatchState& s = detail::dispatch_state;
+  int type = s.current.type;
+  if (type == kDummyType) return;
+  if (type < 1 || type > kDeviceTypeCount) type = kBufferType;
+  int code = request;
+  s.entries[static_cast<std::size_t>(type)](code);
+}
+
+inline void ORDOUT() {
+  detail::DispatchState& s = detail::dispatch_state;
+  const bool recording = s.display_file != nullptr && (s.routing.record || s.routing.record_and_send);
+  if (s.current.slot > 0 && !recording) [[likely]] {
+    s.block.return_flag() = 0;
+    DRVDSP(kExecuteOrder);
+    if (s.block.return_flag() != 0) detail::order_out_again(s.block.return_flag());
+    return;
+  }
+  detail::order_out_again(detail::kNotSent);
+}
 
 // Start-up values of the dispatch (run by the library's initialisation): the device-code table
 // copied, the routing switches at their defaults. The drivers put in place stay.

@@ -8,8 +8,10 @@
 #include "graphics/core/devices.h"
 #include "graphics/core/dispatch.h"
 #include "graphics/core/drvsupport.h"
+#include "graphics/core/lines.h"
 #include "graphics/core/pictures.h"
 #include "graphics/core/storedrv.h"
+#include "graphics/core/transform.h"
 #include "support/files.h"
 #include "support/units.h"
 #include "support/utility.h"
@@ -30,8 +32,8 @@ constexpr int kNoPicture = 82;      // message 008, error
 constexpr int kOutOfRange = 113;    // message 011, correctable
 
 // The fill routines' flag array.
-constexpr int kFillRows = 16;
-constexpr int kFillColumns = 256;
+constexpr int kFillRows = detail::kFillRows;
+constexpr int kFillColumns = detail::kFillColumns;
 // The places (row, column) that start with 1.
 constexpr int kFillPlaces[26][2] = {{3, 2},  {3, 3},  {4, 2},   {4, 4},  {6, 1},   {6, 6},   {6, 8},
                                     {6, 11}, {7, 1},  {7, 6},   {7, 11}, {7, 14},  {8, 3},   {8, 7},
@@ -43,25 +45,13 @@ constexpr int kEscapeStar = 42;
 constexpr std::array<float, 7> kTextReals = {0.0125F, 0.025F, 0.7F, 0.5F, 0.0F, 1.0F, 0.0F};
 constexpr std::array<int, 12> kTextIntegers = {0, 1, 0, 0, 0, 0, 2, 2, 0, 0, 0, 1};
 
-// The frame's module state.
-struct KolpState {
-  bool initialised = false;
-  std::array<int, kRunSwitches> run{};  // the switches KOLP clears with the flag
-  bool quiet = false;                   // the shut-down is running: errors are not reported
-  GraphicsErrorExit exit = nullptr;
-  GraphicsCallState call{};
-  std::array<int, 128> codes{};
-  TextStateWords text{};
-  std::bitset<kFillRows * kFillColumns> fill;
-};
-
-// The state record.
-KolpState& kolp() {
-  static KolpState state;
-  return state;
+inline detail::KolpState& kolp() {
+  return detail::kolp_state;
 }
 
 }  // namespace
+
+detail::KolpState detail::kolp_state;
 
 ErrorAction error_action(int given, int left) {
   const int deciding = std::clamp(std::max(given, left), 0, 4);
@@ -74,14 +64,14 @@ void set_graphics_error_exit(GraphicsErrorExit exit) {
 }
 
 void KOLP() {
-  KolpState& s = kolp();
+  detail::KolpState& s = kolp();
   s.initialised = false;
   s.run.fill(0);
   ENTCHK(kKolpRoutine, -1);
 }
 
-bool ENTCHK(int routine, int state) {
-  KolpState& s = kolp();
+bool detail::entry_check(int routine, int state) {
+  detail::KolpState& s = kolp();
   if (!s.initialised) {
     s.initialised = true;
     NITSTA();
@@ -120,7 +110,7 @@ int ARGCHK(int value, int lower, int upper) {
 }
 
 void ERRREP(int code, int& value) {
-  KolpState& s = kolp();
+  detail::KolpState& s = kolp();
   if (s.quiet) return;
   const int given = code % 10;
   s.call[callstate::kMessage] = code / 10;
@@ -174,11 +164,13 @@ void ERRPRT(const GraphicsCallState& state) {
 }
 
 void NITSTA() {
-  KolpState& s = kolp();
+  detail::KolpState& s = kolp();
   for (int c = 0; c < 128; ++c) s.codes[static_cast<std::size_t>(c)] = c;
   start_pictures();
   start_devices();
   start_dispatch();
+  start_transformations();
+  start_lines();
   s.call = GraphicsCallState{};
   s.call[callstate::kVersion] = kKolpVersion;
   s.text.escape = kEscapeStar;
@@ -233,10 +225,12 @@ bool fill_flag(int row, int column) {
 
 void reset_kolp() {
   reset_storage_drivers();
-  kolp() = KolpState{};
+  kolp() = detail::KolpState{};
   reset_dispatch();
   reset_devices();
   reset_pictures();
+  reset_transformations();
+  reset_lines();
   reset_dynamic_memory();
 }
 

@@ -34,8 +34,11 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <string_view>
+
+#include "graphics/core/pictures.h"
 
 namespace korval {
 
@@ -90,8 +93,14 @@ void set_graphics_error_exit(GraphicsErrorExit exit);
 // with state -1, which initialises the library.
 void KOLP();
 
-// The entry check; true: go on, false: the routine returns at once.
-bool ENTCHK(int routine, int state);
+namespace detail {
+// The entry check beyond its common case.
+bool entry_check(int routine, int state);
+}  // namespace detail
+
+// The entry check; true: go on, false: the routine returns at once. Its common case, a drawing
+// routine inside a picture, is inline (every point of a line passes it).
+inline bool ENTCHK(int routine, int state);
 
 // The value when lower <= value <= upper; otherwise error 113 (message 011) with the value, and the
 // value the error routine hands back, taken to the nearer bound when it is still out of range.
@@ -154,8 +163,45 @@ struct TextStateWords {
 };
 TextStateWords& text_state_words();
 
+// Places in the text state that the window routine uses: the character width and height among the
+// reals, and among the integers the size-set flag (1 once CSIZES has set the size).
+inline constexpr int kTextWidthReal = 0;
+inline constexpr int kTextHeightReal = 1;
+inline constexpr int kTextSizeSet = 0;
+
 // The fill routines' flag array of 16 rows by 256 columns; true at (row, column), both from 1.
 bool fill_flag(int row, int column);
+
+namespace detail {
+// The fill routines' flag array: rows and columns.
+inline constexpr int kFillRows = 16;
+inline constexpr int kFillColumns = 256;
+
+// The frame's module state, reached through the routines above.
+struct KolpState {
+  bool initialised = false;
+  std::array<int, kRunSwitches> run{};  // the switches KOLP clears with the flag
+  bool quiet = false;                   // the shut-down is running: errors are not reported
+  GraphicsErrorExit exit = nullptr;
+  GraphicsCallState call{};
+  std::array<int, 128> codes{};
+  TextStateWords text{};
+  std::bitset<kFillRows * kFillColumns> fill;
+};
+extern KolpState kolp_state;
+}  // namespace detail
+
+inline bool ENTCHK(int routine, int state) {
+  detail::KolpState& s = detail::kolp_state;
+  if (state == 0 && s.initialised && picture_state().open_picture > 0) [[likely]] {
+    ++s.call[callstate::kCallNumber];
+    s.call[callstate::kRoutine] = routine;
+    s.call[callstate::kArgument] = 0;
+    s.call[callstate::kMessage] = 0;
+    return true;
+  }
+  return detail::entry_check(routine, state);
+}
 
 // Returns the whole graphics core to its load state (not started, no exit, every driver in its own
 // place, no device, no dynamic memory); for tests.

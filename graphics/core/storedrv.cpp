@@ -21,33 +21,76 @@ namespace {
 
 constexpr int kStagingWords = 50;
 
+// The words of a whole point order, and the last order word that is compacted: class 5, value 0,
+// subtype 11.
+constexpr int kPointWords = 4;
+constexpr std::uint32_t kLastCompactedPoint = order_csv(kPointOrder, 11, 0);
+
 // The capability reals of the buffer driver; real 5 is 0.00001 to the bit.
 const std::array<float, 6> kBufferReals = {1.0F, 1.0F, 10000.0F, 1.0F, std::bit_cast<float>(0x3727C5ACu), 1.0F};
 
 // The buffer driver's state.
 struct BufferDriver {
+  DriverBlock* block = &driver_block();
   int mode = 0;                // 0: orders are ignored
   std::int32_t base = 0;       // the area's base address
   int start = 0;               // first word index of the area
   int limit = 0;               // capacity + start
-  int position = 0;            // the index of the next word to write
+  int flushed = 0;             // the index of the first staged word; the position is flushed + staged
   int pending = 0;             // the next word (from 1) of an interrupted order, 0 none
   int pending_count = 0;       // that order's word count
   bool pending_copy = false;   // its words are the compacted copy, not the order buffer
   bool pending_reference = false;  // it is a picture reference
   std::array<float, 3> last{};     // the last point stored
   std::array<std::int32_t, 4> copy{};  // a compacted point order
-  std::array<std::int32_t, kStagingWords> staging{};
+  // The staging holds 50 words; a point order stored the short way may run up to a whole order past
+  // them, and those words stay staged when the 50 go to memory.
+  std::array<std::int32_t, kStagingWords + kPointWords> staging{};
   int staged = 0;
+  // The most words staged with which a point order is stored the short way, the area having room
+  // for all its words; -1 while storing is stopped or an order is pending.
+  int point_stop = -1;
 };
 
 BufferDriver buffer;
 
-// Copies the staged words into the area, in front of the position.
+// The index of the next word to write.
+int position() {
+  return buffer.flushed + buffer.staged;
+}
+
+// Opens or closes the short way for point orders after the mode, the area, the staging or the
+// pending order changed.
+void set_point_stop() {
+  const std::int64_t room = std::int64_t{buffer.limit} - kPointWords - buffer.flushed;
+  const bool open = buffer.mode != 0 && buffer.pending == 0;
+  buffer.point_stop = open ? static_cast<int>(std::clamp<std::int64_t>(room, -1, kStagingWords)) : -1;
+}
+
+// Copies the staged words into the area, in front of the position. The driver's state is whole
+// before the copy, which may report an error and so reach the driver again.
 void flush_staging() {
   if (buffer.staged == 0) return;
-  CopyDynWords(buffer.base, buffer.position - buffer.staged, buffer.staging.data(), buffer.staged, 1);
+  const int index = buffer.flushed;
+  const int count = buffer.staged;
+  buffer.flushed += count;
   buffer.staged = 0;
+  set_point_stop();
+  CopyDynWords(buffer.base, index, buffer.staging.data(), count, 1);
+}
+
+// Copies the first 50 of more than 50 staged words into the area and keeps the rest staged. The
+// driver's state is whole before the copy, which may report an error and so reach the driver again.
+[[gnu::noinline]] void spill_staging() {
+  std::array<std::int32_t, kStagingWords> full;
+  std::copy_n(buffer.staging.begin(), kStagingWords, full.begin());
+  const int index = buffer.flushed;
+  // The words past the 50 (at most a point order's) move to the front.
+  std::copy_n(buffer.staging.begin() + kStagingWords, kPointWords, buffer.staging.begin());
+  buffer.staged -= kStagingWords;
+  buffer.flushed += kStagingWords;
+  set_point_stop();
+  CopyDynWords(buffer.base, index, full.data(), kStagingWords, 1);
 }
 
 // Starts the point comparison afresh and empties the staging.
@@ -61,20 +104,19 @@ void reset_points() {
 bool store_words(const std::int32_t* words, int count, int from) {
   int k = from;
   while (k <= count) {
-    if (buffer.position >= buffer.limit || buffer.staged == kStagingWords) {
+    if (position() >= buffer.limit || buffer.staged == kStagingWords) {
       buffer.pending = k;
       flush_staging();
-      if (buffer.position >= buffer.limit) {
+      if (position() >= buffer.limit) {
         driver_block().return_flag() = 1;
         return false;
       }
     }
     // As many words as both the staging and the area take.
-    const int room = std::min(kStagingWords - buffer.staged, buffer.limit - buffer.position);
+    const int room = std::min(kStagingWords - buffer.staged, buffer.limit - position());
     const int n = std::min(room, count - k + 1);
     std::memcpy(buffer.staging.data() + buffer.staged, words + (k - 1), static_cast<std::size_t>(n) * 4);
     buffer.staged += n;
-    buffer.position += n;
     k += n;
   }
   buffer.pending = 0;
@@ -174,15 +216,26 @@ void buffer_control() {
       buffer.base = b.word(4);
       buffer.start = b.word(5);
       buffer.limit = b.word(1) + buffer.start;
-      buffer.position = b.word(2) + buffer.start;
+      buffer.flushed = b.word(2) + buffer.start;
       if (buffer.mode == 0) buffer.pending = 0;
       return;
     case kStoreEndLetter:
-      b.status = buffer.position - buffer.start;
+      b.status = position() - buffer.start;
       return;
     default:
       return;
   }
+}
+
+// Every request but the point orders that take the short way.
+[[gnu::noinline]] void buffer_request(int request) {
+  if (request == kExecuteOrder)
+    buffer_order();
+  else if (request == kControlRequest)
+    buffer_control();
+  else
+    return;
+  set_point_stop();
 }
 
 // ---- The command-file driver ----
@@ -231,7 +284,7 @@ std::string ask_name() {
   int input = 0, output = 0;
   IOUNIT(2, input, output);
   std::string line;
-  if (unit_read_line(input, line) != kIoOk) return {};
+  if (unit_read_line(input, line, kNameWidth) != kIoOk) return {};
   return std::string(fixtext::trim(line.substr(0, std::min<std::size_t>(line.size(), kNameWidth))));
 }
 
@@ -313,42 +366,55 @@ std::int32_t command_record_mark() {
 
 namespace {
 
-// The common order: a point compacted into room that the staging and the area have; false for any
-// other order, which takes the general way.
-inline bool store_point_at_once(DriverBlock& b) {
-  const std::int32_t word = b.order_word();
-  if (buffer.mode == 0 || buffer.pending != 0 || order_class_of(word) != kPointOrder || word >= 256 ||
-      word < 0 || b.order_length() < 4)
+// The common order, a point order to compact with room in the area for all its words, compacted
+// straight into the staging; false for any other order, which takes the general way.
+inline bool store_point_at_once() {
+  DriverBlock& b = *buffer.block;
+  const auto word = static_cast<std::uint32_t>(b.order_word());
+  const int staged = buffer.staged;
+  // Class 5 with value 0 and a subtype up to 11: less 5, the word has its low four bits clear and
+  // the rest at most 11, so that rotated by four it is at most 11.
+  if (std::rotr(word - kPointOrder, 4) > kLastCompactedPoint >> 4 || b.order_length() < kPointWords ||
+      staged > buffer.point_stop) [[unlikely]]
     return false;
-  if (buffer.staged + 4 > kStagingWords || buffer.position + 4 > buffer.limit) return false;
-  std::int32_t* out = buffer.staging.data() + buffer.staged;
-  std::int32_t head = word;
+  std::int32_t* const out = buffer.staging.data() + staged;
+  std::int32_t head = static_cast<std::int32_t>(word);
   int count = 1;
-  for (int axis = 0; axis < 3; ++axis) {
-    const std::int32_t coordinate = b.parameter(axis + 1);
-    const float value = real_of(coordinate);
-    float& last = buffer.last[static_cast<std::size_t>(axis)];
-    if (value == last) {
-      head += 256 << axis;
-    } else {
-      out[count++] = coordinate;
-      last = value;
-    }
+  // Most lines are drawn in a plane: x and y change from point to point, z stays. The code is laid
+  // out for that.
+  const std::int32_t x = b.parameter(1);
+  if (real_of(x) != buffer.last[0]) [[likely]] {
+    out[count++] = x;
+    buffer.last[0] = real_of(x);
+  } else {
+    head += 256;
+  }
+  const std::int32_t y = b.parameter(2);
+  if (real_of(y) != buffer.last[1]) [[likely]] {
+    out[count++] = y;
+    buffer.last[1] = real_of(y);
+  } else {
+    head += 512;
+  }
+  const std::int32_t z = b.parameter(3);
+  if (real_of(z) == buffer.last[2]) [[likely]] {
+    head += 1024;
+  } else {
+    out[count++] = z;
+    buffer.last[2] = real_of(z);
   }
   out[0] = head;
-  buffer.staged += count;
-  buffer.position += count;
+  buffer.staged = staged + count;
+  if (staged + count > kStagingWords) [[unlikely]]
+    spill_staging();
   return true;
 }
 
 }  // namespace
 
 void DVBUFF(int& request) {
-  if (request == kExecuteOrder) {
-    if (!store_point_at_once(driver_block())) buffer_order();
-  } else if (request == kControlRequest) {
-    buffer_control();
-  }
+  if (request != kExecuteOrder || !store_point_at_once()) [[unlikely]]
+    buffer_request(request);
 }
 
 void DVCMDF(int& request) {

@@ -1,5 +1,6 @@
 #include "graphics/drivers/gwindow.h"
 
+#include "platform/interrupt.h"
 #include "shell/shellstate.h"
 
 namespace korval {
@@ -28,6 +29,10 @@ void GwRegisterAbortKey(platform::WindowHandle window) {
 
 void PollAbortKey(int& result) {
   result = 0;
+  if (platform::take_interrupt()) {
+    result = kAbortHotKey;
+    return;
+  }
   if (poll_switch() == 0) return;
   auto first = platform::peek_message();
   if (first && first->kind == platform::QueuedMessage::Kind::HotKey) {

@@ -8,6 +8,11 @@
 // gives the abort code 27, NO gives 0. Any other waiting message (a click, a
 // key) stays in the queue and nothing is asked. The poll switch is kept in
 // the words of the shell's state record that belong to the drivers.
+//
+// On a terminal the interrupt key stands in for the hot key
+// (platform/interrupt.h): an interrupt that came since the last poll gives the
+// abort code 27 at once, device window or not; pressing the key was the
+// user's confirmation, so nothing is asked.
 #pragma once
 
 #include "platform/windows.h"
@@ -20,7 +25,8 @@ inline constexpr int kAbortHotKey = 27;
 // Registers the abort hot key on a top-level device window; from then on PollAbortKey polls.
 void GwRegisterAbortKey(platform::WindowHandle window);
 
-// The abort code: 27 when the hot key waited and the user confirmed the abort, else 0.
+// The abort code: 27 when an interrupt came, or the hot key waited and the user confirmed the abort;
+// else 0.
 void PollAbortKey(int& result);
 
 // Returns the module to its start state: no hot key registered, no abort code.

@@ -130,6 +130,22 @@ TEST_F(CommandLoop, ExitEndsTheLoopAndAsksForTheWriteOfWriteSuperelement) {
   }
 }
 
+// "#" never reads the command log: when the file open on the command-input unit is the log (as after
+// SET MODEL-FILE to the model whose log SET COMMAND-INPUT-FILE had opened), it is refused with both
+// files named and nothing is read from it.
+TEST_F(CommandLoop, NumberSignRefusesTheCommandLog) {
+  start({"# ALL", "EXIT"});
+  UnitOpen how;
+  how.status = UnitStatus::Old;
+  how.read_only = true;
+  ASSERT_EQ(unit_open(8, folder.file("M.JNL"), how), kIoOk);
+  run();
+  const std::vector<std::string> out = output();
+  EXPECT_EQ(count_holding(out, "COMMAND-INPUT-FILE IS SAME AS COMMAND-LOG-FILE"), 1);
+  EXPECT_TRUE(has_text(out, "COMMAND LOG FILE:   " + folder.file("M.JNL")));
+  EXPECT_FALSE(has_text(out, "END OF COMMAND INPUT FILE"));  // nothing was read from the log
+}
+
 // The superelement stored as current at the last run is made current at entry when it exists; a
 // stored one that is gone leaves the main directory current.
 TEST_F(CommandLoop, TheStoredCurrentSuperelementBecomesCurrentAgain) {

@@ -415,7 +415,7 @@ TEST_F(Include, GivingUpLeavesTheModelAsItWas) {
 // proposes the included superelement's own name, USE and CHANGE rename by the pattern, DELETE
 // removes, a pattern that selects nothing is asked again. The include takes over exactly the
 // locations the command copied or created (entry 1 the new instance); a pending location made by
-// NAME stays pending, also when its name holds ".".
+// NAME stays pending, also when its name holds ".". Each name prompt shows its default.
 TEST_F(Include, LocationsAreRenamedAndTakenOver) {
   run_include({"INCLUDE 12", "LOCATION CREATE KEEP.1", "A.", "LOCATION CREATE ''", "LOCATION USE ZZ*", "P.",
                "Q.", "LOCATION CHANGE A*", "B.", "LOCATION DELETE PLATE.", "LOCATION CHANGE KEEP.1 K2.",
@@ -435,6 +435,11 @@ TEST_F(Include, LocationsAreRenamedAndTakenOver) {
   EXPECT_EQ(count_holding(out, "Illegal"), 0);
   EXPECT_EQ(location_of("K2."), (std::vector<int>{0, kAssembly, 0, 0}));
   EXPECT_TRUE(include_state().locations.empty());
+  // The prompts asked on a line of their own show their defaults: the proposal, and "*.".
+  EXPECT_TRUE(has_text(out, "New location name? /PLATE./"));
+  EXPECT_TRUE(has_text(out, "Location name in included superelement? /*./"));
+  EXPECT_TRUE(has_text(out, "Location name in this superelement? /*./"));
+  EXPECT_TRUE(has_text(out, "New location name? /*./"));
   save_model();
 }
 

@@ -260,7 +260,8 @@ TEST_F(LinearDependency, ChangeReplacesTheFactorOfADefinedPair) {
 // The two-node form makes every degree of freedom the dependent node has depend on the same one of
 // both independent nodes, beta on the first and 1 - beta on the second. Halfway between them the
 // default is 0.5; off the segment there is no default and a factor outside 0 .. 1 is only a warning
-// (-440). 0.0 and 1.0, which would leave one node a factor 0.0, are refused (-434).
+// (-440). 0.0 is refused (-434), and so is 1.0, which would leave the second node a factor 0.0,
+// with a text that says so (-442).
 TEST_F(LinearDependency, TwoNodeFormSharesTheFactorBetweenBothNodes) {
   start_model({"LINEAR-DEPENDENCY TWO 12 1 2 FORCE 12 1 1 FORCE 12 1 3", ",", "12 1 6 12 1 1 12 1 3 1.0", "0",
                "2 END END"});
@@ -268,7 +269,9 @@ TEST_F(LinearDependency, TwoNodeFormSharesTheFactorBetweenBothNodes) {
   MS5820(true);
   const std::vector<std::string> out = output();
   EXPECT_EQ(count_holding(out, "LINEAR DEPENDECY FACTOR - BETA? /0.5/"), 1);
-  EXPECT_EQ(count_holding(out, "LIN.DEP. FACTOR CANNOT BE 0.0"), 2);
+  EXPECT_EQ(count_holding(out, "LIN.DEP. FACTOR CANNOT BE 0.0"), 1);
+  EXPECT_EQ(count_holding(out, "LIN.DEP. FACTOR CANNOT BE 1.0 FOR TWO INDEPENDENT NODES:"), 1);
+  EXPECT_EQ(count_holding(out, "THE SECOND INDEPENDENT NODE WOULD GET THE FACTOR 0.0"), 1);
   EXPECT_EQ(count_holding(out, "LIN.DEP. FACTOR IS >1.0 OR <0.0"), 1);
   EXPECT_EQ(count_holding(out, "D.O.F. WILL BE CHANGED FROM SUPER TO LIN.DEP."), 1);
   EXPECT_EQ(count_holding(out, "LINEAR DEPENDECY FACTOR - BETA? /"), 1) << "a default off the segment";

@@ -17,7 +17,9 @@
 #include <thread>
 #include <vector>
 
+#include "modeldb/fsstate.h"
 #include "modeldb/harpen.h"
+#include "modeldb/journal.h"
 #include "modeldb/togrim.h"
 #include "support/files.h"
 #include "support/units.h"
@@ -319,8 +321,80 @@ TEST_F(ProgramRun, KilledSessionLeavesAModelThatReportsItsUnsavedOpen) {
   expect_reopen_reports(1, 0);
 }
 
+// Kills the process at the kill_at-th record written to a model file.
+int model_writes = 0, kill_at_write = 0;
+void kill_at_model_write(int step) {
+  if (step == kStepModelWrite && ++model_writes == kill_at_write) raise(SIGKILL);
+}
+
+// A new model killed during its very first save (at any of its record writes) holds nothing
+// saved: an old open refuses it and says so; UNKNOWN makes the model anew, keeping the old file
+// as its backup, and the new model then opens as a normally closed one.
+TEST_F(ProgramRun, ModelWhoseFirstSaveNeverCompletedIsMadeAnewByUnknown) {
+  for (int k = 1; k <= 5; ++k) {
+    SCOPED_TRACE("killed at record write " + std::to_string(k));
+    TempDir d("mainprog-first-save");
+    int none = open("/dev/null", O_RDONLY);
+    pid_t pid = start_child(d, none, {}, [k] {
+      kill_at_write = k;
+      set_journal_hook(kill_at_model_write);
+      program_entry(batch("NEW"));
+    });
+    close(none);
+    ASSERT_EQ(wait_child(pid), 128 + SIGKILL);
+
+    EXPECT_EQ(run_program(d, batch("OLD")), 1);
+    std::vector<std::string> messages = lines_of(d.file("KORVAL.MLG"));
+    EXPECT_TRUE(testkit::in_order(messages, {"   ** ERROR WHEN OPENING MODEL      FILE", "      M1.MOD",
+                                             "      MODEL FILE NEVER SAVED: IT HOLDS NO MODEL"}));
+    EXPECT_FALSE(has_text(messages, "> ")) << "the command loop ran";
+    const std::string left = slurp(d.file("M1.MOD"));
+    ASSERT_TRUE(left.empty() || left.size() == static_cast<std::size_t>(kRecordBytes)) << left.size();
+
+    EXPECT_EQ(run_program(d, batch("UNKNOWN")), 0);
+    messages = lines_of(d.file("KORVAL.MLG"));
+    EXPECT_TRUE(testkit::in_order(messages, {"   ** MODEL FILE NEVER SAVED: IT HOLDS NO MODEL", "      M1.MOD",
+                                             "      MADE ANEW, THE OLD FILE KEPT AS M1.MOD.bak"}));
+    EXPECT_EQ(slurp(d.file("M1.MOD.bak")), left);
+    std::error_code ec;
+    EXPECT_EQ(std::filesystem::file_size(d.file("M1.MOD"), ec), static_cast<std::uintmax_t>(kNewModelBytes));
+
+    EXPECT_EQ(run_program(d, batch("OLD")), 0);
+    messages = lines_of(d.file("KORVAL.MLG"));
+    EXPECT_FALSE(has_text(messages, "ERROR WHEN"));
+    EXPECT_FALSE(has_text(messages, "ABNORMALLY CLOSED"));
+  }
+}
+
 // A model file opened as new over an old one keeps the old file's rollback journal with its backup;
 // the new file never meets it, and no journal of an older backup survives that backup's replacement.
+// The settings are read before the file system starts: the BUFFER memory size sizes the model
+// file's buffer pool (65,536 bytes a buffer, at least 50; 150 without a setting). The child's exit
+// status is the pool's buffer count.
+TEST_F(ProgramRun, SettingsBufferSizeSizesThePool) {
+  struct Case {
+    const char* settings;  // nullptr: no settings file
+    int buffers;
+  };
+  for (const Case& c :
+       {Case{nullptr, 150}, Case{"MSIZE-KORVAL-BUFFER 6553600\n", 100},
+        Case{"MSIZE-KORVAL-WORK 400000\nMSIZE 13107200\n", 200}, Case{"MSIZE-KORVAL-BUFFER 65536\n", 50}}) {
+    SCOPED_TRACE(c.settings == nullptr ? "none" : c.settings);
+    testkit::Env env = {{"KORVAL_SETTINGS", c.settings == nullptr ? "" : folder.file("tavex.set")}};
+    if (c.settings != nullptr) spill(folder.file("tavex.set"), c.settings);
+    int in = open("/dev/null", O_RDONLY);
+    pid_t pid = start_child(folder, in, env, [] {
+      unsetenv("KORVAL_TEST_POOL");
+      KRVREG();
+      StartShell(0, "KORVAL", EntryArguments("KORVAL", "/INTERFACE=COMMAND /NOHEADER /NAME=M1 /STATUS=NEW"));
+      KRVINI();
+      _exit(fs_state().nbuf);
+    });
+    close(in);
+    EXPECT_EQ(wait_child(pid), c.buffers);
+  }
+}
+
 TEST(ModelFileBackup, TheOldJournalGoesWithTheBackup) {
   struct Case {
     const char* what;

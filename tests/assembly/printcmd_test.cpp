@@ -262,17 +262,21 @@ TEST_F(Print, SetNamesWithWildcardsAndAllTheirCharacters) {
 
 // On the screen a long SET listing meets the paging prompt "CONTINUE or END" when a row would leave
 // fewer than two free lines of the 24: after 16 rows under the 6 heading lines. END ends the listing
-// there; CONTINUE starts a new screen page with the heading and goes on.
+// there; CONTINUE starts a new screen page with the heading and goes on. Without a person at the
+// terminal nothing is asked: the listing runs through with the heading on each page, and the word
+// after the set name is the SET menu's answer, not a paging answer.
 TEST_F(Print, ScreenListingAsksToContinue) {
   struct Case {
+    bool person;
     std::string answer;
     int rows;
     int headings;
   };
-  for (const Case& c : {Case{"END", 16, 1}, Case{"CONTINUE", 30, 2}}) {
+  for (const Case& c : {Case{true, "END", 16, 1}, Case{true, "CONTINUE", 30, 2}, Case{false, "", 30, 2}}) {
     std::vector<std::array<float, 3>> points;
     for (int i = 0; i < 30; ++i) points.push_back({static_cast<float>(i), 0, 0});
     model({"PRINT SET S1 " + c.answer + " END", "EXIT"}, points);
+    platform::set_terminal_is_screen(c.person);
     CreatePrintWindow("KORVAL", 0);
     set_of("S1", nodes);
     run();
@@ -287,36 +291,62 @@ TEST_F(Print, ScreenListingAsksToContinue) {
   }
 }
 
-// ALL goes to the print file also when the destination is the screen: the banner, the STATUS page
-// and the model's tables, then each superelement's listings in their order under a main heading
-// that names it; the superelement current before is current again.
-TEST_F(Print, AllPrintsEverySuperelementInThePrintFile) {
-  model({"PRINT ALL END", "EXIT"}, {{0, 0, 0}});
-  int record = IPNONE, status = 0;
-  NEWBND(0, {1, 1, 1, 0, 0, 0}, nodes[0], IPNONE, record, status);
-  PNODIP(nodes[0], 0, 2, record);
-  const std::array<float, 12> identity = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
-  NEWTRN(1, identity, record, status);
-  const std::array<std::int32_t, 1> force = {3};
-  NEWLOD(1, 2, nodes[0], 2, force, 2, 12, record, status);
-  ASSERT_EQ(status, 0);
-  MS5820(true);
-  int type = 0, index = 0;
-  WHCSEL(type, index, status);
-  save_model();
-  EXPECT_EQ(type, 1);
-  const std::string heading = std::string(35, ' ') + "SUPER ELEMENT TYPE: ";
-  const std::vector<std::string> order = {
-      "Program id   : 7.5-01", "STATUS", "COORDINATE-TOLERANCE", "SUPER EL. TYPES IN MODEL",
-      "MATRIX REDUCTION ESTIMATES", heading + "       1", "NODE COORDINATES", "NODE BOUNDARY CONDITIONS",
-      "NODE NUMBERS", "TRANSFORMATIONS", "ASSEMBLY TABLE OF LOWER LEVEL SUPER ELEMENTS IS EMPTY",
-      "LOADS OVERVIEW", "NODE LOADS",
-      heading + "      12"};
-  const std::vector<std::string> records = print_file();
-  auto at = records.begin();
-  for (const std::string& text : order) {
-    at = std::find_if(at, records.end(), [&](const std::string& r) { return r.find(text) != std::string::npos; });
-    ASSERT_NE(at, records.end()) << text;
+// ALL follows the destination as every listing does. In the print file: the banner, the STATUS
+// page and the model's tables, then each superelement's listings in their order under a main
+// heading that names it; on the screen the same listings in the print window, and no print file.
+// The superelement current before is current again.
+TEST_F(Print, AllFollowsTheDestination) {
+  for (const bool to_file : {false, true}) {
+    SCOPED_TRACE(to_file ? "file" : "screen");
+    std::vector<std::string> lines = {"PRINT ALL END", "EXIT"};
+    if (to_file) lines.insert(lines.begin(), {"SET PRINT DESTINATION FILE", "END", "END"});
+    model(lines, {{0, 0, 0}});
+    CreatePrintWindow("KORVAL", 0);
+    int record = IPNONE, status = 0;
+    NEWBND(0, {1, 1, 1, 0, 0, 0}, nodes[0], IPNONE, record, status);
+    PNODIP(nodes[0], 0, 2, record);
+    const std::array<float, 12> identity = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+    NEWTRN(1, identity, record, status);
+    const std::array<std::int32_t, 1> force = {3};
+    NEWLOD(1, 2, nodes[0], 2, force, 2, 12, record, status);
+    ASSERT_EQ(status, 0);
+    MS5820(true);
+    int type = 0, index = 0;
+    WHCSEL(type, index, status);
+    save_model();
+    EXPECT_EQ(type, 1);
+    const std::string heading = std::string(35, ' ') + "SUPER ELEMENT TYPE: ";
+    const std::vector<std::string> in_file = {"Program id   : 7.5-01",
+                                              "STATUS",
+                                              "COORDINATE-TOLERANCE",
+                                              "SUPER EL. TYPES IN MODEL",
+                                              "MATRIX REDUCTION ESTIMATES",
+                                              heading + "       1",
+                                              "NODE COORDINATES",
+                                              "NODE BOUNDARY CONDITIONS",
+                                              "NODE NUMBERS",
+                                              "TRANSFORMATIONS",
+                                              "ASSEMBLY TABLE OF LOWER LEVEL SUPER ELEMENTS IS EMPTY",
+                                              "LOADS OVERVIEW",
+                                              "NODE LOADS",
+                                              heading + "      12"};
+    const std::vector<std::string> on_screen = {
+        "Program id   : 7.5-01",        "MODEL FILE",          "COORDINATE-TOLERANCE",
+        "------ROOT-----------1:1.1",   "LOADCASES",           "MFLOP",
+        "SUPER ELEMENT TYPE:        1", "FIXED  FIXED  FIXED", "Transformation number:",
+        "N U M B E R   O F   N O D A L"};
+    const std::vector<std::string>& order = to_file ? in_file : on_screen;
+    const std::vector<std::string> records = to_file ? print_file() : window();
+    auto at = records.begin();
+    for (const std::string& text : order) {
+      at = std::find_if(at, records.end(),
+                        [&](const std::string& r) { return r.find(text) != std::string::npos; });
+      ASSERT_NE(at, records.end()) << text;
+    }
+    if (!to_file) {
+      EXPECT_TRUE(print_file().empty());
+      EXPECT_FALSE(has_text(records, heading));
+    }
   }
 }
 

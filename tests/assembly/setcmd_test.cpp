@@ -125,10 +125,10 @@ TEST_F(SetCommand, PrintSettingsAreStoredWithTheirLowerLimits) {
 }
 
 // From the terminal SET COMMAND-INPUT-FILE opens the named file for "#"; the command log's name
-// and a missing file are refused and asked again.
+// and a missing file are refused and asked again. The present name is the prompt's default.
 TEST_F(SetCommand, CommandInputFileFromTheTerminalOpensTheFileForHash) {
   spill(folder.file("CI.JNL"), "SET ANGLE-TOLERANCE 2 END\n");
-  start({"SET COMMAND-INPUT-FILE M", "NOSUCH", "CI END", "# ALL", "EXIT"});
+  start({"SET COMMAND-INPUT-FILE M", "NOSUCH", "CI END", "# ALL", "SET COMMAND-INPUT-FILE ,", "END", "EXIT"});
   MS5820(true);
   EXPECT_EQ(integer(147), 1);
   EXPECT_EQ(text(9), "CI");
@@ -138,6 +138,8 @@ TEST_F(SetCommand, CommandInputFileFromTheTerminalOpensTheFileForHash) {
   const std::vector<std::string> out = output();
   EXPECT_EQ(count_holding(out, "COMMAND-INPUT-FILE IS SAME AS COMMAND-LOG-FILE"), 1);
   EXPECT_EQ(count_holding(out, "ERROR WHEN OPENING INPUT"), 1);
+  EXPECT_EQ(count_holding(out, "FILE NAME? /KORVAL/"), 1);
+  EXPECT_EQ(count_holding(out, "FILE NAME? /NOSUCH/"), 1);
 }
 
 // Inside a command-input file SET COMMAND-INPUT-FILE and SET MODEL-FILE do nothing, and the file

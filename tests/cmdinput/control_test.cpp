@@ -6,15 +6,19 @@
 
 #include <algorithm>
 #include <array>
+#include <csignal>
 #include <string>
 #include <vector>
 
 #include "cmdinput/cmdinput.h"
 #include "cmdinput/state.h"
 #include "graphics/drivers/gwindow.h"
+#include "platform/interrupt.h"
 #include "platform/windows.h"
 #include "shell/args.h"
+#include "shell/console.h"
 #include "support/fixtext.h"
+#include "support/messages.h"
 #include "support/units.h"
 #include "tests/cmdinput/feed.h"
 
@@ -135,6 +139,27 @@ TEST_F(Control, AbortKeyDuringACommandFromAFileReturnsToTheTerminal) {
   platform::queue_box_answer(platform::BoxAnswer::Yes);
   EXPECT_TRUE(TRMNAT());
   EXPECT_EQ(run_commands(list), (std::vector<std::string>{"SECOND", "EXIT"}));
+}
+
+// On a terminal the interrupt key is the abort key: the next abort test ends the command without
+// asking, with the same messages (in a file also the stop of the file), device window or not.
+TEST_F(Control, InterruptKeyAbortsAtTheNextAbortTest) {
+  for (const bool in_file : {false, true}) {
+    SCOPED_TRACE(in_file ? "file" : "terminal");
+    CommandFeed feed({});
+    if (in_file) CIFSET(kFileUnit, 5);
+    platform::catch_interrupt();
+    EXPECT_FALSE(TRMNAT());
+    raise(SIGINT);
+    EXPECT_TRUE(TRMNAT());
+    platform::release_interrupt();
+    std::vector<std::string> messages = feed.messages();
+    EXPECT_TRUE(has_text(messages, "    * TERMINATED BY CONTROL-C OR <SHIFT><ESC>"));
+    EXPECT_EQ(has_text(messages, "      STOPPED READING FROM COMMAND INPUT FILE"), in_file);
+    EXPECT_TRUE(INPTRM());
+    EXPECT_TRUE(platform::message_boxes().empty());
+    EXPECT_EQ(RunFailed(), in_file);  // a file not carried out to its end
+  }
 }
 
 // Counter and period both start at 50, so the first abort test polls at once; then the poll comes
@@ -318,6 +343,105 @@ TEST_F(Control, IllegalNumberInAFileStopsTheFile) {
   EXPECT_FALSE(has_text(messages, "NUMBER 7"));
 }
 
+// A line of 1 MB in a command-input file is an error of that line: the file stops there, none of
+// the line nor what follows it is run, and input goes back to the terminal.
+TEST_F(Control, OverlongLineInAFileStopsTheFile) {
+  CommandFeed feed({"SECOND", "EXIT"});
+  open_file_unit(feed, {"FIRST", "FIRST " + std::string(std::size_t{1} << 20, 'X'), "THIRD"});
+  CIFSET(kFileUnit, 100);
+  EXPECT_EQ(run_commands({"FIRST", "SECOND", "THIRD", "EXIT"}),
+            (std::vector<std::string>{"FIRST", "SECOND", "EXIT"}));
+  EXPECT_TRUE(has_text(feed.messages(), "22:INPUT RECORD TOO LONG"));
+  EXPECT_TRUE(INPTRM());
+}
+
+// A terminal whose input never ends a line (a device of zero bytes) ends the program after the
+// retry limit of refused lines, each read ending at once.
+TEST_F(Control, EndlessTerminalLineEndsTheInput) {
+  CommandFeed feed({});
+  UnitOpen how;
+  how.status = UnitStatus::Old;
+  how.read_only = true;
+  ASSERT_EQ(unit_open(kStdInputUnit, "/dev/zero", how), kIoOk);
+  EXPECT_EQ(run_commands({"FIRST", "EXIT"}), std::vector<std::string>{});
+  EXPECT_EQ(count_holding(feed.messages(), "22:INPUT RECORD TOO LONG"), 10);
+}
+
+// The program's end test ends every command at its next abort test while it says so, without
+// the abort's message; the command loop's next command word is read as always.
+bool ending = false;
+bool end_test() {
+  return ending;
+}
+
+TEST_F(Control, EndTestEndsTheCommandAtItsNextAbortTest) {
+  CommandFeed feed({"NUMBER 5", "NUMBER 6"});
+  set_command_end_test(end_test);
+  const std::vector<std::string> list = {"NUMBER", "EXIT"};
+  std::vector<int> values;
+  for (bool end : {false, true}) {
+    ending = false;
+    int index = 0;
+    NXTCOM(index, "KORVAL", list);
+    ASSERT_FALSE(TRMNAT());
+    ending = end;
+    int value = -1;
+    NXTINT(value, 0, "VALUE");
+    values.push_back(TRMNAT() ? -1 : value);
+  }
+  EXPECT_EQ(values, (std::vector<int>{5, -1}));
+  EXPECT_FALSE(has_text(feed.messages(), "TERMINATED BY"));
+  set_command_end_test(nullptr);
+}
+
+// An input error fails the run when it leaves a command not carried out and no person at the
+// terminal goes on: a command-input file stopped by it, a command ended by the retry limit, an
+// illegal command. An answer refused and then given again lets the command go on: no failure. No
+// person answers when the terminal does not stand in for the screen or an /INPUT file took its
+// place.
+TEST_F(Control, InputErrorsThatLeaveACommandUndoneFailTheRun) {
+  struct Case {
+    const char* name;
+    bool in_file, screen, input_file;
+    int retry_limit;
+    bool failed;
+  };
+  const Case cases[] = {
+      {"refused in a command-input file", true, true, false, 10, true},
+      {"refused, answered again by a person", false, true, false, 10, false},
+      {"refused, answered again without a terminal", false, false, false, 10, false},
+      {"retry limit without a terminal", false, false, false, 2, true},
+      {"retry limit with an input file", false, true, true, 2, true},
+      {"retry limit at a person's terminal", false, true, false, 2, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CommandFeed feed({"DEF", "7"}, c.retry_limit);
+    platform::set_terminal_is_screen(c.screen);
+    cmd_settings().input_file_replaces_terminal = c.input_file;
+    if (c.in_file) {
+      open_file_unit(feed, {"ABC"});
+      CIFSET(kFileUnit, 100);
+    } else {
+      cmd_state().input_line = fixtext::pad("ABC", kInputLineWidth);
+      cmd_state().input_position = 0;
+      cmd_state().line_state = kLineNormal;
+    }
+    EXPECT_EQ(person_at_terminal(), c.screen && !c.input_file);
+    int value = -1;
+    NXTINT(value, 0, "VALUE");
+    TRMNAT();
+    EXPECT_EQ(RunFailed(), c.failed);
+  }
+  for (const bool screen : {false, true}) {
+    SCOPED_TRACE(screen ? "illegal command, a person" : "illegal command, no terminal");
+    CommandFeed feed({"BOUNDRY", "EXIT"});
+    platform::set_terminal_is_screen(screen);
+    EXPECT_EQ(run_commands({"BOUNDARY", "EXIT"}), (std::vector<std::string>{"EXIT"}));
+    EXPECT_EQ(RunFailed(), !screen);
+  }
+}
+
 // "#" with 3 runs three commands from the file, then asks ">" before each further one: an empty
 // answer runs the next, "$" returns to the terminal.
 TEST_F(Control, NumberSignRunsCountedCommands) {
@@ -397,6 +521,7 @@ TEST_F(Control, CommandFileFromTheCommandLine) {
     EXPECT_EQ(has_text(messages, "      READING COMMAND INPUT FILE: " + path), c.found);
     EXPECT_EQ(has_text(messages, "   ** COMMAND INPUT FILE NOT FOUND: " + path), !c.found);
     EXPECT_EQ(INPTRM(), !c.found);
+    EXPECT_EQ(RunFailed(), !c.found);
     int index = 0;
     const std::vector<std::string> list = {"FIRST", "SECOND"};
     NXTCOM(index, "KORVAL", list);
@@ -460,7 +585,7 @@ TEST_F(Control, NumberSignResumesTheQueuedCommandFile) {
 }
 
 // /INPUT replaces the terminal for the whole run and switches /FORCED-EXIT off; a missing file is a
-// warning.
+// warning, and fails the run.
 TEST_F(Control, InputFileReplacesTheTerminal) {
   {
     CommandFeed feed({"FIRST"});
@@ -469,6 +594,7 @@ TEST_F(Control, InputFileReplacesTheTerminal) {
     OPNCIF(kFileUnit, ".JNL");
     EXPECT_TRUE(has_text(feed.messages(), "      INPUT FILE FOUND: " + path));
     EXPECT_TRUE(INPTRM());
+    EXPECT_TRUE(cmd_settings().input_file_replaces_terminal);
     EXPECT_FALSE(FRCEXT(" "));
     EXPECT_TRUE(cmd_settings().graphics_not_source);
     int index = 0;
@@ -484,6 +610,7 @@ TEST_F(Control, InputFileReplacesTheTerminal) {
     OPNCIF(kFileUnit, ".JNL");
     EXPECT_TRUE(has_text(feed.messages(), "   ** INPUT FILE NOT FOUND: " + path));
     EXPECT_TRUE(INPTRM());
+    EXPECT_TRUE(RunFailed());
   }
 }
 

@@ -142,9 +142,12 @@ TEST(InputWords, SkippedSubcommandResumesAfterTheSemicolon) {
 
 // The lengths stay within their fields: a line longer than 512 characters is cut there, the word
 // takes 512 characters and the log line no more than a record can carry back.
-TEST(InputWords, OverlongLineIsCutAtItsField) {
-  CommandFeed feed({std::string(600, 'A'), "B"});
-  EXPECT_EQ(read_words(2), (std::vector<std::string>{std::string(512, 'A'), "B"}));
+// A line longer than the 512 characters of the input line is refused with the text of its
+// status, not cut: none of it becomes input, and the next line is read.
+TEST(InputWords, OverlongLineIsRefused) {
+  CommandFeed feed({std::string(513, 'A'), std::string(512, 'C'), "B"});
+  EXPECT_EQ(read_words(2), (std::vector<std::string>{std::string(512, 'C'), "B"}));
+  EXPECT_TRUE(testkit::has_text(feed.messages(), "22:INPUT RECORD TOO LONG"));
   const CommandInputState& s = cmd_state();
   EXPECT_LE(s.log_length, 512);
   EXPECT_LE(s.input_position, 513);
@@ -199,7 +202,8 @@ TEST(InputWords, CharacterPositionBelowOneStops) {
 }
 
 // A command-input file: its lines are shown, "%" comments are shown and logged, "%%" lines are
-// neither; at its end input goes back to the terminal.
+// neither; at its end input goes back to the terminal. A comment is held with the words of the
+// command in hand and written before them once the command is carried out (FLULOG).
 TEST(InputLines, CommandFileShowsItsLinesAndReturnsToTheTerminal) {
   CommandFeed feed({"T"});
   feed.attach_log();
@@ -220,7 +224,9 @@ TEST(InputLines, CommandFileShowsItsLinesAndReturnsToTheTerminal) {
   EXPECT_GT(end, shown);
   EXPECT_FALSE(has_line(messages, "%% HIDDEN"));
   EXPECT_FALSE(has_line(messages, "T"));  // terminal lines are not shown again
-  EXPECT_EQ(feed.command_log(), (std::vector<std::string>{" % NOTE"}));
+  EXPECT_TRUE(feed.command_log().empty());
+  FLULOG();
+  EXPECT_EQ(feed.command_log(), (std::vector<std::string>{" % NOTE", " F1 F2 T"}));
 }
 
 TEST(InputLines, CrlfCommandFileReadsLikeAnLfOne) {

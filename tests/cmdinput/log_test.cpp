@@ -180,21 +180,23 @@ TEST(CommandLog, LongCommandsSplitIntoRecordsThatReplay) {
 }
 
 // Message lines are kept as comments and follow the words of their command; a sixth line flushes
-// the first five and the words before it is kept. Lines shown by SHOWLN never reach the log.
+// the first five and the words before it is kept, all of it held until the command is carried out.
+// Lines shown by SHOWLN never reach the log.
 TEST(CommandLog, MessagesBecomeCommentsAfterTheirCommand) {
   CommandFeed feed({"CMD A"});
   feed.attach_log();
   read_word();
   for (int i = 1; i <= 5; ++i) message("MESSAGE " + std::to_string(i));
-  EXPECT_TRUE(feed.command_log().empty());
   message("MESSAGE 6");
-  std::vector<std::string> expected = {" CMD"};
-  for (int i = 1; i <= 5; ++i) expected.push_back(comment_of("MESSAGE " + std::to_string(i)));
-  EXPECT_EQ(feed.command_log(), expected);
-
   read_word();
   LOGCMT(1, "SHORT");
   LOGCMT(0, "% AT ONCE");
+  // Nothing goes to the file before the command is carried out (FLULOG), in the order the flushes
+  // met the words and the comments.
+  EXPECT_TRUE(feed.command_log().empty());
+  FLULOG();
+  std::vector<std::string> expected = {" CMD"};
+  for (int i = 1; i <= 5; ++i) expected.push_back(comment_of("MESSAGE " + std::to_string(i)));
   expected.push_back(" A");
   expected.push_back(comment_of("MESSAGE 6"));
   expected.push_back("%  SHORT");
@@ -206,6 +208,53 @@ TEST(CommandLog, MessagesBecomeCommentsAfterTheirCommand) {
   EXPECT_EQ(feed.command_log(), expected);
   auto messages = feed.messages();
   EXPECT_NE(std::find(messages.begin(), messages.end(), "SHOWN ONLY"), messages.end());
+}
+
+// A command abandoned by an input error leaves none of its words in the log, so that the log
+// replays to what was carried out: refused in a command-input file, ended by the retry limit, or
+// stopped by the end of the input; its messages stay as comments (those buffered at a refusal go
+// with the refused words, as at every retry). When a subcommand of it was
+// carried out (SKPCOM) those words are written, and ".." follows them.
+TEST(CommandLog, AbandonedCommandsLeaveNoWords) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> terminal;
+    std::vector<std::string> file;  // read first when not empty
+    int retry_limit;
+    bool subcommand;  // the first number is carried out as a subcommand (SKPCOM)
+    std::vector<std::string> log;
+  };
+  const Case cases[] = {
+      {"refused in a file", {}, {"CMD 1 ABC", "CMD 2 3"}, 10, false, {}},
+      {"retry limit", {"CMD 1 ABC", "DEF"}, {}, 2, false, {}},
+      {"end of input", {"CMD 1"}, {}, 10, false, {"%%       NOTE"}},
+      {"subcommand carried out", {}, {"CMD 1 ; ABC"}, 10, true, {" CMD 1", "%%       NOTE", " .."}},
+      {"carried out", {"CMD 1 2"}, {}, 10, false, {" CMD 1 2", "%%       NOTE"}},
+  };
+  const std::vector<std::string> list = {"CMD"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CommandFeed feed(c.terminal, c.retry_limit);
+    feed.attach_log();
+    if (!c.file.empty()) {
+      UnitOpen how;
+      how.status = UnitStatus::Old;
+      ASSERT_EQ(unit_open(8, feed.command_file("cmd.jnl", c.file), how), kIoOk);
+      CIFSET(8, 100);
+    }
+    int index = 0;
+    NXTCOM(index, "> ", list);
+    ASSERT_FALSE(TRMNAT());
+    int value = 0;
+    NXTINT(value, 0, "FIRST");
+    ASSERT_FALSE(TRMNAT());
+    message("NOTE");
+    if (c.subcommand) SKPCOM();
+    NXTINT(value, 0, "SECOND");
+    TRMNAT();
+    FLULOG();
+    EXPECT_EQ(feed.command_log(), c.log);
+  }
 }
 
 // A log attached by LOGON stays suspended until LOGRES: nothing is written, but the log line is

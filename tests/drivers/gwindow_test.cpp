@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
+#include "platform/interrupt.h"
 #include "platform/windows.h"
 
 namespace korval {
@@ -71,6 +74,30 @@ TEST_F(AbortKey, OtherWaitingMessagesStayAndNothingIsAsked) {
   EXPECT_EQ(first->kind, platform::QueuedMessage::Kind::Click);
   PollAbortKey(result);
   EXPECT_EQ(result, kAbortHotKey);
+}
+
+// The terminal's interrupt key gives the abort code at the next poll without asking, before any
+// device window registered the hot key; the poll takes it, so the next one gives 0. A second
+// interrupt before the first was taken ends the program as an interrupt without the catch does.
+TEST_F(AbortKey, InterruptGivesTheCodeUnaskedAndASecondOneEndsTheProgram) {
+  platform::catch_interrupt();
+  int result = -1;
+  PollAbortKey(result);
+  EXPECT_EQ(result, 0);
+  raise(SIGINT);
+  PollAbortKey(result);
+  EXPECT_EQ(result, kAbortHotKey);
+  EXPECT_TRUE(platform::message_boxes().empty());
+  PollAbortKey(result);
+  EXPECT_EQ(result, 0);
+  EXPECT_EXIT(
+      {
+        raise(SIGINT);
+        raise(SIGINT);
+        std::exit(0);
+      },
+      ::testing::KilledBySignal(SIGINT), "");
+  platform::release_interrupt();
 }
 
 }  // namespace

@@ -23,18 +23,6 @@ using testkit::recording;
 using testkit::seen_codes;
 using Words = std::vector<std::int32_t>;
 
-// The lines of a golden stream without its comments, CHAIN standing for the chain word's address.
-std::vector<std::string> golden(const std::string& name) {
-  std::vector<std::string> lines;
-  const std::string chain = std::to_string(picture_state().chain_address);
-  for (std::string line : testkit::lines_of(std::string(KORVAL_GRAPHICS_GOLDEN) + "/" + name)) {
-    if (line.starts_with("#")) continue;
-    if (auto at = line.find("CHAIN"); at != std::string::npos) line.replace(at, 5, chain);
-    lines.push_back(line);
-  }
-  return lines;
-}
-
 class Devices : public testkit::GraphicsCore {
  protected:
   void SetUp() override {
@@ -49,7 +37,7 @@ TEST_F(Devices, NitdevSendsTheOpenWords) {
   NITDEV(183);
   picture_state().update_mode = 1;
   NITDEV(280);
-  EXPECT_EQ(recorded_lines(), golden("nitdev.txt"));
+  EXPECT_EQ(recorded_lines(), testkit::golden_stream("nitdev.txt"));
   EXPECT_TRUE(seen_codes().empty());
   EXPECT_EQ(current_device_code(), 80);
   EXPECT_EQ(current_slot(), 2);

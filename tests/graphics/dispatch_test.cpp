@@ -84,6 +84,28 @@ TEST_F(Dispatch, BuildersSendTheirOrders) {
   for (const testkit::DriverRequest& q : recording().requests) EXPECT_EQ(q.length, static_cast<int>(q.words.size()));
 }
 
+// An order whose parameters the caller put in the order buffer goes out without a copy; its count
+// is brought within 0-119 like any other.
+TEST_F(Dispatch, AnOrderFilledInPlaceGoesOutAsItIs) {
+  open_recorder(kRecType, kRecCode);
+  DriverBlock& b = driver_block();
+  b.parameter(1) = word_of(0.5F);
+  b.parameter(2) = word_of(0.25F);
+  b.parameter(3) = 7;
+  ORDPAR(kPointOrder, kMovePoint, &b.parameter(1), 3);
+  ORDPAR(kColourOrder, 2, &b.parameter(1), 2);
+  ORDPAR(kSetupOrder, kEndGroupSetup, &b.parameter(1), -4);
+  ORDPAR(kColourOrder, 3, &b.parameter(1), 500);
+  const std::vector<Words> orders = recorded_orders();
+  ASSERT_EQ(orders.size(), 4u);
+  EXPECT_EQ(orders[0], (Words{21, word_of(0.5F), word_of(0.25F), 7}));
+  EXPECT_EQ(orders[1], (Words{2 * 256 + 2 * 16 + 11, word_of(0.5F), word_of(0.25F)}));
+  EXPECT_EQ(orders[2], (Words{kEndGroupSetup * 16 + kSetupOrder}));
+  EXPECT_EQ(orders[3].size(), 120u);
+  EXPECT_EQ(orders[3][0], 119 * 256 + 3 * 16 + 11);
+  EXPECT_EQ((Words(orders[3].begin() + 1, orders[3].begin() + 4)), (Words{word_of(0.5F), word_of(0.25F), 7}));
+}
+
 // Every type has its place: the storage drivers, nothing for the dummy device, stubs elsewhere,
 // and a type outside 1-62 reaches the buffer driver.
 TEST_F(Dispatch, TheTableJumpsOnTheDeviceType) {

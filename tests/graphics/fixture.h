@@ -7,10 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
 #include "graphics/core/kolp.h"
+#include "graphics/core/pictures.h"
+#include "graphics/core/transform.h"
 #include "support/files.h"
 #include "support/units.h"
 #include "tests/graphics/recdrv.h"
@@ -18,6 +21,33 @@
 #include "tests/testkit/testkit.h"
 
 namespace korval::testkit {
+
+// The lines of a golden stream of tests/graphics/golden/ without its comments, CHAIN standing for
+// the address of the segment-buffer chain word.
+inline std::vector<std::string> golden_stream(const std::string& name) {
+  std::vector<std::string> lines;
+  const std::string chain = std::to_string(picture_state().chain_address);
+  for (std::string line : lines_of(std::string(KORVAL_GRAPHICS_GOLDEN) + "/" + name)) {
+    if (line.starts_with("#")) continue;
+    if (auto at = line.find("CHAIN"); at != std::string::npos) line.replace(at, 5, chain);
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// A matrix from its rows (the library keeps it in column order).
+inline Matrix4 from_rows(const std::array<std::array<float, 4>, 4>& rows) {
+  Matrix4 m{};
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) m[static_cast<std::size_t>(4 * c + r)] = rows[r][c];
+  return m;
+}
+
+// Composes m into the current transformation through the pending matrix.
+inline void compose(const Matrix4& m) {
+  transformation_state().pending = m;
+  TRNCAT();
+}
 
 class GraphicsCore : public ::testing::Test {
  protected:

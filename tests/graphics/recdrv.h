@@ -22,6 +22,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "graphics/core/devices.h"
@@ -204,6 +205,14 @@ inline std::vector<int> seen_codes() {
   for (const GraphicsCallState& s : recording_exit().seen)
     codes.push_back(s[callstate::kMessage] * 10 + s[callstate::kSeverity]);
   return codes;
+}
+
+// The error codes the exit has seen, each with its value.
+inline std::vector<std::pair<int, int>> seen_with_values() {
+  std::vector<std::pair<int, int>> seen;
+  for (const GraphicsCallState& s : recording_exit().seen)
+    seen.emplace_back(s[callstate::kMessage] * 10 + s[callstate::kSeverity], s[callstate::kValue]);
+  return seen;
 }
 
 }  // namespace korval::testkit

@@ -17,6 +17,8 @@
 #include "graphics/core/devices.h"
 #include "graphics/core/dispatch.h"
 #include "graphics/core/drvsupport.h"
+#include "graphics/core/lines.h"
+#include "graphics/core/pictures.h"
 #include "tests/graphics/fixture.h"
 
 namespace korval {
@@ -163,6 +165,66 @@ TEST_F(BufferDriver, AFullAreaKeepsTheOrderPending) {
   EXPECT_EQ(words_used(), 1);
 }
 
+// Points compacted straight into the staging run past its 50 words in every way: an order that
+// ends on word 50, one that crosses it by one to three words, one that starts after it. The area
+// gets every word in order, and the words used count the staged ones too.
+TEST_F(BufferDriver, PointsRunAcrossTheStaging) {
+  control(kOpenLetter);
+  const std::int32_t base = begin(400);
+  Words expected;
+  auto send = [&](float x, float y, float z, const Words& stored) {
+    EXPECT_EQ(order(point(kDrawPoint, x, y, z)), 0);
+    expected.insert(expected.end(), stored.begin(), stored.end());
+  };
+  for (int k = 1; k <= 40; ++k) {  // all three coordinates change: four words each
+    const float v = static_cast<float>(k);
+    send(v, v / 2, v / 4, {53, word_of(v), word_of(v / 2), word_of(v / 4)});
+  }
+  for (int k = 1; k <= 30; ++k) {  // only x changes, y and z stay as the last point left them: two words
+    const float v = static_cast<float>(100 + k);
+    send(v, 20.0F, 10.0F, {53 + 512 + 1024, word_of(v)});
+  }
+  for (int k = 1; k <= 30; ++k) {  // x and y change: three words each
+    const float v = static_cast<float>(200 + k);
+    send(v, -v, 10.0F, {53 + 1024, word_of(v), word_of(-v)});
+  }
+  ASSERT_EQ(words_used(), static_cast<int>(expected.size()));
+  order({order_cv(kPictureBoundary, 0)});
+  EXPECT_EQ(area(base, static_cast<int>(expected.size())), expected);
+  EXPECT_TRUE(seen_codes().empty());
+}
+
+// A point order is compacted only with value 0 and a subtype up to 11; the others are stored as
+// they came. A point order that fills the area to its last word is stored at once; one that finds
+// less room than its words waits with the rest for another area.
+TEST_F(BufferDriver, OnlyPlainPointsAreCompactedAndTheAreaIsKept) {
+  control(kOpenLetter);
+  const std::int32_t first = begin(10);
+  const Words subtype12 = {order_csv(kPointOrder, 12, 0), word_of(0.0F), word_of(0.0F), word_of(0.0F)};
+  EXPECT_EQ(order(subtype12), 0);
+  EXPECT_EQ(order({order_csv(kPointOrder, 11, 0), word_of(0.0F), word_of(0.0F), word_of(1.0F)}), 0);
+  EXPECT_EQ(order(point(kDrawPoint, 1.0F, 2.0F, 3.0F)), 0);  // the area's last four words
+  EXPECT_EQ(words_used(), 10);
+  EXPECT_EQ(order(point(kDrawPoint, 4.0F, 5.0F, 6.0F)), 1);
+  EXPECT_EQ(words_used(), 10);
+  const std::int32_t second = begin(7);
+  EXPECT_EQ(order(point(kDrawPoint, 4.0F, 5.0F, 6.0F)), 0);
+  EXPECT_EQ(order(point(kDrawPoint, 7.0F, 8.0F, 9.0F)), 1);  // three words of room for four
+  EXPECT_EQ(words_used(), 7);
+  const std::int32_t third = begin(4);
+  EXPECT_EQ(order(point(kDrawPoint, 7.0F, 8.0F, 9.0F)), 0);
+  order({order_cv(kPictureBoundary, 0)});
+  Words stored = subtype12;
+  stored.insert(stored.end(), {order_csv(kPointOrder, 11, 0) + 256 + 512, word_of(1.0F)});
+  stored.insert(stored.end(), {53, word_of(1.0F), word_of(2.0F), word_of(3.0F)});
+  EXPECT_EQ(area(first, 10), stored);
+  EXPECT_EQ(area(second, 7),
+            (Words{53, word_of(4.0F), word_of(5.0F), word_of(6.0F), 53, word_of(7.0F), word_of(8.0F)}));
+  EXPECT_EQ(area(third, 1), (Words{word_of(9.0F)}));
+  EXPECT_EQ(words_used(), 1);
+  EXPECT_TRUE(seen_codes().empty());
+}
+
 // ---- The command file ----
 
 // A golden command file as its words, from the hand-made text.
@@ -235,11 +297,12 @@ class CommandFile : public testkit::GraphicsCore {
     NITDEV(8);
     ASSERT_EQ(current_device_code(), 8);
   }
+  // A picture of a move and a draw: its begin, the move sent with the draw, its end.
   void points() {
-    ORDCV(kPictureBoundary, 1);
-    ORDPAR(kPointOrder, kMovePoint, std::vector<float>{0.25F, 0.25F, 0});
-    ORDPAR(kPointOrder, kDrawPoint, std::vector<float>{0.75F, 0.75F, 0});
-    ORDCV(kPictureBoundary, 0);
+    BGNPIC(1);
+    LINE(0.25F, 0.25F, 0);
+    LINE(0.75F, 0.75F, 1);
+    ENDPIC();
   }
   // Compares the file with a golden, and what the Fortran reader reads of it.
   void expect_golden(const std::string& name) {

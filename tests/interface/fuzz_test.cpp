@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -34,6 +35,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "interface/interface.h"
@@ -625,6 +627,42 @@ TEST_F(ReaderFuzz, DamagedFilesAreRefusedWithAMessage) {
                                       {ifgen::ElementKind::Solid8, false, false, true, true}}};
   constexpr std::array<int, 2> modes = {11, 1};  // the modes READ passes
   fuzz(bases, modes, "");
+}
+
+// Lines that do not end within what a card takes: the whole file as one line without its line
+// ends, a line of 1 MB, and a device that never ends a line. Each reading comes back with the
+// failed read of that line ("INPUT RECORD TOO LONG"), at once.
+TEST_F(ReaderFuzz, EndlessLinesEndTheReadingAtOnce) {
+  ifgen::GridSpec spec;
+  spec.type = kType;
+  spec.kind = ifgen::ElementKind::Shell4;
+  spec.nx = 3;
+  spec.ny = 2;
+  spec.nz = 2;
+  const std::string base_path = files_.file("BASE.FEM");
+  ASSERT_EQ(ifgen::write_grid_file(spec, base_path, kReadUnit), 0);
+  const std::string original = testkit::slurp(base_path);
+  std::string no_line_end = original;
+  std::erase(no_line_end, '\n');
+  Pieces long_line = split(original, true);
+  ASSERT_GT(long_line.items.size(), 10u);
+  long_line.items[6].append(std::size_t{1} << 20, '9');
+
+  const std::string path = files_.file("CASE.FEM");
+  const std::array<std::pair<const char*, std::string>, 3> cases = {
+      {{"no line end", no_line_end}, {"a line of 1 MB", join(long_line)}, {"/dev/zero", ""}}};
+  for (const auto& [what, bytes] : cases) {
+    SCOPED_TRACE(what);
+    const bool device = bytes.empty();
+    if (!device) testkit::spill(path, bytes);
+    note_case(what, device ? "/dev/zero" : path, "fuzz-stop-endless.FEM");
+    bool result = true;
+    const auto start = std::chrono::steady_clock::now();
+    read(device ? "/dev/zero" : path, true, 11, result);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_FALSE(result);
+    EXPECT_TRUE(issued("INPUT RECORD TOO LONG"));
+  }
 }
 
 // The model of the family's program that holds node masses and concepts, read in record groups

@@ -9,6 +9,7 @@
 
 #include "modeldb/harpen.h"
 #include "modeldb/togrim.h"
+#include "platform/windows.h"
 #include "shell/registry.h"
 #include "shell/textwin.h"
 #include "support/files.h"
@@ -35,6 +36,7 @@ class Page {
     reset_print();
     reset_listing();
     CreatePrintWindow("KORVAL  7.5-01", 0);
+    platform::set_terminal_is_screen(true);  // a person at the terminal answers the paging prompt
     INIPRT();
     if (!screen) {
       int iostat = -1;
@@ -60,6 +62,20 @@ class Page {
       screen ? WRSCR(row) : WRLINE(row);
     }
   }
+  // The answers come from a command-input file holding them instead of the terminal.
+  void answers_from_file(const std::vector<std::string>& answers) {
+    UnitOpen in;
+    in.status = UnitStatus::Old;
+    ASSERT_EQ(unit_open(kFileUnit, feed_.command_file("ANSWERS.JNL", answers), in), 0);
+    CIFSET(kFileUnit, 10);
+  }
+  // The next word of the input, read as a text.
+  std::string next_word() {
+    std::string text(8, ' ');
+    int length = 0;
+    NXTTXT(text, length, " ", "NEXT", 8);
+    return std::string(fixtext::trim(text));
+  }
   // Whether the paging menu was offered.
   bool asked() { return testkit::has_text(feed_.output(), "CONTINUE or END"); }
   // The number of page starts in the print file.
@@ -70,6 +86,7 @@ class Page {
 
  private:
   static constexpr int kPrintUnit = 14;
+  static constexpr int kFileUnit = 8;
   testkit::CommandFeed feed_;
 };
 
@@ -96,6 +113,25 @@ TEST(Paging, ScreenAsksWhenTheRowsDoNotFitAndActsOnTheAnswer) {
     EXPECT_EQ(page.asked(), c.asked);
     EXPECT_EQ(stop, c.stop);
     EXPECT_EQ(PRTLIN(), c.used_after);
+  }
+}
+
+// Only a person at the terminal is asked: without a terminal that stands in for the screen, or
+// with the answers in a command-input file, a full page starts the next one with its heading, and
+// the word that would have been the answer is left for the next question.
+TEST(Paging, NobodyElseIsAskedAndNoWordIsTaken) {
+  for (const bool terminal : {false, true}) {
+    SCOPED_TRACE(terminal ? "command-input file" : "no terminal");
+    Page page(true, {"END"});
+    if (terminal) page.answers_from_file({"END"});
+    platform::set_terminal_is_screen(terminal);
+    page.fill_to(true, 23);
+    bool stop = true;
+    PRIPAG(true, 3, stop);
+    EXPECT_FALSE(stop);
+    EXPECT_FALSE(page.asked());
+    EXPECT_EQ(PRTLIN(), 2);
+    EXPECT_EQ(page.next_word(), "END");
   }
 }
 
@@ -305,7 +341,9 @@ class Estimate : public pgtest::InSuperelement<7> {
   };
   static Counts estimate() {
     Counts c;
-    ESTDOF(c.free, c.bandwidth, c.super, c.constrained);
+    int status = -1;
+    ESTDOF(c.free, c.bandwidth, c.super, c.constrained, status);
+    EXPECT_EQ(status, 0);
     return c;
   }
 };

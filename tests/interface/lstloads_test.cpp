@@ -91,6 +91,7 @@ class LoadListings : public pgtest::InSuperelement<kType> {
     if (screen) {
       ResetTextWindows();
       CreatePrintWindow("KORVAL", 0);
+      platform::set_terminal_is_screen(true);  // a person at the terminal answers the paging prompt
     } else {
       unit_close(kPrintUnit);
       file_ = "LOADS" + std::to_string(++files_);

@@ -84,6 +84,7 @@ class NodeListings : public pgtest::InSuperelement<kType> {
     TRMINI(10, 10000000, kStdInputUnit, kStdOutputUnit);
     cmd_state().command_active = true;
     CreatePrintWindow("KORVAL  7.5-01", 0);
+    platform::set_terminal_is_screen(true);  // a person at the terminal answers the paging prompt
     shown_before_ = window().size();
     INIPRT();
     if (!screen) {

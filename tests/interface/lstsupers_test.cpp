@@ -104,6 +104,7 @@ class Listings : public pgtest::PutGet {
   void print_to(bool screen, int lines = 0) {
     reset_print();
     CreatePrintWindow("KORVAL  7.5-01", 0);
+    platform::set_terminal_is_screen(true);  // a person at the terminal answers the paging prompt
     platform::set_window_text(shell_state().text_windows.at(shell_state().print_window).window, "");
     INIPRT();
     if (!screen) {

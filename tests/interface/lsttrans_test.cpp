@@ -72,6 +72,7 @@ class TransListings : public pgtest::InSuperelement<7> {
     reset_print();
     reset_listing();
     CreatePrintWindow("KORVAL  7.5-01", 0);
+    platform::set_terminal_is_screen(true);  // a person at the terminal answers the paging prompt
     INIPRT();
     answers({});
   }

@@ -424,13 +424,7 @@ TEST_F(Directories, FailuresToReadOrCreateAreReturned) {
   EXPECT_EQ(status, kIoNoSuchRecord);
   EXPECT_TRUE(was_issued("ERROR ON DELETION OF OLD DIRECTORY."));
   crash();
-  UnitOpen how;
-  how.access = UnitAccess::Direct;
-  how.form = UnitForm::Unformatted;
-  how.status = UnitStatus::Old;
-  how.read_only = true;
-  how.record_length = kRecordBytes;
-  ASSERT_EQ(unit_open(kUnit, path(), how), kIoOk);
+  open_read_only();
   issued().clear();
   EXPECT_EQ(NEWDIR(kUnit, -1, 0, status), -1);
   EXPECT_EQ(status, kIoReadOnly);

@@ -489,13 +489,7 @@ TEST_F(FrameDeath, BackupAndWriteFailuresStop) {
   EXPECT_EXIT(CLSFIL(kUnit, 3), ::testing::ExitedWithCode(1), "SYSTEM ERROR IN ROUTINE: CLSFIL");
   // A read-only model file: the save cannot write.
   crash();
-  UnitOpen how;
-  how.access = UnitAccess::Direct;
-  how.form = UnitForm::Unformatted;
-  how.status = UnitStatus::Old;
-  how.read_only = true;
-  how.record_length = kRecordBytes;
-  ASSERT_EQ(unit_open(kUnit, path(), how), kIoOk);
+  open_read_only();
   make_current(1);
   dir_word(8) = 9;
   CNGBUF(fs_state().current_base + 8, 1);
@@ -505,6 +499,37 @@ TEST_F(FrameDeath, BackupAndWriteFailuresStop) {
   NITFIL(kUnit, -1, status);
   EXPECT_EQ(status, kIoReadOnly);
   EXPECT_TRUE(was_issued("FAILURE TO CREATE FILE-RECORD."));
+}
+
+// The first failed transfer of a unit is kept until the unit is done with. A file that could not
+// grow (a read-only open stands in for a full disk) is not asked to grow again: later record takes
+// and the data instances that need them fail at once, without a message each.
+TEST_F(Frame, FailedTransferIsKeptUntilTheUnitIsDoneWith) {
+  new_model();
+  EXPECT_EQ(transfer_failure(kUnit), 0);
+  crash();
+  open_read_only();
+  make_current(1);
+  int b = 0, status = -99;
+  EXPECT_EQ(TAKREC(kUnit, -2, b, status), -1);
+  EXPECT_EQ(status, kIoReadOnly);
+  EXPECT_TRUE(was_issued("FAILURE TO CREATE FILE-RECORD."));
+  EXPECT_EQ(transfer_failure(kUnit), kIoReadOnly);
+  EXPECT_EQ(transfer_failure(kUnit + 1), 0);
+
+  issued().clear();
+  status = -99;
+  EXPECT_EQ(TAKREC(kUnit, -2, b, status), -1);
+  EXPECT_EQ(status, kIoReadOnly);
+  NEWTYP(77, 1, true, true, false, false, 0, false, status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(NEWDAT(77, 10, status), -1);
+  EXPECT_EQ(status, kIoReadOnly);
+  EXPECT_TRUE(issued().empty()) << issued().front();
+
+  ROLFIL(kUnit, status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(transfer_failure(kUnit), 0);
 }
 
 TEST_F(Frame, CorruptDirectoriesAreRefused) {

@@ -111,6 +111,17 @@ class FileSystem : public ::testing::Test {
     ASSERT_EQ(iostat, 0);
   }
 
+  // Opens the model file read-only on unit 12: a file that cannot be written, nor grow.
+  void open_read_only() {
+    UnitOpen how;
+    how.access = UnitAccess::Direct;
+    how.form = UnitForm::Unformatted;
+    how.status = UnitStatus::Old;
+    how.read_only = true;
+    how.record_length = kRecordBytes;
+    ASSERT_EQ(unit_open(kUnit, path(), how), kIoOk);
+  }
+
   // A new model file with its main directory, current, saved.
   void new_model() {
     open("NEW");

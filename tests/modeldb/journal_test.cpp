@@ -375,3 +375,44 @@ TEST_F(Journal, KilledFromOutsideLeavesAWholeSavePoint) {
   }
   EXPECT_GT(checked, 0);
 }
+
+// A second open of a file whose writer is at work (as a second run would make) finds the live
+// journal beside it: it must neither roll the file back nor read it, and the writer then saves as
+// if nothing had happened.
+TEST_F(Journal, AJournalIsAppliedOnlyUnderTheFilesLock) {
+  new_model();
+  for (int n = 1; n <= 3; ++n) {
+    step(n, 10);
+    SAVFIL();
+  }
+  step(4, 10);
+  std::vector<std::int32_t> words(kRecordWords);
+  int status = -99;
+  WRIFIL(kUnit, 2, resident(2) + 1, kRecordWords, status);  // an overwrite since the save point
+  ASSERT_EQ(status, 0);
+  ASSERT_TRUE(std::filesystem::exists(journal()));
+  const std::string file = bytes(), live = testkit::slurp(journal());
+
+  UnitOpen how;
+  how.access = UnitAccess::Direct;
+  how.form = UnitForm::Unformatted;
+  how.status = UnitStatus::Old;
+  how.record_length = kRecordBytes;
+  ASSERT_EQ(unit_open(kUnit + 1, path(), how), kIoOk);
+  REAFIL(kUnit + 1, 1, words.data(), kRecordWords, status);
+  EXPECT_EQ(status, kIoInUse);
+  EXPECT_TRUE(bytes() == file);
+  EXPECT_TRUE(testkit::slurp(journal()) == live);
+  EXPECT_FALSE(was_issued("MODEL FILE RESTORED"));
+  int iostat = 0;
+  OPNDAF(kUnit + 2, dir_.prefix(), "MODEL", ".MOD", "NEW", kRecordWords, iostat);
+  EXPECT_EQ(iostat, kIoInUse);  // not moved away to the backup either
+  EXPECT_TRUE(bytes() == file);
+  CLSUNI(kUnit + 1, iostat);
+
+  SAVFIL();
+  CLSFIL(kUnit, -1);
+  int n = -1;
+  EXPECT_TRUE(at_save_point(10, n));
+  EXPECT_EQ(n, 4);
+}

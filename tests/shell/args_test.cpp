@@ -190,19 +190,24 @@ TEST_F(ArgsTest, ArgumentFileAppliesOnlyItsSectionsAndNeverReplaces) {
          "[Tavex]\n"
          "/PREFIX=LATER /VERSION=V2\n"
          "/PROGRAM=" +
-             std::string(300, 'P') + "\n";
+             std::string(300, 'P') + "\n/AFTER-LONG=YES\n";
   }
-  EXPECT_EQ(Parse("/ARGFILE='" + file.string() + "'"), 1);
+  // A line beyond 255 characters is an error of its own; the lines after it are read.
+  EXPECT_EQ(Parse("/ARGFILE='" + file.string() + "'"), 2);
   EXPECT_EQ(out,
             "Cmd.Line: /READ-SUPERELEMENT(=x) must have an integer value.\n"
-            "Cannot interpret:    /READ-SUPERELEMENT=x\n");
+            "Cannot interpret:    /READ-SUPERELEMENT=x\n"
+            "Cannot interpret: /PROGRAM=" +
+                std::string(255 - 9, 'P') + "\n");
   int status = 99;
   EXPECT_EQ(Text("NAME", status), "KORVAL");
   EXPECT_EQ(Text("HEADER", status), "SHORT");
   EXPECT_EQ(Text("PREFIX", status), "PRE");
   EXPECT_EQ(Text("STRUCTURE-TYPE", status), "A B");
   EXPECT_EQ(Text("VERSION", status), "V2");
-  EXPECT_EQ(Text("PROGRAM", status), std::string(255 - 9, 'P'));
+  Text("PROGRAM", status);
+  EXPECT_EQ(status, kShellNotFound);
+  EXPECT_EQ(Text("AFTER-LONG", status), "YES");
   Text("MODE", status);
   EXPECT_EQ(status, kShellNotFound);
   Text("COMPANY-NAME", status);
@@ -212,9 +217,9 @@ TEST_F(ArgsTest, ArgumentFileAppliesOnlyItsSectionsAndNeverReplaces) {
   SetKnownArg(3, false, "AFTER");  // row 3: NAME
   EXPECT_EQ(Text("NAME", status), "AFTER");
 
-  // ARGINFO=NONE silences the line's report too; its error still counts.
+  // ARGINFO=NONE silences the lines' reports too; their errors still count.
   Start();
-  EXPECT_EQ(Parse("/ARGINFO=NONE /ARGFILE='" + file.string() + "'"), 1);
+  EXPECT_EQ(Parse("/ARGINFO=NONE /ARGFILE='" + file.string() + "'"), 2);
   EXPECT_EQ(out, "");
   std::filesystem::remove(file);
 }

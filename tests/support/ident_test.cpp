@@ -501,7 +501,7 @@ TEST_F(IdentTest, InputFile) {
   ASSERT_TRUE(unit_inquire(8, info));
   EXPECT_TRUE(info.read_only);
   std::string line;
-  EXPECT_EQ(unit_read_line(8, line), 0);
+  EXPECT_EQ(unit_read_line(8, line, 4096), 0);
   EXPECT_EQ(line, "ASSEMBLY");
   EXPECT_EQ(unit_close(8), 0);
 

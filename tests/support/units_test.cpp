@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
@@ -16,6 +17,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace korval;
@@ -77,9 +79,9 @@ TEST_F(UnitsSequential, LinesRoundTrip) {
   ASSERT_EQ(unit_open(20, path("b.txt"), seq(UnitStatus::Old)), kIoOk);
   std::string line;
   std::vector<std::string> got;
-  while (unit_read_line(20, line) == kIoOk) got.push_back(line);
+  while (unit_read_line(20, line, 4096) == kIoOk) got.push_back(line);
   EXPECT_EQ(got, (std::vector<std::string>{"one", "two", "\rthree"}));
-  EXPECT_EQ(unit_read_line(20, line), kIoEndOfFile);
+  EXPECT_EQ(unit_read_line(20, line, 4096), kIoEndOfFile);
   EXPECT_EQ(line, "");
 }
 
@@ -88,12 +90,12 @@ TEST_F(UnitsSequential, WriteEndsTheFileAfterIt) {
   spill(p, "1\n2\n3\n");
   ASSERT_EQ(unit_open(20, p, seq(UnitStatus::Old)), kIoOk);
   std::string line;
-  ASSERT_EQ(unit_read_line(20, line), kIoOk);
+  ASSERT_EQ(unit_read_line(20, line, 4096), kIoOk);
   EXPECT_EQ(unit_write_line(20, "X"), kIoOk);
   EXPECT_EQ(unit_write_line(20, "Y"), kIoOk);
   ASSERT_EQ(unit_rewind(20), kIoOk);
   std::vector<std::string> got;
-  while (unit_read_line(20, line) == kIoOk) got.push_back(line);
+  while (unit_read_line(20, line, 4096) == kIoOk) got.push_back(line);
   EXPECT_EQ(got, (std::vector<std::string>{"1", "X", "Y"}));
   ASSERT_EQ(unit_close(20), kIoOk);
   EXPECT_EQ(slurp(p), "1\nX\nY\n");
@@ -118,9 +120,9 @@ TEST_F(UnitsSequential, AppendAndEndFile) {
 
   ASSERT_EQ(unit_open(20, p, seq(UnitStatus::Old)), kIoOk);
   std::string line;
-  ASSERT_EQ(unit_read_line(20, line), kIoOk);
+  ASSERT_EQ(unit_read_line(20, line, 4096), kIoOk);
   EXPECT_EQ(unit_end_file(20), kIoOk);
-  EXPECT_EQ(unit_read_line(20, line), kIoEndOfFile);
+  EXPECT_EQ(unit_read_line(20, line, 4096), kIoEndOfFile);
   ASSERT_EQ(unit_close(20), kIoOk);
   EXPECT_EQ(slurp(p), "1\n");
 }
@@ -135,11 +137,11 @@ TEST_F(UnitsUnformatted, RecordsAreFramedByLengths) {
 
   ASSERT_EQ(unit_open(20, p, seq(UnitStatus::Old, UnitForm::Unformatted)), kIoOk);
   std::vector<unsigned char> record;
-  ASSERT_EQ(unit_read_unformatted(20, record), kIoOk);
+  ASSERT_EQ(unit_read_unformatted(20, record, 1 << 20), kIoOk);
   EXPECT_EQ(std::string(record.begin(), record.end()), "abc");
-  ASSERT_EQ(unit_read_unformatted(20, record), kIoOk);
+  ASSERT_EQ(unit_read_unformatted(20, record, 1 << 20), kIoOk);
   EXPECT_TRUE(record.empty());
-  EXPECT_EQ(unit_read_unformatted(20, record), kIoEndOfFile);
+  EXPECT_EQ(unit_read_unformatted(20, record, 1 << 20), kIoEndOfFile);
 }
 
 TEST_F(UnitsUnformatted, BrokenFramesAreReported) {
@@ -155,9 +157,105 @@ TEST_F(UnitsUnformatted, BrokenFramesAreReported) {
     spill(path("bad.bin"), content);
     ASSERT_EQ(unit_open(20, path("bad.bin"), seq(UnitStatus::Old, UnitForm::Unformatted)), kIoOk);
     std::vector<unsigned char> record;
-    EXPECT_EQ(unit_read_unformatted(20, record), kIoBadStructure) << content.size();
+    EXPECT_EQ(unit_read_unformatted(20, record, SIZE_MAX), kIoBadStructure) << content.size();
     EXPECT_TRUE(record.empty());
   }
+}
+
+// A line longer than the reader takes is refused, never kept whole, and the next read goes on
+// after it; the rest of a line that does not end soon is skipped a bounded stretch per read.
+TEST_F(UnitsSequential, OverlongLinesAreRefusedAndSkipped) {
+  const std::string p = path("long.txt");
+  spill(p, "12345\n123456\n1234\r\n" + std::string(600, 'A') + "\nafter\n" + std::string(100000, 'B') +
+               "\nnext\n123456");
+  ASSERT_EQ(unit_open(20, p, seq(UnitStatus::Old)), kIoOk);
+  std::string line = "old";
+  std::vector<std::pair<int, std::string>> got;
+  for (int k = 0; k < 8; ++k) {
+    int st = unit_read_line(20, line, 5);
+    got.emplace_back(st, line);
+    if (st == kIoEndOfFile) break;
+  }
+  const std::vector<std::pair<int, std::string>> want = {
+      {kIoOk, "12345"},           // exactly as long as taken
+      {kIoRecordTooLong, ""},     // one character more, ended
+      {kIoOk, "1234"},            // the carriage return of the line end does not count
+      {kIoRecordTooLong, ""},     // 600 characters: the rest is skipped by the next read
+      {kIoOk, "after"},
+      {kIoRecordTooLong, ""},     // 100,000 characters: more than one read skips
+      {kIoRecordTooLong, ""},
+      {kIoOk, "next"},
+  };
+  EXPECT_EQ(got, want);
+  EXPECT_EQ(unit_read_line(20, line, 5), kIoRecordTooLong);  // a last line without its line end
+  EXPECT_EQ(unit_read_line(20, line, 5), kIoEndOfFile);
+  ASSERT_EQ(unit_rewind(20), kIoOk);
+  EXPECT_EQ(unit_read_line(20, line, 5), kIoOk);
+  EXPECT_EQ(line, "12345");
+}
+
+// A device that never ends a line (or the file) keeps no read busy for long.
+TEST_F(UnitsSequential, EndlessInputEndsEachReadQuickly) {
+  UnitOpen how = seq(UnitStatus::Old);
+  how.read_only = true;
+  ASSERT_EQ(unit_open(20, "/dev/zero", how), kIoOk);
+  std::string line;
+  for (int k = 0; k < 100; ++k) ASSERT_EQ(unit_read_line(20, line, 512), kIoRecordTooLong);
+  EXPECT_LE(line.capacity(), 1024u);
+
+  ASSERT_EQ(unit_open(21, "/dev/zero", seq(UnitStatus::Old, UnitForm::Unformatted)), kIoOk);
+  std::vector<unsigned char> record;
+  EXPECT_EQ(unit_read_unformatted(21, record, 24), kIoOk);  // zero bytes: an empty record
+  EXPECT_TRUE(record.empty());
+}
+
+TEST_F(UnitsUnformatted, RecordBeyondTheLimitIsRefused) {
+  const std::string p = path("big.bin");
+  spill(p, marker(100) + std::string(100, 'x') + marker(100));
+  ASSERT_EQ(unit_open(20, p, seq(UnitStatus::Old, UnitForm::Unformatted)), kIoOk);
+  std::vector<unsigned char> record(5, 1);
+  EXPECT_EQ(unit_read_unformatted(20, record, 99), kIoRecordTooLong);
+  EXPECT_TRUE(record.empty());
+  ASSERT_EQ(unit_rewind(20), kIoOk);
+  EXPECT_EQ(unit_read_unformatted(20, record, 100), kIoOk);
+  EXPECT_EQ(record.size(), 100u);
+}
+
+// A locked direct-access file is refused to every other open that locks it, in this run as in
+// another, until its unit is closed; a reading unit shares its lock with other readers.
+TEST_F(UnitsDirect, LockedFileIsRefusedUntilClosed) {
+  const std::string p = path("locked.mod");
+  UnitOpen how = direct(UnitStatus::New, 8);
+  how.lock = true;
+  ASSERT_EQ(unit_open(12, p, how), kIoOk);
+  ASSERT_EQ(unit_write_record(12, 1, "abcdefgh", 8), kIoOk);
+  how.status = UnitStatus::Old;
+  EXPECT_EQ(unit_open(13, p, how), kIoInUse);
+  EXPECT_FALSE(unit_is_open(13));
+  UnitOpen reader = how;
+  reader.read_only = true;
+  EXPECT_EQ(unit_open(13, p, reader), kIoInUse);
+  // Another process meets the lock too.
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close_all_units();
+    _exit(unit_open(14, p, how) == kIoInUse ? 0 : 1);
+  }
+  int wstatus = 0;
+  ASSERT_EQ(waitpid(child, &wstatus, 0), child);
+  EXPECT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0);
+  EXPECT_EQ(unit_lock(12), kIoOk);  // locking again does nothing
+
+  ASSERT_EQ(unit_close(12), kIoOk);
+  ASSERT_EQ(unit_open(13, p, reader), kIoOk);
+  ASSERT_EQ(unit_open(14, p, reader), kIoOk);
+  EXPECT_EQ(unit_open(12, p, how), kIoInUse);
+  ASSERT_EQ(unit_close(13), kIoOk);
+  ASSERT_EQ(unit_close(14), kIoOk);
+  EXPECT_EQ(unit_open(12, p, how), kIoOk);
+  char buf[8];
+  EXPECT_EQ(unit_read_record(12, 1, buf, 8), kIoOk);
 }
 
 TEST_F(UnitsDirect, RecordsInAnyOrder) {
@@ -273,16 +371,16 @@ TEST_F(UnitsErrors, OperationsOnTheWrongUnit) {
   std::vector<unsigned char> record;
   char buf[4];
   EXPECT_EQ(unit_write_line(-3, "x"), kIoBadUnit);
-  EXPECT_EQ(unit_read_line(40, line), kIoNotOpen);
+  EXPECT_EQ(unit_read_line(40, line, 4096), kIoNotOpen);
   EXPECT_EQ(unit_write_record(40, 1, "x", 1), kIoNotOpen);
   EXPECT_EQ(unit_write_line(20, "x"), kIoReadOnly);
   EXPECT_EQ(unit_end_file(20), kIoReadOnly);
   EXPECT_EQ(unit_write_line(21, "x"), kIoMixedAccess);
-  EXPECT_EQ(unit_read_unformatted(20, record), kIoMixedAccess);
-  EXPECT_EQ(unit_read_line(22, line), kIoMixedAccess);
+  EXPECT_EQ(unit_read_unformatted(20, record, 1 << 20), kIoMixedAccess);
+  EXPECT_EQ(unit_read_line(22, line, 4096), kIoMixedAccess);
   EXPECT_EQ(unit_rewind(22), kIoMixedAccess);
   EXPECT_EQ(unit_read_record(20, 1, buf, 4), kIoMixedAccess);
-  EXPECT_EQ(unit_read_line(20, line), kIoOk);
+  EXPECT_EQ(unit_read_line(20, line, 4096), kIoOk);
   EXPECT_EQ(line, "line");
   EXPECT_EQ(unit_close(40), kIoOk);  // closing a unit that is not open is no error
   EXPECT_EQ(unit_close(-1), kIoBadUnit);
@@ -339,6 +437,19 @@ TEST_F(UnitsTable, StandardOutputUnitReturnsToItsStream) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "to standard output\n");
 }
 
+// A provisional file goes when the program ends with its unit still open, not when it is closed.
+TEST_F(UnitsTable, ProvisionalFileIsDeletedOnlyWhenLeftOpen) {
+  ASSERT_EQ(unit_open(30, path("kept.txt"), seq(UnitStatus::New)), kIoOk);
+  ASSERT_EQ(unit_open(31, path("half.txt"), seq(UnitStatus::New)), kIoOk);
+  unit_discard_unless_closed(30);
+  unit_discard_unless_closed(31);
+  ASSERT_EQ(unit_write_line(31, "half"), kIoOk);
+  ASSERT_EQ(unit_close(30), kIoOk);
+  close_all_units();
+  EXPECT_TRUE(std::filesystem::exists(path("kept.txt")));
+  EXPECT_FALSE(std::filesystem::exists(path("half.txt")));
+}
+
 TEST_F(UnitsTable, ScratchFileIsNameless) {
   ASSERT_EQ(unit_open(30, "ignored", seq(UnitStatus::Scratch)), kIoOk);
   UnitInfo info;
@@ -347,7 +458,7 @@ TEST_F(UnitsTable, ScratchFileIsNameless) {
   ASSERT_EQ(unit_write_line(30, "kept for now"), kIoOk);
   ASSERT_EQ(unit_rewind(30), kIoOk);
   std::string line;
-  ASSERT_EQ(unit_read_line(30, line), kIoOk);
+  ASSERT_EQ(unit_read_line(30, line, 4096), kIoOk);
   EXPECT_EQ(line, "kept for now");
   EXPECT_FALSE(std::filesystem::exists("ignored"));
   EXPECT_EQ(unit_close(30), kIoOk);
@@ -363,7 +474,7 @@ TEST_F(UnitsTable, LogicalNameIsResolved) {
   how.read_only = true;
   int st = unit_open(20, "TAVEX:KORVAL.MSG", how);
   std::string line;
-  if (st == kIoOk) unit_read_line(20, line);
+  if (st == kIoOk) unit_read_line(20, line, 4096);
   EXPECT_EQ(st, kIoOk);
   EXPECT_EQ(line, "notice");
 }

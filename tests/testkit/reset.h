@@ -9,6 +9,7 @@
 #include "platform/osfacts.h"
 #include "platform/windows.h"
 #include "shell/args.h"
+#include "shell/console.h"
 #include "shell/entry.h"
 #include "shell/registry.h"
 #include "shell/textwin.h"
@@ -26,6 +27,7 @@ inline void reset_base() {
   ResetArguments();
   ResetRegistry();
   ResetEntry();
+  ResetConsole();
   ResetTextWindows();
   ResetWorkStorage();
   reset_messages();
