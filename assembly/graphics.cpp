@@ -153,10 +153,10 @@ void graphics_test_fault(std::string_view what) {
     const std::array<int, 1> options = {descriptor};
     NITOPT(1, options);
     NITDEV(kPostScriptCode);
-    ORDCV(kPictureBoundary, 1);
-    ORDPAR(kPointOrder, kMovePoint, std::array<float, 3>{0.25F, 0.25F, 0.0F});
-    ORDPAR(kPointOrder, kDrawPoint, std::array<float, 3>{0.75F, 0.75F, 0.0F});
-    ORDCV(kPictureBoundary, 0);
+    BGNPIC(1);
+    LINE(0.25F, 0.25F, 0);
+    LINE(0.75F, 0.75F, 1);
+    ENDPIC();
     RLSDEV(kPostScriptCode);
     if (descriptor > 0) DrvCloseFile(descriptor);
     return;

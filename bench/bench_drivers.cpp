@@ -1,11 +1,11 @@
-// The file drivers: segments drawn through the graphics core's order output
-// into a driver's file, beside the plainest way of writing the same numbers
-// in the same run.
-//   postscript: n draw orders to the PostScript driver (one relative step of
+// The file drivers: segments drawn through the graphics core (LINE, its
+// pipeline and order output) into a driver's file, beside the plainest way of
+// writing the same numbers in the same run.
+//   postscript: n segments to the PostScript driver (one relative step of
 //               two numbers with one decimal each), beside a bare loop that
 //               rounds the same coordinates to tenths of a device unit and
 //               writes the steps with std::to_chars, one write per 64 KiB;
-//   plotfile:   n draw orders to the plot-file driver (one triple each),
+//   plotfile:   n segments to the plot-file driver (one triple each),
 //               beside a bare loop that maps the same coordinates and writes
 //               the same triples in records of 200 reals through the unit
 //               layer.
@@ -30,6 +30,8 @@
 #include "graphics/core/devices.h"
 #include "graphics/core/dispatch.h"
 #include "graphics/core/kolp.h"
+#include "graphics/core/lines.h"
+#include "graphics/core/pictures.h"
 #include "graphics/drivers/drivers.h"
 #include "graphics/drivers/drvio.h"
 #include "graphics/drivers/plotfile/dvplot.h"
@@ -75,12 +77,12 @@ void start_library() {
   put_drivers_in_place();
 }
 
-// A picture of n segments through the core.
+// A picture of n segments through the core's lines: the pipeline and the order output.
 void draw_segments(long n) {
-  ORDCV(kPictureBoundary, 1);
-  ORDPAR(kPointOrder, kMovePoint, std::array<float, 3>{x_of(0), y_of(0), 0.0F});
-  for (long i = 1; i <= n; ++i) ORDPAR(kPointOrder, kDrawPoint, std::array<float, 3>{x_of(i), y_of(i), 0.0F});
-  ORDCV(kPictureBoundary, 0);
+  BGNPIC(1);
+  LINE(x_of(0), y_of(0), 0);
+  for (long i = 1; i <= n; ++i) LINE(x_of(i), y_of(i), 1);
+  ENDPIC();
 }
 
 void report(benchmark::State& state, long n, double core, double plain, long bytes, long writes,

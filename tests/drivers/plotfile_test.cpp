@@ -16,6 +16,8 @@
 #include "graphics/core/devices.h"
 #include "graphics/core/dispatch.h"
 #include "graphics/core/kolp.h"
+#include "graphics/core/lines.h"
+#include "graphics/core/pictures.h"
 #include "graphics/drivers/drivers.h"
 #include "graphics/drivers/plotfile/dvplot.h"
 #include "graphics/drivers/plotfile/pltwriter.h"
@@ -499,19 +501,30 @@ TEST_F(PlotThroughCore, APictureOnTheNeutralDevice) {
   DATDEV(words, 24, reals, 6);
   EXPECT_EQ(words[17], 7);
   EXPECT_FLOAT_EQ(reals[3], 0.8F);
-  ORDCV(kPictureBoundary, 1);
-  ORDPAR(kPointOrder, kMovePoint, std::array<float, 3>{0.25F, 0.25F, 0.0F});
-  ORDPAR(kPointOrder, kDrawPoint, std::array<float, 3>{0.75F, 0.5F, 0.0F});
-  ORDCV(kPictureBoundary, 0);
+  // Two pictures of lines through the pipeline on two frames: a solid line, dots, a line on the
+  // new frame.
+  BGNPIC(1);
+  LINE(0.25F, 0.25F, 0);
+  LINE(0.75F, 0.5F, 1);
+  LINE(0.75F, 0.75F, 2);
+  ENDPIC();
   CLRDEV(kPlotFileCode, 0);
-  ORDCV(kPictureBoundary, 2);
-  ORDPAR(kPointOrder, kMovePoint, std::array<float, 3>{0.5F, 0.5F, 0.0F});
-  ORDPAR(kPointOrder, kDrawPoint, std::array<float, 3>{0.5F, 1.0F, 0.0F});
+  BGNPIC(2);
+  LINE(0.5F, 0.5F, 0);
+  LINE(0.5F, 1.0F, 1);
+  ENDPIC();
   RLSDEV(kPlotFileCode);
   KORVAL_NEED_PROGRAM("gfortran");
-  expect_triples(
-      plot_triples(path_),
-      {{0, 15, 6}, {1, 0, 12}, {20, 20, 3}, {60, 40, 2}, {0, 0, 16}, {40, 40, 3}, {40, 80, 2}, {0, 0, 999}});
+  expect_triples(plot_triples(path_), {{0, 15, 6},
+                                       {1, 0, 12},
+                                       {20, 20, 3},
+                                       {60, 40, 2},
+                                       {60, 60, 3},
+                                       {60, 60, 2},
+                                       {0, 0, 16},
+                                       {40, 40, 3},
+                                       {40, 80, 2},
+                                       {0, 0, 999}});
   EXPECT_EQ(fortran_read(path_).records, 3);
 }
 

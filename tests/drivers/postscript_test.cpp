@@ -16,6 +16,8 @@
 #include "graphics/core/devices.h"
 #include "graphics/core/dispatch.h"
 #include "graphics/core/kolp.h"
+#include "graphics/core/lines.h"
+#include "graphics/core/pictures.h"
 #include "graphics/drivers/drivers.h"
 #include "graphics/drivers/drvio.h"
 #include "support/units.h"
@@ -986,6 +988,37 @@ TEST_F(PostScriptThroughCore, OpenedSelectedAndAsked) {
                       "1 SlC\n0 0 0 RGB\nLt1\n1.5 SlW\n231.3 231.3 KoS\n1 231.3 0 1 KoV\nPgEnd\n"
                       "%%Page: ? 2 \nPgSta\n1 SlC 0 SlJ 2.613 SmL\nPgEnd\n%%Trailer\nKo$End Ko$Ps restore\n"
                       "%%BoundingBox: 75 704 76 761 \n%%Pages: 2 \n");
+}
+
+// Lines through the core's pipeline: a picture of a line and a dashed one (its line-type order
+// ends the open path), a clear, a second picture on page 2 that writes its attributes again.
+TEST_F(PostScriptThroughCore, LinesThroughThePipelineOnTwoPages) {
+  open_device(false, false);
+  BGNPIC(1);
+  LINE(0.1F, 0.1F, 0);
+  LINE(0.5F, 0.1F, 1);
+  LINE(0.5F, 0.5F, 4);
+  ENDPIC();
+  CLRDEV(kPostScriptCode, 0);
+  BGNPIC(2);
+  LINE(0.2F, 0.2F, 0);
+  LINE(0.3F, 0.2F, 1);
+  ENDPIC();
+  RLSDEV(kPostScriptCode);
+  const std::string all = testkit::slurp(path_);
+  EXPECT_EQ(all.substr(all.find("%%EndProlog\n") + 12),
+            kPage1 + kBegin +
+                "231.3 231.3 KoS\n1 925.2 0 1 KoV\n"
+                "4 30 Ldef\n"
+                "1156.5 231.3 KoS\n1 0 925.2 1 KoV\n"
+                "PgEnd\n%%Page: ? 2 \nPgSta\n0 SlC 0 SlJ 2.613 SmL\n" +
+                kBegin +
+                "462.6 462.6 KoS\n1 231.3 0 1 KoV\n"
+                "PgEnd\n%%Trailer\nKo$End Ko$Ps restore\n%%BoundingBox: 75 80 298 303 \n%%Pages: 2 \n");
+  KORVAL_NEED_PROGRAM("gs");
+  const testkit::ProgramRun run = testkit::gs_run(path_, dir_.path());
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
 }
 
 // A file that takes no bytes: the core drops the device and reports the driver error at severity 3.

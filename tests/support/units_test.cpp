@@ -503,10 +503,10 @@ TEST_F(UnitsUnformatted, BackspaceStepsOverOneRecord) {
 
   ASSERT_EQ(unit_open(20, p, seq(UnitStatus::Old, UnitForm::Unformatted)), kIoOk);
   std::vector<unsigned char> record;
-  ASSERT_EQ(unit_read_unformatted(20, record), kIoOk);
-  ASSERT_EQ(unit_read_unformatted(20, record), kIoOk);
+  ASSERT_EQ(unit_read_unformatted(20, record, 4096), kIoOk);
+  ASSERT_EQ(unit_read_unformatted(20, record, 4096), kIoOk);
   EXPECT_EQ(unit_backspace(20), kIoOk);  // back over the record just read: it is read again
-  ASSERT_EQ(unit_read_unformatted(20, record), kIoOk);
+  ASSERT_EQ(unit_read_unformatted(20, record, 4096), kIoOk);
   EXPECT_EQ(std::string(record.begin(), record.end()), "X");
   EXPECT_EQ(unit_backspace(20), kIoOk);
   ASSERT_EQ(unit_close(20), kIoOk);
@@ -534,9 +534,9 @@ TEST_F(UnitsSequential, BackspaceStepsOverOneLine) {
 
   ASSERT_EQ(unit_open(20, p, seq(UnitStatus::Old)), kIoOk);
   std::string line;
-  ASSERT_EQ(unit_read_line(20, line), kIoOk);
+  ASSERT_EQ(unit_read_line(20, line, 4096), kIoOk);
   EXPECT_EQ(unit_backspace(20), kIoOk);
-  ASSERT_EQ(unit_read_line(20, line), kIoOk);
+  ASSERT_EQ(unit_read_line(20, line, 4096), kIoOk);
   EXPECT_EQ(line, "one");
   EXPECT_EQ(unit_backspace(21), kIoNotOpen);
 }

@@ -72,6 +72,14 @@ void PLTPUT(int n) {
 // Appends one triple.
 void put_triple(float x, float y, float code) {
   PlotWriter& w = writer();
+  if (w.position + 2 < kPlotRecordValues) {  // the common case: the triple fits before the record's end
+    float* at = w.record.data() + (w.position - 1);
+    at[0] = x;
+    at[1] = y;
+    at[2] = code;
+    w.position += 3;
+    return;
+  }
   w.staged[0] = x;
   w.staged[1] = y;
   w.staged[2] = code;
