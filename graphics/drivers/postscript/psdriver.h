@@ -137,9 +137,13 @@ void PSHEX(int b);
 void PSFLSH();
 
 // ---- Paths, attributes, pages ----
+// Ends the open path: the buffer written and stroked, a pending arc stroked or a pixel save closed.
 void PSENDP();
+// Writes the polyline buffer as one batch of the path (close 1: stroked or filled, and ended).
 void PSPATH(int close);
+// Writes one attribute: 1 the colour, 2 the line type, 3 the line width.
 void PSATTR(int what);
+// The page control: v from 0 ends the page, 255 then writes the trailer, any other v starts a page.
 void PSPAGE(int v);
 // The direction of (dx, dy) in degrees, 0 to below 360.
 double PSANGL(double dx, double dy);
@@ -147,14 +151,23 @@ double PSANGL(double dx, double dy);
 void ps_box(double x, double y);
 
 // ---- The other parts ----
+// Writes the header comments and the prolog.
 void PSPROL();
+// A text order: the font defined and selected, the escaped string and its placement.
 void PSTEXT(const Order& order);
+// A marker of a type at the current point.
 void PSMARK(int type);
+// An arc or circle from the current point around the arc centre towards the arc end.
 void PSARC(int direction);
+// A fill-style order: opens a fill area of the style, or closes the open one.
 void ps_fill_order(int value);
+// A drawn point of an open fill area: a vertex.
 void ps_fill_vertex(double x, double y);
+// A piece of a user pattern's definition.
 void PSPATC(const Order& order);
+// A row of pixel values, alone or in a pixel block.
 void PSIMAG(const Order& order);
+// The start and the end of a pixel block.
 void ps_block_start(const Order& order);
 void ps_block_end();
 // The grey weight of a colour index.
