@@ -187,6 +187,11 @@ int unit_truncate(int unit, long long bytes);
 // Positions a sequential unit at its start.
 int unit_rewind(int unit);
 
+// Steps a sequential unit back over the record before its position (an unformatted record by its
+// closing length mark, a text line to the line end before it); at the start of the file nothing
+// moves. The next write ends the file after itself, so the record stepped over is replaced.
+int unit_backspace(int unit);
+
 // Ends a sequential file at the current position (an end-of-file mark).
 int unit_end_file(int unit);
 
