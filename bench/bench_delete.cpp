@@ -20,8 +20,8 @@
 // deletion grows linearly with the superelement (a visit of every set per node,
 // or a walk of the instance tree per node key, would make it about 100).
 //
-// Sizes: 10,000 nodes (the only size of the smoke run, KORVAL_BENCH_SMOKE) and
-// 100,000.
+// Sizes: 10,000 nodes (the only size of the smoke run, KORVAL_BENCH_SMOKE),
+// 100,000 and 1,000,000.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -145,7 +145,7 @@ void BM_DeleteIncluded(benchmark::State& state) {
 }
 
 void delete_sizes(benchmark::internal::Benchmark* b) {
-  bench::sizes(b, {10000, 100000});
+  bench::sizes(b, {10000, 100000, 1000000});
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,17 @@ inline double run_command_file(const std::string& path) {
   const auto begin = std::chrono::steady_clock::now();
   MS5820(true);
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+}
+
+// Runs the command loop over a command-input file of lines (written to the scratch folder, each
+// line behind one blank); its time in seconds.
+inline double run_command_lines(const std::vector<std::string>& lines) {
+  const std::string path = file_of("commands.JNL");
+  {
+    std::ofstream file(path, std::ios::trunc);
+    for (const std::string& line : lines) file << ' ' << line << '\n';
+  }
+  return run_command_file(path);
 }
 
 }  // namespace korval::bench

@@ -14,10 +14,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <system_error>
 #include <cstdio>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "modeldb/harpen.h"
@@ -168,6 +170,16 @@ inline void report(benchmark::State& state, long items, double seconds) {
   double all = static_cast<double>(items) * static_cast<double>(state.iterations());
   state.SetItemsProcessed(static_cast<std::int64_t>(all));
   state.counters["us_per_item"] = all > 0 ? seconds * 1e6 / all : 0.0;
+}
+
+// Keeps the time of one run of benchmark what at size n and, when the run measured size n / 10 of
+// the same benchmark before, reports the time over that one as over_tenth: about 10 when the work
+// grows linearly, about 100 when it is quadratic.
+inline void report_scaling(benchmark::State& state, const std::string& what, long n, double seconds) {
+  static std::map<std::pair<std::string, long>, double> times;
+  times[{what, n}] = seconds;
+  if (auto tenth = times.find({what, n / 10}); tenth != times.end() && tenth->second > 0)
+    state.counters["over_tenth"] = seconds / tenth->second;
 }
 
 }  // namespace korval::bench

@@ -115,6 +115,12 @@ void FNDTYP(int type, bool& found, int& offset, int& status);
 int NEWDAT(int type, int n, int& status);
 // Deletes an instance.
 void DELDAT(int type, int pointer);
+// Deletes the instances in their order, leaving what DELDAT of each in turn leaves, in time linear
+// in the type's instances: its key lists are rewritten once for the whole batch. False, with
+// nothing changed, for fewer than two instances, a type without keys, or when one of DELDAT's
+// checks would fail on the way: the caller then deletes them one by one, which costs no more for
+// such a type and meets the failure where it lies.
+bool DELDTS(int type, std::span<const int> pointers);
 // Makes an instance addressable: address of data word 0, length (-1 without a length word).
 void BUFDAT(int type, int pointer, int& address, int& length);
 // Whether pointer addresses a live instance of type, by BUFDAT's checks, without message or stop.
