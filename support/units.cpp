@@ -280,7 +280,14 @@ int unit_write_line(int unit, std::string_view line) {
 }
 
 int unit_read_line(int unit, std::string& line) {
-  line.clear();
+  std::string_view view;
+  const int st = unit_read_line_view(unit, view);
+  line.assign(view);
+  return st;
+}
+
+int unit_read_line_view(int unit, std::string_view& line) {
+  line = {};
   Unit* u = nullptr;
   int st = sequential(unit, UnitForm::Formatted, false, u);
   if (st == kIoOk) st = begin_read(*u);
@@ -300,7 +307,7 @@ int unit_read_line(int unit, std::string& line) {
     --n;
     if (n > 0 && buffer[n - 1] == '\r') --n;
   }
-  line.assign(buffer, n);
+  line = std::string_view(buffer, n);
   return kIoOk;
 }
 

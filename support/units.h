@@ -139,6 +139,10 @@ int unit_write_line(int unit, std::string_view line);
 // Reads one text line without its line end into line (formatted sequential); -1 at end of file.
 int unit_read_line(int unit, std::string& line);
 
+// Reads one text line as unit_read_line does, into a view of the unit layer's own buffer that stays
+// valid until the next line read of any unit: for readers that take a line apart without keeping it.
+int unit_read_line_view(int unit, std::string_view& line);
+
 // Writes one unformatted sequential record of bytes bytes.
 int unit_write_unformatted(int unit, const void* data, std::size_t bytes);
 
