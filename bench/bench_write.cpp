@@ -1,13 +1,15 @@
 // WRITE at scale: a level-2 assembly of n nodes written by WRISEL in both file
 // forms.
 //
-// The assembly (type 3) includes one instance each of the first-level types 1
-// and 2, whose superelement elements hold the first and the second half of
-// its nodes. Its nodes lie on a square grid; every fourth node is super (a
-// boundary-condition record of six codes 4), every seventh of the others is
-// fixed in its translations, and every fiftieth refers to one of two
-// transformations. The model is built through the put/get library in a fresh
-// model file before the timing.
+// The assembly (type 3), the top of an analysis, includes one instance each of
+// the first-level types 1 and 2, whose superelement elements hold the first and
+// the second half of its nodes. Its nodes lie on a square grid; every fourth
+// node is fixed (a boundary-condition record of six codes 1), every seventh of
+// the others is fixed in its translations, and every fiftieth refers to one of
+// two transformations. No node keeps a super degree of freedom, so the file
+// has the hierarchy group, with the degree-of-freedom statistics of each type.
+// The model is built through the put/get library in a fresh model file before
+// the timing.
 //
 // What the figures mean: the benchmark time (project_s) is WRISEL's, from
 // IDENT to IEND, with every node and element group. baseline_s is the fastest
@@ -75,7 +77,7 @@ constexpr float kTolerance = 0.001F;
 struct Model {
   long n = 0;
   std::vector<std::array<float, 3>> xyz;
-  std::vector<int> kind;  // 0 free, 1 super, 2 fixed translations
+  std::vector<int> kind;  // 0 free, 1 fixed, 2 fixed translations
   std::vector<int> transformation;  // 0 none, else its number
   std::array<TransformationMatrix, 2> matrices{};
 };
@@ -130,7 +132,7 @@ bool build(const Model& m) {
     NEWTRN(t + 1, m.matrices[static_cast<std::size_t>(t)], transformations[static_cast<std::size_t>(t)], status);
     if (status != 0) return false;
   }
-  const DofCodes super = {4, 4, 4, 4, 4, 4}, fixed = {1, 1, 1, 0, 0, 0};
+  const DofCodes all = {1, 1, 1, 1, 1, 1}, fixed = {1, 1, 1, 0, 0, 0};
   std::vector<int> nodes(static_cast<std::size_t>(m.n));
   for (long i = 1; i <= m.n; ++i) {
     const std::size_t k = static_cast<std::size_t>(i - 1);
@@ -140,7 +142,7 @@ bool build(const Model& m) {
     nodes[k] = node;
     if (m.kind[k] != 0) {
       int record = IPNONE;
-      NEWBND(0, m.kind[k] == 1 ? super : fixed, node, IPNONE, record, status);
+      NEWBND(0, m.kind[k] == 1 ? all : fixed, node, IPNONE, record, status);
       if (status != 0) return false;
       PNODIP(node, 0, 2, record);
     }
@@ -241,11 +243,16 @@ class BareWriter {
   std::vector<char> buffer_;
 };
 
-// The node and element groups of the model, formatted by the bare writer.
+// The hierarchy, node and element groups of the model, formatted by the bare writer.
 void bare_write(const Model& m, BareWriter& out) {
   out.put("IDENT", {2, static_cast<float>(kAssembly), 3, 0});
   const long n = m.n;
   auto f = [](long v) { return static_cast<float>(v); };
+  for (int type : {kAssembly, kIncluded[0], kIncluded[1]})
+    out.put("HSUPSTAT", {9, f(type), f(4 * n), 0, 11, 0, 0, 0, -1});
+  for (int h = 2; h <= 3; ++h) out.put("HSUPTRAN", {18, f(h), 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
+  out.put("HIERARCH", {10, 1, f(kAssembly), 1, 2, 0, 0, 2, 2, 3});
+  for (int h = 2; h <= 3; ++h) out.put("HIERARCH", {8, f(h), f(kIncluded[static_cast<std::size_t>(h - 2)]), 1, 1, f(h), 1, 0});
   for (long i = 1; i <= n; ++i) out.put("GNODE", {f(i), f(i), 6, 123456});
   for (long i = 1; i <= n; ++i) {
     const auto& p = m.xyz[static_cast<std::size_t>(i - 1)];
@@ -253,7 +260,7 @@ void bare_write(const Model& m, BareWriter& out) {
   }
   for (long i = 1; i <= n; ++i) {
     const int kind = m.kind[static_cast<std::size_t>(i - 1)];
-    if (kind == 1) out.put("BNBCD", {f(i), 6, 4, 4, 4, 4, 4, 4});
+    if (kind == 1) out.put("BNBCD", {f(i), 6, 1, 1, 1, 1, 1, 1});
     if (kind == 2) out.put("BNBCD", {f(i), 6, 1, 1, 1, 0, 0, 0});
   }
   for (int t = 0; t < 2; ++t) {

@@ -15,6 +15,7 @@
 
 #include "cmdinput/cmdinput.h"
 #include "modeldb/harpen.h"
+#include "modeldb/layouts.h"
 #include "modeldb/togrim.h"
 #include "shell/registry.h"
 #include "support/faldor.h"
@@ -112,6 +113,7 @@ constexpr int kElementKind = 203;
 constexpr int kElementType = 207;
 constexpr int kElementNodeCount = 209;
 constexpr int kBasicElement = 2;
+constexpr int kSuperelementElement = 1;
 constexpr int kElementNode = 5;
 constexpr int kNodeBoundary = 2;
 constexpr int kNodeInternalNumber = 201;
@@ -142,6 +144,10 @@ void element_nodes(int element, std::vector<int>& nodes) {
   int count = 0;
   GELIDT(element, kElementNodeCount, count);
   nodes.assign(static_cast<std::size_t>(std::max(count, 0)), IPNONE);
+  if (kind == kSuperelementElement) {  // the positions in one walk
+    GELSNP(element, nodes, count);
+    return;
+  }
   for (int k = 1; k <= count; ++k) GELIP(element, k, kElementNode, nodes[static_cast<std::size_t>(k - 1)]);
 }
 
@@ -218,22 +224,28 @@ void PRINXA(int number, int capacity, int& default_index, std::string& title,
   if (default_index < 0 || default_index > count) menu_stop(-14, {count, default_index});
 }
 
-// Counts the degrees of freedom of the current superelement and estimates its bandwidth.
-void ESTDOF(int& free, int& bandwidth, int& super, int& constrained) {
-  int slot = 0, status = 0;
-  FIXARR(TYPARR, IPNONE, slot, status);
+// Counts the degrees of freedom of the current superelement and estimates its bandwidth, reading
+// each node once. Two virtual arrays hold what the element walk needs: by internal number i the
+// last free equation of node i, and by node pointer (the pointer divided by the record length, so
+// that no two nodes share an entry) the node's internal number times 8 plus its free count.
+void ESTDOF(int& free, int& bandwidth, int& super, int& constrained, int& status) {
+  constexpr int kFreeBits = 8;  // above six free degrees of freedom
+  int last = 0, numbers = 0;
+  status = 0;
+  FIXARR(TYPARR, IPNONE, last, status);
   if (status != 0) return;
+  FIXARR(TYPARR, IPNONE, numbers, status);
+  if (status != 0) {
+    int deleted = 0;
+    DELARR(last, deleted);
+    return;
+  }
   free = bandwidth = super = constrained = 0;
   int n = 0, keys = 0;
   CNTNOD(n, keys);
-  // last[i]: the number of the last free equation of the node of internal number i (last[0] = 0).
-  // The running totals also go to the virtual array, which holds them for models of any size.
-  auto last_equation = [slot](int i) {
-    std::int32_t value = 0;
-    if (i > 0) GEIARR(slot, i, value);
-    return static_cast<int>(value);
-  };
-  for (int i = 1; i <= n; ++i) {
+  const int stride = std::max(1, pg_layouts().node.length);
+  auto entry_of = [stride](int node) { return (node - 1) / stride + 1; };
+  for (int i = 1; i <= n && status == 0; ++i) {
     int node = IPNONE, boundary = IPNONE;
     GSQNOD(i, node);
     int node_free = 6;
@@ -252,19 +264,27 @@ void ESTDOF(int& free, int& bandwidth, int& super, int& constrained) {
       }
     }
     free += node_free;
-    PUIARR(slot, i, free, status);
+    PUIARR(last, i, free, status);
+    if (status == 0) PUIARR(numbers, entry_of(node), i * kFreeBits + node_free, status);
   }
+  // The last free equation of internal number i (0 for i = 0).
+  auto last_equation = [last](int i) {
+    std::int32_t value = 0;
+    if (i > 0) GEIARR(last, i, value);
+    return static_cast<int>(value);
+  };
   std::vector<int> nodes;
   int element = IPNONE;
-  if (n > 0) GFIEL(element);
+  if (n > 0 && status == 0) GFIEL(element);
   while (element != IPNONE) {
     element_nodes(element, nodes);
     int lowest = n, highest = 1;
     for (int node : nodes) {
       if (node == IPNONE) continue;
-      int internal = 0;
-      GNODID(node, kNodeInternalNumber, internal);
-      if (internal < 1 || internal > n || last_equation(internal) == last_equation(internal - 1)) continue;
+      std::int32_t entry = 0;
+      GEIARR(numbers, entry_of(node), entry);
+      const int internal = entry / kFreeBits;
+      if (internal < 1 || internal > n || entry % kFreeBits == 0) continue;
       lowest = std::min(lowest, internal);
       highest = std::max(highest, internal);
     }
@@ -277,7 +297,11 @@ void ESTDOF(int& free, int& bandwidth, int& super, int& constrained) {
     GNXEL(element, next);
     element = next;
   }
-  DELARR(slot, status);
+  for (int slot : {numbers, last}) {
+    int deleted = 0;
+    DELARR(slot, deleted);
+    if (status == 0) status = deleted;
+  }
 }
 
 // Splits seconds into days, hours, minutes and seconds.

@@ -121,7 +121,8 @@ void PRICPU(bool screen, int solver, int unused3, int type, int unused5, int& st
     CURSEL(t, index, status);
     if (status != 0) return;
     int free = 0, bandwidth = 0, super = 0, constrained = 0;
-    ESTDOF(free, bandwidth, super, constrained);
+    ESTDOF(free, bandwidth, super, constrained, status);
+    if (status != 0) return;
     const Estimate e = estimate(free, bandwidth, super, constrained);
     free_sum += free;
     bandwidth_sum += bandwidth;

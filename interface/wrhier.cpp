@@ -61,7 +61,8 @@ bool make_current(int type, int& status) {
 bool write_statistics(int type, int level, int& status) {
   if (!make_current(type, status)) return false;
   int free = 0, bandwidth = 0, super = 0, constrained = 0;
-  ESTDOF(free, bandwidth, super, constrained);
+  ESTDOF(free, bandwidth, super, constrained, status);
+  if (status != 0) return false;
   int elements = 0;
   if (level == 1) CNTEL(elements);
   int dependencies = 0, load_cases = 0;
