@@ -25,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "modeldb/fsstate.h"
 #include "modeldb/togrim.h"
 #include "support/stops.h"
 
@@ -170,10 +171,12 @@ class Avl {
 
   // Walks down from the root: found is the node with an equal key, last the last node visited,
   // last_side the side below last where the key would hang.
-  void search(std::span<const std::int32_t> key, int tree, int& last, int& found, int& last_side) const {
+  void search(std::span<const std::int32_t> key, int tree, int& last, int& found, int& last_side,
+              bool* rightmost = nullptr) const {
     last = -1;
     found = -1;
     last_side = 0;
+    if (rightmost != nullptr) *rightmost = true;
     int h = root(tree);
     int parent = -1, side = 0;
     std::vector<std::int32_t> node_key;
@@ -189,6 +192,7 @@ class Avl {
       }
       side = c < 0 ? -1 : 1;
       last_side = side;
+      if (side < 0 && rightmost != nullptr) *rightmost = false;
       parent = h;
       h = n.child(side);
     }
@@ -365,7 +369,41 @@ void AVLNOD(int type, std::span<const std::int32_t> keys, int r, int s, int& han
   handle = pointer + kHeaderWords;
 }
 
-// Inserts a node into a tree; status -100 leaves the tree unchanged when its key is there.
+namespace {
+
+// The entry of the current directory's tree of type, or nullptr.
+AvlTail* tail_of(int type, int tree) {
+  TogrimState& s = fs_state();
+  if (s.current_buffer < 1) return nullptr;
+  for (AvlTail& t : s.avl_tails)
+    if (t.tree == tree && t.type == type && t.directory == s.current_word &&
+        t.unit == s.unit[ix(s.current_buffer)])
+      return &t;
+  return nullptr;
+}
+
+// Notes node, with key, as the largest of the current directory's tree of type.
+void note_tail(int type, int tree, int node, const std::vector<std::int32_t>& key) {
+  TogrimState& s = fs_state();
+  if (s.current_buffer < 1) return;
+  AvlTail* t = tail_of(type, tree);
+  if (t == nullptr) {
+    t = &s.avl_tails[ix(s.next_avl_tail)];
+    s.next_avl_tail = (s.next_avl_tail + 1) % kAvlTails;
+  }
+  *t = AvlTail{s.unit[ix(s.current_buffer)], s.current_word, type, tree, node, key};
+}
+
+// Forgets the largest node of the tree of type (its links are about to change otherwise).
+void forget_tail(int type, int tree) {
+  if (AvlTail* t = tail_of(type, tree)) t->tree = -1;
+}
+
+}  // namespace
+
+// Inserts a node into a tree; status -100 leaves the tree unchanged when its key is there. A key
+// above the largest of a tree that grew last at its right end goes in behind that node at once:
+// the descent would reach it by right links only.
 void AVLINI(int type, int node, int tree, int& status) {
   status = 0;
   if (node == -1) avl_stop(-1, "AVLINI");
@@ -375,12 +413,29 @@ void AVLINI(int type, int node, int tree, int& status) {
   Node n = avl.load(node, &key);
   // A node still linked would leave its old tree pointing at it.
   if (n.parent() != -1 || n.left() != -1 || n.right() != -1) avl_stop(-3, "AVLINI");
+  if (const AvlTail* tail = tail_of(type, tree); tail != nullptr && compare_keys(key, tail->key) > 0) {
+    std::vector<std::int32_t> largest_key;
+    const int largest = tail->node;
+    Node r = avl.load(largest, &largest_key);
+    if (r.right() == -1 && largest_key == tail->key) {
+      n.set_up(largest, 1);
+      avl.store(n);
+      avl.rebalance_insert(tree, largest, 1, node, 1);
+      note_tail(type, tree, node, key);
+      return;
+    }
+  }
   int last = -1, found = -1, side = 0;
-  avl.search(key, tree, last, found, side);
+  bool rightmost = false;
+  avl.search(key, tree, last, found, side, &rightmost);
   if (found != -1) {
     status = kAvlDuplicate;
     return;
   }
+  if (rightmost)
+    note_tail(type, tree, node, key);
+  else
+    forget_tail(type, tree);
   if (last == -1) {
     avl.set_root(tree, node);
     return;
@@ -406,6 +461,7 @@ void AVLKEY(int type, int node, std::span<std::int32_t> keys, int& count) {
 void AVLREM(int type, int node, int tree) {
   if (node == -1) avl_stop(-1, "AVLREM");
   if (tree == -1) avl_stop(-2, "AVLREM");
+  forget_tail(type, tree);
   const Avl avl(type, "AVLREM");
   Node n = avl.load(node);
   // A node of another tree, or of none, must not empty or damage this one.
@@ -461,6 +517,7 @@ void AVLDEL(int type, int& node) {
 // Deletes every node of a tree, children first, then its head; a none tree does nothing.
 void AVLDTR(int type, int& tree) {
   if (tree == -1) return;
+  forget_tail(type, tree);
   const Avl avl(type, "AVLDTR");
   int h = avl.root(tree);
   int parent = -1, side = 0;

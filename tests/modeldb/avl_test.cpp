@@ -245,6 +245,44 @@ TEST_F(AvlTree, InsertionsAndRemovalsGiveTheseShapes) {
   }
 }
 
+// A tree that grows at its right end takes each larger key behind its largest node; it must come
+// out as the descent from the root builds it, which five trees grown in turn always take (more
+// trees than the file system keeps largest nodes for), through removals, keys put in between and
+// a repeated largest key.
+TEST_F(AvlTree, GrowingAtTheRightEndGivesTheTreeADescentGives) {
+  std::vector<std::function<void(int)>> steps;
+  std::set<Key> keys;
+  auto put = [&](int k) {
+    keys.insert({k});
+    steps.emplace_back([k](int tree) { insert(tree, {k}); });
+  };
+  for (int k = 1; k <= 200; ++k) put(k);
+  keys.erase({150});
+  steps.emplace_back([](int tree) {
+    int node = find(tree, {150});
+    AVLREM(kType, node, tree);
+    AVLDEL(kType, node);
+  });
+  for (int k = 201; k <= 260; ++k) put(k);
+  put(150);
+  steps.emplace_back([](int tree) {
+    int node = make_node({260}), status = 0;
+    AVLINI(kType, node, tree, status);
+    EXPECT_EQ(status, kAvlDuplicate);
+    AVLDEL(kType, node);
+  });
+  for (int k = 261; k <= 330; ++k) put(k);
+
+  const int grown = make_tree();
+  for (const auto& step : steps) step(grown);
+  EXPECT_EQ(verify(grown, keys), "");
+  std::array<int, 5> turns{};
+  for (int& t : turns) t = make_tree();
+  for (const auto& step : steps)
+    for (int t : turns) step(t);
+  for (int t : turns) EXPECT_EQ(shape(root_of(t)), shape(root_of(grown)));
+}
+
 TEST_F(AvlTree, KeysOrderWordByWordWithThePrefixFirst) {
   int tree = make_tree();
   std::vector<Key> inserted = {{5, 0}, {5}, {6}, {4, 100}, {5, -1}, {-7, 2, 2}, {5, 0, -3}};
