@@ -391,7 +391,12 @@ void note_tail(int type, int tree, int node, const std::vector<std::int32_t>& ke
     t = &s.avl_tails[ix(s.next_avl_tail)];
     s.next_avl_tail = (s.next_avl_tail + 1) % kAvlTails;
   }
-  *t = AvlTail{s.unit[ix(s.current_buffer)], s.current_word, type, tree, node, key};
+  t->unit = s.unit[ix(s.current_buffer)];
+  t->directory = s.current_word;
+  t->type = type;
+  t->tree = tree;
+  t->node = node;
+  t->key.assign(key.begin(), key.end());
 }
 
 // Forgets the largest node of the tree of type (its links are about to change otherwise).
@@ -549,8 +554,20 @@ void AVLDTR(int type, int& tree) {
 void AVLSRC(int type, std::span<const std::int32_t> keys, int r, int& last, int& found, int tree) {
   if (tree == -1) avl_stop(-2, "AVLSRC");
   if (r < 0 || static_cast<std::size_t>(r) > keys.size()) avl_stop(-6, "AVLSRC");
+  const Avl avl(type, "AVLSRC");
+  const std::span<const std::int32_t> key = keys.first(static_cast<std::size_t>(r));
+  // A key above the largest of a tree that grows at its right end: the descent would end there.
+  if (const AvlTail* tail = tail_of(type, tree); tail != nullptr && compare_keys(key, tail->key) > 0) {
+    std::vector<std::int32_t> largest_key;
+    Node largest = avl.load(tail->node, &largest_key);
+    if (largest.right() == -1 && largest_key == tail->key) {
+      last = tail->node;
+      found = -1;
+      return;
+    }
+  }
   int side = 0;
-  Avl(type, "AVLSRC").search(keys.first(static_cast<std::size_t>(r)), tree, last, found, side);
+  avl.search(key, tree, last, found, side);
 }
 
 // The first node of a tree in key order (-1 for an empty tree).

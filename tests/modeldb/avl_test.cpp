@@ -281,6 +281,14 @@ TEST_F(AvlTree, GrowingAtTheRightEndGivesTheTreeADescentGives) {
   for (const auto& step : steps)
     for (int t : turns) step(t);
   for (int t : turns) EXPECT_EQ(shape(root_of(t)), shape(root_of(grown)));
+  // A search beyond the largest key ends at the largest node, found or not.
+  for (int tree : {grown, turns[0]}) {
+    int last = -1, found = 0;
+    AVLSRC(kType, Key{1000}, 1, last, found, tree);
+    EXPECT_EQ(found, -1);
+    ASSERT_NE(last, -1);
+    EXPECT_EQ(raw(last).key, Key{330});
+  }
 }
 
 TEST_F(AvlTree, KeysOrderWordByWordWithThePrefixFirst) {
