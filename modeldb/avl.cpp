@@ -171,12 +171,15 @@ class Avl {
 
   // Walks down from the root: found is the node with an equal key, last the last node visited,
   // last_side the side below last where the key would hang.
+  // Searches the tree for key: found the node with an equal key or -1, last the last node visited
+  // and last_side the side taken there; next (when given) receives the key of the last node where
+  // the descent went left, the smallest key above key's place, and bounded whether there is one.
   void search(std::span<const std::int32_t> key, int tree, int& last, int& found, int& last_side,
-              bool* rightmost = nullptr) const {
+              std::vector<std::int32_t>* next = nullptr, bool* bounded = nullptr) const {
     last = -1;
     found = -1;
     last_side = 0;
-    if (rightmost != nullptr) *rightmost = true;
+    if (bounded != nullptr) *bounded = false;
     int h = root(tree);
     int parent = -1, side = 0;
     std::vector<std::int32_t> node_key;
@@ -192,7 +195,10 @@ class Avl {
       }
       side = c < 0 ? -1 : 1;
       last_side = side;
-      if (side < 0 && rightmost != nullptr) *rightmost = false;
+      if (side < 0 && next != nullptr && bounded != nullptr) {
+        *next = node_key;
+        *bounded = true;
+      }
       parent = h;
       h = n.child(side);
     }
@@ -382,8 +388,10 @@ AvlTail* tail_of(int type, int tree) {
   return nullptr;
 }
 
-// Notes node, with key, as the largest of the current directory's tree of type.
-void note_tail(int type, int tree, int node, const std::vector<std::int32_t>& key) {
+// Notes node, with key, as the one the current directory's tree of type took last, and the key
+// that follows it there (bounded false: none).
+void note_tail(int type, int tree, int node, const std::vector<std::int32_t>& key, bool bounded,
+               const std::vector<std::int32_t>& next) {
   TogrimState& s = fs_state();
   if (s.current_buffer < 1) return;
   AvlTail* t = tail_of(type, tree);
@@ -397,6 +405,19 @@ void note_tail(int type, int tree, int node, const std::vector<std::int32_t>& ke
   t->tree = tree;
   t->node = node;
   t->key.assign(key.begin(), key.end());
+  t->bounded = bounded;
+  t->next.assign(next.begin(), next.end());
+}
+
+// The node behind which key goes, from the tree's last node: that node when key lies between its
+// key and the one that follows it and the node has no right child, as a descent would find it;
+// -1 otherwise.
+int place_behind_tail(const Avl& avl, const AvlTail* tail, std::span<const std::int32_t> key) {
+  if (tail == nullptr || compare_keys(key, tail->key) <= 0) return -1;
+  if (tail->bounded && compare_keys(key, tail->next) >= 0) return -1;
+  std::vector<std::int32_t> last_key;
+  Node last = avl.load(tail->node, &last_key);
+  return last.right() == -1 && last_key == tail->key ? tail->node : -1;
 }
 
 // Forgets the largest node of the tree of type (its links are about to change otherwise).
@@ -407,8 +428,9 @@ void forget_tail(int type, int tree) {
 }  // namespace
 
 // Inserts a node into a tree; status -100 leaves the tree unchanged when its key is there. A key
-// above the largest of a tree that grew last at its right end goes in behind that node at once:
-// the descent would reach it by right links only.
+// between the key of the node the tree took last and the key that follows it goes in behind that
+// node at once, where the descent from the root would put it: a tree that grows at its right end
+// or at one place inside takes its nodes without descents.
 void AVLINI(int type, int node, int tree, int& status) {
   status = 0;
   if (node == -1) avl_stop(-1, "AVLINI");
@@ -418,29 +440,25 @@ void AVLINI(int type, int node, int tree, int& status) {
   Node n = avl.load(node, &key);
   // A node still linked would leave its old tree pointing at it.
   if (n.parent() != -1 || n.left() != -1 || n.right() != -1) avl_stop(-3, "AVLINI");
-  if (const AvlTail* tail = tail_of(type, tree); tail != nullptr && compare_keys(key, tail->key) > 0) {
-    std::vector<std::int32_t> largest_key;
-    const int largest = tail->node;
-    Node r = avl.load(largest, &largest_key);
-    if (r.right() == -1 && largest_key == tail->key) {
-      n.set_up(largest, 1);
-      avl.store(n);
-      avl.rebalance_insert(tree, largest, 1, node, 1);
-      note_tail(type, tree, node, key);
-      return;
-    }
+  const AvlTail* tail = tail_of(type, tree);
+  if (const int behind = place_behind_tail(avl, tail, key); behind != -1) {
+    const bool bounded = tail->bounded;
+    const std::vector<std::int32_t> next = tail->next;
+    n.set_up(behind, 1);
+    avl.store(n);
+    avl.rebalance_insert(tree, behind, 1, node, 1);
+    note_tail(type, tree, node, key, bounded, next);
+    return;
   }
   int last = -1, found = -1, side = 0;
-  bool rightmost = false;
-  avl.search(key, tree, last, found, side, &rightmost);
+  bool bounded = false;
+  std::vector<std::int32_t> next;
+  avl.search(key, tree, last, found, side, &next, &bounded);
   if (found != -1) {
     status = kAvlDuplicate;
     return;
   }
-  if (rightmost)
-    note_tail(type, tree, node, key);
-  else
-    forget_tail(type, tree);
+  note_tail(type, tree, node, key, bounded, next);
   if (last == -1) {
     avl.set_root(tree, node);
     return;
@@ -556,15 +574,11 @@ void AVLSRC(int type, std::span<const std::int32_t> keys, int r, int& last, int&
   if (r < 0 || static_cast<std::size_t>(r) > keys.size()) avl_stop(-6, "AVLSRC");
   const Avl avl(type, "AVLSRC");
   const std::span<const std::int32_t> key = keys.first(static_cast<std::size_t>(r));
-  // A key above the largest of a tree that grows at its right end: the descent would end there.
-  if (const AvlTail* tail = tail_of(type, tree); tail != nullptr && compare_keys(key, tail->key) > 0) {
-    std::vector<std::int32_t> largest_key;
-    Node largest = avl.load(tail->node, &largest_key);
-    if (largest.right() == -1 && largest_key == tail->key) {
-      last = tail->node;
-      found = -1;
-      return;
-    }
+  // A key that would go in behind the tree's last node is not there: the descent would end there.
+  if (const int behind = place_behind_tail(avl, tail_of(type, tree), key); behind != -1) {
+    last = behind;
+    found = -1;
+    return;
   }
   int side = 0;
   avl.search(key, tree, last, found, side);

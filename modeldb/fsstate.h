@@ -68,15 +68,18 @@ struct InstanceMemo {
 
 inline constexpr int kInstanceMemos = 64;  // a power of 2
 
-// The largest node of an AVL tree that grew last at its right end, so that the next larger key goes
-// in behind it without a descent from the root (avl.cpp). Only the AVL routines change a tree's
-// links, and each of them forgets or renews the entry of the tree it changes; taking on another
-// file, rolling one back and making or deleting a directory forget them all.
+// The node an AVL tree took last, with the key that follows it in the tree, so that the next key
+// between the two goes in behind it without a descent from the root (avl.cpp): a tree that grows
+// at its right end, or at one place inside. Only the AVL routines change a tree's links, and each
+// of them forgets or renews the entry of the tree it changes; taking on another file, rolling one
+// back and making or deleting a directory forget them all.
 struct AvlTail {
   int unit = -1, directory = -1;  // the directory of the tree: its unit and record
   int type = 0, tree = -1;        // the tree's type and head; tree -1 an unused entry
-  int node = -1;                  // the handle of its largest node
+  int node = -1;                  // the handle of the node taken last
   std::vector<std::int32_t> key;  // and that node's key
+  bool bounded = false;           // a larger key follows in the tree:
+  std::vector<std::int32_t> next; // the smallest of them
 };
 
 inline constexpr int kAvlTails = 4;
@@ -140,7 +143,7 @@ inline void mark_modified(int b) {
   fs_state().modified[ix(b)] = 1;
 }
 
-// Forgets every AVL tree's largest node (another file, a roll-back, a directory made or deleted).
+// Forgets every AVL tree's last node (another file, a roll-back, a directory made or deleted).
 inline void forget_avl_tails() {
   for (AvlTail& tail : fs_state().avl_tails) tail.tree = -1;
 }

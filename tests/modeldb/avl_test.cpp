@@ -245,11 +245,11 @@ TEST_F(AvlTree, InsertionsAndRemovalsGiveTheseShapes) {
   }
 }
 
-// A tree that grows at its right end takes each larger key behind its largest node; it must come
-// out as the descent from the root builds it, which five trees grown in turn always take (more
-// trees than the file system keeps largest nodes for), through removals, keys put in between and
-// a repeated largest key.
-TEST_F(AvlTree, GrowingAtTheRightEndGivesTheTreeADescentGives) {
+// A tree that grows at its right end, or at one place inside, takes each key behind the node it
+// took last; it must come out as the descent from the root builds it, which five trees grown in
+// turn always take (more trees than the file system keeps last nodes for), through removals, keys
+// put elsewhere and a repeated key.
+TEST_F(AvlTree, GrowingAtOnePlaceGivesTheTreeADescentGives) {
   std::vector<std::function<void(int)>> steps;
   std::set<Key> keys;
   auto put = [&](int k) {
@@ -272,6 +272,9 @@ TEST_F(AvlTree, GrowingAtTheRightEndGivesTheTreeADescentGives) {
     AVLDEL(kType, node);
   });
   for (int k = 261; k <= 330; ++k) put(k);
+  // Growing at one place inside: every key below the one put first.
+  put(10000);
+  for (int k = 400; k <= 470; ++k) put(k);
 
   const int grown = make_tree();
   for (const auto& step : steps) step(grown);
@@ -281,13 +284,13 @@ TEST_F(AvlTree, GrowingAtTheRightEndGivesTheTreeADescentGives) {
   for (const auto& step : steps)
     for (int t : turns) step(t);
   for (int t : turns) EXPECT_EQ(shape(root_of(t)), shape(root_of(grown)));
-  // A search beyond the largest key ends at the largest node, found or not.
+  // A search for a key behind the node taken last ends at that node, found or not.
   for (int tree : {grown, turns[0]}) {
     int last = -1, found = 0;
-    AVLSRC(kType, Key{1000}, 1, last, found, tree);
+    AVLSRC(kType, Key{471}, 1, last, found, tree);
     EXPECT_EQ(found, -1);
     ASSERT_NE(last, -1);
-    EXPECT_EQ(raw(last).key, Key{330});
+    EXPECT_EQ(raw(last).key, Key{470});
   }
 }
 
