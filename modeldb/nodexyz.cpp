@@ -729,9 +729,10 @@ int xyz_fallbacks() {
 
 namespace {
 
-// The most nodes one range of buckets gathers in memory while the index is built, and the most
-// groups of buckets the count of a range keeps (xyz_build_limits changes them for tests).
-constexpr std::size_t kBuildChunk = std::size_t{1} << 18;
+// The most nodes one range of buckets gathers in memory (8 bytes each) while the index is built,
+// and the most groups of buckets the count of a range keeps (xyz_build_limits changes them for
+// tests).
+constexpr std::size_t kBuildChunk = std::size_t{1} << 20;
 constexpr std::size_t kBuildGroups = 1024;
 std::size_t build_chunk = kBuildChunk;
 std::size_t build_groups = kBuildGroups;
@@ -750,21 +751,30 @@ void each_node_bucket(Visit visit) {
 
 // Enters the nodes of buckets lo to hi into the index in bucket order, each bucket's in storage
 // order, gathering at most about kBuildChunk of them at a time: a walk counts them by groups of
-// buckets (the groups widened as needed to stay few), then each run of groups that holds no more is
-// gathered in one walk, sorted and entered; a single bucket with more is entered as the walk meets
-// its nodes, and a group of several buckets with more is split by a count of its own.
+// buckets (the groups widened as needed to stay few; not needed when the superelement has no more
+// nodes), then each run of groups that holds no more is gathered in one walk, sorted and entered;
+// a single bucket with more is entered as the walk meets its nodes, and a group of several buckets
+// with more is split by a count of its own.
 void enter_buckets(long long lo, long long hi, int root) {
   std::map<long long, std::size_t> groups;  // group (bucket / width) -> nodes
   long long width = 1;
-  each_node_bucket([&](int, int bucket) {
-    if (bucket < lo || bucket > hi) return;
-    ++groups[(bucket - lo) / width];
-    if (groups.size() <= build_groups) return;
-    std::map<long long, std::size_t> wider;
-    for (const auto& [group, count] : groups) wider[group / 2] += count;
-    groups.swap(wider);
-    width *= 2;
-  });
+  int nodes = 0, keys = 0;
+  CNTNOD(nodes, keys);
+  if (static_cast<std::size_t>(std::max(nodes, 0)) <= build_chunk) {
+    groups[0] = static_cast<std::size_t>(nodes);  // one range holds them all: no count needed
+    width = hi - lo + 1;
+  }
+  if (groups.empty()) {
+    each_node_bucket([&](int, int bucket) {
+      if (bucket < lo || bucket > hi) return;
+      ++groups[(bucket - lo) / width];
+      if (groups.size() <= build_groups) return;
+      std::map<long long, std::size_t> wider;
+      for (const auto& [group, count] : groups) wider[group / 2] += count;
+      groups.swap(wider);
+      width *= 2;
+    });
+  }
   auto enter = [root](int bucket, int node) {
     std::array<std::int32_t, 1> word{bucket};
     std::array<std::int32_t, 1> value{node};

@@ -26,7 +26,7 @@ int xyz_companions();
 int xyz_fallbacks();
 
 // How many nodes BLDNXZ gathers at most for one range of buckets and how many groups of buckets
-// its counts keep (at least 2); 0 for either puts back the program's figure (2^18 nodes, 1,024
+// its counts keep (at least 2); 0 for either puts back the program's figure (2^20 nodes, 1,024
 // groups).
 void xyz_build_limits(std::size_t chunk, std::size_t groups);
 
