@@ -161,11 +161,33 @@ struct PlainNumber {
   int power = 0;
 };
 
+// Takes apart a field of the form the writer gives every value, " sd.ddddddddE+xx" (s a blank or
+// "-"); false for any other.
+bool written_number(std::string_view field, PlainNumber& out) {
+  if (field.size() < kFieldWidth) return false;
+  const char* f = field.data();
+  auto digit = [](char c) { return static_cast<unsigned>(c - '0') <= 9; };
+  if (f[0] != ' ' || (f[1] != ' ' && f[1] != '-') || !digit(f[2]) || f[3] != '.' || f[12] != 'E' ||
+      (f[13] != '+' && f[13] != '-') || !digit(f[14]) || !digit(f[15]))
+    return false;
+  std::uint64_t digits = static_cast<std::uint64_t>(f[2] - '0');
+  for (int k = 4; k < 12; ++k) {
+    if (!digit(f[k])) return false;
+    digits = digits * 10 + static_cast<std::uint64_t>(f[k] - '0');
+  }
+  const int exponent = (f[14] - '0') * 10 + (f[15] - '0');
+  out.negative = f[1] == '-';
+  out.digits = digits;
+  out.power = (f[13] == '-' ? -exponent : exponent) - 8;
+  return true;
+}
+
 // Takes a field apart when it holds, after any leading blanks, a sign, at most 19 digits with one
 // decimal point and an exponent of one or two digits after the letter E or D or a sign, followed by
 // blanks only: the common form, which the general reading below reads to the same value. False for
 // anything else (also for a field that is no number), which the general reading then judges.
 bool plain_number(std::string_view field, PlainNumber& out) {
+  if (written_number(field, out)) return true;
   const char* p = field.data();
   const char* end = p + std::min(field.size(), kFieldWidth);
   while (p < end && *p == ' ') ++p;

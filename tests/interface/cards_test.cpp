@@ -12,6 +12,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <random>
@@ -645,8 +646,8 @@ TEST_F(CardsTest, FieldReadingRules) {
   }
 }
 
-// Numbers of the common form, d.ddd...E+xx with 1 to 14 digits and exponents from -50 to 40, read
-// as std::from_chars reads the same text; beyond the range of a real the read fails.
+// Numbers of the common form, d.ddd...E+xx with 1 to 14 digits and exponents from -50 to 40, and
+// reals in the form the writer gives them, read as std::from_chars reads the same text.
 TEST_F(CardsTest, CommonFieldsReadAsFromCharsReadsThem) {
   std::mt19937 rng(5);
   std::string deck = line72("IDENT", "1") + "\n";
@@ -663,6 +664,19 @@ TEST_F(CardsTest, CommonFieldsReadAsFromCharsReadsThem) {
     if (r.ec != std::errc() || text.size() > 16) continue;  // outside the range, or too wide a field
     expected.emplace_back(text, value);
     deck += line72("GNODE", std::string(16 - text.size(), ' ') + text) + "\n";
+  }
+  // And the form the writer gives: any finite real, %16.8E.
+  for (int i = 0; i < 20000; ++i) {
+    const auto real = std::bit_cast<float>(static_cast<std::uint32_t>(rng()));
+    if (!std::isfinite(real)) continue;
+    char text[32];
+    std::snprintf(text, sizeof text, "%16.8E", static_cast<double>(real));
+    float value = 0;
+    const char* begin = text;
+    while (*begin == ' ') ++begin;
+    if (std::from_chars(begin, text + 16, value).ec != std::errc()) continue;  // below the range
+    expected.emplace_back(text, value);
+    deck += line72("GNODE", text) + "\n";
   }
   spill(path(), deck + line72("IEND", "1") + "\n");
   open_read(true);
