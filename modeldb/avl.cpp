@@ -608,6 +608,46 @@ void AVLNXT(int type, int node, int& next) {
   next = n.side() == 0 ? -1 : avl.load_parent(n).handle;
 }
 
+// Walks a tree in key order: down the left links, keeping the path, each node read once with its
+// key and data and checked against its parent as the other walks check it.
+void AVLWLK(int type, int tree, const std::function<void(int, std::span<const std::int32_t>,
+                                                        std::span<const std::int32_t>)>& visit) {
+  if (tree == -1) avl_stop(-2, "AVLWLK");
+  const Avl avl(type, "AVLWLK");
+  struct Held {
+    int handle;
+    int right;
+    std::vector<std::int32_t> words;  // key, then own data
+    int key_length;
+  };
+  std::vector<Held> path;
+  auto descend = [&](int h, int parent, int side) {
+    for (; h != -1; side = -1) {
+      if (path.size() >= static_cast<std::size_t>(kMaxHeight)) avl.corrupt();
+      Node n = avl.load(h);
+      if (n.parent() != parent || n.side() != side) avl.corrupt();
+      const int words = n.key_length() + n.data_length();
+      Held held{h, n.right(), std::vector<std::int32_t>(static_cast<std::size_t>(words)), n.key_length()};
+      int address = 0, length = 0;
+      BUFDAT(type, h - kHeaderWords, address, length);
+      GEINAR(address, kHeaderWords, length, held.words, words);
+      path.push_back(std::move(held));
+      parent = h;
+      h = n.left();
+    }
+  };
+  descend(avl.root(tree), -1, 0);
+  while (!path.empty()) {
+    Held held = std::move(path.back());
+    path.pop_back();
+    const std::span<const std::int32_t> all(held.words);
+    visit(held.handle, all.first(static_cast<std::size_t>(held.key_length)),
+          all.subspan(static_cast<std::size_t>(held.key_length)));
+    // The right subtree comes next.
+    if (held.right != -1) descend(held.right, held.handle, 1);
+  }
+}
+
 // The address and length of a node (as BUFDAT gives them) and the position of its own data.
 void AVLDAT(int type, int node, int& address, int& length, int& position) {
   if (node == -1) avl_stop(-1, "AVLDAT");

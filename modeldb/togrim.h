@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -203,6 +204,10 @@ void AVLSRC(int type, std::span<const std::int32_t> keys, int r, int& last, int&
 void AVLFST(int type, int& first, int tree);
 // The next node in key order (-1 none).
 void AVLNXT(int type, int node, int& next);
+// Calls visit(node, keys, data) for every node of a tree in key order, with the node's key words
+// and its own data words, each node read once; visit may not change the tree.
+void AVLWLK(int type, int tree, const std::function<void(int, std::span<const std::int32_t>,
+                                                        std::span<const std::int32_t>)>& visit);
 // The address and length of a node (as BUFDAT) and the position of its own data.
 void AVLDAT(int type, int node, int& address, int& length, int& position);
 // The list and walk routines reach their link words through BUFDAT and the accessors, so their

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <random>
 #include <set>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -151,6 +152,21 @@ std::string verify(int tree, const std::set<Key>& expected) {
     walked.push_back(key);
   }
   if (!std::equal(walked.begin(), walked.end(), expected.begin(), expected.end())) return "first/next";
+  // The walk of the whole tree, with each node's own data.
+  std::vector<Key> visited;
+  bool data_ok = true;
+  AVLWLK(kType, tree, [&](int handle, std::span<const std::int32_t> key, std::span<const std::int32_t> data) {
+    visited.emplace_back(key.begin(), key.end());
+    int address = 0, length = 0, position = 0;
+    AVLDAT(kType, handle, address, length, position);
+    for (std::size_t k = 0; k < data.size(); ++k) {
+      std::int32_t word = 0;
+      GEINVA(address, position + static_cast<int>(k), length, word);
+      data_ok = data_ok && word == data[k];
+    }
+  });
+  if (!std::equal(visited.begin(), visited.end(), expected.begin(), expected.end())) return "walk";
+  if (!data_ok) return "walk data";
   return "";
 }
 
