@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -225,21 +226,17 @@ void PRINXA(int number, int capacity, int& default_index, std::string& title,
 }
 
 // Counts the degrees of freedom of the current superelement and estimates its bandwidth, reading
-// each node once. Two virtual arrays hold what the element walk needs: by internal number i the
-// last free equation of node i, and by node pointer (the pointer divided by the record length, so
-// that no two nodes share an entry) the node's internal number times 8 plus its free count.
+// each node once. A virtual array holds what the element walk needs of a node, by node pointer
+// (divided by the record length, so that no two nodes share an entry): the last free equation of
+// the node times 8 plus its free count. The last equations grow with the internal numbers, so the
+// node of an element with the lowest number among those with free degrees of freedom is the one
+// with the lowest last equation.
 void ESTDOF(int& free, int& bandwidth, int& super, int& constrained, int& status) {
   constexpr int kFreeBits = 8;  // above six free degrees of freedom
-  int last = 0, numbers = 0;
+  int equations = 0;
   status = 0;
-  FIXARR(TYPARR, IPNONE, last, status);
+  FIXARR(TYPARR, IPNONE, equations, status);
   if (status != 0) return;
-  FIXARR(TYPARR, IPNONE, numbers, status);
-  if (status != 0) {
-    int deleted = 0;
-    DELARR(last, deleted);
-    return;
-  }
   free = bandwidth = super = constrained = 0;
   int n = 0, keys = 0;
   CNTNOD(n, keys);
@@ -264,44 +261,34 @@ void ESTDOF(int& free, int& bandwidth, int& super, int& constrained, int& status
       }
     }
     free += node_free;
-    PUIARR(last, i, free, status);
-    if (status == 0) PUIARR(numbers, entry_of(node), i * kFreeBits + node_free, status);
+    PUIARR(equations, entry_of(node), free * kFreeBits + node_free, status);
   }
-  // The last free equation of internal number i (0 for i = 0).
-  auto last_equation = [last](int i) {
-    std::int32_t value = 0;
-    if (i > 0) GEIARR(last, i, value);
-    return static_cast<int>(value);
-  };
   std::vector<int> nodes;
   int element = IPNONE;
   if (n > 0 && status == 0) GFIEL(element);
   while (element != IPNONE) {
     element_nodes(element, nodes);
-    int lowest = n, highest = 1;
+    std::int32_t lowest = INT32_MAX, highest = 0;  // the entries of the lowest and highest free node
     for (int node : nodes) {
       if (node == IPNONE) continue;
       std::int32_t entry = 0;
-      GEIARR(numbers, entry_of(node), entry);
-      const int internal = entry / kFreeBits;
-      if (internal < 1 || internal > n || entry % kFreeBits == 0) continue;
-      lowest = std::min(lowest, internal);
-      highest = std::max(highest, internal);
+      GEIARR(equations, entry_of(node), entry);
+      if (entry % kFreeBits == 0) continue;  // no free degree of freedom, or no node of this superelement
+      lowest = std::min(lowest, entry);
+      highest = std::max(highest, entry);
     }
-    if (highest >= lowest) {
+    if (highest > 0) {
       // The first equation of the lowest node follows the last one of the node before it.
-      const int first = last_equation(lowest - 1) + 1;
-      bandwidth = std::max(bandwidth, last_equation(highest) - first);
+      const int first = lowest / kFreeBits - lowest % kFreeBits + 1;
+      bandwidth = std::max(bandwidth, highest / kFreeBits - first);
     }
     int next = IPNONE;
     GNXEL(element, next);
     element = next;
   }
-  for (int slot : {numbers, last}) {
-    int deleted = 0;
-    DELARR(slot, deleted);
-    if (status == 0) status = deleted;
-  }
+  int deleted = 0;
+  DELARR(equations, deleted);
+  if (status == 0) status = deleted;
 }
 
 // Splits seconds into days, hours, minutes and seconds.
