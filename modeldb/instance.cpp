@@ -561,8 +561,13 @@ void GDAREC(int position, int first_slot, int last_slot, int highest, int& addre
 
 // ---- Creation and deletion ----
 
+namespace {
+void remember_instance(const Type& t, int pointer, int block, int address, int length);
+}  // namespace
+
 // Creates an instance of n data words: reuses a free block or places a new one behind the
-// high-water mark; returns its pointer (-1 with status on failure).
+// high-water mark; returns its pointer (-1 with status on failure). What BUFDAT would find for it
+// is kept, since a new instance is mostly filled next.
 int NEWDAT(int type, int n, int& status) {
   bool saved = false;
   ABCHEC(saved);
@@ -681,6 +686,10 @@ int NEWDAT(int type, int n, int& status) {
   for (int m = 1; m <= t.keys; ++m)
     pool_word(address + t.keys_at + m - 1) = values[static_cast<std::size_t>(m)];
   CNGBUF(address, words);
+  if (t.h > 0)
+    remember_instance(t, p, address, address + t.data_at, t.length_word ? n : -1);
+  else
+    remember_instance(t, p, address, address, -1);
   status = 0;
   return p;
 }
