@@ -70,25 +70,6 @@ enum class Command {
 const char* const kLoadAll = "LOAD NODE 1 FORCE UNTAGGED GLOBAL 0 0 -10 0 0 0 END END END";
 const char* const kSystem = "COORDINATE-SYSTEM AXIS CYLINDRICAL COORDINATE 0 0 0 COORDINATE 0 0 1 COORDINATE 1 0 0";
 
-// A fresh assembly superelement of n nodes on the grid, made current; its nodes in storage order.
-bool build_assembly(int type, long n, std::vector<int>& nodes) {
-  if (create_superelement(type, kOriginAssembly) != 0) return false;
-  int status = 0;
-  CURSEL(type, 0, status);
-  if (status != 0) return false;
-  const long side = static_cast<long>(std::ceil(std::sqrt(static_cast<double>(n))));
-  nodes.assign(static_cast<std::size_t>(n), IPNONE);
-  NODDST(false);
-  for (long i = 0; i < n; ++i) {
-    const std::array<float, 3> xyz = {1.0F + static_cast<float>(i % side) * 0.5F,
-                                      static_cast<float>(i / side) * 0.5F, 0.0F};
-    NEWNOD({type, 1, static_cast<int>(i + 1)}, xyz, nodes[static_cast<std::size_t>(i)], status);
-    if (status != 0) return false;
-  }
-  BLDNXZ();
-  return true;
-}
-
 // Gives node a boundary-condition record with codes; false on a database status.
 bool put_codes(int node, const DofCodes& codes, int dependencies) {
   int record = IPNONE, status = 0;
@@ -254,11 +235,10 @@ void BM_Bulk(benchmark::State& state, Command command, const char* name) {
   for (auto _ : state) {
     const int type = next_type++;
     std::vector<int> nodes;
-    if (!build_assembly(type, n, nodes)) {
+    if (!bench::build_grid_assembly(type, n, nodes)) {
       state.SkipWithError("cannot build the model");
       return;
     }
-    store_current(type);
     if (!prepare(command, n, nodes)) {
       state.SkipWithError("cannot prepare the model");
       return;

@@ -47,16 +47,6 @@ constexpr int kFirstIncluded = 1000;  // their included first-level superelement
 constexpr int kSets = 100;
 constexpr int kNodePositionCode = 5;
 
-// Runs the command loop over a command-input file of lines; its time in seconds.
-double run_loop(const std::vector<std::string>& lines) {
-  const std::string path = bench::file_of("commands.JNL");
-  {
-    std::ofstream file(path, std::ios::trunc);
-    for (const std::string& line : lines) file << ' ' << line << '\n';
-  }
-  return bench::run_command_file(path);
-}
-
 // The assembly with instance 1 of superelement included, n nodes on its element, a boundary
 // condition on each and kSets sets over them; stored as the superelement to make current.
 bool build_model(int assembly, int included, long n) {
@@ -129,7 +119,7 @@ void BM_DeleteIncluded(benchmark::State& state) {
       state.SkipWithError("cannot build the model");
       return;
     }
-    const double time = run_loop({"DELETE INCLUDED " + std::to_string(included) + " 1 END", "END"});
+    const double time = bench::run_command_lines({"DELETE INCLUDED " + std::to_string(included) + " 1 END", "END"});
     seconds += time;
     state.SetIterationTime(time);
     if (!all_deleted(assembly)) {

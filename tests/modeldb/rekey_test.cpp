@@ -109,6 +109,25 @@ class Rekey : public fstest::FileSystem {
     EXPECT_EQ(status, 0);
     return p;
   }
+
+  // Twin types a and b declared alike, each with the same count instances of 1 to 4 data words;
+  // their pointers shuffled, of which the first deleted ones are deleted in both again.
+  std::vector<int> twins(int a, int b, int keys, bool links, int count, int deleted, std::mt19937& rng) {
+    declare(a, keys, links);
+    declare(b, keys, links);
+    std::vector<int> made;
+    for (int i = 0; i < count; ++i) {
+      int n = 1 + static_cast<int>(rng() % 4);  // blocks of four sizes
+      made.push_back(create(a, n));
+      EXPECT_EQ(create(b, n), made.back());
+    }
+    std::shuffle(made.begin(), made.end(), rng);
+    for (int i = 0; i < deleted; ++i) {
+      DELDAT(a, made[static_cast<std::size_t>(i)]);
+      DELDAT(b, made[static_cast<std::size_t>(i)]);
+    }
+    return made;
+  }
 };
 
 // The shapes of a batch of changes.
@@ -188,20 +207,8 @@ TEST_F(Rekey, BatchLeavesWhatKeyChangesOneByOneLeave) {
     SCOPED_TRACE(c.name);
     a += 2;
     b += 2;
-    declare(a, c.keys, c.links);
-    declare(b, c.keys, c.links);
     std::mt19937 rng(++seed);
-    std::vector<int> made;
-    for (int i = 0; i < c.count; ++i) {
-      int n = 1 + static_cast<int>(rng() % 4);
-      made.push_back(create(a, n));
-      ASSERT_EQ(create(b, n), made.back());
-    }
-    std::shuffle(made.begin(), made.end(), rng);
-    for (int i = 0; i < c.deleted; ++i) {
-      DELDAT(a, made[static_cast<std::size_t>(i)]);
-      DELDAT(b, made[static_cast<std::size_t>(i)]);
-    }
+    twins(a, b, c.keys, c.links, c.count, c.deleted, rng);
     if (c.shape == Shape::kSmallRange) {  // equal keys before the batch too
       for (const auto& [value, p] : in_key_order(a, c.key)) {
         int v = static_cast<int>(rng() % 6);
@@ -364,20 +371,8 @@ TEST_F(Rekey, BatchDeletionLeavesWhatDeletingOneByOneLeaves) {
     SCOPED_TRACE(c.name);
     a += 2;
     b += 2;
-    declare(a, c.keys, c.links);
-    declare(b, c.keys, c.links);
     std::mt19937 rng(++seed);
-    std::vector<int> made;
-    for (int i = 0; i < c.count; ++i) {
-      int n = 1 + static_cast<int>(rng() % 4);  // blocks of four sizes
-      made.push_back(create(a, n));
-      ASSERT_EQ(create(b, n), made.back());
-    }
-    std::shuffle(made.begin(), made.end(), rng);
-    for (int i = 0; i < c.freed_before; ++i) {
-      DELDAT(a, made[static_cast<std::size_t>(i)]);
-      DELDAT(b, made[static_cast<std::size_t>(i)]);
-    }
+    const std::vector<int> made = twins(a, b, c.keys, c.links, c.count, c.freed_before, rng);
     std::vector<int> doomed(made.begin() + c.freed_before, made.begin() + c.freed_before + c.deleted);
     if (c.in_storage_order) std::sort(doomed.begin(), doomed.end());
     SAVFIL();  // clean buffers: what the batch changes must be marked to reach the file
