@@ -42,7 +42,7 @@ test: deps
 # output kept in $(BENCH_DIR)/bench.txt and the table printed from it.
 BENCH_RUNS = \
   "bench_read --benchmark_filter=BM_Read/.*/formatted:1" \
-  "bench_write --benchmark_filter=BM_Write/.*/1$$" \
+  "bench_write --benchmark_filter=BM_Write/[0-9]*/1/" \
   "bench_include --benchmark_filter=BM_Include/.*/100/" \
   "bench_modeldb --benchmark_filter=CreateNodes" \
   "bench_bulk" \
