@@ -61,7 +61,7 @@ struct HolderHint {
   std::uint64_t changes = 0;
 };
 
-inline constexpr std::size_t kHolderHints = 512;  // a power of 2
+inline constexpr std::size_t kHolderHints = 4096;  // a power of 2
 
 struct WorkStorage {
   std::vector<WorkWordType> words;  // the arena; position 0 is never handed out
