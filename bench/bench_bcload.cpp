@@ -109,7 +109,8 @@ void BM_Command(benchmark::State& state, Command command) {
         line = "LOAD NODE 1 FORCE UNTAGGED GLOBAL 0 0 -10 0 0 0 END END END";
         break;
       case Command::kBoundaryCylindrical:
-        bench::run_command_lines({"COORDINATE-SYSTEM AXIS CYLINDRICAL COORDINATE 0 0 0 COORDINATE 0 0 1 COORDINATE 1 0 0"});
+        bench::run_command_lines(
+            {"COORDINATE-SYSTEM AXIS CYLINDRICAL COORDINATE 0 0 0 COORDINATE 0 0 1 COORDINATE 1 0 0"});
         line = "BOUNDARY FIXED,,, FREE,,, LOCAL-COORDINATE-SYSTEM AXIS UNTAGGED";
         break;
     }

@@ -68,7 +68,8 @@ enum class Command {
 };
 
 const char* const kLoadAll = "LOAD NODE 1 FORCE UNTAGGED GLOBAL 0 0 -10 0 0 0 END END END";
-const char* const kSystem = "COORDINATE-SYSTEM AXIS CYLINDRICAL COORDINATE 0 0 0 COORDINATE 0 0 1 COORDINATE 1 0 0";
+const char* const kSystem =
+    "COORDINATE-SYSTEM AXIS CYLINDRICAL COORDINATE 0 0 0 COORDINATE 0 0 1 COORDINATE 1 0 0";
 
 // Gives node a boundary-condition record with codes; false on a database status.
 bool put_codes(int node, const DofCodes& codes, int dependencies) {
@@ -88,7 +89,8 @@ bool make_dependencies(const std::vector<int>& nodes) {
     int head = IPNONE, status = 0;
     NEWDEP(head, 0, dependent, 0, independent, integers, 1, 1.0F, 1, 1, status);
     if (status != 0) return false;
-    if (!put_codes(independent[0], {101, 0, 0, 0, 0, 0}, IPNONE) || !put_codes(dependent, {3, 0, 0, 0, 0, 0}, head))
+    if (!put_codes(independent[0], {101, 0, 0, 0, 0, 0}, IPNONE) ||
+        !put_codes(dependent, {3, 0, 0, 0, 0, 0}, head))
       return false;
   }
   return true;
@@ -203,7 +205,8 @@ bool done(Command command, const std::vector<int>& nodes) {
       GIPTRN(static_cast<int>(nodes.size()) + 1, last);
       GIPTRN(static_cast<int>(nodes.size()) + 2, deleted);
       GNODIP(nodes.back(), 0, kTransformationCode, own);
-      return count == static_cast<int>(nodes.size()) + 1 && last != IPNONE && last == own && deleted == IPNONE;
+      return count == static_cast<int>(nodes.size()) + 1 && last != IPNONE && last == own &&
+             deleted == IPNONE;
     }
     case Command::kTag:
     case Command::kUntag: {
@@ -264,11 +267,11 @@ void bulk_sizes(benchmark::internal::Benchmark* b) {
   bench::sizes(b, {10000, 100000, 1000000});
 }
 
-#define KORVAL_BULK(name)                                                   \
-  BENCHMARK_CAPTURE(BM_Bulk, name, Command::k##name, #name)                 \
-      ->Apply(bulk_sizes)                                                   \
-      ->UseManualTime()                                                     \
-      ->Unit(benchmark::kMillisecond)                                       \
+#define KORVAL_BULK(name)                                   \
+  BENCHMARK_CAPTURE(BM_Bulk, name, Command::k##name, #name) \
+      ->Apply(bulk_sizes)                                   \
+      ->UseManualTime()                                     \
+      ->Unit(benchmark::kMillisecond)                       \
       ->Iterations(1)
 
 KORVAL_BULK(DeleteBoundary);

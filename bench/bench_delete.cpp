@@ -119,7 +119,8 @@ void BM_DeleteIncluded(benchmark::State& state) {
       state.SkipWithError("cannot build the model");
       return;
     }
-    const double time = bench::run_command_lines({"DELETE INCLUDED " + std::to_string(included) + " 1 END", "END"});
+    const double time =
+        bench::run_command_lines({"DELETE INCLUDED " + std::to_string(included) + " 1 END", "END"});
     seconds += time;
     state.SetIterationTime(time);
     if (!all_deleted(assembly)) {

@@ -354,8 +354,8 @@ std::vector<std::array<double, 4>> grid_rows(const ifgen::GridSpec& spec) {
   std::vector<std::array<double, 4>> rows;
   for (int j = 0; j <= spec.ny; ++j)
     for (int i = 0; i <= spec.nx; ++i)
-      rows.push_back({static_cast<double>(ifgen::node_number(spec, i, j, 0)), spec.origin[0] + spec.spacing * i,
-                      spec.origin[1] + spec.spacing * j, spec.origin[2]});
+      rows.push_back({static_cast<double>(ifgen::node_number(spec, i, j, 0)),
+                      spec.origin[0] + spec.spacing * i, spec.origin[1] + spec.spacing * j, spec.origin[2]});
   return rows;
 }
 
@@ -369,7 +369,8 @@ bool sqlite_insert(const std::string& path, const std::vector<std::array<double,
                          nullptr, nullptr) == SQLITE_OK &&
             sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
   sqlite3_stmt* insert = nullptr;
-  ok = ok && sqlite3_prepare_v2(db, "INSERT INTO node VALUES (?1, ?2, ?3, ?4)", -1, &insert, nullptr) == SQLITE_OK;
+  ok = ok &&
+       sqlite3_prepare_v2(db, "INSERT INTO node VALUES (?1, ?2, ?3, ?4)", -1, &insert, nullptr) == SQLITE_OK;
   for (std::size_t i = 0; ok && i < rows.size(); ++i) {
     sqlite3_bind_int64(insert, 1, static_cast<sqlite3_int64>(rows[i][0]));
     for (int c = 1; c < 4; ++c) sqlite3_bind_double(insert, c + 1, rows[i][static_cast<std::size_t>(c)]);
@@ -400,7 +401,8 @@ void BM_CreateNodes(benchmark::State& state) {
     UnitOpen how;
     how.status = UnitStatus::Old;
     how.read_only = true;
-    if (status != 0 || unit_open(kReadUnit, file, how) != 0) return state.SkipWithError("cannot set up the read");
+    if (status != 0 || unit_open(kReadUnit, file, how) != 0)
+      return state.SkipWithError("cannot set up the read");
     reset_card_reader();
     bool result = false, fatal = false;
     const auto begin = std::chrono::steady_clock::now();
@@ -412,7 +414,8 @@ void BM_CreateNodes(benchmark::State& state) {
     bench::close_model();
     const double seconds = bench::seconds_since(begin);
     unit_close(kReadUnit);
-    if (!result || fatal || nodes != static_cast<int>(rows.size())) return state.SkipWithError("the read failed");
+    if (!result || fatal || nodes != static_cast<int>(rows.size()))
+      return state.SkipWithError("the read failed");
     create += seconds;
     state.SetIterationTime(seconds);
 
@@ -428,7 +431,9 @@ void BM_CreateNodes(benchmark::State& state) {
 }
 
 BENCHMARK(BM_CreateNodes)
-    ->Apply([](benchmark::internal::Benchmark* b) { bench::sizes(b, {10000, 100000, 1000000}); })
+    ->Apply([](benchmark::internal::Benchmark* b) {
+      bench::sizes(b, {10000, 100000, 1000000});
+    })
     ->UseManualTime()
     ->Unit(benchmark::kSecond)
     ->Iterations(1);

@@ -312,14 +312,15 @@ void concept_record(InterfaceReaderState& s, int index, Read read) {
 // over): only their values are converted from the file in that pass.
 constexpr std::array<std::initializer_list<int>, 5> kActing = {{
     {},
-    {GNODE, BNTRCOS, GECCEN, GECC, MORSSOL, BGRAV, BRIGAC, BRIGVE, GBEAMG, GPIPE, GIORH, GUSYI, GCHAN, GBOX,
-     GBARM, GELTH, GTONP, GLSEC, GDOBO, MAXDMP, MAXSPR, MGDAMP, MGSPRNG, MISOAL, MISOEML, MISOHL, MISOHNL,
-     MISOPL, MISOSEL, MISTEL, MORSMEL, MORSSEL, MTEMP, MTENONL, MSHGLSP, MCNT, MGMASS, MGLDAMP, MGLMASS,
-     SCONCEPT, TEXT, DATE, AMDACCL, AMDDAMP, AMDDISP, AMDLOAD, AMDMASS, AMDSTIFF, AMDVELO, TDNODE, TDLOAD},
+    {GNODE,   BNTRCOS, GECCEN,  GECC,     MORSSOL, BGRAV,   BRIGAC,   BRIGVE, GBEAMG,  GPIPE,   GIORH,
+     GUSYI,   GCHAN,   GBOX,    GBARM,    GELTH,   GTONP,   GLSEC,    GDOBO,  MAXDMP,  MAXSPR,  MGDAMP,
+     MGSPRNG, MISOAL,  MISOEML, MISOHL,   MISOHNL, MISOPL,  MISOSEL,  MISTEL, MORSMEL, MORSSEL, MTEMP,
+     MTENONL, MSHGLSP, MCNT,    MGMASS,   MGLDAMP, MGLMASS, SCONCEPT, TEXT,   DATE,    AMDACCL, AMDDAMP,
+     AMDDISP, AMDLOAD, AMDMASS, AMDSTIFF, AMDVELO, TDNODE,  TDLOAD},
     {MORSSOL},
-    {GCOORD, BNMASS, BNINCO, BNBCD, BNDOF, BELFIX, GELMNT1, GUNIVEC, BNDISPL, BNLOAD, BNACCLO, BNTEMP, BNLOAX,
-     GSETMEMB, GSLAYER, GSLPLATE, GSLSTIFF, GSEPSPEC, SCONCEPT, SPROSELE, SPROSECT, SPROMATR, SPROSEGM,
-     SPROHYDR, SPROCODE, SPROORIE, SPROECCE, SPROPILE, SPROSOIL},
+    {GCOORD,   BNMASS,   BNINCO,   BNBCD,    BNDOF,    BELFIX,   GELMNT1,  GUNIVEC,  BNDISPL,  BNLOAD,
+     BNACCLO,  BNTEMP,   BNLOAX,   GSETMEMB, GSLAYER,  GSLPLATE, GSLSTIFF, GSEPSPEC, SCONCEPT, SPROSELE,
+     SPROSECT, SPROMATR, SPROSEGM, SPROHYDR, SPROCODE, SPROORIE, SPROECCE, SPROPILE, SPROSOIL},
     {BLDEP, GELREF1, BEUSLO, BELLO2, BEUVLO, BELOAD1, BEISTE, BELLAX, GSETMEMB, TDSETNAM, TDSECT, TDMATER,
      TDSCONC, SCONMESH, SCONPLIS},
 }};
@@ -336,8 +337,8 @@ const std::array<std::array<bool, kRecordNames + 1>, 5>& acting() {
 }
 
 // Whether the current pass uses the values of the record named name: those of IDENT and IEND,
-// which every pass reads, and of the records it acts on. The name's table index is kept from the last call, since records of one kind
-// come in runs.
+// which every pass reads, and of the records it acts on. The name's table index is kept from the
+// last call, since records of one kind come in runs.
 bool values_used(std::string_view name) {
   static char last[kCardNameWidth] = {};
   static int last_index = 0;
@@ -347,7 +348,8 @@ bool values_used(std::string_view name) {
     last_index = record_index(name);
   }
   const InterfaceReaderState& s = reader_state();
-  return last_index == IDENT || last_index == IEND || acting()[static_cast<std::size_t>(s.pass)][static_cast<std::size_t>(last_index)];
+  return last_index == IDENT || last_index == IEND ||
+         acting()[static_cast<std::size_t>(s.pass)][static_cast<std::size_t>(last_index)];
 }
 
 // Hands the record of table index to the reader that the pass and the record group assign to it;

@@ -610,8 +610,9 @@ void AVLNXT(int type, int node, int& next) {
 
 // Walks a tree in key order: down the left links, keeping the path, each node read once with its
 // key and data and checked against its parent as the other walks check it.
-void AVLWLK(int type, int tree, const std::function<void(int, std::span<const std::int32_t>,
-                                                        std::span<const std::int32_t>)>& visit) {
+void AVLWLK(
+    int type, int tree,
+    const std::function<void(int, std::span<const std::int32_t>, std::span<const std::int32_t>)>& visit) {
   if (tree == -1) avl_stop(-2, "AVLWLK");
   const Avl avl(type, "AVLWLK");
   struct Held {

@@ -206,8 +206,9 @@ void AVLFST(int type, int& first, int tree);
 void AVLNXT(int type, int node, int& next);
 // Calls visit(node, keys, data) for every node of a tree in key order, with the node's key words
 // and its own data words, each node read once; visit may not change the tree.
-void AVLWLK(int type, int tree, const std::function<void(int, std::span<const std::int32_t>,
-                                                        std::span<const std::int32_t>)>& visit);
+void AVLWLK(
+    int type, int tree,
+    const std::function<void(int, std::span<const std::int32_t>, std::span<const std::int32_t>)>& visit);
 // The address and length of a node (as BUFDAT) and the position of its own data.
 void AVLDAT(int type, int node, int& address, int& length, int& position);
 // The list and walk routines reach their link words through BUFDAT and the accessors, so their

@@ -67,7 +67,7 @@ struct WorkStorage {
   std::vector<WorkWordType> words;  // the arena; position 0 is never handed out
   std::map<int, Block> blocks;      // every block by its first word; together they cover 1..words.size()-1
   std::uint64_t changes = 0;        // entries added to blocks or erased from it so far
-  std::array<HolderHint, kHolderHints> hints{};  // by index
+  std::array<HolderHint, kHolderHints> hints{};      // by index
   std::array<std::set<int>, kClasses> free_lists;    // first words of the free blocks by size class
   std::array<std::uint64_t, kMaskWords> nonempty{};  // bit c: free_lists[c] is not empty
   int limit = kWorkStorageMaxWords;

@@ -720,7 +720,8 @@ TEST_F(CardsTest, FilteredRecordsReadAsZerosWithTheirFieldsChecked) {
     unit_close(kUnit);
   }
   // A field that is no number fails the read of a record left out only when fields are checked.
-  spill(path(), line72("IDENT", "1") + "\n" + line72("GNODE", "5", "1.2.3") + "\n" + line72("IEND", "1") + "\n");
+  spill(path(),
+        line72("IDENT", "1") + "\n" + line72("GNODE", "5", "1.2.3") + "\n" + line72("IEND", "1") + "\n");
   for (bool check : {true, false}) {
     SCOPED_TRACE(check);
     set_card_filter(wants_gcoord, check);

@@ -144,7 +144,8 @@ TEST_F(Reader, FailuresOfTheWholeFileEndTheReadingAtOnce) {
       // Found in the first pass, which does not read the record for anything else.
       {"a field that is no number", Deck().ident().rec("GCOORD", {1}).text("GELREF1    1.2.3").iend(),
        "ERROR READING FROM INPUT INTERFACE FILE", 1},
-      {"a value beyond the range of a real", Deck().ident().rec("GCOORD", {1}).text("BLDEP    1.0E+39").iend(),
+      {"a value beyond the range of a real",
+       Deck().ident().rec("GCOORD", {1}).text("BLDEP    1.0E+39").iend(),
        "ERROR READING FROM INPUT INTERFACE FILE", 1},
   };
   for (const Case& c : cases) {

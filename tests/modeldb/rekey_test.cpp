@@ -415,7 +415,9 @@ TEST_F(Rekey, BatchDeletionStopsWhereDeletingOneByOneStops) {
     std::string pattern;
   };
   const Stop stops[] = {
-      {"an instance given twice", {p[0], p[2], p[0], p[3]}, "ROUTINE: DELDAT.*DELETED DATA-INSTANCE.*GONE XXX-"},
+      {"an instance given twice",
+       {p[0], p[2], p[0], p[3]},
+       "ROUTINE: DELDAT.*DELETED DATA-INSTANCE.*GONE XXX-"},
       {"a dead instance last", {p[1], p[3], p[5]}, "ROUTINE: DELDAT.*DELETED DATA-INSTANCE.*GONE XXX"},
       {"a pointer inside a block", {p[4], p[1] + 1, p[2]}, "ROUTINE: DELDAT.*GONE XX-"},
   };
