@@ -357,6 +357,19 @@ TEST_F(DisplayFile, APictureTooLargeIsReportedOnceAndStillDrawn) {
   EXPECT_TRUE(output_routing().send_to_device);
 }
 
+// A picture whose length runs past its area is error 262 and left out; the others are drawn.
+TEST_F(DisplayFile, ARecordLengthOutsideItsAreaIsLeftOut) {
+  line(1, 0.125F, 0.25F, 0.75F, 0.25F);
+  line(2, 0.375F, 0.25F, 0.75F, 0.25F);
+  const StoredRecord r = record(1);
+  std::int32_t bad = 900;
+  CopyDynWords(r.base, r.index, &bad, 1, 1);
+  recording().requests.clear();
+  REDRAW();
+  EXPECT_EQ(replayed(), std::vector<float>{0.375F});
+  EXPECT_EQ(seen_with_values(), (std::vector<std::pair<int, int>>{{262, r.index}}));
+}
+
 // A missing area marker is error 194 when a walk reaches the area.
 TEST_F(DisplayFile, AMissingMarkerIsASystemError) {
   line(1, 0.25F, 0.25F, 0.75F, 0.5F);

@@ -500,6 +500,41 @@ TEST_F(SegmentStore, RandomizedAgainstAModel) {
   EXPECT_GT(areas_of(handle).size(), 2u);
 }
 
+// What the store reads back from an area is checked before it is used: a record length outside
+// the area is error 262 and nothing is read or freed by it; a node or heap word outside the heap
+// is error 194, which stops the program.
+TEST_F(SegmentStore, WordsReadBackAreChecked) {
+  const std::int32_t handle = allocate(1000, 0, 10);
+  picture(1, 3);
+  picture(2, 3);
+  picture(3, 3);
+  StoredRecord r;
+  ASSERT_TRUE(find_segment(1, 2, r));
+  std::int32_t bad = 5000;
+  CopyDynWords(handle, r.index, &bad, 1, 1);
+  EXPECT_EQ(read_back(2), Words{-1});  // not opened
+  DELPIC(2);
+  EXPECT_EQ(seen_with_values(), (Seen{{262, r.index}, {262, r.index}}));
+  EXPECT_FALSE(find_segment(1, 2, r));
+  EXPECT_EQ(read_back(3).size(), 7u);
+  const AreaWords a = area_at(handle);
+  const int leaf = a.descriptor(6);
+  EXPECT_EXIT(
+      {
+        std::int32_t count = 99;
+        CopyDynWords(handle, leaf + 3, &count, 1, 1);
+        find_segment(1, 3, r);
+      },
+      ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(
+      {
+        std::int32_t outside = 2;  // picture 1's record position, now pointing into the header
+        CopyDynWords(handle, leaf + 5, &outside, 1, 1);
+        find_segment(1, 1, r);
+      },
+      ::testing::ExitedWithCode(1), "");
+}
+
 // SELBUF takes buffers of the chain only and moves the one chosen to its head.
 TEST_F(SegmentStore, SelbufChoosesABufferOfTheChain) {
   std::int32_t first = allocate(500, 0, 10);
