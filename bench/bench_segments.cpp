@@ -12,7 +12,8 @@
 //             is written (redraw_call: the floor of one dispatched order a
 //             point).
 //   scale:    the whole of "pictures" for n and for 10 n pictures; scale is
-//             the time of 10 n over the time of n (linear work gives 10).
+//             the time of 10 n over the time of n (linear work gives 10),
+//             plain_scale the same of the plain loops (what memory alone adds).
 //   hits:     n pickable pictures of 20 segments in one pick name each, then
 //             n point searches at positions spread over the surface (the
 //             display file's request 5). Beside it, a bare loop tests the same
@@ -242,16 +243,19 @@ void BM_Pictures(benchmark::State& state) {
 
 void BM_Scale(benchmark::State& state) {
   const long n = state.range(0);
-  double small = 0, large = 0;
+  double small = 0, large = 0, plain_small = 0, plain_large = 0;
   for (auto _ : state) {
     const Times a = run_pictures(n);
     const Times b = run_pictures(10 * n);
     small += a.store + a.redraw + a.remove;
     large += b.store + b.redraw + b.remove;
+    plain_small += a.plain_store + a.plain_redraw + a.plain_remove;
+    plain_large += b.plain_store + b.plain_redraw + b.plain_remove;
   }
   state.counters["small_s"] = small / static_cast<double>(state.iterations());
   state.counters["large_s"] = large / static_cast<double>(state.iterations());
   state.counters["scale"] = small > 0 ? large / small : 0.0;
+  state.counters["plain_scale"] = plain_small > 0 ? plain_large / plain_small : 0.0;
 }
 
 // ---- Hit searches ----

@@ -223,10 +223,22 @@ void send_setup(int subtype, const std::array<float, 6>& reals) {
   send_order();
 }
 
-// The whole block as it was before the display file drew: what the core had put there goes on.
+// The block as it was before the display file drew (the control and status words, the device
+// parameter words and the order the core was sending), so that what the core had put there goes on.
 struct SavedBlock {
-  DriverBlock block = driver_block();
-  ~SavedBlock() { driver_block() = block; }
+  DriverBlock& block = detail::dispatch_state.block;
+  std::int32_t control = block.control;
+  std::int32_t status = block.status;
+  std::array<std::int32_t, 15> param = block.param;
+  int words = std::clamp(block.order_length(), 0, 120) + 2;
+  std::array<std::int32_t, 122> order;
+  SavedBlock() { std::copy_n(block.order.begin(), words, order.begin()); }
+  ~SavedBlock() {
+    block.control = control;
+    block.status = status;
+    block.param = param;
+    std::copy_n(order.begin(), words, block.order.begin());
+  }
 };
 
 bool background() {

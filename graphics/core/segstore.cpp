@@ -736,8 +736,10 @@ void delete_key(Buffer& b, std::int32_t key, bool tell_device) {
   changed();
   index_remove(a, key);
   b.places.erase(key);
-  if (good) free_record(b, place.area, place.record, length);
-  write_header(b, a);
+  if (good)
+    free_record(b, place.area, place.record, length);
+  else
+    write_header(b, a);
 }
 
 // ---- The operations ----
