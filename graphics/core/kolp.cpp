@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "graphics/core/colours.h"
 #include "graphics/core/devices.h"
 #include "graphics/core/dispatch.h"
 #include "graphics/core/drvsupport.h"
@@ -171,6 +172,7 @@ void NITSTA() {
   start_dispatch();
   start_transformations();
   start_lines();
+  start_colours();
   s.call = GraphicsCallState{};
   s.call[callstate::kVersion] = kKolpVersion;
   s.text.escape = kEscapeStar;
@@ -231,6 +233,7 @@ void reset_kolp() {
   reset_pictures();
   reset_transformations();
   reset_lines();
+  reset_colours();
   reset_dynamic_memory();
 }
 
