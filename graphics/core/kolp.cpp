@@ -11,6 +11,7 @@
 #include "graphics/core/drvsupport.h"
 #include "graphics/core/lines.h"
 #include "graphics/core/pictures.h"
+#include "graphics/core/polygons.h"
 #include "graphics/core/storedrv.h"
 #include "graphics/core/transform.h"
 #include "support/files.h"
@@ -181,6 +182,7 @@ void NITSTA() {
   s.fill.reset();
   for (const auto& place : kFillPlaces)
     s.fill.set(static_cast<std::size_t>((place[0] - 1) * kFillColumns + place[1] - 1));
+  start_polygons();
 }
 
 void set_argument_number(int argument) {
@@ -234,6 +236,7 @@ void reset_kolp() {
   reset_transformations();
   reset_lines();
   reset_colours();
+  reset_polygons();
   reset_dynamic_memory();
 }
 
