@@ -13,6 +13,7 @@
 #include "graphics/core/pictures.h"
 #include "graphics/core/polygons.h"
 #include "graphics/core/storedrv.h"
+#include "graphics/core/text.h"
 #include "graphics/core/transform.h"
 #include "support/files.h"
 #include "support/units.h"
@@ -174,6 +175,7 @@ void NITSTA() {
   start_transformations();
   start_lines();
   start_colours();
+  start_text();
   s.call = GraphicsCallState{};
   s.call[callstate::kVersion] = kKolpVersion;
   s.text.escape = kEscapeStar;
@@ -237,6 +239,7 @@ void reset_kolp() {
   reset_lines();
   reset_colours();
   reset_polygons();
+  reset_text();
   reset_dynamic_memory();
 }
 
