@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "graphics/core/devices.h"
 #include "graphics/core/dispatch.h"
@@ -91,11 +92,84 @@ void move_by(float dx, float dy) {
   p[1] += dy;
 }
 
-// Turns a grid point scaled to (x, y) into the glyph's frame: sheared, then rotated.
-std::array<float, 2> placed(float x, float y) {
-  const float c = real(textstate::kCosine), s = real(textstate::kSine);
-  const float sheared = x + real(textstate::kShear) * y;
-  return {c * sheared - s * y, s * sheared + c * y};
+// The strokes of a chunk: relative steps through the pipeline, each run of moves joined into one
+// step (moves send nothing until a draw follows).
+struct Strokes {
+  PointRecord r;
+  float mx = 0.0F, my = 0.0F;
+  bool moving = false;
+
+  void move(float dx, float dy) {
+    mx += dx;
+    my += dy;
+    moving = true;
+  }
+  void draw(float dx, float dy) {
+    flush();
+    send(dx, dy, 1);
+  }
+  void flush() {
+    if (!moving) return;
+    moving = false;
+    send(mx, my, 0);
+    mx = my = 0.0F;
+  }
+  void send(float dx, float dy, int pen) {
+    // The step goes in with one 16-byte store, as the pipeline reads the point whole.
+    using Lanes = float __attribute__((vector_size(16)));
+    const Lanes step = {dx, dy, 0.0F, 0.0F};
+    std::memcpy(r.p.data(), &step, sizeof step);
+    r.pen = pen;
+    r.relative = 1;
+    PIPOUT(r);
+  }
+};
+
+// How a chunk's glyphs are placed, read once for it: the units, the shear, the rotation, the
+// character width, the language and whether the second family spaces proportionally.
+struct GlyphFrame {
+  float xu, yu, shear, c, s;
+  float w;
+  int language;
+  bool proportional;
+
+  // A grid point scaled, sheared, then rotated.
+  std::array<float, 2> placed(int x, int y) const {
+    const float gx = static_cast<float>(x) * xu, gy = static_cast<float>(y) * yu;
+    const float sheared = gx + shear * gy;
+    return {c * sheared - s * gy, s * sheared + c * gy};
+  }
+};
+
+// The frame of font 0 (x unit 0.25 pw w, y unit ph h / 6) or of the second family (pw w / (21 0.7)
+// and ph h / 21).
+GlyphFrame glyph_frame(bool family) {
+  const float pw = real(textstate::kBodyWidth), ph = real(textstate::kBodyHeight);
+  const float xu = family ? pw * width() / (kFamilyGrid * kFamilyBody) : 0.25F * pw * width();
+  const float yu = family ? ph * height() / kFamilyGrid : ph * height() / 6.0F;
+  return {xu,
+          yu,
+          real(textstate::kShear),
+          real(textstate::kCosine),
+          real(textstate::kSine),
+          width(),
+          integer(textstate::kLanguage),
+          integer(textstate::kProportional) != 0};
+}
+
+// Strokes a font-0 glyph from the pipeline's point; its last point from the character's origin.
+std::array<float, 2> stroke_glyph(int code, const GlyphFrame& f, Strokes& strokes) {
+  std::array<float, 2> last{};
+  walk_glyph(GLYIDX(code, f.language), [&](int pen, int x, int y) {
+    const auto p = f.placed(x, y);
+    if (pen == 0) {
+      strokes.move(p[0] - last[0], p[1] - last[1]);
+    } else {
+      strokes.draw(p[0] - last[0], p[1] - last[1]);
+    }
+    last = p;
+  });
+  return last;
 }
 
 // True when software characters of the second family are in use.
@@ -149,20 +223,20 @@ void send_language_and_font() {
 
 // Strokes one character of a font of the second family from its origin and moves to the next
 // origin.
-void draw_family(int font, int code) {
-  const float w = width();
-  const FamilyGlyph g = family_glyph(font, code, integer(textstate::kLanguage));
-  const bool proportional = integer(textstate::kProportional) != 0;
-  const float xu = real(textstate::kBodyWidth) * w / (kFamilyGrid * kFamilyBody);
-  const float yu = real(textstate::kBodyHeight) * height() / kFamilyGrid;
+void draw_family(int font, int code, const GlyphFrame& f, Strokes& strokes) {
+  const FamilyGlyph g = family_glyph(font, code, f.language);
   std::array<float, 2> last{};
-  walk_family_glyph(font, g.address, family_offset(g.width, proportional), [&](int pen, int x, int y) {
-    const auto p = placed(static_cast<float>(x) * xu, static_cast<float>(y) * yu);
-    step(p[0] - last[0], p[1] - last[1], pen);
+  walk_family_glyph(font, g.address, family_offset(g.width, f.proportional), [&](int pen, int x, int y) {
+    const auto p = f.placed(x, y);
+    if (pen == 0) {
+      strokes.move(p[0] - last[0], p[1] - last[1]);
+    } else {
+      strokes.draw(p[0] - last[0], p[1] - last[1]);
+    }
     last = p;
   });
-  const float advance = proportional ? w * static_cast<float>(g.width) / kFamilyGrid : w;
-  step(real(textstate::kCosine) * advance - last[0], real(textstate::kSine) * advance - last[1], 0);
+  const float advance = f.proportional ? f.w * static_cast<float>(g.width) / kFamilyGrid : f.w;
+  strokes.move(f.c * advance - last[0], f.s * advance - last[1]);
 }
 
 // A device that strokes text itself: the proportions when pending, the pen at the current point,
@@ -482,17 +556,22 @@ void TXTSOF() {
     if (box == 0) window.clipping = false;
     const int font = integer(textstate::kFont);
     const int slot = current_slot();
+    Strokes strokes;
     if (font >= 1) {
-      for (int i = 0; i < chunk.count; ++i) draw_family(font, chunk.codes[static_cast<std::size_t>(i)]);
+      const GlyphFrame f = glyph_frame(true);
+      for (int i = 0; i < chunk.count; ++i)
+        draw_family(font, chunk.codes[static_cast<std::size_t>(i)], f, strokes);
     } else if (chunk.count > 2 && slot > 0 && (device_entry(slot).capability & kDrawsStrokeText) != 0) {
       device_strokes(chunk);
     } else {
-      const float dx = real(textstate::kCosine) * width(), dy = real(textstate::kSine) * width();
+      const GlyphFrame f = glyph_frame(false);
+      const float dx = f.c * f.w, dy = f.s * f.w;
       for (int i = 0; i < chunk.count; ++i) {
-        const auto end = GLYDRW(chunk.codes[static_cast<std::size_t>(i)]);
-        step(dx - end[0], dy - end[1], 0);
+        const auto end = stroke_glyph(chunk.codes[static_cast<std::size_t>(i)], f, strokes);
+        strokes.move(dx - end[0], dy - end[1]);
       }
     }
+    strokes.flush();
     window.clipping = clipping;
   }
   point[0] += chunk.advance[0];
@@ -546,15 +625,10 @@ void TXTHDW() {
 }
 
 std::array<float, 2> GLYDRW(int code) {
-  const float xu = 0.25F * real(textstate::kBodyWidth) * width();
-  const float yu = real(textstate::kBodyHeight) * height() / 6.0F;
-  std::array<float, 2> last{};
-  walk_glyph(GLYIDX(code, integer(textstate::kLanguage)), [&](int pen, int x, int y) {
-    const auto p = placed(static_cast<float>(x) * xu, static_cast<float>(y) * yu);
-    step(p[0] - last[0], p[1] - last[1], pen);
-    last = p;
-  });
-  return last;
+  Strokes strokes;
+  const auto end = stroke_glyph(code, glyph_frame(false), strokes);
+  strokes.flush();
+  return end;
 }
 
 void TXTORD(int subtype, std::span<const int> codes) {
