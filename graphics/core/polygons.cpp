@@ -198,6 +198,19 @@ void device_fill(std::span<const Vertex> vertices, int type, bool hatch) {
   current_point_state().pen_up = true;
 }
 
+// The device fills a hatch itself when it hatches (bit value 16) and the type is not above its
+// highest hatch type (count A), a pattern when it fills patterns (bit value 8) up to count B; true
+// when it did.
+bool filled_by_device(std::span<const Vertex> vertices, int type, bool hatch) {
+  const int slot = current_slot();
+  if (slot <= 0) return false;
+  const DeviceEntry& entry = device_entry(slot);
+  const bool able = (entry.capability & (hatch ? kHatchesItself : kFillsPatterns)) != 0;
+  if (!able || type > (hatch ? entry.count_a : entry.count_b)) return false;
+  device_fill(vertices, type, hatch);
+  return true;
+}
+
 // The pairs of crossings of the lines y = base + k * step (whole k, from the last at or below the
 // polygon's lowest y up to its highest) with the polygon's edges: an edge crosses a line when
 // exactly one of its ends lies strictly above it. Each pair in x order goes to emit(x1, z1, x2,
@@ -629,12 +642,7 @@ void send_pattern(int type, int rows, int columns, std::span<const int> cells) {
 void HATFIL(std::span<const Vertex> vertices, int fill_type) {
   PolygonsRecord& r = polygons;
   const PolygonState& ps = r.state;
-  const int slot = current_slot();
-  if ((capability() & kHatchesItself) != 0 && slot > 0 && fill_type <= device_entry(slot).count_a) {
-    device_fill(vertices, fill_type, true);
-    return;
-  }
-  if (vertices.size() < 3) return;
+  if (filled_by_device(vertices, fill_type, true) || vertices.size() < 3) return;
   PlaneFrame plane;
   const bool own_plane = ps.sub_style == 2;
   if (own_plane) {
@@ -671,12 +679,7 @@ void HATFIL(std::span<const Vertex> vertices, int fill_type) {
 void PATFIL(std::span<const Vertex> vertices, int fill_type) {
   PolygonsRecord& r = polygons;
   const PolygonState& ps = r.state;
-  const int slot = current_slot();
-  if ((capability() & kFillsPatterns) != 0 && slot > 0 && fill_type <= device_entry(slot).count_b) {
-    device_fill(vertices, fill_type, false);
-    return;
-  }
-  if (vertices.size() < 3) return;
+  if (filled_by_device(vertices, fill_type, false) || vertices.size() < 3) return;
   // The device's raster steps in normalised units; without them the polygon gets fill type 2.
   std::array<float, 7> reals{};
   DEVCAP(std::span<int>(), 0, reals, 7);

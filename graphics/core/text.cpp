@@ -108,6 +108,15 @@ struct Strokes {
     flush();
     send(dx, dy, 1);
   }
+  // A step with the pen from the glyph point last to p, which becomes last.
+  void to(int pen, const std::array<float, 2>& p, std::array<float, 2>& last) {
+    if (pen == 0) {
+      move(p[0] - last[0], p[1] - last[1]);
+    } else {
+      draw(p[0] - last[0], p[1] - last[1]);
+    }
+    last = p;
+  }
   void flush() {
     if (!moving) return;
     moving = false;
@@ -160,15 +169,7 @@ GlyphFrame glyph_frame(bool family) {
 // Strokes a font-0 glyph from the pipeline's point; its last point from the character's origin.
 std::array<float, 2> stroke_glyph(int code, const GlyphFrame& f, Strokes& strokes) {
   std::array<float, 2> last{};
-  walk_glyph(GLYIDX(code, f.language), [&](int pen, int x, int y) {
-    const auto p = f.placed(x, y);
-    if (pen == 0) {
-      strokes.move(p[0] - last[0], p[1] - last[1]);
-    } else {
-      strokes.draw(p[0] - last[0], p[1] - last[1]);
-    }
-    last = p;
-  });
+  walk_glyph(GLYIDX(code, f.language), [&](int pen, int x, int y) { strokes.to(pen, f.placed(x, y), last); });
   return last;
 }
 
@@ -226,15 +227,8 @@ void send_language_and_font() {
 void draw_family(int font, int code, const GlyphFrame& f, Strokes& strokes) {
   const FamilyGlyph g = family_glyph(font, code, f.language);
   std::array<float, 2> last{};
-  walk_family_glyph(font, g.address, family_offset(g.width, f.proportional), [&](int pen, int x, int y) {
-    const auto p = f.placed(x, y);
-    if (pen == 0) {
-      strokes.move(p[0] - last[0], p[1] - last[1]);
-    } else {
-      strokes.draw(p[0] - last[0], p[1] - last[1]);
-    }
-    last = p;
-  });
+  walk_family_glyph(font, g.address, family_offset(g.width, f.proportional),
+                    [&](int pen, int x, int y) { strokes.to(pen, f.placed(x, y), last); });
   const float advance = f.proportional ? f.w * static_cast<float>(g.width) / kFamilyGrid : f.w;
   strokes.move(f.c * advance - last[0], f.s * advance - last[1]);
 }
@@ -278,25 +272,18 @@ void device_strokes(const TextChunk& chunk) {
 // it.
 void measure(TextInput input, float& widest, int& lines);
 
-// Puts a digit string or a field into a string of its width.
-std::string field_text(std::span<const char> field) {
-  return std::string(field.begin(), field.end());
-}
-
-// Writes a number's field without escape commands.
-void write_field(const std::string& field) {
+// Writes a number's field, width characters (1-30, argument 2) that format fills, without escape
+// commands.
+template <class Format>
+void write_number(int width, Format&& format) {
+  set_argument_number(2);
+  std::string field(static_cast<std::size_t>(ARGCHK(width, 1, kWidestField)), ' ');
+  format(std::span<char>(field));
   TextInput input;
-  input.kind = TextInput::Kind::String;
   input.text = field;
   input.count = static_cast<int>(field.size());
   input.escapes = false;
   TXTOUT(input);
-}
-
-// Checks a number field's width as argument 2.
-int checked_width(int width) {
-  set_argument_number(2);
-  return ARGCHK(width, 1, kWidestField);
 }
 
 }  // namespace
@@ -329,26 +316,17 @@ void CHARA(std::span<const int> codes, int n) {
 
 void CHARI(int value, int width) {
   if (!ENTCHK(kChariRoutine, 0)) return;
-  std::array<char, kWidestField> field{};
-  const std::span<char> f = std::span<char>(field).first(static_cast<std::size_t>(checked_width(width)));
-  FMTINT(value, 10, f);
-  write_field(field_text(f));
+  write_number(width, [&](std::span<char> field) { FMTINT(value, 10, field); });
 }
 
 void CHARE(float value, int width, int decimals) {
   if (!ENTCHK(kChareRoutine, 0)) return;
-  std::array<char, kWidestField> field{};
-  const std::span<char> f = std::span<char>(field).first(static_cast<std::size_t>(checked_width(width)));
-  FMTNUM(value, 'E', decimals, f);
-  write_field(field_text(f));
+  write_number(width, [&](std::span<char> field) { FMTNUM(value, 'E', decimals, field); });
 }
 
 void CHARF(float value, int width, int decimals) {
   if (!ENTCHK(kCharfRoutine, 0)) return;
-  std::array<char, kWidestField> field{};
-  const std::span<char> f = std::span<char>(field).first(static_cast<std::size_t>(checked_width(width)));
-  FMTNUM(value, 'F', decimals, f);
-  write_field(field_text(f));
+  write_number(width, [&](std::span<char> field) { FMTNUM(value, 'F', decimals, field); });
 }
 
 void CHARC(std::string_view string, int length) {

@@ -23,16 +23,7 @@ using testkit::recording;
 using testkit::seen_with_values;
 using Words = std::vector<std::int32_t>;
 
-class Colours : public testkit::GraphicsCore {
- protected:
-  // Opens the recording driver with a capability word (1: its own colour table) and begins a picture.
-  void open(int capability) {
-    recording().script.features = {0, 0, capability};
-    open_recorder(kRecType, kRecCode);
-    BGNPIC(1);
-    recording().requests.clear();
-  }
-};
+using Colours = testkit::GraphicsCore;
 
 // The colour attribute order of a level: level * 256 + 3 * 16 + 8.
 Words colour_level(int level) {
@@ -40,7 +31,7 @@ Words colour_level(int level) {
 }
 
 TEST_F(Colours, AnIndexOnADeviceWithItsOwnTable) {
-  open(1);
+  open_drawing(1);
   COTIND(9);
   COTIND(40000);  // beyond 32767: error 113, taken as 32767
   // 11/0 with value 1: 1 * 256 + 11 = 267, the index as its one parameter.
@@ -51,7 +42,7 @@ TEST_F(Colours, AnIndexOnADeviceWithItsOwnTable) {
 }
 
 TEST_F(Colours, AnIndexOnADeviceWithColourLevels) {
-  open(0);
+  open_drawing(0);
   COTIND(2);  // the start-up level of index 2 is red, 60
   COTIND(9);  // above 7: index 1, white, 0
   COTIND(0);  // black, 100
@@ -61,7 +52,7 @@ TEST_F(Colours, AnIndexOnADeviceWithColourLevels) {
 }
 
 TEST_F(Colours, EntriesOnADeviceWithColourLevelsSetTheLevels) {
-  open(0);
+  open_drawing(0);
   const std::array<float, 3> red = {1.0F, 0.6F, 0.0F};
   const std::array<float, 3> green = {0.5F, 0.0F, 0.0F};
   const std::array<float, 3> blue = {0.0F, 0.0F, 1.0F};
@@ -79,7 +70,7 @@ TEST_F(Colours, EntriesOnADeviceWithColourLevelsSetTheLevels) {
 }
 
 TEST_F(Colours, HlsEntriesAreConvertedFirst) {
-  open(0);
+  open_drawing(0);
   // Index 2: hue 120, lightness 0.5, saturation 1 is green (0, 255, 0), 30. Index 3: hue 400 is
   // beyond 360: error 113 with 400, taken as 360, which is red (255, 0, 0), 60.
   const std::array<float, 2> hue = {120.0F, 400.0F};
@@ -93,7 +84,7 @@ TEST_F(Colours, HlsEntriesAreConvertedFirst) {
 }
 
 TEST_F(Colours, AComponentOutOfRangeIsTakenAsTheBound) {
-  open(1);
+  open_drawing(1);
   const std::array<float, 1> red = {1.2F};
   const std::array<float, 1> green = {-0.5F};
   const std::array<float, 1> blue = {0.5F};
@@ -109,7 +100,7 @@ TEST_F(Colours, AComponentOutOfRangeIsTakenAsTheBound) {
 // Forty entries go out as a batch of 39 and one of 1, even while the display file keeps orders from
 // the device.
 TEST_F(Colours, FortyEntriesGoOutInTwoBatches) {
-  open(1);
+  open_drawing(1);
   static int recorded = 0;
   recorded = 0;
   set_display_file([](int& request) {
@@ -144,7 +135,7 @@ TEST_F(Colours, FortyEntriesGoOutInTwoBatches) {
 }
 
 TEST_F(Colours, CountsAndIndexesAreChecked) {
-  open(1);
+  open_drawing(1);
   const std::array<float, 1> one = {1.0F};
   COTRGB(5, 0, one, one, one);  // count 0: error 113 as argument 2, taken as 1
   EXPECT_EQ(seen_with_values(), (std::vector<std::pair<int, int>>{{113, 0}}));

@@ -73,18 +73,11 @@ const std::vector<float> kSquareY = {0, 0, 1, 1};
 
 class Polygons : public testkit::GraphicsCore {
  protected:
-  // Opens the recording driver with a capability word and begins a picture.
-  void open(int capability) {
-    recording().script.features = {0, 0, capability};
-    open_recorder(kRecType, kRecCode);
-    BGNPIC(1);
-    recording().requests.clear();
-  }
   void square(int fill_type) { POLY(kSquareX, kSquareY, 4, fill_type); }
 };
 
 TEST_F(Polygons, ATriangleWithTheDevicesInterior) {
-  open(0);
+  open_drawing(0);
   const std::vector<float> x = {0.1F, 0.5F, 0.3F}, y = {0.1F, 0.1F, 0.4F};
   POLY(x, y, 3, 1);
   // 440, a move, three draws ending at the first vertex, 184.
@@ -95,7 +88,7 @@ TEST_F(Polygons, ATriangleWithTheDevicesInterior) {
 }
 
 TEST_F(Polygons, AUnitSquareHatchedByType6) {
-  open(0);
+  open_drawing(0);
   PISIZ(0.01F, 0.01F, 0.25F);
   square(6);
   EXPECT_EQ(recorded_lines(), golden_stream("poly_hatch.txt"));
@@ -106,7 +99,7 @@ TEST_F(Polygons, AUnitSquareHatchedByType6) {
 TEST_F(Polygons, ASquareLargerThanTheClippedWindowIsClosedAlongItsEdges) {
   WINDW(std::array<float, 4>{0, 1, 0, 1});
   CLICTL(1);
-  open(0);
+  open_drawing(0);
   POLY(std::vector<float>{-1, 2, 2, -1}, std::vector<float>{-1, -1, 2, 2}, 4, 1);
   EXPECT_EQ(recorded_lines(), golden_stream("poly_clipped.txt"));
   EXPECT_TRUE(window_state().clipping);
@@ -114,7 +107,7 @@ TEST_F(Polygons, ASquareLargerThanTheClippedWindowIsClosedAlongItsEdges) {
 
 TEST_F(Polygons, Type4InSubStyle1GivesTheSameColumnsOnEveryRow) {
   recording().script.reals = {1, 1, 1, 1, 0.1F, 1, 0.1F};
-  open(4);
+  open_drawing(4);
   PITYP(2);
   POLY(std::vector<float>{0.12F, 0.52F, 0.52F, 0.12F}, std::vector<float>{0.12F, 0.12F, 0.52F, 0.52F}, 4, 4);
   EXPECT_EQ(recorded_lines(), golden_stream("poly_pattern.txt"));
@@ -122,7 +115,7 @@ TEST_F(Polygons, Type4InSubStyle1GivesTheSameColumnsOnEveryRow) {
 
 // A hatch line through a vertex where two edges meet crosses the polygon there once.
 TEST_F(Polygons, AVertexOnAHatchLineCountsOnce) {
-  open(0);
+  open_drawing(0);
   PISIZ(0.01F, 0.01F, 0.25F);
   const std::vector<float> x = {0.5F, 1, 0.5F, 0}, y = {0, 0.5F, 1, 0.5F};
   POLY(x, y, 4, 6);
@@ -137,7 +130,7 @@ TEST_F(Polygons, AVertexOnAHatchLineCountsOnce) {
 // The hatch lines go through the reference point, spaced by the hatch spacing; a spacing not
 // above the window's tolerance keeps the old one.
 TEST_F(Polygons, HatchLinesGoThroughTheReferencePoint) {
-  open(0);
+  open_drawing(0);
   PISIZ(0.01F, 0.01F, 0.5F);
   PISIZ(0.0F, -1.0F, 0.0F);
   EXPECT_EQ(polygon_state().hatch_spacing, 0.5F);
@@ -153,7 +146,7 @@ TEST_F(Polygons, HatchLinesGoThroughTheReferencePoint) {
 // outline, its middle lies inside, it lies on a line through the reference point at the type's
 // angle at a whole number of spacings, and the segments cover the area.
 TEST_F(Polygons, LibraryHatchesCoverThePolygonOnTheirLines) {
-  open(0);
+  open_drawing(0);
   const float spacing = 0.01F;
   PISIZ(0.01F, 0.01F, spacing);
   PIREF(0.013F, -0.007F);
@@ -215,7 +208,7 @@ TEST_F(Polygons, FillModesAndPatternsTheDeviceCannotTake) {
   for (const Case& c : cases) {
     if (picture_state().open_picture != 0) ENDPIC();
     RLSDEV(kRecCode);
-    open(c.capability);
+    open_drawing(c.capability);
     PISIZ(0.01F, 0.01F, 0.5F);
     PITYP(c.mode);
     square(6);
@@ -235,7 +228,7 @@ TEST_F(Polygons, FillModesAndPatternsTheDeviceCannotTake) {
 // again after HTCDEF changed its angle. A type of 128 or more carries its high part in the
 // class-12 order.
 TEST_F(Polygons, TheDeviceFillsAndHoldsTheDefinitions) {
-  open(0);
+  open_drawing(0);
   polygon_state().sub_style = 0;
   PITYP(1);
   square(6);
@@ -266,7 +259,7 @@ TEST_F(Polygons, TheDeviceFillsAndHoldsTheDefinitions) {
 // A device that hatches itself (bit value 16) gets the definition and the vertices as point
 // orders up to its highest hatch type, count A; beyond it the library hatches.
 TEST_F(Polygons, ADeviceThatHatchesItselfUpToItsHighestType) {
-  open(16 | (3 << 7));  // count A = 3 + 2 = 5
+  open_drawing(16 | (3 << 7));  // count A = 3 + 2 = 5
   PISIZ(0.01F, 0.01F, 0.5F);
   square(4);
   // 1.5707964 * 100 = 157.07964: 157.
@@ -280,7 +273,7 @@ TEST_F(Polygons, ADeviceThatHatchesItselfUpToItsHighestType) {
 }
 
 TEST_F(Polygons, HtcdefOfADeviceHatchAndOfALibraryType) {
-  open(0);
+  open_drawing(0);
   for (int slot = 1; slot <= kDeviceSlots; ++slot) fill_sent(slot) = 0xFFFF;
   HTCDEF(12, 1.0F);
   EXPECT_EQ(recorded_orders(), std::vector<Words>{hatch_definition(12, 100)});
@@ -294,7 +287,7 @@ TEST_F(Polygons, HtcdefOfADeviceHatchAndOfALibraryType) {
 
 // A pattern of 16 x 16 cells takes three definition orders: 116, 118 and 22 cells.
 TEST_F(Polygons, ALargePatternDefinitionContinues) {
-  open(0);
+  open_drawing(0);
   std::vector<int> cells(256);
   for (int k = 0; k < 256; ++k) cells[static_cast<std::size_t>(k)] = k % 7;
   send_pattern(9, 16, 16, cells);
@@ -311,7 +304,7 @@ TEST_F(Polygons, ALargePatternDefinitionContinues) {
 
 // A span longer than 117 pixels continues in further runs, each x past the pixels sent.
 TEST_F(Polygons, LongSpansContinue) {
-  open(0);
+  open_drawing(0);
   std::vector<int> indexes(300, 1);
   indexes[117] = 5;
   PATSPN(10, 3, indexes);
@@ -326,7 +319,7 @@ TEST_F(Polygons, LongSpansContinue) {
 
 TEST_F(Polygons, APatternWithoutAPixelSizeIsFilledAsType2) {
   recording().script.reals = {1, 1, 1, 1, 0.0F, 1, 0.0F};
-  open(4);
+  open_drawing(4);
   PITYP(2);
   square(7);
   const auto orders = recorded_orders();
@@ -335,7 +328,7 @@ TEST_F(Polygons, APatternWithoutAPixelSizeIsFilledAsType2) {
 
 // Polygons the library cannot fill are reported at severity 2 and drawn as their outline.
 TEST_F(Polygons, PolygonsThatCannotBeFilledAreOutlined) {
-  open(4);
+  open_drawing(4);
   PISIZ(0.01F, 0.01F, 0.5F);
   polygon_state().sub_style = 2;
   // Its own plane: three vertices on one line have no plane: 522.
@@ -379,7 +372,7 @@ TEST_F(Polygons, PolygonsThatCannotBeFilledAreOutlined) {
 // A hatch in the polygon's own plane: the square standing upright in the x-z plane, hatched at
 // angle 0 in its plane, gives lines of constant height there.
 TEST_F(Polygons, AHatchInThePolygonsPlane) {
-  open(0);
+  open_drawing(0);
   PISIZ(0.01F, 0.01F, 0.5F);
   polygon_state().sub_style = 2;
   POLY3(kSquareX, std::vector<float>{0.5F, 0.5F, 0.5F, 0.5F}, kSquareY, 4, 6);
@@ -452,7 +445,7 @@ TEST_F(Polygons, TheClipperCutsOnEveryFace) {
 TEST_F(Polygons, AClippedPolygonIsClosedAtTheLastVertex) {
   WINDW(std::array<float, 4>{0, 1, 0, 1});
   CLICTL(1);
-  open(0);
+  open_drawing(0);
   // 8000 vertices, every other one outside the window: each of those becomes two crossings or more.
   std::vector<float> x, y;
   for (int i = 0; i < 8000; ++i) {
@@ -471,7 +464,7 @@ TEST_F(Polygons, AClippedPolygonIsClosedAtTheLastVertex) {
 }
 
 TEST_F(Polygons, AnEdgeColourOutlinesTheFill) {
-  open(0);
+  open_drawing(0);
   PISIZ(0.01F, 0.01F, 0.5F);
   polygon_state().edge_colour = 3;
   square(6);
@@ -500,7 +493,7 @@ TEST_F(Polygons, TheHiddenLineModuleGetsThePolygonAndItsHatch) {
                    std::to_string(recorded_orders().size()));
   });
   set_hidden_line_point([](const std::array<float, 3>&, int) { seen.push_back("point"); });
-  open(0);
+  open_drawing(0);
   PISIZ(0.01F, 0.01F, 0.5F);
   // A translation by (1, 2): the module gets window coordinates.
   testkit::compose(testkit::from_rows({{{1, 0, 0, 1}, {0, 1, 0, 2}, {0, 0, 1, 0}, {0, 0, 0, 1}}}));
@@ -520,7 +513,7 @@ TEST_F(Polygons, TheHiddenLineModuleGetsThePolygonAndItsHatch) {
 }
 
 TEST_F(Polygons, ArgumentsAreChecked) {
-  open(0);
+  open_drawing(0);
   const std::vector<float> x = {0, 1, 1}, y = {0, 0, 1};
   POLY(x, y, 2, 1);                                // n below 3: argument 3, taken as 3
   POLY(x, y, 3, 200);                              // fill type above 127: argument 4, taken as 127

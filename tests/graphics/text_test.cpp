@@ -35,13 +35,6 @@ using Seen = std::vector<std::pair<int, int>>;
 
 class Text : public testkit::GraphicsCore {
  protected:
-  // Opens the recording driver with a capability word and a second word and begins a picture.
-  void open(int capability, int second = 0) {
-    recording().script.features = {0, second, capability};
-    open_recorder(kRecType, kRecCode);
-    BGNPIC(1);
-    recording().requests.clear();
-  }
   static void charc(const std::string& s) { CHARC(s, static_cast<int>(s.size())); }
   static std::array<float, 2> point() {
     const auto& p = current_point_state().point;
@@ -138,7 +131,7 @@ TEST_F(Text, TheChunkBuildersCommandsAndBlanks) {
 }
 
 TEST_F(Text, Font0InSoftwareCharacters) {
-  open(0);
+  open_drawing(0);
   CSIZES(0.4F, 0.6F);
   CSIZEL(0.5F, 0.5F);
   LINE(0.1F, 0.2F, 0);
@@ -148,7 +141,7 @@ TEST_F(Text, Font0InSoftwareCharacters) {
 }
 
 TEST_F(Text, AProportionalWordInFont1) {
-  open(0);
+  open_drawing(0);
   CFONT(1);
   CSIZES(0.21F, 0.42F);
   CSIZEL(0.7F, 0.5F);
@@ -161,7 +154,7 @@ TEST_F(Text, AProportionalWordInFont1) {
 TEST_F(Text, AHardwareChunkPartlyOutsideTheWindow) {
   WINDW(std::array<float, 4>{0, 1, 0, 1});
   CLICTL(1);
-  open(0);
+  open_drawing(0);
   SOFCHA(0);
   CSIZES(0.3F, 0.2F);
   LINE(-0.05F, 0.5F, 0);
@@ -195,7 +188,7 @@ TEST_F(Text, ADeviceThatStrokesTextItself) {
 // Lines step down by one character height, perpendicular to the baseline; a carriage return goes
 // back to the line's start; chunks of 80 follow each other with no gap.
 TEST_F(Text, LinesAndChunks) {
-  open(0);
+  open_drawing(0);
   SOFCHA(0);
   CSIZES(0.1F, 0.2F);
   struct Case {
@@ -242,7 +235,7 @@ TEST_F(Text, LinesAndChunks) {
 }
 
 TEST_F(Text, AnIllegalCommandWritesWhatCameBefore) {
-  open(0);
+  open_drawing(0);
   SOFCHA(0);
   CSIZES(0.1F, 0.2F);
   LINE(0, 0, 0);
@@ -257,7 +250,7 @@ TEST_F(Text, AnIllegalCommandWritesWhatCameBefore) {
 
 // Font 0 strokes scaled, sheared and then rotated.
 TEST_F(Text, GlyphsAreShearedThenRotated) {
-  open(0);
+  open_drawing(0);
   CSIZES(0.4F, 0.6F);
   CSIZEL(0.5F, 0.5F);  // a grid unit of 0.05 both ways
   CSHEA(0.5F);
@@ -286,7 +279,7 @@ TEST_F(Text, GlyphsAreShearedThenRotated) {
 TEST_F(Text, TheChunkBoxDecidesTheClipping) {
   WINDW(std::array<float, 4>{0, 1, 0, 1});
   CLICTL(1);
-  open(0);
+  open_drawing(0);
   CSIZES(0.1F, 0.2F);
   struct Case {
     std::string name;
@@ -381,7 +374,7 @@ TEST(NumberFormats, ThePartsExamplesAndTheirEdges) {
 
 // Numbers are written without escape commands: a field of "*" is four stars, not commands.
 TEST_F(Text, NumbersGoOutAsTheirWholeField) {
-  open(0);
+  open_drawing(0);
   SOFCHA(0);
   CSIZES(0.1F, 0.2F);
   auto last_text = [] {
@@ -411,7 +404,7 @@ TEST_F(Text, NumbersGoOutAsTheirWholeField) {
 
 // The attributes in use and requested, and the orders hardware text sends for them.
 TEST_F(Text, FontsAndLanguages) {
-  open(0);
+  open_drawing(0);
   SOFCHA(0);
   struct Case {
     int font, language;
@@ -441,7 +434,7 @@ TEST_F(Text, FontsAndLanguages) {
 TEST_F(Text, PendingOrdersSentWhileStoring) {
   set_display_file([](int&) {});
   output_routing().record_and_send = true;
-  open(0);
+  open_drawing(0);
   SOFCHA(0);
   charc("A");
   const auto& w = text_state_words().integers;
@@ -458,7 +451,7 @@ TEST_F(Text, PendingOrdersSentWhileStoring) {
 }
 
 TEST_F(Text, MeasuringTexts) {
-  open(0);
+  open_drawing(0);
   CSIZES(0.1F, 0.2F);  // pw 0.7: the gap after the last glyph is 0.03
   struct Case {
     std::string name;
@@ -491,7 +484,7 @@ TEST_F(Text, MeasuringTexts) {
 // the capability word is part of the highest hatch type (count A) and measures nothing.
 TEST_F(Text, ADeviceThatMeasuresText) {
   recording().script.extent = {0.5F, 0.0F, 0.0F, 0.1F};
-  open(256, 256);
+  open_drawing(256, 256);
   VPORT(std::array<float, 4>{0, 0.5F, 0, 0.5F});  // takes effect at the next picture; NDC is half the size
   BGNPIC(2);
   SOFCHA(0);
@@ -529,7 +522,7 @@ TEST_F(Text, ADeviceThatMeasuresText) {
 
   // The same capability word without the second word's bit: the library measures.
   RLSDEV(kRecCode);
-  open(256, 0);
+  open_drawing(256, 0);
   SOFCHA(0);
   CSIZES(0.1F, 0.2F);
   EXPECT_EQ(device_entry(current_slot()).count_a, 4);
