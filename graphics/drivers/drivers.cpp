@@ -1,12 +1,19 @@
 #include "graphics/drivers/drivers.h"
 
+#include <array>
+
+#include "graphics/drivers/plotfile/dvplot.h"
+#include "graphics/drivers/postscript/postscript.h"
+
 namespace korval {
 
 namespace {
 
-// The drivers of this build: none of the output drivers has been built yet, so every output
-// device type keeps its stub.
-constexpr std::span<const DriverPlace> kBuiltDrivers{};
+// The drivers of this build; every other output device type keeps its stub.
+constexpr std::array<DriverPlace, 2> kBuiltDrivers = {{
+    {kPlotFileType, DVPLOT},
+    {kPostScriptType, DVPOST},
+}};
 
 }  // namespace
 
