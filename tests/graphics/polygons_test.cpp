@@ -127,6 +127,36 @@ TEST_F(Polygons, AVertexOnAHatchLineCountsOnce) {
                                                    draw(1, 0.5F), move(0.25F, 0.75F), draw(0.75F, 0.75F)}));
 }
 
+// A hatch line may cross the outline any number of times: a comb of twelve teeth gives twelve
+// segments on each line through them.
+TEST_F(Polygons, AHatchLineWithManyCrossings) {
+  open_drawing(0);
+  PISIZ(0.01F, 0.01F, 0.25F);
+  std::vector<float> x = {0, 1.2F, 1.2F}, y = {0, 0, 0.2F};
+  for (int k = 11; k >= 0; --k) {
+    const float left = 0.1F * static_cast<float>(k);
+    for (const auto& [px, py] : std::vector<std::pair<float, float>>{
+             {left + 0.05F, 0.2F}, {left + 0.05F, 1}, {left, 1}, {left, 0.2F}})
+      if (k > 0 || px > 0 || py > 0.5F) {
+        x.push_back(px);
+        y.push_back(py);
+      }
+  }
+  POLY(x, y, static_cast<int>(x.size()), 6);
+  EXPECT_TRUE(testkit::recording_exit().seen.empty());
+  const auto orders = recorded_orders();
+  // The line y = 0 along the base; the lines 0.25, 0.5, 0.75 through every tooth.
+  ASSERT_EQ(orders.size(), 1U + 2U * (1 + 3 * 12));
+  EXPECT_EQ(orders[1], move(0, 0));
+  EXPECT_EQ(orders[2], draw(1.2F, 0));
+  for (int line = 0; line < 3; ++line)
+    for (int k = 0; k < 12; ++k) {
+      const auto& m = orders[static_cast<std::size_t>(3 + 2 * (12 * line + k))];
+      EXPECT_NEAR(real_of(m[1]), 0.1F * static_cast<float>(k), 1e-6) << line << " " << k;
+      EXPECT_NEAR(real_of(m[2]), 0.25F * static_cast<float>(line + 1), 1e-6) << line << " " << k;
+    }
+}
+
 // The hatch lines go through the reference point, spaced by the hatch spacing; a spacing not
 // above the window's tolerance keeps the old one.
 TEST_F(Polygons, HatchLinesGoThroughTheReferencePoint) {
@@ -204,6 +234,10 @@ TEST_F(Polygons, FillModesAndPatternsTheDeviceCannotTake) {
       // Preferring patterns but able to draw none (no bit value 2, 4 or 8): fill type 2.
       {"automatic pattern drawn as type 2", 32, 0, {fill_kind(2), fill_style(2)}},
       {"pattern drawn as type 2", 0, 2, {fill_kind(2), fill_style(2)}},
+      // Bit value 2 (a device stroking text) allows library patterns too. The driver answers no
+      // pixel size: the 1.0 the inquiry puts in, one pixel a unit; the square covers pixel 1 of row
+      // 0, type 6's cell 4 * (4 - 1 - 0) + 1 + 1 = 14, which is not set.
+      {"a device stroking text takes library patterns", 2, 2, {fill_kind(2), {3 * 256 + 107, 1, 0, 0}}},
   };
   for (const Case& c : cases) {
     if (picture_state().open_picture != 0) ENDPIC();
@@ -218,7 +252,7 @@ TEST_F(Polygons, FillModesAndPatternsTheDeviceCannotTake) {
         std::vector<Words>(orders.begin(), orders.begin() + static_cast<std::ptrdiff_t>(c.first.size())),
         c.first)
         << c.name;
-    if (c.first.size() == 2) {
+    if (c.first.back() == fill_style(2)) {
       EXPECT_EQ(orders.back(), fill_style(0)) << c.name;
     }
   }

@@ -430,6 +430,17 @@ TEST_F(Text, FontsAndLanguages) {
   EXPECT_EQ(text_state_words().integers[textstate::kFontRequested], 127);
 }
 
+// Until CSIZES each window sets the character size; after it no window does.
+TEST_F(Text, TheSizeSetByCsizesStays) {
+  WINDW(std::array<float, 4>{0, 8, 0, 4});
+  EXPECT_FLOAT_EQ(text_state_words().reals[kTextWidthReal], 0.1F);
+  EXPECT_FLOAT_EQ(text_state_words().reals[kTextHeightReal], 0.1F);
+  CSIZES(0.3F, 0.5F);
+  WINDW(std::array<float, 4>{0, 80, 0, 40});
+  EXPECT_FLOAT_EQ(text_state_words().reals[kTextWidthReal], 0.3F);
+  EXPECT_FLOAT_EQ(text_state_words().reals[kTextHeightReal], 0.5F);
+}
+
 // Pending orders sent while the output is being recorded become 0, not 2.
 TEST_F(Text, PendingOrdersSentWhileStoring) {
   set_display_file([](int&) {});
