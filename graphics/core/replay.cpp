@@ -6,6 +6,7 @@
 #include <numbers>
 #include <vector>
 
+#include "graphics/core/colours.h"
 #include "graphics/core/devices.h"
 #include "graphics/core/dispatch.h"
 #include "graphics/core/drvblock.h"
@@ -14,6 +15,7 @@
 #include "graphics/core/lines.h"
 #include "graphics/core/pictures.h"
 #include "graphics/core/segstore.h"
+#include "graphics/core/text.h"
 #include "graphics/core/transform.h"
 
 namespace korval {
@@ -50,6 +52,7 @@ struct LevelState {
   std::array<std::int32_t, 2> class12{};     // the class-12 orders of subtypes 2 and 3 (0 none)
   bool sent = false;
   std::array<float, 3> last{};               // the previous point
+  std::array<float, 3> position{};           // the last move or draw
   std::array<float, 3> baseline{};           // the text-position points held for the next text
   std::array<float, 3> up{};
 };
@@ -77,28 +80,11 @@ int buffer_slot() {
   return 0;
 }
 
-// Sends colour index i as COTIND does: a colour order to a device with its own colour table, else the
-// slot's colour level of the index (index 1 above 7).
-void send_colour(int index) {
-  const int slot = current_slot();
-  if (slot <= 0) return;
-  DriverBlock& b = driver_block();
-  if ((device_entry(slot).capability & kOwnColourTable) != 0) {
-    b.order_word() = order_csv(kColourOrder, 0, 1);
-    b.parameter(1) = index;
-    b.order_length() = 2;
-    ORDOUT();
-    return;
-  }
-  const int level = colour_levels(slot)[static_cast<std::size_t>(index >= 0 && index <= 7 ? index : 1)];
-  ORDCSV(kAttributeOrder, kColourAttribute, level);
-}
-
 // Sends the level's attributes before its first drawing order.
 void send_level(LevelState& level) {
   if (level.sent) return;
   level.sent = true;
-  send_colour(level.colour);
+  select_colour(level.colour);
   for (std::int32_t word : level.class12)
     if (word != 0) {
       driver_block().order_word() = word;
@@ -147,6 +133,58 @@ void draw_circle(const std::array<std::int32_t, 120>& words, int n, int line_typ
     pipeline_point({static_cast<float>(cx + radius * std::cos(a)), static_cast<float>(cy + radius * std::sin(a)), z},
                    k == 0 ? 0 : line_type);
   }
+}
+
+// The stream's baseline and up vectors of the next text: the held points less the position.
+std::array<float, 4> text_vectors(const LevelState& level) {
+  return {level.baseline[0] - level.position[0], level.baseline[1] - level.position[1],
+          level.up[0] - level.position[0], level.up[1] - level.position[1]};
+}
+
+// Draws a stored hardware text again through the text routines: the characters (two 7-bit codes
+// a word) written at the position with the width, height, rotation and shear that its baseline and
+// up vectors give; the open picture's size, rotation and shear come back after it.
+void replay_text(const std::array<std::int32_t, 120>& words, LevelState& level) {
+  const int n = std::clamp(order_value_of(words[0]), 0, 238);
+  std::array<int, 238> codes{};
+  for (int k = 0; k < n; ++k) {
+    const std::int32_t pair = words[static_cast<std::size_t>(1 + k / 2)];
+    codes[static_cast<std::size_t>(k)] = k % 2 == 0 ? (pair >> 8) & 127 : pair & 127;
+  }
+  const auto [ax, ay, ux, uy] = text_vectors(level);
+  const float length = std::hypot(ax, ay);
+  if (n == 0 || !(length > 0.0F)) return;
+  const float c = ax / length, s = ay / length;
+  const float height = -s * ux + c * uy;
+  TextStateWords& state = text_state_words();
+  const std::array<float, 7> saved = state.reals;
+  state.reals[kTextWidthReal] = length / static_cast<float>(n);
+  state.reals[kTextHeightReal] = height;
+  state.reals[textstate::kSine] = s;
+  state.reals[textstate::kCosine] = c;
+  state.reals[textstate::kShear] = height != 0.0F ? (c * ux + s * uy) / height : 0.0F;
+  current_point_state().point = level.position;
+  TextInput input;
+  input.kind = TextInput::Kind::Codes;
+  input.codes = std::span<const int>(codes.data(), static_cast<std::size_t>(n));
+  input.count = n;
+  input.escapes = false;
+  TXTOUT(input);
+  state.reals = saved;
+  level.position = level.baseline;
+}
+
+// With clipping on: the box of the next text (from the position along its baseline and up vectors)
+// lies wholly outside the window.
+bool text_box_outside(const LevelState& level) {
+  if (!window_state().clipping) return false;
+  const auto [ax, ay, ux, uy] = text_vectors(level);
+  const std::array<float, 3>& p = level.position;
+  current_point_state().point = p;
+  int all = 63;
+  for (const auto& [dx, dy] : std::array<std::array<float, 2>, 4>{{{0, 0}, {ax, ay}, {ax + ux, ay + uy}, {ux, uy}}})
+    all &= CLPREL(p[0] + dx, p[1] + dy, p[2]);
+  return all != 0;
 }
 
 // Reads n words of an order after its order word into words[1..n]; false at the end of the picture.
@@ -215,8 +253,10 @@ bool replay_orders(int identifier, LevelState& level) {
         if (subtype == kDrawPoint) {
           send_level(level);
           pipeline_point(level.last, level.line_type);
+          level.position = level.last;
         } else if (subtype <= 2) {
           pipeline_point(level.last, 0);
+          level.position = level.last;
         } else if (subtype == kBaselinePoint) {
           level.baseline = level.last;
         } else if (subtype == kUpVectorPoint) {
@@ -226,7 +266,10 @@ bool replay_orders(int identifier, LevelState& level) {
       }
       case kTextOrder:
         send_level(level);
-        send_again(words, length - 1);
+        if (subtype == 1)
+          replay_text(words, level);
+        else if (!text_box_outside(level))
+          send_again(words, length - 1);
         break;
       case kAttributeOrder:
         if (subtype == kLineTypeAttribute) {
@@ -237,8 +280,8 @@ bool replay_orders(int identifier, LevelState& level) {
         break;
       case kColourOrder:
         if (subtype == 0 && length >= 2) {
-          level.colour = words[1];
-          if (level.sent) send_colour(level.colour);
+          level.colour = words[1] >= 0 && words[1] <= kLastColourIndex ? words[1] : 1;
+          if (level.sent) select_colour(level.colour);
         } else if (subtype == 2 || subtype == 3) {
           const int index = length >= 2 ? words[1] : 0;
           if (index >= 3 && index <= 10 && current_slot() > 0) fill_sent(current_slot()) &= ~(0x101u << (index - 3));
@@ -322,17 +365,18 @@ void INSERT(int identifier, PictureOpener open, PictureWordReader read) {
   }
   CurrentPointState& point = current_point_state();
   const CurrentPointState saved = point;
+  const int colour = colour_state().current;
   replaying.open = open;
   replaying.read = read;
   replaying.depth = 0;
   replaying.names = 0;
   LevelState top;
-  top.colour = 1;
+  top.colour = colour;
   replay_level(identifier, top);
   if (picture_state().open_picture == 0) return;
   // The open picture's attributes and current point again.
   ORDCSV(kAttributeOrder, kLineTypeAttribute, saved.pen);
-  send_colour(1);
+  select_colour(colour);
   point = saved;
   point.pen_up = true;
   for (; replaying.names > 0; --replaying.names) ORDCV(kPickNameOrder, 0);

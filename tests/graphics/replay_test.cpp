@@ -17,6 +17,7 @@
 #include "graphics/core/pictures.h"
 #include "graphics/core/segstore.h"
 #include "graphics/core/storedrv.h"
+#include "graphics/core/text.h"
 #include "graphics/core/transform.h"
 #include "tests/graphics/fixture.h"
 
@@ -85,6 +86,39 @@ TEST_F(Replay, InsertUnderATranslationGolden) {
   insert_into(20, 10);
   EXPECT_EQ(recorded_lines(), testkit::golden_stream("insert_translated.txt"));
   EXPECT_TRUE(seen_codes().empty());
+}
+
+// A stored hardware text is written again through the text routines, its size and direction from
+// its stored baseline and up vectors.
+TEST_F(Replay, InsertedTextGolden) {
+  SOFCHA(0);
+  CSIZES(0.0625F, 0.125F);
+  store(11, [] {
+    LINE(0.25F, 0.5F, 0);
+    CHARC("AB", 2);
+  });
+  SELDEV(kRecCode);
+  Matrix4& n = transformation_state().pending;
+  IDNMAT(n);
+  n[12] = 0.125F;
+  n[13] = 0.25F;
+  TRNCAT();
+  recording().requests.clear();
+  insert_into(21, 11);
+  EXPECT_EQ(recorded_lines(), testkit::golden_stream("insert_text.txt"));
+  EXPECT_EQ(text_state_words().reals[kTextWidthReal], 0.0625F);
+  EXPECT_TRUE(seen_codes().empty());
+  // In software characters the same text is stroked: draws and no text order.
+  SOFCHA(1);
+  recording().requests.clear();
+  insert_into(22, 11);
+  int draws = 0, texts = 0;
+  for (const Words& o : recorded_orders()) {
+    draws += order_class_of(o[0]) == kPointOrder && order_subtype_of(o[0]) == kDrawPoint;
+    texts += order_class_of(o[0]) == kTextOrder;
+  }
+  EXPECT_GT(draws, 4);
+  EXPECT_EQ(texts, 0);
 }
 
 // A stored matrix composes with the current transformation for its group; a circle comes back as
