@@ -18,8 +18,8 @@
 //             n point searches at positions spread over the surface (the
 //             display file's request 5). Beside it, a bare loop tests the same
 //             segments, held as stored coordinates in a plain array, with the
-//             same region codes and distance test, picture by picture until
-//             the first hit.
+//             same region codes (each point's computed once) and distance
+//             test, picture by picture until the first hit.
 // Each run checks that both sides found the same.
 // Sizes: 10^3 (smoke), 10^4 and 10^5 pictures; scale 10^3 (smoke) and 10^4; hits 10^3 (smoke) and
 // 10^4.
@@ -260,12 +260,13 @@ void BM_Scale(benchmark::State& state) {
 
 // ---- Hit searches ----
 
-// The plain region-code test of a segment against the rectangle around (x, y).
-inline bool plain_hit(int x, int y, int ax, int ay, int x1, int y1, int x2, int y2) {
-  const auto code = [&](int px, int py) {
-    return (px < x - ax ? 1 : 0) | (px > x + ax ? 8 : 0) | (py < y - ay ? 2 : 0) | (py > y + ay ? 4 : 0);
-  };
-  const int c1 = code(x1, y1), c2 = code(x2, y2);
+// The region code of a point against the rectangle around (x, y).
+inline int plain_code(int x, int y, int ax, int ay, int px, int py) {
+  return (px < x - ax ? 1 : 0) | (px > x + ax ? 8 : 0) | (py < y - ay ? 2 : 0) | (py > y + ay ? 4 : 0);
+}
+
+// The plain test of a segment whose ends have region codes c1 and c2.
+inline bool plain_hit(int x, int y, int ax, int ay, int c1, int c2, int x1, int y1, int x2, int y2) {
   if ((c1 & c2) != 0) return false;
   if (c1 == 0 || c2 == 0 || c1 * c2 == 8) return true;
   if (y1 == y2) return false;
@@ -332,11 +333,15 @@ void BM_Hits(benchmark::State& state) {
       int hit = 0;
       for (long p = 0; p < n && hit == 0; ++p) {
         const std::int32_t* q = &segments[static_cast<std::size_t>(p) * 2 * (kSegments + 1)];
-        for (int k = 0; k < kSegments; ++k, q += 2)
-          if (plain_hit(x, y, a, a, q[0], q[1], q[2], q[3])) {
+        int c1 = plain_code(x, y, a, a, q[0], q[1]);
+        for (int k = 0; k < kSegments; ++k, q += 2) {
+          const int c2 = plain_code(x, y, a, a, q[2], q[3]);
+          if (plain_hit(x, y, a, a, c1, c2, q[0], q[1], q[2], q[3])) {
             hit = static_cast<int>(p + 1);
             break;
           }
+          c1 = c2;
+        }
       }
       bare_hits[static_cast<std::size_t>(s)] = hit;
     }

@@ -766,8 +766,13 @@ bool display_file_serves() {
 bool ItemReader::refill() {
   const int n = std::min(kStagingWords, last_ - next_ + 1);
   if (n <= 0 || !CopyDynWords(base_, next_, words_.data(), n, 0)) return false;
+  for (int k = 0; k < n; ++k) {
+    const auto w = static_cast<std::uint32_t>(words_[static_cast<std::size_t>(k)]);
+    items_[static_cast<std::size_t>(2 * k)] = static_cast<std::uint16_t>(w & 0xFFFFu);
+    items_[static_cast<std::size_t>(2 * k + 1)] = static_cast<std::uint16_t>(w >> 16);
+  }
   next_ += n;
-  have_ = n;
+  have_ = 2 * n;
   at_ = 0;
   return true;
 }

@@ -52,19 +52,11 @@ class ItemReader {
     next_ = first;
     last_ = last;
     have_ = at_ = 0;
-    half_ = false;
   }
   // The next item; false at the end.
   bool item(std::uint32_t& out) {
-    if (half_) {
-      half_ = false;
-      out = word_ >> 16;
-      return true;
-    }
     if (at_ == have_ && !refill()) return false;
-    word_ = static_cast<std::uint32_t>(words_[static_cast<std::size_t>(at_++)]);
-    half_ = true;
-    out = word_ & 0xFFFFu;
+    out = items_[static_cast<std::size_t>(at_++)];
     return true;
   }
   // The next order (see ReadResult).
@@ -77,11 +69,10 @@ class ItemReader {
   std::int32_t base_ = 0;
   int next_ = 0;
   int last_ = 0;
-  std::array<std::int32_t, kStagingWords> words_;  // the first have_ are set
+  std::array<std::int32_t, kStagingWords> words_;        // the words read last
+  std::array<std::uint16_t, 2 * kStagingWords> items_;  // their items, low half first; the first have_ set
   int have_ = 0;
   int at_ = 0;
-  std::uint32_t word_ = 0;
-  bool half_ = false;
 };
 
 // A picture of a walk: where its record is and its header words.

@@ -163,22 +163,52 @@ class Tester {
     points_ = false;
     area_ = 0;
     have_pixels_ = false;
+    have_code_ = false;
     cx_ = cy_ = dir_x_ = dir_y_ = up_x_ = up_y_ = 0;
     entry_ = &e;
     ItemReader reader;
     reader.start(e.record.base, e.record.index + kPictureHeaderWords, e.last);
     StoredOrder o;
+    std::uint32_t t = 0;
+    bool have_t = false;  // t holds the next order word already
     for (int n = 1;;) {
-      std::uint32_t t = 0;
-      if (!reader.item(t)) return 1;
+      if (!have_t && !reader.item(t)) return 1;
+      have_t = false;
       if (t == 0) continue;  // the empty half of a picture's last word
       if ((t & 15u) == kPointOrder && t < kLongPoint) {
         // A short point, the common order.
         std::uint32_t x = 0, y = 0;
         if (!reader.item(x) || !reader.item(y)) return 0;
-        if (point(static_cast<int>((t >> 4) & 15u), static_cast<int>(x) + e.tx, static_cast<int>(y) + e.ty, n))
-          return -1;
-        ++n;
+        const int subtype = static_cast<int>((t >> 4) & 15u);
+        if (subtype != kDrawPoint || !s_.point || points_ || area_ != 0 || !active()) {
+          if (point(subtype, static_cast<int>(x) + e.tx, static_cast<int>(y) + e.ty, n)) return -1;
+          ++n;
+          continue;
+        }
+        // A run of draws tested in a point search, the commonest work, kept in registers: each
+        // segment's start has the region code of the end before.
+        int cx = cx_, cy = cy_;
+        int c1 = have_code_ ? code_ : region(s_, cx, cy);
+        for (;;) {
+          const int px = static_cast<int>(x) + e.tx, py = static_cast<int>(y) + e.ty;
+          const int c2 = region(s_, px, py);
+          if ((c1 & c2) == 0 && (c1 == 0 || c2 == 0 || c1 * c2 == 8 || near_line(s_, cx, cy, px, py))) {
+            hit(n);
+            return -1;
+          }
+          cx = px;
+          cy = py;
+          c1 = c2;
+          ++n;
+          if (!reader.item(t)) return 1;
+          if (t != static_cast<std::uint32_t>(order_csv(kPointOrder, kDrawPoint, 0))) break;
+          if (!reader.item(x) || !reader.item(y)) return 0;
+        }
+        cx_ = cx;
+        cy_ = cy;
+        code_ = c1;
+        have_code_ = true;
+        have_t = true;
         continue;
       }
       const ReadResult got = reader.order_after(t, o);
@@ -236,6 +266,18 @@ class Tester {
     const int x1 = cx_, y1 = cy_;
     cx_ = x;
     cy_ = y;
+    if (s_.point && !points_ && area_ == 0) {
+      // The common test, a segment against the rectangle; its start's region code is the end's of
+      // the draw before.
+      const int c1 = have_code_ ? code_ : region(s_, x1, y1);
+      const int c2 = region(s_, x, y);
+      code_ = c2;
+      have_code_ = true;
+      if ((c1 & c2) != 0 || !active()) return false;
+      if (c1 == 0 || c2 == 0 || c1 * c2 == 8 || near_line(s_, x1, y1, x, y)) return hit(order);
+      return false;
+    }
+    have_code_ = false;
     if (area_ != 0 && area_ != 2) {
       int tx = 0, ty = 0;
       test_point(tx, ty);
@@ -341,6 +383,7 @@ class Tester {
     } else if (subtype <= 2) {
       cx_ = x;
       cy_ = y;
+      have_code_ = false;
     }
     return false;
   }
@@ -391,6 +434,8 @@ class Tester {
   bool crossings_ = false;
   int ax_ = 0, ay_ = 0;
   int cx_ = 0, cy_ = 0;
+  int code_ = 0;            // the region code of (cx_, cy_) in a point search
+  bool have_code_ = false;  //   when it is known
   int dir_x_ = 0, dir_y_ = 0, up_x_ = 0, up_y_ = 0;
   bool have_pixels_ = false;
   float px_ = 1.0F, py_ = 1.0F;
