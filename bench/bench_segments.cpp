@@ -119,7 +119,8 @@ inline std::size_t plain_replay(const std::vector<std::uint32_t>& words, std::si
   for (int k = 0; k < kPoints; k += 2) {
     const std::uint32_t a = words[w], b = words[w + 1], c = words[w + 2];
     w += 3;
-    const std::array<std::uint32_t, 6> items = {a & 0xFFFFu, a >> 16, b & 0xFFFFu, b >> 16, c & 0xFFFFu, c >> 16};
+    const std::array<std::uint32_t, 6> items = {a & 0xFFFFu, a >> 16,     b & 0xFFFFu,
+                                                b >> 16,     c & 0xFFFFu, c >> 16};
     for (int j = 0; j < 6; j += 3) {
       out[at] = static_cast<std::int32_t>(items[static_cast<std::size_t>(j)]);
       out[at + 1] = word_of(static_cast<float>(items[static_cast<std::size_t>(j + 1)]) * (1.0F / 8192));
@@ -208,7 +209,8 @@ Times run_pictures(long n) {
   t.called_redraw = bench::seconds_since(start);
 
   start = std::chrono::steady_clock::now();
-  for (int p : doomed) plain_replay<false>(pack.words, static_cast<std::size_t>(p - 1) * per_picture + 6, out, at);
+  for (int p : doomed)
+    plain_replay<false>(pack.words, static_cast<std::size_t>(p - 1) * per_picture + 6, out, at);
   benchmark::DoNotOptimize(out.data());
   t.plain_remove = bench::seconds_since(start);
   reset_kolp();

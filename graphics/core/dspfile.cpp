@@ -23,16 +23,16 @@ constexpr int kDriverError = 233;  // message 023: a replay cut short (1) or an 
 constexpr int kBadRecord = 262;    // message 026: a record length outside its area
 
 // Orders the display file sends of its own.
-constexpr std::int32_t kClearEveryWindow = order_cv(kClass13Order, 0);        // 13
-constexpr std::int32_t kRedrawBegins = order_cv(kClass13Order, 1);            // 29
-constexpr std::int32_t kSaveState = order_csv(kClass13Order, 2, 1);           // 301
-constexpr std::int32_t kRestoreState = order_csv(kClass13Order, 2, 0);        // 45
-constexpr std::int32_t kEraseOn = order_csv(kClass13Order, 3, 1);             // 317
-constexpr std::int32_t kEraseOff = order_csv(kClass13Order, 3, 0);            // 61
-constexpr std::int32_t kHighlightOn = order_csv(kClass13Order, 4, 1);         // 333
-constexpr std::int32_t kHighlightOff = order_csv(kClass13Order, 4, 0);        // 77
-constexpr std::int32_t kBackgroundBegins = order_cv(kPictureBoundary, 1);     // 26
-constexpr std::int32_t kBackgroundEnds = order_cv(kPictureBoundary, 0);       // 10
+constexpr std::int32_t kClearEveryWindow = order_cv(kClass13Order, 0);     // 13
+constexpr std::int32_t kRedrawBegins = order_cv(kClass13Order, 1);         // 29
+constexpr std::int32_t kSaveState = order_csv(kClass13Order, 2, 1);        // 301
+constexpr std::int32_t kRestoreState = order_csv(kClass13Order, 2, 0);     // 45
+constexpr std::int32_t kEraseOn = order_csv(kClass13Order, 3, 1);          // 317
+constexpr std::int32_t kEraseOff = order_csv(kClass13Order, 3, 0);         // 61
+constexpr std::int32_t kHighlightOn = order_csv(kClass13Order, 4, 1);      // 333
+constexpr std::int32_t kHighlightOff = order_csv(kClass13Order, 4, 0);     // 77
+constexpr std::int32_t kBackgroundBegins = order_cv(kPictureBoundary, 1);  // 26
+constexpr std::int32_t kBackgroundEnds = order_cv(kPictureBoundary, 0);    // 10
 constexpr int kSelectWindow = 3;  // device-window subtypes: select, clear, redraw
 constexpr int kClearWindow = 2;
 constexpr int kRedrawWindow = 5;
@@ -147,12 +147,15 @@ void append_order_words() {
 // Stores the items of a point: short or long, through the general appending.
 [[gnu::noinline]] void append_point(std::uint32_t head, int x, int y) {
   if ((static_cast<std::uint32_t>(x) | static_cast<std::uint32_t>(y)) <= kShortLimit) {
-    const std::array<std::uint32_t, 3> items = {head, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y)};
+    const std::array<std::uint32_t, 3> items = {head, static_cast<std::uint32_t>(x),
+                                                static_cast<std::uint32_t>(y)};
     append(items.data(), 3);
     return;
   }
   // Floor division: the low item is never negative, the high one carries the sign.
-  const auto high = [](int v) { return static_cast<std::uint32_t>((v - ((v % kHighUnit + kHighUnit) % kHighUnit)) / kHighUnit); };
+  const auto high = [](int v) {
+    return static_cast<std::uint32_t>((v - ((v % kHighUnit + kHighUnit) % kHighUnit)) / kHighUnit);
+  };
   const auto low = [](int v) { return static_cast<std::uint32_t>((v % kHighUnit + kHighUnit) % kHighUnit); };
   const std::array<std::uint32_t, 5> items = {head + kLongPoint, high(x), low(x), high(y), low(y)};
   append(items.data(), 5);
@@ -523,7 +526,8 @@ void move_selected() {
     if (!selective) set_visible(false);
     draw_selected(0);
   }
-  CopyDynWords(r.selected.base, r.selected.index + kTranslationAt, const_cast<std::int32_t*>(to.data()), 2, 1);
+  CopyDynWords(r.selected.base, r.selected.index + kTranslationAt, const_cast<std::int32_t*>(to.data()), 2,
+               1);
   ++r.changes;
   if (redraws) {
     if (!selective) set_visible(true);
@@ -585,7 +589,8 @@ void priority() {
         const int n = subtype == kMarkerSizeSetup ? 1 : 2;
         std::array<std::uint32_t, 3> items = {static_cast<std::uint32_t>(word), 0, 0};
         for (int k = 1; k <= n; ++k)
-          items[static_cast<std::size_t>(k)] = static_cast<std::uint32_t>(stored(real_of(b.parameter(k)), kUnits, 0.0F));
+          items[static_cast<std::size_t>(k)] =
+              static_cast<std::uint32_t>(stored(real_of(b.parameter(k)), kUnits, 0.0F));
         append(items.data(), n + 1);
       }
       return;
@@ -820,9 +825,12 @@ ReadResult ItemReader::order_after(std::uint32_t t, StoredOrder& o) {
     case kClass12Order:
       return ReadResult::Order;
     case kSetupOrder:
-      if (o.subtype == kMarkerSizeSetup) count = 1;
-      else if (o.subtype == kJustificationSetup || o.subtype == kProportionsSetup) count = 2;
-      else return ReadResult::Unknown;
+      if (o.subtype == kMarkerSizeSetup)
+        count = 1;
+      else if (o.subtype == kJustificationSetup || o.subtype == kProportionsSetup)
+        count = 2;
+      else
+        return ReadResult::Unknown;
       break;
     case kTextOrder:
       if (o.subtype != 1) return ReadResult::Unknown;
@@ -868,20 +876,23 @@ const std::vector<PictureEntry>& slot_pictures(int slot, int mode, int window) {
   WalkCache& cache = r.walks[mode == 3 ? 1 : 0];
   const std::uint64_t store_changes = segment_store_changes();
   const std::int32_t buffer = current_buffer();
-  if (cache.valid && cache.store_changes == store_changes && cache.own_changes == r.changes && cache.slot == slot &&
-      cache.window == window && cache.buffer == buffer && r.mode == 0)
+  if (cache.valid && cache.store_changes == store_changes && cache.own_changes == r.changes &&
+      cache.slot == slot && cache.window == window && cache.buffer == buffer && r.mode == 0)
     return cache.pictures;
   const std::uint32_t needs = mode == 3 ? kVisibleFlag | kPickSensitiveFlag : kVisibleFlag;
   std::vector<PictureEntry>& found = cache.pictures;
   found.clear();
-  walk_segments(segment_key(slot, 0), segment_key(slot, kPictureIdentifierBits),
-                [&](std::int32_t key, const StoredRecord& r) {
-                  PictureEntry e;
-                  if (read_picture(r, key, e) && (e.word & needs) == needs && (window == -1 || e.window == window))
-                    found.push_back(e);
-                  return true;
-                });
-  const auto rank = [mode](const PictureEntry& e) { return mode == 3 ? kLastPriority - e.priority : e.priority; };
+  walk_segments(
+      segment_key(slot, 0), segment_key(slot, kPictureIdentifierBits),
+      [&](std::int32_t key, const StoredRecord& r) {
+        PictureEntry e;
+        if (read_picture(r, key, e) && (e.word & needs) == needs && (window == -1 || e.window == window))
+          found.push_back(e);
+        return true;
+      });
+  const auto rank = [mode](const PictureEntry& e) {
+    return mode == 3 ? kLastPriority - e.priority : e.priority;
+  };
   std::stable_sort(found.begin(), found.end(), [&](const PictureEntry& a, const PictureEntry& b) {
     const int ra = rank(a), rb = rank(b);
     return ra != rb ? ra < rb : a.key < b.key;

@@ -32,13 +32,12 @@ struct StoredOrder {
   std::uint32_t word = 0;  // the order word as stored (a long point's without 1024)
   int order_class = 0;
   int subtype = 0;
-  int value = 0;     // bits 8 up (classes with a subtype) or 4 up
+  int value = 0;  // bits 8 up (classes with a subtype) or 4 up
   bool long_point = false;
-  int x = 0;         // a point's stored coordinates
+  int x = 0;  // a point's stored coordinates
   int y = 0;
-  int count = 0;     // the items after the order word (points: none here, x and y above)
+  int count = 0;                         // the items after the order word (points: none here, x and y above)
   std::array<std::uint32_t, 256> items;  // the first count are set
-
 };
 
 // What reading the next order found.
@@ -69,7 +68,7 @@ class ItemReader {
   std::int32_t base_ = 0;
   int next_ = 0;
   int last_ = 0;
-  std::array<std::int32_t, kStagingWords> words_;        // the words read last
+  std::array<std::int32_t, kStagingWords> words_;       // the words read last
   std::array<std::uint16_t, 2 * kStagingWords> items_;  // their items, low half first; the first have_ set
   int have_ = 0;
   int at_ = 0;
@@ -90,11 +89,11 @@ struct PictureEntry {
 // The hit search's state.
 struct SearchState {
   bool running = false;
-  bool point = true;         // a point search; else a polygon search of a kind:
-  bool below20 = false;      //   the second kind (aperture below -20)
-  bool below30 = false;      //   the third kind (below -30)
-  int x = 0, y = 0;          // the position
-  int ax = 0, ay = 0;        // the half sizes
+  bool point = true;     // a point search; else a polygon search of a kind:
+  bool below20 = false;  //   the second kind (aperture below -20)
+  bool below30 = false;  //   the third kind (below -30)
+  int x = 0, y = 0;      // the position
+  int ax = 0, ay = 0;    // the half sizes
   int xmin = 0, xmax = 0, ymin = 0, ymax = 0;
   std::vector<std::array<int, 2>> polygon;  // the vertices, vertex 1 repeated after the last
   int vertices = 0;
@@ -102,10 +101,10 @@ struct SearchState {
   std::array<int, 4> box{};  // xmin, xmax, ymin, ymax of the polygon
   bool have_last = false;    // the position of the last polygon search
   int last_x = 0, last_y = 0;
-  std::array<int, 10> hit{};  // the identifier and the pick path
-  int hit_order = 0;          // the number of the order hit in its picture
+  std::array<int, 10> hit{};                        // the identifier and the pick path
+  int hit_order = 0;                                // the number of the order hit in its picture
   const std::vector<PictureEntry>* walk = nullptr;  // the pictures of the running walk, in visiting order
-  std::size_t at = 0;              // the picture of the last hit
+  std::size_t at = 0;                               // the picture of the last hit
   int window = -1;
 };
 
@@ -139,9 +138,9 @@ struct DisplayFileRecord {
   int pending_at = 0;
   bool skip = false;  // the next order request is the repetition of the completed one
   StoredScale scale;
-  int storing = 0;     // the identifier of the picture being stored
-  int begin_mode = 0;  // its storing mode, negated
-  int words_used = 0;  // answered at 'E'
+  int storing = 0;            // the identifier of the picture being stored
+  int begin_mode = 0;         // its storing mode, negated
+  int words_used = 0;         // answered at 'E'
   bool holding_send = false;  // sending was switched off for the picture being stored
   bool saved_send = true;
   StoredRecord selected;

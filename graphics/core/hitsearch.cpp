@@ -220,9 +220,7 @@ class Tester {
   }
 
  private:
-  bool active() const {
-    return testing_ && !levels_.empty() && sensitivity_ == 1 && levels_.back().testable;
-  }
+  bool active() const { return testing_ && !levels_.empty() && sensitivity_ == 1 && levels_.back().testable; }
 
   // Keeps the hit: the picture's identifier and the names open (with the closing level).
   bool hit(int order) {
@@ -323,11 +321,8 @@ class Tester {
     DRVDSP(kControlRequest);
     const auto at = [&](int n) { return static_cast<int>(std::lround(real_of(b.word(n)) * kUnits)); };
     const int ux = at(1), uy = at(2), vx = at(3), vy = at(4);
-    const std::array<std::array<int, 2>, 5> corner = {{{cx_, cy_},
-                                                       {cx_ + ux, cy_ + uy},
-                                                       {cx_ + ux + vx, cy_ + uy + vy},
-                                                       {cx_ + vx, cy_ + vy},
-                                                       {cx_, cy_}}};
+    const std::array<std::array<int, 2>, 5> corner = {
+        {{cx_, cy_}, {cx_ + ux, cy_ + uy}, {cx_ + ux + vx, cy_ + uy + vy}, {cx_ + vx, cy_ + vy}, {cx_, cy_}}};
     int x0 = corner[0][0], x1 = x0, y0 = corner[0][1], y1 = y0;
     for (const auto& c : corner) {
       x0 = std::min(x0, c[0]);
@@ -360,7 +355,9 @@ class Tester {
       pixel_size(px_, py_);
       have_pixels_ = true;
     }
-    const auto pixels = [](int units, float size) { return static_cast<int>(std::floor(units / kUnits / size)); };
+    const auto pixels = [](int units, float size) {
+      return static_cast<int>(std::floor(units / kUnits / size));
+    };
     const int first = static_cast<int>(o.items[0]) + pixels(entry_->tx, px_);
     const int row = static_cast<int>(o.items[1]) + pixels(entry_->ty, py_);
     const int last = first + std::max(o.count - 2, 1) - 1;
@@ -413,9 +410,12 @@ class Tester {
       case kTextOrder:
         return text(o, n);
       case kAttributeOrder:
-        if (o.subtype == kLineTypeAttribute) points_ = o.value == 2;
-        else if (o.subtype == kPickControlAttribute) sensitivity_ = o.value;
-        else if (o.subtype == kFillStyleAttribute) return area(o.value, n);
+        if (o.subtype == kLineTypeAttribute)
+          points_ = o.value == 2;
+        else if (o.subtype == kPickControlAttribute)
+          sensitivity_ = o.value;
+        else if (o.subtype == kFillStyleAttribute)
+          return area(o.value, n);
         return false;
       case kColourOrder:
         return o.subtype >= 4 && o.subtype <= 8 && cells(o, n);

@@ -23,11 +23,11 @@ namespace korval {
 namespace {
 
 // Error codes.
-constexpr int kNotStored = 92;       // message 009
-constexpr int kStackError = 162;     // message 016: an eleventh level
-constexpr int kRecursive = 222;      // message 022: a reference to a picture on the stack
-constexpr int kIllegalOrder = 252;   // message 025: an order class the replay does not know
-constexpr int kCutShort = 262;       // message 026: the stored words end inside an order
+constexpr int kNotStored = 92;      // message 009
+constexpr int kStackError = 162;    // message 016: an eleventh level
+constexpr int kRecursive = 222;     // message 022: a reference to a picture on the stack
+constexpr int kIllegalOrder = 252;  // message 025: an order class the replay does not know
+constexpr int kCutShort = 262;      // message 026: the stored words end inside an order
 
 // The storage class redrawn from the display file, and the one that keeps its pictures.
 constexpr int kDisplayFileClass = 4;
@@ -48,12 +48,12 @@ constexpr float kChordPart = 0.001F;
 // The attribute state of one replay level.
 struct LevelState {
   int line_type = 1;
-  int colour = 1;                            // the colour index
-  std::array<std::int32_t, 2> class12{};     // the class-12 orders of subtypes 2 and 3 (0 none)
+  int colour = 1;                         // the colour index
+  std::array<std::int32_t, 2> class12{};  // the class-12 orders of subtypes 2 and 3 (0 none)
   bool sent = false;
-  std::array<float, 3> last{};               // the previous point
-  std::array<float, 3> position{};           // the last move or draw
-  std::array<float, 3> baseline{};           // the text-position points held for the next text
+  std::array<float, 3> last{};      // the previous point
+  std::array<float, 3> position{};  // the last move or draw
+  std::array<float, 3> baseline{};  // the text-position points held for the next text
   std::array<float, 3> up{};
 };
 
@@ -130,8 +130,9 @@ void draw_circle(const std::array<std::int32_t, 120>& words, int n, int line_typ
   const float z = current_point_state().point[2];
   for (int k = 0; k <= segments; ++k) {
     const double a = start + direction * sweep * k / segments;
-    pipeline_point({static_cast<float>(cx + radius * std::cos(a)), static_cast<float>(cy + radius * std::sin(a)), z},
-                   k == 0 ? 0 : line_type);
+    pipeline_point(
+        {static_cast<float>(cx + radius * std::cos(a)), static_cast<float>(cy + radius * std::sin(a)), z},
+        k == 0 ? 0 : line_type);
   }
 }
 
@@ -182,7 +183,8 @@ bool text_box_outside(const LevelState& level) {
   const std::array<float, 3>& p = level.position;
   current_point_state().point = p;
   int all = 63;
-  for (const auto& [dx, dy] : std::array<std::array<float, 2>, 4>{{{0, 0}, {ax, ay}, {ax + ux, ay + uy}, {ux, uy}}})
+  for (const auto& [dx, dy] :
+       std::array<std::array<float, 2>, 4>{{{0, 0}, {ax, ay}, {ax + ux, ay + uy}, {ux, uy}}})
     all &= CLPREL(p[0] + dx, p[1] + dy, p[2]);
   return all != 0;
 }
@@ -234,7 +236,8 @@ bool replay_orders(int identifier, LevelState& level) {
         if ((subtype == kMatrixBeforeSetup || subtype == kMatrixAfterSetup) && length == 17) {
           BGNTRN();
           TransformationState& t = transformation_state();
-          for (int k = 0; k < 16; ++k) t.pending[static_cast<std::size_t>(k)] = real_of(words[static_cast<std::size_t>(k + 1)]);
+          for (int k = 0; k < 16; ++k)
+            t.pending[static_cast<std::size_t>(k)] = real_of(words[static_cast<std::size_t>(k + 1)]);
           t.after = subtype == kMatrixAfterSetup;
           TRNCAT();
         } else if (subtype == kEndGroupSetup) {
@@ -249,7 +252,8 @@ bool replay_orders(int identifier, LevelState& level) {
       case kPointOrder: {
         int next = 1;
         for (std::size_t axis = 0; axis < 3; ++axis)
-          if ((word & kLeftOut[axis]) == 0) level.last[axis] = real_of(words[static_cast<std::size_t>(next++)]);
+          if ((word & kLeftOut[axis]) == 0)
+            level.last[axis] = real_of(words[static_cast<std::size_t>(next++)]);
         if (subtype == kDrawPoint) {
           send_level(level);
           pipeline_point(level.last, level.line_type);
@@ -284,7 +288,8 @@ bool replay_orders(int identifier, LevelState& level) {
           if (level.sent) select_colour(level.colour);
         } else if (subtype == 2 || subtype == 3) {
           const int index = length >= 2 ? words[1] : 0;
-          if (index >= 3 && index <= 10 && current_slot() > 0) fill_sent(current_slot()) &= ~(0x101u << (index - 3));
+          if (index >= 3 && index <= 10 && current_slot() > 0)
+            fill_sent(current_slot()) &= ~(0x101u << (index - 3));
           send_again(words, length - 1);
         } else {
           ERRREP(kIllegalOrder, 0);
@@ -396,7 +401,8 @@ void HGHPIC(int identifier, int highlight) {
   identifier = ARGCHK(identifier, 1, kLastPicture);
   set_argument_number(2);
   highlight = ARGCHK(highlight, 0, kLastPriority);
-  if (storage_class() != kDisplayFileClass || picture_state().storage_kind != 1 || current_buffer() == 0) return;
+  if (storage_class() != kDisplayFileClass || picture_state().storage_kind != 1 || current_buffer() == 0)
+    return;
   StoredRecord record;
   if (!find_segment(current_slot(), identifier, record)) return;
   DriverBlock& b = driver_block();
@@ -414,10 +420,11 @@ void walk_picture_store() {
     StoredRecord record;
   };
   std::vector<Found> pictures;
-  walk_segments(0, segment_key(kDeviceSlots, kPictureIdentifierBits), [&](std::int32_t key, const StoredRecord& r) {
-    pictures.push_back(Found{key, r});
-    return true;
-  });
+  walk_segments(0, segment_key(kDeviceSlots, kPictureIdentifierBits),
+                [&](std::int32_t key, const StoredRecord& r) {
+                  pictures.push_back(Found{key, r});
+                  return true;
+                });
   const OutputRouting routing = output_routing();
   const CurrentDevice was = current_device();
   DriverBlock& b = driver_block();

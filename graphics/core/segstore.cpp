@@ -73,7 +73,10 @@ struct Node {
     int lo = 0, hi = count();
     while (lo < hi) {
       const int mid = (lo + hi) / 2;
-      if (key(mid) <= k) lo = mid + 1; else hi = mid;
+      if (key(mid) <= k)
+        lo = mid + 1;
+      else
+        hi = mid;
     }
     return lo;
   }
@@ -225,7 +228,8 @@ void update_room(Buffer& b, std::size_t i) {
     for (std::size_t k = b.leaves - 1; k >= 1; --k) b.best[k] = better(b, b.best[2 * k], b.best[2 * k + 1]);
     return;
   }
-  for (std::size_t k = (b.leaves + i) / 2; k >= 1; k /= 2) b.best[k] = better(b, b.best[2 * k], b.best[2 * k + 1]);
+  for (std::size_t k = (b.leaves + i) / 2; k >= 1; k /= 2)
+    b.best[k] = better(b, b.best[2 * k], b.best[2 * k + 1]);
 }
 
 // Writes the area's header words 3-6 and heap words back.
@@ -557,7 +561,7 @@ bool checked_record(const Area& a, int buffer, std::int32_t key, StoredRecord& r
   const OpenSegment& o = store().segment;
   r.base = a.base;
   r.limit = o.open && o.key == key && o.buffer == buffer && o.record == r.index ? r.index + o.capacity
-                                                                               : a.first_free;
+                                                                                : a.first_free;
   if (r.index >= kFirstRecord && r.index + 2 <= r.limit && r.limit <= a.low + 1) return true;
   return corrupt(a);
 }
@@ -714,7 +718,8 @@ void delete_key(Buffer& b, std::int32_t key, bool tell_device) {
   Place place;
   if (!find_key(b, key, place)) return;
   SegmentStoreRecord& s = store();
-  const bool is_open = s.segment.open && s.segment.key == key && &s.buffers[static_cast<std::size_t>(s.segment.buffer)] == &b;
+  const bool is_open =
+      s.segment.open && s.segment.key == key && &s.buffers[static_cast<std::size_t>(s.segment.buffer)] == &b;
   Area& a = b.areas[static_cast<std::size_t>(place.area)];
   if (tell_device) {
     select_display_picture(StoredRecord{a.base, place.record, a.first_free});
@@ -963,7 +968,8 @@ void segment_store(int operation, int& data) {
       return;
     case 3: {
       Buffer* b = current();
-      if (b != nullptr) delete_key(*b, segment_key(slot_now(), data), device_entry(slot_now()).storage_class != 2);
+      if (b != nullptr)
+        delete_key(*b, segment_key(slot_now(), data), device_entry(slot_now()).storage_class != 2);
       return;
     }
     case 4:

@@ -157,8 +157,16 @@ TEST_F(DisplayFile, TheItemTable) {
   const std::vector<Case> cases = {
       {"pick name", [] { ORDCV(kPickNameOrder, 4095); }, {4095 * 16 + 3}},
       {"marker size", [&] { setup(kMarkerSizeSetup, {0.5F}); }, {256 + 96 + 4, 4096}},
-      {"justification", [&] { setup(kJustificationSetup, {0.5F, 0.25F}); }, {512 + 64 + 4, 4096, 2048}},
-      {"proportions", [&] { setup(kProportionsSetup, {1.0F, 2.0F}); }, {512 + 112 + 4, 8192, 16384}},
+      {"justification",
+       [&] {
+         setup(kJustificationSetup, {0.5F, 0.25F});
+       },
+       {512 + 64 + 4, 4096, 2048}},
+      {"proportions",
+       [&] {
+         setup(kProportionsSetup, {1.0F, 2.0F});
+       },
+       {512 + 112 + 4, 8192, 16384}},
       {"circle, viewport, window, matrix: not stored",
        [&] {
          setup(kCircleSetup, {0.5F, 0.5F, 0.1F});
@@ -166,22 +174,38 @@ TEST_F(DisplayFile, TheItemTable) {
          setup(kMatrixBeforeSetup, std::vector<float>(16, 0.0F));
        },
        {}},
-      {"short point", [] { ORDPAR(kPointOrder, kDrawPoint, std::array<float, 3>{32767.0F / 8192, 0.0F, 5.0F}); },
+      {"short point",
+       [] {
+         ORDPAR(kPointOrder, kDrawPoint, std::array<float, 3>{32767.0F / 8192, 0.0F, 5.0F});
+       },
        {kDraw, 32767, 0}},
-      {"long point", [] { ORDPAR(kPointOrder, kMovePoint, std::array<float, 3>{4.0F, -1.0F, 0.0F}); },
+      {"long point",
+       [] {
+         ORDPAR(kPointOrder, kMovePoint, std::array<float, 3>{4.0F, -1.0F, 0.0F});
+       },
        // 32768 = 2 * 16384 + 0; -8191 = -1 * 16384 + 8193, the high item read back signed
        {kMove + 1024, 2, 0, 0xFFFF, 8193}},
-      {"text position points", [] { ORDPAR(kPointOrder, kBaselinePoint, std::array<float, 3>{0.5F, 0.5F, 0.0F}); },
+      {"text position points",
+       [] {
+         ORDPAR(kPointOrder, kBaselinePoint, std::array<float, 3>{0.5F, 0.5F, 0.0F});
+       },
        {order_csv(kPointOrder, kBaselinePoint, 0), 4096, 4096}},
       {"point of subtype 10: not stored",
-       [] { ORDPAR(kPointOrder, 10, std::array<float, 3>{0.5F, 0.5F, 0.0F}); }, {}},
+       [] {
+         ORDPAR(kPointOrder, 10, std::array<float, 3>{0.5F, 0.5F, 0.0F});
+       },
+       {}},
       {"hardware text",
-       [] { testkit::send_order({order_csv(kTextOrder, 1, 3), 'A' * 256 + 'B', 'C' * 256}); },
+       [] {
+         testkit::send_order({order_csv(kTextOrder, 1, 3), 'A' * 256 + 'B', 'C' * 256});
+       },
        {3 * 256 + 16 + 7, 'A' * 256 + 'B', 'C' * 256}},
       {"stroke text: not stored", [] { ORDCSV(kTextOrder, 2, 0); }, {}},
       {"attribute", [] { ORDCSV(kAttributeOrder, kLineTypeAttribute, 7); }, {7 * 256 + 16 + 8}},
       {"colour index",
-       [] { testkit::send_order({order_csv(kColourOrder, 0, 1), 300}); },
+       [] {
+         testkit::send_order({order_csv(kColourOrder, 0, 1), 300});
+       },
        {256 + 11, 300}},
       {"colour table: not stored", [] { ORDCSV(kColourOrder, 1, 0); }, {}},
       {"class 12", [] { ORDCSV(kClass12Order, 2, 20); }, {20 * 256 + 32 + 12}},
@@ -301,8 +325,10 @@ TEST_F(DisplayFile, BackgroundDrawing) {
   };
   recording().requests.clear();
   background(kRecCode2, kRecType2);
-  const Words move_a = {kMove, word_of(0.25F), word_of(0.25F), 0}, draw_a = {kDraw, word_of(0.75F), word_of(0.25F), 0};
-  const Words move_b = {kMove, word_of(0.5F), word_of(0.5F), 0}, draw_b = {kDraw, word_of(0.5F), word_of(0.75F), 0};
+  const Words move_a = {kMove, word_of(0.25F), word_of(0.25F), 0},
+              draw_a = {kDraw, word_of(0.75F), word_of(0.25F), 0};
+  const Words move_b = {kMove, word_of(0.5F), word_of(0.5F), 0},
+              draw_b = {kDraw, word_of(0.5F), word_of(0.75F), 0};
   EXPECT_EQ(recorded_orders(), (std::vector<Words>{{26}, move_a, draw_a, {10}, {26}, move_b, draw_b, {10}}));
   for (const auto& q : recording().requests) EXPECT_EQ(q.type, kRecType2);
   recording().requests.clear();
@@ -314,7 +340,8 @@ TEST_F(DisplayFile, BackgroundDrawing) {
   ASSERT_TRUE(open_stored_picture(1));
   Words stored;
   for (std::int32_t w = 0; read_stored_word(w);) stored.push_back(w);
-  EXPECT_EQ(stored, (Words{kMove + 1024, word_of(0.25F), word_of(0.25F), kDraw + 512 + 1024, word_of(0.75F)}));
+  EXPECT_EQ(stored,
+            (Words{kMove + 1024, word_of(0.25F), word_of(0.25F), kDraw + 512 + 1024, word_of(0.75F)}));
   EXPECT_EQ(current_device().code, kRecCode);
   RLSDEV(0);
   background(0, kBufferType);
@@ -337,7 +364,8 @@ TEST_F(DisplayFile, PendingItemsCrossAFullArea) {
   for (const Words& o : recorded_orders())
     if (o.size() == 4 && (o[0] == kMove || o[0] == kDraw)) xs.push_back(real_of(o[1]));
   ASSERT_EQ(xs.size(), static_cast<std::size_t>(kPoints));
-  for (int k = 0; k < kPoints; ++k) EXPECT_EQ(xs[static_cast<std::size_t>(k)], static_cast<float>(k) / 512.0F) << k;
+  for (int k = 0; k < kPoints; ++k)
+    EXPECT_EQ(xs[static_cast<std::size_t>(k)], static_cast<float>(k) / 512.0F) << k;
 }
 
 // The store's continuation that finds no further area stops storing; the picture is still drawn.
@@ -456,8 +484,7 @@ TEST_F(DisplayFile, EdgeCases) {
     std::function<void(DisplayFile&)> run;
   };
   const std::vector<Case> cases = {
-      {"a moved picture comes back displaced by its translation, mapped with the window of now",
-       32,
+      {"a moved picture comes back displaced by its translation, mapped with the window of now", 32,
        [](DisplayFile& t) {
          t.line(1, 0.25F, 0.25F, 0.75F, 0.25F);
          select_display_picture(t.record(1));
@@ -472,8 +499,7 @@ TEST_F(DisplayFile, EdgeCases) {
          ASSERT_GE(orders.size(), 5u);
          EXPECT_EQ(orders[3], (Words{kMove, word_of(0.75F), word_of(1.5F), 0}));
        }},
-      {"priority 2 is drawn before priority 5",
-       32,
+      {"priority 2 is drawn before priority 5", 32,
        [](DisplayFile& t) {
          t.line(1, 0.125F, 0.25F, 0.75F, 0.25F);
          t.line(2, 0.375F, 0.25F, 0.75F, 0.25F);
@@ -483,8 +509,7 @@ TEST_F(DisplayFile, EdgeCases) {
          REDRAW();
          EXPECT_EQ(t.replayed(), (std::vector<float>{0.375F, 0.125F}));
        }},
-      {"more than 50 pictures of one priority are each visited once, in key order",
-       32,
+      {"more than 50 pictures of one priority are each visited once, in key order", 32,
        [](DisplayFile& t) {
          for (int id = 1; id <= 70; ++id) t.line(id, static_cast<float>(id) / 128.0F, 0.5F, 0.5F, 0.5F);
          for (int id = 61; id <= 70; ++id) PRIPIC(id, 1);
@@ -495,8 +520,7 @@ TEST_F(DisplayFile, EdgeCases) {
          for (int id = 61; id <= 70; ++id) expected.push_back(static_cast<float>(id) / 128.0F);
          EXPECT_EQ(t.replayed(), expected);
        }},
-      {"a delete erases: the other pictures of the window are drawn again, the deleted one is gone",
-       0,
+      {"a delete erases: the other pictures of the window are drawn again, the deleted one is gone", 0,
        [](DisplayFile& t) {
          t.line(1, 0.125F, 0.25F, 0.75F, 0.25F);
          t.line(2, 0.375F, 0.25F, 0.75F, 0.25F);
@@ -507,8 +531,7 @@ TEST_F(DisplayFile, EdgeCases) {
          StoredRecord r;
          EXPECT_FALSE(find_segment(1, 1, r));
        }},
-      {"with level 2 a drawing only makes the level 3; the next level 0 clears and redraws all",
-       32,
+      {"with level 2 a drawing only makes the level 3; the next level 0 clears and redraws all", 32,
        [](DisplayFile& t) {
          t.line(1, 0.125F, 0.25F, 0.75F, 0.25F);
          redraw_worker(order_csv(kAttributeOrder, kRegenerationAttribute, 2));
@@ -521,8 +544,7 @@ TEST_F(DisplayFile, EdgeCases) {
          EXPECT_EQ(t.replayed(), (std::vector<float>{0.125F, 0.375F}));
          EXPECT_EQ(regeneration_level(1), 0);
        }},
-      {"a redraw of device window 2 clears it and draws its pictures alone",
-       32,
+      {"a redraw of device window 2 clears it and draws its pictures alone", 32,
        [](DisplayFile& t) {
          t.line(1, 0.125F, 0.25F, 0.75F, 0.25F);
          set_current_window(1, 2);
@@ -536,8 +558,7 @@ TEST_F(DisplayFile, EdgeCases) {
          EXPECT_EQ(orders.back(), Words{256 + 50});
          EXPECT_EQ(t.replayed(), std::vector<float>{0.375F});
        }},
-      {"a cell array is replayed with the translation in pixels, the pixel size asked once",
-       32,
+      {"a cell array is replayed with the translation in pixels, the pixel size asked once", 32,
        [](DisplayFile& t) {
          BGNPIC(1);
          for (int k = 0; k < 2; ++k) testkit::send_order({order_csv(kColourOrder, 6, 4), 10, 20, 1, 2});

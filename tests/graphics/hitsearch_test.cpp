@@ -203,7 +203,8 @@ TEST_F(HitSearch, SegmentsAgainstTheSearchRectangle) {
 // inside hits; below -20 only a segment wholly inside hits; below -30 a pick-name level hits when it
 // closes with none of its primitives outside.
 TEST_F(HitSearch, ThePolygonKinds) {
-  const std::vector<std::pair<float, float>> square = {{0.3F, 0.3F}, {0.7F, 0.3F}, {0.7F, 0.7F}, {0.3F, 0.7F}};
+  const std::vector<std::pair<float, float>> square = {
+      {0.3F, 0.3F}, {0.7F, 0.3F}, {0.7F, 0.7F}, {0.3F, 0.7F}};
   struct Case {
     float aperture;
     std::vector<int> found;  // the pictures hit, in order
@@ -213,16 +214,16 @@ TEST_F(HitSearch, ThePolygonKinds) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.aperture);
     start();
-    picture(1, 6, [] { named(1, 0.2F, 0.5F, 0.4F, 0.5F); });   // crosses the left edge
-    picture(2, 5, [] { named(1, 0.4F, 0.4F, 0.6F, 0.6F); });   // inside
-    picture(3, 4, [] { named(1, 0.8F, 0.8F, 0.9F, 0.9F); });   // outside
-    picture(4, 3, [] {                                          // one level, all inside
+    picture(1, 6, [] { named(1, 0.2F, 0.5F, 0.4F, 0.5F); });  // crosses the left edge
+    picture(2, 5, [] { named(1, 0.4F, 0.4F, 0.6F, 0.6F); });  // inside
+    picture(3, 4, [] { named(1, 0.8F, 0.8F, 0.9F, 0.9F); });  // outside
+    picture(4, 3, [] {                                        // one level, all inside
       BGNNAM(1);
       segment(0.4F, 0.4F, 0.5F, 0.4F);
       segment(0.5F, 0.5F, 0.6F, 0.6F);
       ENDNAM();
     });
-    picture(5, 2, [] {                                          // one level, one segment out
+    picture(5, 2, [] {  // one level, one segment out
       BGNNAM(1);
       segment(0.4F, 0.4F, 0.5F, 0.4F);
       segment(0.5F, 0.5F, 0.8F, 0.6F);
@@ -251,7 +252,8 @@ TEST_F(HitSearch, TextIsMeasuredByTheDriver) {
   recording().script.hook = [](const testkit::DriverRequest& q) {
     if (q.code != kControlRequest || q.letter != 'J') return;
     asked = {q.value, q.status, driver_block().item(1), driver_block().item(2)};
-    for (int n = 0; n < 4; ++n) asked.push_back(static_cast<int>(real_of(q.params[static_cast<std::size_t>(n)]) * 8192));
+    for (int n = 0; n < 4; ++n)
+      asked.push_back(static_cast<int>(real_of(q.params[static_cast<std::size_t>(n)]) * 8192));
   };
   EXPECT_EQ(sample(0.55F, 0.52F, 0.002F), hit({1, 3}));
   EXPECT_EQ(asked, (std::vector<int>{5, 2, 'A', 'B', 1024, 0, 0, 512}));

@@ -189,7 +189,8 @@ TEST_F(Replay, EachLevelHasItsOwnColour) {
     insert_into(5, 2);
     std::vector<int> colours;
     for (const Words& o : recorded_orders())
-      if (o.size() == 1 && order_class_of(o[0]) == kAttributeOrder && order_subtype_of(o[0]) == kColourAttribute)
+      if (o.size() == 1 && order_class_of(o[0]) == kAttributeOrder &&
+          order_subtype_of(o[0]) == kColourAttribute)
         colours.push_back(order_value_of(o[0]));
     EXPECT_EQ(colours, c.colours) << c.inscol;
   }
@@ -210,8 +211,7 @@ TEST_F(Replay, InsertErrors) {
       {30, {{222, 30}}},  // a reference to a picture on the stack
       {41, {{162, 51}}},  // 41 ... 50 fill the ten levels: the reference to 51 is refused
       {99, {{92, 99}}},   // never stored
-      {60, {{252, 0}}},
-      {61, {{262, 61}}},
+      {60, {{252, 0}}},  {61, {{262, 61}}},
   };
   for (const Case& c : cases) {
     testkit::recording_exit().seen.clear();

@@ -363,7 +363,8 @@ TEST_F(SegmentStore, AFullAreaContinuesInAFurtherArea) {
   EXPECT_TRUE(seen_codes().empty());
   Words expected;
   for (int k = 0; k < 200; ++k) {
-    expected.push_back(order_csv(kPointOrder, k % 2 == 0 ? kMovePoint : kDrawPoint, 0) + 1024 + (k > 0 ? 512 : 0));
+    expected.push_back(order_csv(kPointOrder, k % 2 == 0 ? kMovePoint : kDrawPoint, 0) + 1024 +
+                       (k > 0 ? 512 : 0));
     expected.push_back(word_of(0.001F * static_cast<float>(k + 1)));
     if (k == 0) expected.push_back(word_of(0.5F));
   }
@@ -554,7 +555,8 @@ TEST_F(SegmentStore, SelbufChoosesABufferOfTheChain) {
   SELBUF(1, first);
   SELBUF(2, crooked);
   EXPECT_EQ(seen_with_values(), (Seen{{22, 0}, {22, 0}, {22, 0}, {22, 0}}));
-  EXPECT_EQ(output().back(), " IG2RIX : Address error " + std::string(12 - std::to_string(crooked).size(), ' ') +
+  EXPECT_EQ(output().back(), " IG2RIX : Address error " +
+                                 std::string(12 - std::to_string(crooked).size(), ' ') +
                                  std::to_string(crooked));
   EXPECT_EQ(current_buffer(), first);
 }
@@ -564,7 +566,8 @@ TEST_F(SegmentStore, AlobufChecksItsSizes) {
     int size, further, gap;
     int argument, value;
   };
-  const Case cases[] = {{499, 0, 10, 1, 499}, {500, 499, 10, 2, 499}, {500, -1, 10, 2, -1}, {500, 0, -5, 3, -5}};
+  const Case cases[] = {
+      {499, 0, 10, 1, 499}, {500, 499, 10, 2, 499}, {500, -1, 10, 2, -1}, {500, 0, -5, 3, -5}};
   for (const Case& c : cases) {
     testkit::recording_exit().seen.clear();
     std::int32_t handle = 0;
