@@ -1,0 +1,630 @@
+// The CGM driver by order scripts: byte goldens of the descriptor and the
+// first picture in the three encodings worked out from the encoding rules,
+// and every metafile read back by the decoder of tests/drivers/cgm_decoder.h,
+// which knows the standard's encodings and nothing of the driver: element
+// lists of pictures, attributes, primitives, fills, patterns, colour tables
+// and text, one order script giving one element list in all three encodings,
+// and the same orders through the graphics core.
+#include "graphics/drivers/cgm/cgm.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "graphics/core/devices.h"
+#include "graphics/core/dispatch.h"
+#include "graphics/core/kolp.h"
+#include "graphics/core/lines.h"
+#include "graphics/core/pictures.h"
+#include "graphics/drivers/drivers.h"
+#include "graphics/drivers/drvio.h"
+#include "support/units.h"
+#include "tests/drivers/cgm_decoder.h"
+#include "tests/drivers/script.h"
+#include "tests/graphics/recdrv.h"
+#include "tests/testkit/testkit.h"
+
+namespace korval {
+namespace {
+
+using testkit::OrderScript;
+using testkit::cgm::Element;
+using testkit::cgm::Encoding;
+using testkit::cgm::Metafile;
+
+constexpr int kCharacter = 2, kBinary = 3, kClearText = 4;
+constexpr int kUnit = 47;  // the clear-text unit
+
+Encoding encoding_of(int e) {
+  return e == kBinary ? Encoding::Binary : e == kClearText ? Encoding::ClearText : Encoding::Character;
+}
+
+// Bytes from hexadecimal pairs and quoted texts: "00 3D 'CGM' 0A".
+std::string bytes(std::string_view spec) {
+  std::string out;
+  for (std::size_t at = 0; at < spec.size();) {
+    if (spec[at] == ' ') {
+      ++at;
+    } else if (spec[at] == '\'') {
+      const std::size_t end = spec.find('\'', at + 1);
+      out += spec.substr(at + 1, end - at - 1);
+      at = end + 1;
+    } else {
+      out += static_cast<char>(std::stoi(std::string(spec.substr(at, 2)), nullptr, 16));
+      at += 2;
+    }
+  }
+  return out;
+}
+
+// The names of the elements the tests look at.
+const std::map<std::pair<int, int>, std::string>& element_names() {
+  static const std::map<std::pair<int, int>, std::string> names = {
+      {{0, 1}, "BEGIN METAFILE"},  {{0, 2}, "END METAFILE"},   {{0, 3}, "BEGIN PICTURE"},
+      {{0, 4}, "BEGIN BODY"},      {{0, 5}, "END PICTURE"},    {{1, 12}, "DEFAULTS"},
+      {{2, 1}, "SCALING MODE"},    {{2, 4}, "MARKER SIZE MODE"}, {{2, 6}, "VDC EXTENT"},
+      {{2, 7}, "BACKGROUND"},      {{3, 2}, "VDC REAL PRECISION"}, {{4, 1}, "POLYLINE"},
+      {{4, 3}, "POLYMARKER"},      {{4, 4}, "TEXT"},           {{4, 7}, "POLYGON"},
+      {{4, 9}, "CELL ARRAY"},      {{4, 12}, "CIRCLE"},        {{4, 15}, "ARC CENTRE"},
+      {{5, 2}, "LINE TYPE"},       {{5, 3}, "LINE WIDTH"},     {{5, 4}, "LINE COLOUR"},
+      {{5, 6}, "MARKER TYPE"},     {{5, 7}, "MARKER SIZE"},    {{5, 8}, "MARKER COLOUR"},
+      {{5, 10}, "FONT"},           {{5, 11}, "TEXT PRECISION"}, {{5, 12}, "EXPANSION"},
+      {{5, 13}, "SPACING"},        {{5, 14}, "TEXT COLOUR"},   {{5, 15}, "HEIGHT"},
+      {{5, 16}, "ORIENTATION"},    {{5, 19}, "CHARACTER SET"}, {{5, 22}, "INTERIOR STYLE"},
+      {{5, 23}, "FILL COLOUR"},    {{5, 24}, "HATCH INDEX"},   {{5, 25}, "PATTERN INDEX"},
+      {{5, 32}, "PATTERN TABLE"},  {{5, 33}, "PATTERN SIZE"},  {{5, 34}, "COLOUR TABLE"},
+  };
+  return names;
+}
+
+// An element as a line: its name and values (reals to four decimals, trailing zeros dropped).
+std::string line_of(const Element& e) {
+  const auto it = element_names().find({e.cls, e.id});
+  std::string out = it != element_names().end() ? it->second : std::to_string(e.cls) + "/" + std::to_string(e.id);
+  for (const testkit::cgm::Value& v : e.values) {
+    out += ' ';
+    if (v.kind == testkit::cgm::Value::Text) {
+      out += '"' + v.text + '"';
+    } else if (v.kind == testkit::cgm::Value::Integer) {
+      out += std::to_string(static_cast<long long>(v.number));
+    } else {
+      char text[32];
+      std::snprintf(text, sizeof text, "%.4f", std::fabs(v.number) < 0.00005 ? 0.0 : v.number);
+      std::string t = text;
+      while (t.back() == '0') t.pop_back();
+      if (t.back() == '.') t.pop_back();
+      out += t;
+    }
+  }
+  return out;
+}
+
+// The lines of the elements of picture n's body (from 1).
+std::vector<std::string> body(const Metafile& m, int n) {
+  std::vector<std::string> out;
+  int picture = 0;
+  bool in = false;
+  for (const Element& e : m.elements) {
+    if (e.is(0, 3)) ++picture;
+    if (e.is(0, 5)) in = false;
+    if (in && picture == n) out.push_back(line_of(e));
+    if (e.is(0, 4)) in = true;
+  }
+  return out;
+}
+
+// The lines of every element.
+[[maybe_unused]] std::vector<std::string> lines(const Metafile& m) {
+  std::vector<std::string> out;
+  for (const Element& e : m.elements) out.push_back(line_of(e));
+  return out;
+}
+
+class Cgm : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    env_.set("KORVAL_TEST_FACTS", "clock=2014-12-13 10:20:30");
+    reset_drvio();
+    path_ = dir_.file("plot.cgm");
+    fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd_, 0);
+  }
+  void TearDown() override {
+    if (fd_ >= 0) ::close(fd_);
+    unit_close(kUnit);
+    reset_drvio();
+  }
+  // Opens the device in an encoding with the picture module's options after the channel (metric,
+  // the encoding, 512 steps, 27 x 19 cm, white background), or with the options given.
+  void open(int encoding, std::vector<int> options = {}, int digit = 0) {
+    encoding_ = encoding;
+    if (options.empty()) options = {1, encoding, 0, 0, 0, 0, 1};
+    int channel = fd_;
+    if (encoding == kClearText) {
+      UnitOpen how;
+      how.status = UnitStatus::Unknown;
+      ASSERT_EQ(unit_open(kUnit, path_, how), kIoOk);
+      channel = kUnit;
+    }
+    DriverBlock& b = driver_block();
+    b.param.fill(0);
+    b.P(1) = kCgmCode * 256 + 2;
+    b.P(5) = channel;
+    for (std::size_t i = 0; i < options.size(); ++i) b.P(6 + static_cast<int>(i)) = options[i];
+    b.control = control_word(16, kOpenLetter);
+    b.status = digit;
+    cgm.run(kInitialise);
+    cgm.run(kControlRequest);
+  }
+  // One VDC unit (1 cm) per normalised unit, on the 19 cm side.
+  void centimetres() { cgm.csv(kSetupOrder, 11, 4, {19.0F, 9.5F, 19.0F, 9.5F}); }
+  // Opened in the encoding, one unit a centimetre, drawing begun.
+  void start(int encoding) {
+    open(encoding);
+    centimetres();
+    cgm.picture(1);
+  }
+  // The file so far.
+  std::string file() {
+    cgm.control(kUpdateLetter);
+    if (encoding_ == kClearText) unit_flush(kUnit);
+    return testkit::slurp(path_);
+  }
+  // Ends the metafile and reads it back; every metafile a test writes must be valid.
+  Metafile finish() {
+    cgm.picture(0);
+    cgm.csv(kAttributeOrder, kClearAttribute, 255);
+    const Metafile m = testkit::cgm::decode(encoding_of(encoding_), file());
+    EXPECT_TRUE(m.valid()) << m.report();
+    return m;
+  }
+  // A closed polygon through the points with the fill code.
+  void polygon(int code, const std::vector<std::pair<float, float>>& points) {
+    cgm.csv(kAttributeOrder, kFillStyleAttribute, code);
+    cgm.move(points[0].first, points[0].second);
+    for (std::size_t i = 1; i < points.size(); ++i) cgm.draw(points[i].first, points[i].second);
+    cgm.draw(points[0].first, points[0].second);
+    cgm.csv(kAttributeOrder, kFillStyleAttribute, 0);
+  }
+  // A text of the characters from P to the base point, up to the up point.
+  void text_at(float x, float y, float ax, float ay, float bx, float by, const std::string& chars) {
+    cgm.move(x, y);
+    cgm.point(kUpVectorPoint, bx, by);
+    cgm.point(kBaselinePoint, ax, ay);
+    cgm.text(chars);
+  }
+  // A pattern definition of the core's layout: number, rows, columns, then cells, in pieces.
+  void define_pattern(int number, int rows, int columns, const std::vector<int>& cells) {
+    std::size_t at = 0;
+    for (bool first = true; first || at < cells.size(); first = false) {
+      std::vector<testkit::Operand> words;
+      if (first)
+        words = {number, rows, columns};
+      else
+        words = {number + 256};
+      while (words.size() < 119 && at < cells.size()) words.emplace_back(cells[at++]);
+      cgm.order(order_csv(kColourOrder, 2, static_cast<int>(words.size())), std::span<const testkit::Operand>(words));
+    }
+  }
+
+  testkit::ScopedEnv env_;
+  testkit::TempDir dir_{"cgm"};
+  std::string path_;
+  int fd_ = -1;
+  int encoding_ = kCharacter;
+  OrderScript cgm{DVCGM};
+};
+
+// ---- The descriptor and the first picture, byte for byte ----
+
+const std::string kMetafileName = "'CGM Sat Dec 13 10:20:30 2014'";
+const std::string kDescription = "'KOLP-F: CGM driver 1994-06'";
+
+TEST_F(Cgm, BinaryDescriptorAndFirstPicture) {
+  open(kBinary);
+  const std::string sets = "00 00 01 42 00 00 01 60 00 00 01 47 00 00 01 4B 00 00 01 66 00 00 01 41 "
+                           "00 00 01 59 00 00 01 5A 00 00 01 4C 00 00 01 60 00 00 01 48 ";
+  const std::string golden = bytes(
+      // BEGIN METAFILE: 29 parameter bytes, a short form behind its NO-OP, padded to an even byte.
+      "00 00 00 3D 1C " + kMetafileName + " 00 "
+      "00 00 10 22 00 01 "                                      // METAFILE VERSION 1
+      "00 00 10 5B 1A " + kDescription + " 00 "                 // METAFILE DESCRIPTION
+      "00 00 10 62 00 01 "                                      // VDC TYPE real
+      "00 00 10 82 00 10 "                                      // INTEGER PRECISION 16
+      "00 00 10 A6 00 01 00 10 00 10 "                          // REAL PRECISION fixed 16.16
+      "00 00 10 C2 00 10 "                                      // INDEX PRECISION 16
+      "00 00 10 E2 00 08 "                                      // COLOUR PRECISION 8
+      "00 00 11 02 00 10 "                                      // COLOUR INDEX PRECISION 16
+      "00 00 11 22 7F FF "                                      // MAXIMUM COLOUR INDEX 32767
+      "00 00 11 46 00 00 00 FF FF FF "                          // COLOUR VALUE EXTENT
+      "00 00 11 66 00 01 FF FF 00 01 "                          // METAFILE ELEMENT LIST (-1, 1)
+      "11 DF 00 2C " + sets +                                   // CHARACTER SET LIST, 44 bytes
+      "11 9F 00 4E "                                            // DEFAULTS REPLACEMENT, 78 bytes:
+      "00 00 30 46 00 01 00 10 00 10 "                          //   VDC REAL PRECISION
+      "00 00 20 82 00 00 "                                      //   MARKER SIZE MODE absolute
+      "00 00 20 D0 00 00 00 00 00 00 00 00 00 1B 00 00 00 13 00 00 "  // VDC EXTENT (0,0) (27,19)
+      "00 00 51 62 00 02 "                                      //   TEXT PRECISION stroke
+      "00 00 52 62 00 02 "                                      //   CHARACTER SET INDEX 2
+      "00 00 54 5A 00 00 FF FF FF 00 00 00 FF 00 00 00 FF 00 00 00 FF 00 FF FF FF 00 FF FF FF 00 "
+      "00 00 00 6C 0B 'PICTURE 001' "                           // BEGIN PICTURE
+      "00 00 20 E3 FF FF FF 00 "                                // BACKGROUND COLOUR white
+      "00 00 20 26 00 01 41 20 00 00 "                          // SCALING MODE metric 10.0
+      "00 00 00 80");                                           // BEGIN PICTURE BODY
+  EXPECT_EQ(testkit::slurp(path_), golden);
+  EXPECT_EQ(cgm.status(), 0);
+}
+
+TEST_F(Cgm, CharacterDescriptorAndFirstPicture) {
+  open(kCharacter);
+  std::string sets;
+  for (char c : std::string("B`GKfAYZL`H")) sets += std::string("40 1B 58 '") + c + "' 1B 5C ";
+  const std::string golden = bytes(
+      "30 20 1B 5C 1B 58 " + kMetafileName + " 1B 5C 0A "
+      "31 20 41 0A "                                            // METAFILE VERSION 1
+      "31 21 1B 58 " + kDescription + " 1B 5C 0A "
+      "31 22 41 0A "                                            // VDC TYPE real
+      "31 23 60 50 0A "                                         // INTEGER PRECISION 16
+      "31 24 60 50 70 50 70 50 41 0A "                          // REAL PRECISION 16 -16 -16 1
+      "31 25 4E 0A "                                            // INDEX PRECISION 14
+      "31 26 48 0A "                                            // COLOUR PRECISION 8
+      "31 27 60 50 0A "                                         // COLOUR INDEX PRECISION 16
+      "31 28 60 7F 7F 5F 0A "                                   // MAXIMUM COLOUR INDEX 32767
+      "31 29 40 40 40 40 7F 7F 7F 7F 0A "                       // COLOUR VALUE EXTENT
+      "31 2A 1B 58 'A' 1B 5C 0A "                               // METAFILE ELEMENT LIST
+      "31 2E " + sets + "0A "                                   // CHARACTER SET LIST
+      "31 2B 0A "                                               // BEGIN DEFAULTS REPLACEMENT
+      "33 21 60 50 70 50 70 50 41 0A "                          //   VDC REAL PRECISION
+      "32 23 40 0A "                                            //   MARKER SIZE MODE absolute
+      "32 25 40 40 61 76 60 60 40 61 66 60 60 40 0A "           //   VDC EXTENT (0,0) (27,19)
+      "35 32 42 0A "                                            //   TEXT PRECISION stroke
+      "35 3A 42 0A "                                            //   CHARACTER SET INDEX 2
+      "36 30 40 7F 7F 7F 7F 40 40 40 40 70 70 70 70 4C 4C 4C 4C 43 43 43 43 4F 4F 4F 4F "
+      "73 73 73 73 7C 7C 7C 7C 0A "                             //   COLOUR TABLE
+      "31 2C 0A "                                               // END DEFAULTS REPLACEMENT
+      "30 22 1B 58 'PICTURE 001' 1B 5C 0A "
+      "32 26 7F 7F 7F 7F 0A "                                   // BACKGROUND COLOUR white
+      "32 20 41 60 74 60 60 40 0A "                             // SCALING MODE metric 10.0
+      "30 23 0A");                                              // BEGIN PICTURE BODY
+  EXPECT_EQ(testkit::slurp(path_), golden);
+}
+
+TEST_F(Cgm, ClearTextDescriptorAndFirstPicture) {
+  open(kClearText);
+  unit_flush(kUnit);
+  std::vector<std::string> golden = {
+      " Beg_MF", "    \"CGM Sat Dec 13 10:20:30 2014\"", " ;",
+      " MF_Version", "         1", " ;",
+      " MF_Desc", "    \"KOLP-F: CGM driver 1994-06\"", " ;",
+      " VDC_Type", "    REAL", " ;",
+      " INTEGER_Prec", "    -32767   32767", " ;",
+      " REAL_Prec", "    -3.2767E+04", "     3.2767E+04", "         5", " ;",
+      " INDEX_Prec", "     -8191    8191", " ;",
+      " ColrPrec", "       255", " ;",
+      " ColrIndexPrec", "     32767", " ;",
+      " MaxColrIndex", "     32767", " ;",
+      " ColrValueExt", "      0,  0,  0", "    255,255,255", " ;",
+      " MF_ElemList", "    \"DRAWINGPLUS\"", " ;",
+      " CharSetList"};
+  for (char c : std::string("B`GKfAYZL`H")) {
+    golden.push_back("    STD94");
+    golden.push_back(std::string("    \"") + c + "\"");
+  }
+  for (const char* line : {" ;", " BegMF_Defaults ;",
+                           " VDC_RealPrec", "    -3.2767E+04", "     3.2767E+04", "         5", " ;",
+                           " MarkerSizeMode", "    ABSOLUTE", " ;",
+                           " VDC_Ext", "    ( 0.0000E+00, 0.0000E+00)", "    ( 2.7000E+01, 1.9000E+01)", " ;",
+                           " TextPrec", "    STROKE", " ;",
+                           " CharSetIndex", "         2", " ;",
+                           " ColrTable", "         0", "    255,255,255", "      0,  0,  0", "    255,  0,  0",
+                           "      0,255,  0", "      0,  0,255", "      0,255,255", "    255,  0,255",
+                           "    255,255,  0", " ;",
+                           " EndMF_Defaults", " ;",
+                           " BegPic", "    \"PICTURE 001\"", " ;",
+                           " BackColr", "    255,255,255", " ;",
+                           " ScaleMode", "    METRIC", "     1.0000E+01", " ;",
+                           " BegPicBody", " ;"})
+    golden.push_back(line);
+  EXPECT_EQ(testkit::lines_of(path_), golden);
+}
+
+}  // namespace
+}  // namespace korval
+
+namespace korval {
+namespace {
+
+// ---- Pictures, sizes and the capability answer ----
+
+class CgmEncodings : public Cgm, public ::testing::WithParamInterface<int> {};
+
+INSTANTIATE_TEST_SUITE_P(AllThree, CgmEncodings, ::testing::Values(kCharacter, kBinary, kClearText),
+                         [](const auto& info) {
+                           return std::string(info.param == kBinary      ? "Binary"
+                                              : info.param == kClearText ? "ClearText"
+                                                                         : "Character");
+                         });
+
+// Ten pictures, the tenth "PICTURE 010", each with its scaling; the clear with 255 ends the last
+// picture and the metafile, and nothing is written after it.
+TEST_P(CgmEncodings, PicturesAreNumberedAndTheMetafileEndsAt255) {
+  start(GetParam());
+  for (int k = 0; k < 9; ++k) cgm.csv(kAttributeOrder, kClearAttribute, 0);
+  cgm.csv(kAttributeOrder, kClearAttribute, 255);
+  const std::string ended = file();
+  cgm.move(0.1F, 0.1F);
+  cgm.draw(0.2F, 0.2F);
+  cgm.csv(kAttributeOrder, kClearAttribute, 0);
+  cgm.csv(kAttributeOrder, kClearAttribute, 255);
+  EXPECT_EQ(file(), ended);
+  const Metafile m = testkit::cgm::decode(encoding_of(GetParam()), ended);
+  ASSERT_TRUE(m.valid()) << m.report();
+  const auto pictures = m.all(0, 3);
+  ASSERT_EQ(pictures.size(), 10u);
+  EXPECT_EQ(pictures[0]->text(0), "PICTURE 001");
+  EXPECT_EQ(pictures[9]->text(0), "PICTURE 010");
+  EXPECT_EQ(m.count(2, 1), 10);
+  EXPECT_EQ(line_of(*m.all(2, 1)[9]), "SCALING MODE 1 10");
+  EXPECT_EQ(line_of(m.elements.back()), "END METAFILE");
+}
+
+// The picture's size by the open options: the picture module's metric default, its paper width /
+// 10 (297 mm gives 29 cm), a negative size without VDC EXTENT, an abstract picture.
+TEST_P(CgmEncodings, ExtentAndScalingByTheSizeOptions) {
+  struct Case {
+    std::vector<int> options;
+    std::string extent;  // "" none
+    bool scaling;
+  };
+  const int e = GetParam();
+  const std::vector<Case> cases = {
+      {{1, e, 0, 0, 0, 0, 1}, "VDC EXTENT 0 0 27 19", true},
+      {{1, e, 0, 0, 29, 21, 1}, "VDC EXTENT 0 0 29 21", true},
+      {{1, e, 0, 0, -27, 19, 1}, "", true},
+      {{0, e}, "VDC EXTENT 0 0 1.42 1", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.options));
+    ASSERT_EQ(::ftruncate(fd_, 0), 0);
+    ASSERT_EQ(::lseek(fd_, 0, SEEK_SET), 0);
+    unit_close(kUnit);
+    open(e, c.options);
+    const Metafile m = finish();
+    const auto extents = m.all(2, 6);
+    ASSERT_EQ(extents.size(), c.extent.empty() ? 0u : 1u);
+    if (!c.extent.empty()) {
+      EXPECT_EQ(line_of(*extents[0]), c.extent);
+      EXPECT_TRUE(extents[0]->in_defaults);
+    }
+    EXPECT_EQ(m.count(2, 1), c.scaling ? 1 : 0);
+  }
+}
+
+// The encoding: option 3, or the option digit when option 3 is not given; any other value gives
+// the character encoding.
+TEST_F(Cgm, EncodingByOptionAndDigit) {
+  struct Case {
+    int option;
+    int digit;
+    std::string begins;
+  };
+  const std::vector<Case> cases = {
+      {3, 3, bytes("00 00 00 3D")}, {2, 2, bytes("30 20")}, {4, 4, " Beg_MF\n"}, {0, 3, bytes("00 00 00 3D")},
+      {7, 3, bytes("30 20")},       {1, 0, bytes("30 20")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.option) + " " + std::to_string(c.digit));
+    ASSERT_EQ(::ftruncate(fd_, 0), 0);
+    ASSERT_EQ(::lseek(fd_, 0, SEEK_SET), 0);
+    unit_close(kUnit);
+    const bool clear = c.option == 4;
+    if (clear) {
+      UnitOpen how;
+      ASSERT_EQ(unit_open(kUnit, path_, how), kIoOk);
+    }
+    DriverBlock& b = driver_block();
+    b.param.fill(0);
+    b.P(1) = kCgmCode * 256 + 2;
+    b.P(5) = clear ? kUnit : fd_;
+    b.P(6) = 1;
+    b.P(7) = c.option;
+    b.control = control_word(16, kOpenLetter);
+    b.status = c.digit;
+    cgm.run(kControlRequest);
+    cgm.control(kUpdateLetter);
+    if (clear) unit_flush(kUnit);
+    EXPECT_EQ(testkit::slurp(path_).substr(0, c.begins.size()), c.begins);
+  }
+}
+
+TEST_F(Cgm, FeatureWordsAndCapabilities) {
+  open(kBinary);
+  DriverBlock& b = driver_block();
+  EXPECT_EQ(b.P(2), 0);
+  EXPECT_EQ(b.P(3), 0);
+  EXPECT_EQ(b.P(4), 1065);  // own colour table, pattern fills; no stroke text of its own
+  for (int k = 1; k <= 8; ++k) b.set_cap(k, 1.0F);
+  b.order.fill(0);
+  cgm.control(kCapabilityLetter, 30, {1, 8, 81});
+  const std::vector<int> words(b.order.begin() + 2, b.order.begin() + 32);
+  EXPECT_EQ(words, (std::vector<int>{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 33, 1, 1, 4, 0, 255, 1, 2, 8, 0, 1, 0,
+                                     0, 0, 0, 0, 0, 0}));
+  EXPECT_FLOAT_EQ(b.cap(1), 27.0F / 19.0F);
+  EXPECT_FLOAT_EQ(b.cap(2), 1.0F);
+  EXPECT_FLOAT_EQ(b.cap(3), 10000.0F);
+  EXPECT_FLOAT_EQ(b.cap(4), 0.19F);
+  EXPECT_FLOAT_EQ(b.cap(5), static_cast<float>(1.0 / 512.1));
+  EXPECT_FLOAT_EQ(b.cap(6), 10.0F);
+  EXPECT_FLOAT_EQ(b.cap(7), static_cast<float>(1.0 / 512.1));
+  EXPECT_FLOAT_EQ(b.cap(8), 1.0F);
+  EXPECT_EQ(cgm.status(), 0);
+}
+
+// An output that takes no bytes is the driver error of the open (234), not a metafile reported
+// written; so is a clear-text unit that is not open.
+TEST_F(Cgm, AnOutputThatCannotBeWrittenFailsTheOpen) {
+  ::close(fd_);
+  fd_ = ::open("/dev/full", O_WRONLY);
+  ASSERT_GE(fd_, 0);
+  open(kBinary);
+  EXPECT_EQ(cgm.status(), 234);
+  EXPECT_EQ(cgm.status(), 0);
+  DriverBlock& b = driver_block();
+  b.param.fill(0);
+  b.P(5) = kUnit;  // never opened
+  b.P(6) = 1;
+  b.P(7) = kClearText;
+  b.control = control_word(16, kOpenLetter);
+  b.status = 0;
+  cgm.run(kControlRequest);
+  EXPECT_EQ(cgm.status(), 234);
+}
+
+// ---- Attributes and lines ----
+
+// Attributes are written when they change and again in each picture: a colour-only change writes
+// exactly one LINE COLOUR and no LINE WIDTH; the next picture writes its colour again.
+TEST_P(CgmEncodings, AttributesOnChangeAndAfterEachBeginPicture) {
+  start(GetParam());
+  cgm.move(1.0F, 1.0F);
+  cgm.draw(5.0F, 1.0F);
+  cgm.csv(kColourOrder, 0, 1, {2});
+  cgm.draw(5.0F, 5.0F);
+  cgm.picture(0);
+  cgm.csv(kAttributeOrder, kClearAttribute, 0);
+  cgm.picture(1);
+  cgm.csv(kColourOrder, 0, 1, {2});
+  cgm.csv(kAttributeOrder, kLineWidthAttribute, 64);
+  cgm.move(2.0F, 2.0F);
+  cgm.draw(3.0F, 2.0F);
+  cgm.csv(kAttributeOrder, kLineTypeAttribute, 4);
+  cgm.draw(3.0F, 3.0F);
+  const Metafile m = finish();
+  EXPECT_EQ(body(m, 1), (std::vector<std::string>{"POLYLINE 1 1 5 1", "LINE COLOUR 2", "POLYLINE 5 1 5 5"}));
+  EXPECT_EQ(body(m, 2), (std::vector<std::string>{"LINE COLOUR 2", "LINE WIDTH 0.5", "POLYLINE 2 2 3 2",
+                                                  "LINE TYPE 2", "POLYLINE 3 2 3 3"}));
+}
+
+// Line styles 1-6 by their line types, above 6 negated, style 2 as points; widths by their scale.
+TEST_F(Cgm, LineStylesAndWidths) {
+  start(kBinary);
+  cgm.move(1.0F, 1.0F);
+  cgm.csv(kAttributeOrder, kLineTypeAttribute, 3);
+  cgm.draw(2.0F, 1.0F);
+  cgm.csv(kAttributeOrder, kLineTypeAttribute, 7);
+  cgm.draw(3.0F, 1.0F);
+  cgm.csv(kAttributeOrder, kLineTypeAttribute, 2);
+  cgm.draw(4.0F, 1.0F);
+  cgm.draw(5.0F, 1.0F);
+  cgm.csv(kAttributeOrder, kLineTypeAttribute, 6);
+  cgm.csv(kAttributeOrder, kLineWidthAttribute, 200);
+  cgm.draw(6.0F, 1.0F);
+  cgm.order(order_csv(kClass12Order, 2, 0));
+  cgm.draw(7.0F, 1.0F);
+  cgm.order(order_csv(kClass12Order, 2, 25));
+  cgm.draw(8.0F, 1.0F);
+  const Metafile m = finish();
+  EXPECT_EQ(body(m, 1), (std::vector<std::string>{
+                            "LINE TYPE 3", "POLYLINE 1 1 2 1",                     // style 3: dotted
+                            "LINE TYPE -7", "POLYLINE 2 1 3 1",                    // above 6: its negative
+                            "LINE TYPE 1", "POLYLINE 4 1 4 1", "POLYLINE 5 1 5 1",  // points
+                            "LINE WIDTH 5.5625", "LINE TYPE 5", "POLYLINE 5 1 6 1",
+                            "LINE WIDTH 0.1", "POLYLINE 6 1 7 1", "LINE WIDTH 2.5", "POLYLINE 7 1 8 1"}));
+}
+
+// 300 draws after a move: POLYLINE elements of 128, 128 and 47 points, each from the last point of
+// the one before; the first has the length word 1024.
+TEST_P(CgmEncodings, PolylinesOf128Points) {
+  start(GetParam());
+  cgm.move(0.0F, 0.0F);
+  for (int i = 1; i <= 300; ++i) cgm.draw(0.05F * static_cast<float>(i), (i % 2) * 0.5F);
+  const Metafile m = finish();
+  const auto lines = m.all(4, 1);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0]->values.size(), 256u);
+  EXPECT_EQ(lines[1]->values.size(), 256u);
+  EXPECT_EQ(lines[2]->values.size(), 94u);
+  for (int k = 1; k < 3; ++k) {
+    const Element& before = *lines[static_cast<std::size_t>(k - 1)];
+    EXPECT_NEAR(lines[static_cast<std::size_t>(k)]->real(0), before.real(before.values.size() - 2), 1e-4);
+    EXPECT_NEAR(lines[static_cast<std::size_t>(k)]->real(1), before.real(before.values.size() - 1), 1e-4);
+  }
+  EXPECT_NEAR(lines[2]->real(92), 15.0, 1e-4);
+  if (GetParam() == kBinary) {
+    EXPECT_NE(file().find(bytes("40 3F 04 00 00 00 00 00 00 00 00 00")), std::string::npos);
+  }
+}
+
+// A binary element of 30 parameter bytes is short, behind its NO-OP; one of 31 has the length code
+// 31 and the length word 0x001F, and a padding byte after its odd length (a TEXT of 19 and 20
+// characters from (1, 1): the point, the final flag, the count and the characters).
+TEST_F(Cgm, BinaryShortAndLongFormsAndPadding) {
+  start(kBinary);
+  text_at(1.0F, 1.0F, 11.0F, 1.0F, 1.0F, 2.0F, "ABCDEFGHIJKLMNOPQRS");
+  text_at(1.0F, 1.0F, 11.0F, 1.0F, 1.0F, 2.0F, "ABCDEFGHIJKLMNOPQRST");
+  const std::string all = file();
+  EXPECT_NE(all.find(bytes("00 00 40 9E 00 01 00 00 00 01 00 00 00 01 13 'ABCDEFGHIJKLMNOPQRS'")), std::string::npos);
+  EXPECT_NE(all.find(bytes("40 9F 00 1F 00 01 00 00 00 01 00 00 00 01 14 'ABCDEFGHIJKLMNOPQRST' 00")),
+            std::string::npos);
+  finish();
+}
+
+// Numbers of the character encoding: marker types 5 and -5, hatch index 512, the real 1.0 (a marker
+// size), the real 4.0 (a line width: its first group, 8, gets a zero group in front, as a real's
+// first byte keeps a bit for the exponent), a black background.
+TEST_F(Cgm, CharacterEncodingNumbers) {
+  open(kCharacter, {0, kCharacter, 0, 0, 0, 0, 0});
+  cgm.picture(1);
+  cgm.csv(kSetupOrder, 6, 1, {1.0F});
+  cgm.move(0.5F, 0.5F);
+  cgm.csv(kAttributeOrder, 0, 4);
+  cgm.csv(kAttributeOrder, 0, 5);
+  cgm.order(order_csv(kClass12Order, 1, 13));  // hatch, high part 3
+  cgm.csv(kAttributeOrder, kFillStyleAttribute, 255);
+  cgm.move(0.1F, 0.1F);
+  cgm.draw(0.2F, 0.1F);
+  cgm.draw(0.2F, 0.2F);
+  cgm.draw(0.1F, 0.1F);
+  cgm.csv(kAttributeOrder, kFillStyleAttribute, 0);
+  cgm.order(order_csv(kClass12Order, 2, 40));
+  cgm.move(0.3F, 0.3F);
+  cgm.draw(0.4F, 0.3F);
+  const std::string all = file();
+  for (const char* spec : {"32 26 40 40 40 40 0A", "35 25 45 0A", "35 26 62 60 60 40 0A", "35 25 55 0A",
+                           "36 23 60 70 40 0A", "36 21 43 0A", "35 22 60 68 60 60 40 0A"})
+    EXPECT_NE(all.find(bytes(spec)), std::string::npos) << spec;
+  const Metafile m = finish();
+  EXPECT_EQ(line_of(*m.all(2, 7)[0]), "BACKGROUND 0 0 0");
+  EXPECT_EQ(line_of(*m.all(5, 24)[0]), "HATCH INDEX 512");
+  EXPECT_EQ(line_of(*m.all(5, 3)[0]), "LINE WIDTH 4");
+  EXPECT_EQ(line_of(*m.all(5, 7)[0]), "MARKER SIZE 1");
+}
+
+// Clear text: a list of integers in lines of eight, the first indented by two more blanks; a '"'
+// inside a string doubled.
+TEST_F(Cgm, ClearTextListsAndStrings) {
+  start(kClearText);
+  cgm.csv(kColourOrder, 6, 12, {10, 20, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+  text_at(1.0F, 1.0F, 5.0F, 1.0F, 1.0F, 2.0F, "say \"hi\"");
+  file();
+  const std::vector<std::string> written = testkit::lines_of(path_);
+  // CELL ARRAY: three points, nx, ny, the local precision, then the cells.
+  const auto at = std::find(written.begin(), written.end(), " CellArray");
+  ASSERT_NE(at, written.end());
+  EXPECT_EQ(std::vector<std::string>(at + 4, at + 6), (std::vector<std::string>{"        10", "         1"}));
+  EXPECT_EQ(*(at + 6), "         0");
+  EXPECT_EQ(*(at + 7), "         1       2       3       4       5       6       7       8");
+  EXPECT_EQ(*(at + 8), "       9      10");
+  EXPECT_NE(std::find(written.begin(), written.end(), "    \"say \"\"hi\"\"\""), written.end());
+  const Metafile m = finish();
+  EXPECT_EQ(m.all(4, 4)[0]->text(3), "say \"hi\"");
+}
+
+}  // namespace
+}  // namespace korval
