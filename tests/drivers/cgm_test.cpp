@@ -628,3 +628,259 @@ TEST_F(Cgm, ClearTextListsAndStrings) {
 
 }  // namespace
 }  // namespace korval
+
+namespace korval {
+namespace {
+
+// ---- Polygons, fills and patterns ----
+
+// A polygon keeps every vertex the core sends, up to 10000; in binary its 80000 parameter bytes go
+// in three partitions of 4095, 4095 and 1810 points, bit 15 set on all but the last.
+TEST_P(CgmEncodings, PolygonsKeepEveryVertex) {
+  start(GetParam());
+  const auto vertex = [](int i) {
+    const double a = 2.0 * 3.14159265358979 * i / 10000.0;
+    return std::pair<float, float>{static_cast<float>(9.0 + 8.0 * std::cos(a)), static_cast<float>(9.0 + 8.0 * std::sin(a))};
+  };
+  std::vector<std::pair<float, float>> big;
+  for (int i = 0; i < 10000; ++i) big.push_back(vertex(i));
+  polygon(1, big);
+  polygon(1, std::vector<std::pair<float, float>>(big.begin(), big.begin() + 130));
+  if (GetParam() == kBinary) {
+    const std::string all = file();
+    const std::size_t head = all.find(bytes("40 FF FF F8"));
+    ASSERT_NE(head, std::string::npos);
+    EXPECT_EQ(all.substr(head + 4 + 32760, 2), bytes("FF F8"));
+    EXPECT_EQ(all.substr(head + 4 + 32760 + 2 + 32760, 2), bytes("38 90"));
+  }
+  const Metafile m = finish();
+  const auto polygons = m.all(4, 7);
+  ASSERT_EQ(polygons.size(), 2u);
+  EXPECT_EQ(polygons[0]->values.size(), 20000u);
+  EXPECT_EQ(polygons[1]->values.size(), 260u);
+  // The move to the first vertex leaves it to the closing draw, the last vertex collected.
+  EXPECT_NEAR(polygons[0]->real(19998), 17.0, 1e-3);
+  EXPECT_NEAR(polygons[0]->real(0), vertex(1).first, 1e-3);
+}
+
+// The rows of a generated 8 x 8 pattern table, each cell its colour.
+std::vector<std::string> pattern_rows(const Element& e) {
+  std::vector<std::string> rows;
+  for (int r = 0; r < 8; ++r) {
+    std::string row;
+    for (int c = 0; c < 8; ++c) row += std::to_string(e.integer(static_cast<std::size_t>(4 + 8 * r + c)));
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// Fill codes: 128 generates pattern 9 from bitmap 1 in colours 0 and 1, 175 pattern 32 from bitmap
+// 12 inverted in colours 0 and 2, 800 is 128 again (no second table in the picture); 1 solid, 2 and
+// 11-127 hollow; with the hatch selector 130 is hatch 3; an undefined pattern of the orders is an
+// outline. The next picture generates its pattern again.
+TEST_F(Cgm, FillCodesAndGeneratedPatterns) {
+  start(kBinary);
+  const std::vector<std::pair<float, float>> square = {{1, 1}, {3, 1}, {3, 3}};
+  for (int code : {128, 175, 800, 1, 2, 50}) polygon(code, square);
+  cgm.order(order_csv(kClass12Order, 1, 1));  // hatch
+  polygon(130, square);
+  cgm.order(order_csv(kClass12Order, 1, 2));  // pattern
+  polygon(4, square);
+  cgm.csv(kAttributeOrder, kClearAttribute, 0);
+  cgm.picture(1);
+  polygon(128, square);
+  const Metafile m = finish();
+  const auto tables = m.all(5, 32);
+  ASSERT_EQ(tables.size(), 3u);
+  EXPECT_EQ(line_of(*tables[0]).substr(0, 24), "PATTERN TABLE 9 8 8 0 1 ");
+  EXPECT_EQ(pattern_rows(*tables[0]), (std::vector<std::string>{"10001000", "01010000", "00100010", "01010000",
+                                                                 "10001000", "00000000", "00100010", "00000000"}));
+  EXPECT_EQ(tables[1]->integer(0), 32);
+  EXPECT_EQ(pattern_rows(*tables[1]), (std::vector<std::string>{"22202220", "22220202", "22222022", "22220222",
+                                                                 "22202222", "22022222", "20222222", "02022222"}));
+  const std::string polygon_line = "POLYGON 3 1 3 3 1 1";
+  const std::string size = "PATTERN SIZE 0 0.2969 0.2969 0";  // 8 steps of 19/512 cm
+  std::vector<std::string> first = body(m, 1);
+  first.erase(std::remove_if(first.begin(), first.end(), [](const std::string& l) { return l.starts_with("PATTERN TABLE"); }),
+              first.end());
+  EXPECT_EQ(first, (std::vector<std::string>{size, "PATTERN INDEX 9", "INTERIOR STYLE 2", polygon_line,
+                                             "PATTERN INDEX 32", polygon_line,
+                                             "PATTERN INDEX 9", polygon_line,
+                                             "INTERIOR STYLE 1", polygon_line,
+                                             "INTERIOR STYLE 0", polygon_line,
+                                             polygon_line,
+                                             "HATCH INDEX 3", "INTERIOR STYLE 3", polygon_line,
+                                             "INTERIOR STYLE 0", polygon_line}));
+  EXPECT_EQ(body(m, 2).size(), 5u);
+  EXPECT_EQ(body(m, 2)[0].substr(0, 16), "PATTERN TABLE 9 ");
+  EXPECT_EQ(body(m, 2)[1], size);
+}
+
+// A pattern of the core's layout in two orders becomes one table when its last cell has come, and
+// each picture that fills with it has its table.
+TEST_P(CgmEncodings, PatternsOfTheOrders) {
+  start(GetParam());
+  std::vector<int> cells;
+  for (int r = 0; r < 12; ++r)
+    for (int c = 0; c < 12; ++c) cells.push_back(r < 9 ? 2 : 4);
+  define_pattern(3, 12, 12, cells);
+  const std::vector<std::pair<float, float>> square = {{1, 1}, {3, 1}, {3, 3}};
+  polygon(3, square);
+  cgm.csv(kAttributeOrder, kClearAttribute, 0);
+  cgm.picture(1);
+  polygon(3, square);
+  const Metafile m = finish();
+  const auto tables = m.all(5, 32);
+  ASSERT_EQ(tables.size(), 2u);
+  ASSERT_EQ(tables[0]->values.size(), 4u + 144u);
+  EXPECT_EQ(line_of(*tables[0]).substr(0, 25), "PATTERN TABLE 1 12 12 0 2");
+  EXPECT_EQ(tables[0]->integer(4 + 107), 2);
+  EXPECT_EQ(tables[0]->integer(4 + 108), 4);
+  EXPECT_EQ(body(m, 1)[1], "PATTERN SIZE 0 0.4453 0.4453 0");
+  // Pattern index 1 is the picture's default: the table, the size and the style say it all.
+  EXPECT_EQ(body(m, 2).size(), 4u);
+  EXPECT_EQ(body(m, 2)[0].substr(0, 16), "PATTERN TABLE 1 ");
+  EXPECT_EQ(body(m, 2)[2], "INTERIOR STYLE 2");
+}
+
+// ---- Colour tables, figures, markers, cells ----
+
+// A table from 250 ends at 255, one from 256 is nothing, entries below 0 are dropped; entry 0 is
+// the background of the next picture, and every entry changed is written again in it.
+TEST_P(CgmEncodings, ColourTables) {
+  start(GetParam());
+  std::vector<testkit::Operand> ten = {250};
+  for (int i = 0; i < 10; ++i)
+    for (int c = 0; c < 3; ++c) ten.emplace_back(10 * i + c);
+  cgm.order(order_csv(kColourOrder, 1, 31), std::span<const testkit::Operand>(ten));
+  cgm.csv(kColourOrder, 1, 4, {256, 1, 2, 3});
+  cgm.csv(kColourOrder, 1, 10, {-2, 9, 9, 9, 8, 8, 8, 200, 210, 220});
+  cgm.csv(kAttributeOrder, kClearAttribute, 0);
+  const Metafile m = finish();
+  EXPECT_EQ(body(m, 1), (std::vector<std::string>{"COLOUR TABLE 250 0 1 2 10 11 12 20 21 22 30 31 32 40 41 42 50 51 52",
+                                                  "COLOUR TABLE 0 200 210 220"}));
+  EXPECT_EQ(line_of(*m.all(2, 7)[1]), "BACKGROUND 200 210 220");
+  EXPECT_EQ(body(m, 2), (std::vector<std::string>{"COLOUR TABLE 0 200 210 220",
+                                                  "COLOUR TABLE 250 0 1 2 10 11 12 20 21 22 30 31 32 40 41 42 50 51 52"}));
+}
+
+// CIRCLE when the arc point is the pen position, else CIRCULAR ARC CENTRE from the pen position to
+// the arc point (reversed for a clockwise order); the next line begins at the arc point.
+TEST_F(Cgm, CirclesAndArcs) {
+  start(kCharacter);
+  cgm.csv(kColourOrder, 0, 1, {3});
+  cgm.move(5.0F, 5.0F);
+  cgm.point(kUpVectorPoint, 4.0F, 5.0F);
+  cgm.point(kBaselinePoint, 5.0F, 5.0F);
+  cgm.csv(kAttributeOrder, 8, 0);
+  cgm.move(7.0F, 5.0F);
+  cgm.point(kBaselinePoint, 4.0F, 8.0F);
+  cgm.csv(kAttributeOrder, 9, 0);
+  cgm.move(7.0F, 5.0F);
+  cgm.csv(kAttributeOrder, 9, 1);
+  cgm.draw(6.0F, 8.0F);
+  const Metafile m = finish();
+  EXPECT_EQ(body(m, 1), (std::vector<std::string>{"FILL COLOUR 3", "CIRCLE 4 5 1", "LINE COLOUR 3",
+                                                  "ARC CENTRE 4 5 3 0 0 3 3", "ARC CENTRE 4 5 0 3 3 0 3",
+                                                  "POLYLINE 4 8 6 8"}));
+}
+
+// Markers 0-8 by their marker types, any other as 1; the size of the set-up order, or 3 mm when it
+// would come to less than a third of that.
+TEST_F(Cgm, MarkersBySize) {
+  start(kBinary);
+  cgm.move(1.0F, 1.0F);
+  for (int v : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}) cgm.csv(kAttributeOrder, 0, v);
+  cgm.csv(kSetupOrder, 6, 1, {0.01F});
+  cgm.csv(kAttributeOrder, 0, 9);
+  cgm.csv(kSetupOrder, 6, 1, {0.001F});
+  cgm.csv(kAttributeOrder, 0, 9);
+  const Metafile m = finish();
+  std::vector<std::string> types;
+  for (const Element* e : m.all(5, 6)) types.push_back(line_of(*e));
+  EXPECT_EQ(types, (std::vector<std::string>{"MARKER TYPE 1", "MARKER TYPE -1", "MARKER TYPE -2", "MARKER TYPE 2",
+                                             "MARKER TYPE 5", "MARKER TYPE -5", "MARKER TYPE -6", "MARKER TYPE 4",
+                                             "MARKER TYPE 3", "MARKER TYPE 1"}));
+  std::vector<std::string> sizes;
+  for (const Element* e : m.all(5, 7)) sizes.push_back(line_of(*e));
+  EXPECT_EQ(sizes, (std::vector<std::string>{"MARKER SIZE 0.3", "MARKER SIZE 0.19", "MARKER SIZE 0.3"}));
+  EXPECT_EQ(m.count(4, 3), 12);
+  EXPECT_EQ(line_of(*m.all(4, 3)[0]), "POLYMARKER 1 1");
+}
+
+// A row of pixels is one CELL ARRAY on the VDC raster: from column 10 of row 20 (steps of 19/512
+// cm), three cells, a colour above 255 as 1.
+TEST_F(Cgm, PixelRowsAsCellArrays) {
+  start(kBinary);
+  cgm.csv(kColourOrder, 6, 5, {10, 20, 2, 3, 300});
+  const Metafile m = finish();
+  EXPECT_EQ(body(m, 1), (std::vector<std::string>{"CELL ARRAY 0.3711 0.7422 0.4824 0.7051 0.4824 0.7422 3 1 0 1 2 3 1"}));
+}
+
+// ---- Text ----
+
+// Character attributes are written when they change: the first text of a picture writes its height;
+// the same box again writes none; a narrower width factor adds spacing; a turned box its
+// orientation; the colour, the character set and the font their elements.
+TEST_P(CgmEncodings, TextAttributesOnChange) {
+  start(GetParam());
+  text_at(1.0F, 1.0F, 5.0F, 1.0F, 1.0F, 2.0F, "ABCD");
+  text_at(1.0F, 3.0F, 5.0F, 3.0F, 1.0F, 4.0F, "EFGH");
+  cgm.csv(kSetupOrder, 7, 2, {0.35F, 0.5F});
+  text_at(1.0F, 5.0F, 5.0F, 5.0F, 1.0F, 6.0F, "IJKL");
+  cgm.csv(kColourOrder, 0, 1, {3});
+  cgm.csv(kAttributeOrder, kFontAttribute, 4);
+  cgm.csv(kAttributeOrder, kLanguageAttribute, 3);
+  // A baseline of 4 along (0.6, 0.8) and an up vector of 2 along (-0.8, 0.6).
+  text_at(10.0F, 1.0F, 12.4F, 4.2F, 8.4F, 2.2F, "MNOP");
+  cgm.csv(kAttributeOrder, kClearAttribute, 0);
+  cgm.picture(1);
+  cgm.csv(kSetupOrder, 7, 2, {0.7F, 0.5F});
+  text_at(1.0F, 1.0F, 5.0F, 1.0F, 1.0F, 2.0F, "ABCD");
+  const Metafile m = finish();
+  EXPECT_EQ(body(m, 1), (std::vector<std::string>{"HEIGHT 0.5", "EXPANSION 2", "TEXT 1 1 1 \"ABCD\"",
+                                                  "TEXT 1 3 1 \"EFGH\"",
+                                                  "SPACING 1", "EXPANSION 1", "TEXT 1 5 1 \"IJKL\"",
+                                                  "HEIGHT 1", "SPACING 0.5", "EXPANSION 0.5",
+                                                  "ORIENTATION -0.8 0.6 0.6 0.8", "TEXT COLOUR 3", "CHARACTER SET 3",
+                                                  "FONT 5", "TEXT 10 1 1 \"MNOP\""}));
+  // The picture writes its character set and font again, the colour being 1 again.
+  EXPECT_EQ(body(m, 2), (std::vector<std::string>{"HEIGHT 0.5", "EXPANSION 2", "CHARACTER SET 3", "FONT 5",
+                                                  "TEXT 1 1 1 \"ABCD\""}));
+}
+
+// The characters: two to a word, 7-bit, as many as the order holds (238 in its 119 operand words of
+// a count of 300); a text of none, or of no box, shows nothing and the pen goes on from its end
+// point; the character encoding keeps control codes out of its strings.
+TEST_F(Cgm, TextCharacters) {
+  for (int e : {kBinary, kCharacter}) {
+    SCOPED_TRACE(e);
+    ASSERT_EQ(::ftruncate(fd_, 0), 0);
+    ASSERT_EQ(::lseek(fd_, 0, SEEK_SET), 0);
+    start(e);
+    text_at(1.0F, 1.0F, 5.0F, 1.0F, 1.0F, 2.0F, "\xC1" "BC");
+    std::vector<testkit::Operand> words(119, testkit::Operand{'x' * 256 + 'x'});
+    cgm.move(1.0F, 1.0F);
+    cgm.point(kBaselinePoint, 5.0F, 1.0F);
+    cgm.order(order_csv(kTextOrder, 1, 300), std::span<const testkit::Operand>(words));
+    text_at(1.0F, 1.0F, 5.0F, 1.0F, 1.0F, 2.0F, "");
+    cgm.draw(6.0F, 2.0F);
+    text_at(1.0F, 1.0F, 5.0F, 1.0F, 1.0F, 1.0F, "no up");
+    cgm.draw(6.0F, 2.0F);
+    text_at(1.0F, 1.0F, 5.0F, 1.0F, 1.0F, 2.0F, "A\x01" "B\x1B" "C");
+    const Metafile m = finish();
+    const auto texts = m.all(4, 4);
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(texts[0]->text(3), "ABC");
+    EXPECT_EQ(texts[1]->text(3), std::string(238, 'x'));
+    EXPECT_EQ(texts[2]->text(3), e == kBinary ? std::string("A\x01" "B\x1B" "C") : std::string("ABC"));
+    const auto lines = m.all(4, 1);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(line_of(*lines[0]), "POLYLINE 5 1 6 2");
+    EXPECT_EQ(line_of(*lines[1]), "POLYLINE 5 1 6 2");
+  }
+}
+
+}  // namespace
+}  // namespace korval
+

@@ -36,10 +36,14 @@ void point_element(int id, std::span<const DevicePoint> points) {
   const long long n = static_cast<long long>(points.size());
   constexpr long long kPartitionPoints = 4095;
   cgm_known(4, id, 8 * n);
-  for (long long at = 0; at < n; at += kPartitionPoints) {
-    const long long k = std::min(kPartitionPoints, n - at);
-    if (at > 0) cgm_partition(8 * k, at + k == n);
-    cgm_points(points.subspan(static_cast<std::size_t>(at), static_cast<std::size_t>(k)));
+  if (s.encoding != kBinaryEncoding) {
+    cgm_points(points);
+  } else {
+    for (long long at = 0; at < n; at += kPartitionPoints) {
+      const long long k = std::min(kPartitionPoints, n - at);
+      if (at > 0) cgm_partition(8 * k, at + k == n);
+      cgm_points(points.subspan(static_cast<std::size_t>(at), static_cast<std::size_t>(k)));
+    }
   }
   CGMELE();
   s.pen_up = 2;
