@@ -884,3 +884,147 @@ TEST_F(Cgm, TextCharacters) {
 }  // namespace
 }  // namespace korval
 
+
+namespace korval {
+namespace {
+
+// ---- One order script, three encodings ----
+
+// A picture of every kind of element on a 32 x 16 cm page, one VDC unit a normalised unit, every
+// value a multiple of 1/64 (points, sizes, cells), so that five significant digits hold it too.
+class CgmFixture : public Cgm {
+ protected:
+  void draw_fixture() {
+    cgm.csv(kSetupOrder, 11, 4, {16.0F, 8.0F, 16.0F, 8.0F});
+    cgm.picture(1);
+    // Lines: a colour, a width, a line type.
+    cgm.move(1.0F, 1.0F);
+    cgm.draw(9.0F, 1.0F);
+    cgm.csv(kColourOrder, 0, 1, {2});
+    cgm.csv(kAttributeOrder, kLineWidthAttribute, 255);
+    cgm.draw(9.0F, 3.0F);
+    cgm.csv(kAttributeOrder, kLineTypeAttribute, 4);
+    cgm.draw(1.0F, 3.0F);
+    // Markers 0-8, a quarter of a centimetre.
+    cgm.csv(kColourOrder, 0, 1, {1});
+    cgm.csv(kSetupOrder, 6, 1, {1.0F / 64.0F});
+    for (int v = 0; v <= 8; ++v) {
+      cgm.move(1.0F + 0.75F * static_cast<float>(v), 14.5F);
+      cgm.csv(kAttributeOrder, 0, v);
+    }
+    // Fills: solid, hollow, two generated patterns, a hatch, a pattern of the orders.
+    define_pattern(3, 2, 2, {4, 0, 0, 4});
+    cgm.csv(kColourOrder, 0, 1, {3});
+    polygon(1, {{1, 5}, {4, 5}, {4, 8}, {1, 8}});
+    polygon(2, {{5, 5}, {8, 5}, {8, 8}});
+    polygon(128, {{9, 5}, {12, 5}, {12, 8}, {9, 8}});
+    polygon(175, {{13, 5}, {16, 5}, {16, 8}, {13, 8}});
+    cgm.order(order_csv(kClass12Order, 1, 1));
+    polygon(130, {{17, 5}, {20, 5}, {20, 8}, {17, 8}});
+    cgm.order(order_csv(kClass12Order, 1, 2));
+    polygon(3, {{21, 5}, {24, 5}, {24, 8}, {21, 8}});
+    // A circle and two arcs of radius 5 around (26, 6).
+    cgm.csv(kColourOrder, 0, 1, {4});
+    cgm.move(29.0F, 10.0F);
+    cgm.point(kUpVectorPoint, 26.0F, 6.0F);
+    cgm.point(kBaselinePoint, 29.0F, 10.0F);
+    cgm.csv(kAttributeOrder, 8, 0);
+    cgm.move(31.0F, 6.0F);
+    cgm.point(kBaselinePoint, 26.0F, 11.0F);
+    cgm.csv(kAttributeOrder, 9, 0);
+    cgm.move(26.0F, 1.0F);
+    cgm.point(kBaselinePoint, 21.0F, 6.0F);
+    cgm.csv(kAttributeOrder, 9, 1);
+    // Text: straight and turned.
+    cgm.csv(kColourOrder, 0, 1, {1});
+    cgm.csv(kSetupOrder, 7, 2, {0.35F, 0.5F});
+    text_at(1.0F, 10.0F, 3.0F, 10.0F, 1.0F, 11.0F, "Text");
+    text_at(5.0F, 10.0F, 6.25F, 11.75F, 4.0F, 10.75F, "Turn");  // base (0.6, 0.8) 2.0625 long
+    // Pixels and colours.
+    cgm.csv(kColourOrder, 6, 6, {64, 10, 2, 3, 4, 5});
+    cgm.csv(kColourOrder, 1, 4, {9, 64, 128, 192});
+    cgm.picture(0);
+    // Page 2: a cross in colour 9.
+    cgm.csv(kAttributeOrder, kClearAttribute, 0);
+    cgm.picture(2);
+    cgm.csv(kColourOrder, 0, 1, {9});
+    cgm.move(2.0F, 2.0F);
+    cgm.draw(14.0F, 14.0F);
+    cgm.move(2.0F, 14.0F);
+    cgm.draw(14.0F, 2.0F);
+  }
+  Metafile write_fixture(int encoding) {
+    EXPECT_EQ(::ftruncate(fd_, 0), 0);
+    EXPECT_EQ(::lseek(fd_, 0, SEEK_SET), 0);
+    unit_close(kUnit);
+    open(encoding, {1, encoding, 0, 0, 32, 16, 1});
+    draw_fixture();
+    return finish();
+  }
+};
+
+// What two encodings can share of an element: its place and its values, but for the precisions
+// and the element list (stated in each encoding's own terms) and the cell representation mode,
+// which clear text does not write.
+std::vector<Element> comparable(const Metafile& m) {
+  std::vector<Element> out;
+  for (Element e : m.elements) {
+    const int k = e.cls * 100 + e.id;
+    if (k == 104 || k == 105 || k == 106 || k == 107 || k == 108 || k == 111 || k == 302) e.values.clear();
+    if (e.is(4, 9) && e.values.size() > 9 && e.values.size() == static_cast<std::size_t>(10 + e.integer(6) * e.integer(7)))
+      e.values.erase(e.values.begin() + 9);
+    out.push_back(e);
+  }
+  return out;
+}
+
+TEST_F(CgmFixture, ThreeEncodingsOneElementList) {
+  const std::vector<Element> binary = comparable(write_fixture(kBinary));
+  ASSERT_GT(binary.size(), 60u);
+  for (int e : {kCharacter, kClearText}) {
+    SCOPED_TRACE(e);
+    const std::vector<Element> other = comparable(write_fixture(e));
+    ASSERT_EQ(other.size(), binary.size());
+    for (std::size_t i = 0; i < binary.size(); ++i) {
+      const Element& a = binary[i];
+      const Element& b = other[i];
+      ASSERT_EQ(line_of(a).substr(0, 12), line_of(b).substr(0, 12)) << "element " << i;
+      ASSERT_EQ(a.in_defaults, b.in_defaults) << line_of(a);
+      ASSERT_EQ(a.values.size(), b.values.size()) << line_of(a) << " against " << line_of(b);
+      for (std::size_t k = 0; k < a.values.size(); ++k) {
+        ASSERT_EQ(a.values[k].kind, b.values[k].kind) << line_of(a);
+        if (a.values[k].kind == testkit::cgm::Value::Text)
+          EXPECT_EQ(a.values[k].text, b.values[k].text);
+        else
+          EXPECT_NEAR(a.values[k].number, b.values[k].number, 1.0 / 65536.0) << line_of(a) << " against " << line_of(b);
+      }
+    }
+  }
+}
+
+// The fixture drawn from the decoded binary metafile (a PNG beside the test for a person to look
+// at): each figure where its orders put it.
+TEST_F(CgmFixture, TheDecodedPicturesShowEachFigure) {
+  const Metafile m = write_fixture(kBinary);
+  const testkit::GreyImage first = testkit::cgm::render(m, 1, 640);  // 20 pixels a centimetre
+  const testkit::GreyImage second = testkit::cgm::render(m, 2, 640);
+  first.write_png("cgm_fixture_1.png");
+  second.write_png("cgm_fixture_2.png");
+  ASSERT_EQ(first.height(), 320);
+  const auto at = [&](const testkit::GreyImage& img, double x, double y) {
+    return img.at(static_cast<int>(x * 20), static_cast<int>(320 - y * 20));
+  };
+  EXPECT_LT(at(first, 5.0, 1.0), 100) << "the black line";
+  EXPECT_LT(at(first, 2.5, 6.5), 220) << "inside the solid fill (green)";
+  EXPECT_EQ(at(first, 7.0, 5.5), 255) << "inside the hollow triangle";
+  EXPECT_LT(at(first, 26.0 + 5.0 * std::cos(0.3), 6.0 + 5.0 * std::sin(0.3)), 255) << "on the circle";
+  EXPECT_EQ(at(first, 26.0, 6.0), 255) << "inside the circle";
+  // One raster step is 1/32 cm: the pixel row shows at 64 pixels a centimetre.
+  const testkit::GreyImage fine = testkit::cgm::render(m, 1, 2048);
+  EXPECT_LT(fine.at(64 * 2 + 3, 1024 - 64 * 10 / 32 + 1), 255) << "the pixel row";
+  EXPECT_LT(at(second, 8.0, 8.0), 255) << "picture 2's cross";
+  EXPECT_EQ(at(second, 8.0, 4.0), 255) << "picture 2 holds only the cross";
+}
+
+}  // namespace
+}  // namespace korval
