@@ -923,6 +923,10 @@ class CgmFixture : public Cgm {
     polygon(130, {{17, 5}, {20, 5}, {20, 8}, {17, 8}});
     cgm.order(order_csv(kClass12Order, 1, 2));
     polygon(3, {{21, 5}, {24, 5}, {24, 8}, {21, 8}});
+    // The core's type 6 (4 x 4, cells 1, 6, 8 and 11 set), and type 10, never defined: an outline.
+    define_pattern(6, 4, 4, {1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0});
+    polygon(6, {{9, 10}, {12, 10}, {12, 13}, {9, 13}});
+    polygon(10, {{13, 10}, {16, 10}, {16, 13}, {13, 13}});
     // A circle and two arcs of radius 5 around (26, 6).
     cgm.csv(kColourOrder, 0, 1, {4});
     cgm.move(29.0F, 10.0F);
@@ -1024,6 +1028,114 @@ TEST_F(CgmFixture, TheDecodedPicturesShowEachFigure) {
   EXPECT_LT(fine.at(64 * 2 + 3, 1024 - 64 * 10 / 32 + 1), 255) << "the pixel row";
   EXPECT_LT(at(second, 8.0, 8.0), 255) << "picture 2's cross";
   EXPECT_EQ(at(second, 8.0, 4.0), 255) << "picture 2 holds only the cross";
+}
+
+}  // namespace
+}  // namespace korval
+
+namespace korval {
+namespace {
+
+// ---- Through the graphics core ----
+
+class CgmThroughCore : public CgmFixture, public ::testing::WithParamInterface<int> {
+ protected:
+  void SetUp() override {
+    CgmFixture::SetUp();
+    reset_kolp();
+    KOLP();
+    put_drivers_in_place();
+    direct_ = cgm;
+    cgm = OrderScript{nullptr};  // every order through ORDOUT to the current device
+  }
+  void TearDown() override {
+    reset_kolp();
+    CgmFixture::TearDown();
+  }
+  // Opens device number encoding * 100 + 35 with the picture module's open options: the channel,
+  // metric, the encoding, 512 steps, the paper's width and height / 10, a white background.
+  void open_device(int encoding, int width, int height) {
+    encoding_ = encoding;
+    int channel = fd_;
+    if (encoding == kClearText) {
+      UnitOpen how;
+      ASSERT_EQ(unit_open(kUnit, path_, how), kIoOk);
+      channel = kUnit;
+    }
+    const std::array<int, 8> options = {channel, 1, encoding, 0, 0, width, height, 1};
+    NITOPT(8, options);
+    NITDEV(encoding * 100 + kCgmCode);
+  }
+  Metafile released() {
+    RLSDEV(kCgmCode);
+    if (encoding_ == kClearText) unit_flush(kUnit);
+    const Metafile m = testkit::cgm::decode(encoding_of(encoding_), testkit::slurp(path_));
+    EXPECT_TRUE(m.valid()) << m.report();
+    return m;
+  }
+  OrderScript direct_{DVCGM};
+};
+
+INSTANTIATE_TEST_SUITE_P(AllThree, CgmThroughCore, ::testing::Values(kCharacter, kBinary, kClearText),
+                         [](const auto& info) {
+                           return std::string(info.param == kBinary      ? "Binary"
+                                              : info.param == kClearText ? "ClearText"
+                                                                         : "Character");
+                         });
+
+TEST_P(CgmThroughCore, OpenedAndAsked) {
+  open_device(GetParam(), 29, 21);
+  ASSERT_EQ(current_device_code(), kCgmCode);
+  EXPECT_EQ(device_entry(current_slot()).capability, 1065);
+  int loaded = 0;
+  INQDRV(kCgmCode, loaded);
+  EXPECT_EQ(loaded, 1);
+  std::array<int, 24> words{};
+  std::array<float, 7> reals{};
+  DATDEV(words, 24, reals, 7);
+  EXPECT_EQ(words[17], 255);
+  EXPECT_FLOAT_EQ(reals[0], 29.0F / 21.0F);
+  EXPECT_FLOAT_EQ(reals[3], 0.21F);
+  const Metafile m = released();
+  EXPECT_EQ(line_of(*m.all(2, 6)[0]), "VDC EXTENT 0 0 29 21");
+}
+
+// Lines through the core's pipeline on two pages (297 x 210 mm paper: 29 by 21 cm, one normalised
+// unit 21 cm): the line type of pen 4 ends the polyline; the clear begins picture 2.
+TEST_P(CgmThroughCore, LinesThroughThePipelineOnTwoPages) {
+  open_device(GetParam(), 29, 21);
+  BGNPIC(1);
+  LINE(0.1F, 0.1F, 0);
+  LINE(0.5F, 0.1F, 1);
+  LINE(0.5F, 0.5F, 4);
+  ENDPIC();
+  CLRDEV(kCgmCode, 0);
+  BGNPIC(2);
+  LINE(0.2F, 0.2F, 0);
+  LINE(0.3F, 0.2F, 1);
+  ENDPIC();
+  const Metafile m = released();
+  EXPECT_EQ(current_device_code(), -1);
+  EXPECT_EQ(m.count(0, 3), 2);
+  EXPECT_EQ(body(m, 1), (std::vector<std::string>{"POLYLINE 2.1 2.1 10.5 2.1", "LINE TYPE 2", "POLYLINE 10.5 2.1 10.5 10.5"}));
+  EXPECT_EQ(body(m, 2), (std::vector<std::string>{"POLYLINE 4.2 4.2 6.3 4.2"}));
+}
+
+// The fixture's orders through the core's order output give the metafile they give the driver
+// directly, and its pictures show them.
+TEST_P(CgmThroughCore, TheFixtureThroughTheCore) {
+  open_device(GetParam(), 32, 16);
+  draw_fixture();
+  const Metafile through = released();
+  ASSERT_EQ(::ftruncate(fd_, 0), 0);
+  ASSERT_EQ(::lseek(fd_, 0, SEEK_SET), 0);
+  unit_close(kUnit);
+  std::swap(cgm, direct_);
+  const Metafile direct = write_fixture(GetParam());
+  EXPECT_EQ(lines(through), lines(direct));
+  const testkit::GreyImage img = testkit::cgm::render(through, 1, 640);
+  img.write_png("cgm_core_" + std::to_string(GetParam()) + ".png");
+  EXPECT_LT(img.at(5 * 20, 320 - 20), 100) << "the black line";
 }
 
 }  // namespace
