@@ -13,11 +13,9 @@
 #include <unistd.h>
 
 #include <array>
-#include <charconv>
 #include <chrono>
 #include <cstdlib>
 #include <string>
-#include <vector>
 
 #include "bench/bench_drivers.h"
 #include "bench/bench_util.h"
@@ -37,7 +35,6 @@ void BM_CgmSegments(benchmark::State& state, int encoding) {
   const long n = state.range(0);
   const std::string path = bench::file_of("segments.cgm");
   const std::string plain_path = bench::file_of("plain.txt");
-  std::vector<char> buffer(65536);
   double core = 0, bare = 0;
   long bytes = 0, writes = 0, plain_writes = 0;
   for (auto _ : state) {
@@ -68,25 +65,14 @@ void BM_CgmSegments(benchmark::State& state, int encoding) {
     writes = write_calls;
 
     start = std::chrono::steady_clock::now();
-    const int out = ::open(plain_path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
-    std::size_t fill = 0;
-    plain_writes = 0;
-    for (long i = 0; i <= n; ++i) {
-      if (fill > buffer.size() - 64) {
-        if (::write(out, buffer.data(), fill) < 0) std::abort();
-        ++plain_writes;
-        fill = 0;
+    {
+      BareOutput out(plain_path);
+      for (long i = 0; i <= n; ++i) {
+        out.number(x_of(i) * kUnitSize, std::chars_format::scientific, 4, ' ');
+        out.number(y_of(i) * kUnitSize, std::chars_format::scientific, 4, '\n');
       }
-      for (const double v : {x_of(i) * kUnitSize, y_of(i) * kUnitSize}) {
-        auto r = std::to_chars(buffer.data() + fill, buffer.data() + buffer.size(), v, std::chars_format::scientific, 4);
-        fill = static_cast<std::size_t>(r.ptr - buffer.data());
-        buffer[fill++] = ' ';
-      }
-      buffer[fill - 1] = '\n';
+      plain_writes = out.writes();
     }
-    if (::write(out, buffer.data(), fill) < 0) std::abort();
-    ++plain_writes;
-    ::close(out);
     bare += bench::seconds_since(start);
   }
   report(state, n, core, bare, bytes, writes, plain_writes);

@@ -28,8 +28,8 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cmath>
 #include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <map>
@@ -112,45 +112,110 @@ inline std::string schema(int cls, int id, Encoding enc, const Precisions& p) {
   const bool clear = enc == Encoding::ClearText;
   const bool binary = enc == Encoding::Binary;
   switch (cls * 100 + id) {
-    case 1: case 3: return "S";
-    case 2: case 4: case 5: return "";
-    case 101: return "I";
-    case 102: return "S";
-    case 103: return "E";
-    case 104: case 106: return clear ? "II" : "I";
-    case 105: case 302: return clear ? "RRI" : binary ? "EII" : "IIII";
-    case 107: case 108: return "I";
-    case 109: return "C";
-    case 110: return "DD";
-    case 111: return binary ? "I|XX" : "S";
-    case 113: return "|S";
-    case 114: return "|ES";
-    case 115: return "E";
-    case 201: return "EF";
-    case 202: case 203: case 204: case 205: return "E";
-    case 206: return "VVVV";
-    case 207: return "D";
-    case 301: return "I";
-    case 303: return "C";
-    case 304: case 306: return "E";
-    case 305: return "VVVV";
-    case 401: case 402: case 403: case 407: return "|VV";
-    case 404: return "VVES";
-    case 409: return clear ? "VVVVVVIII|C" : "VVVVVVIIIEK";
-    case 412: return "VVV";
-    case 415: return "VVVVVVV";
-    case 502: case 506: case 510: case 519: case 520: case 524: case 525: return "X";
-    case 503: return p.line_absolute ? "V" : "R";
-    case 507: return p.marker_absolute ? "V" : "R";
-    case 504: case 508: case 514: case 523: return "C";
-    case 511: case 517: case 522: return "E";
-    case 512: case 513: return "R";
-    case 515: return "V";
-    case 516: case 533: return "VVVV";
-    case 518: return "EERR";
-    case 532: return clear ? "XIII|C" : "XIIIK";
-    case 534: return "C|D";
-    default: return "?";
+    case 1:
+    case 3:
+      return "S";
+    case 2:
+    case 4:
+    case 5:
+      return "";
+    case 101:
+      return "I";
+    case 102:
+      return "S";
+    case 103:
+      return "E";
+    case 104:
+    case 106:
+      return clear ? "II" : "I";
+    case 105:
+    case 302:
+      return clear ? "RRI" : binary ? "EII" : "IIII";
+    case 107:
+    case 108:
+      return "I";
+    case 109:
+      return "C";
+    case 110:
+      return "DD";
+    case 111:
+      return binary ? "I|XX" : "S";
+    case 113:
+      return "|S";
+    case 114:
+      return "|ES";
+    case 115:
+      return "E";
+    case 201:
+      return "EF";
+    case 202:
+    case 203:
+    case 204:
+    case 205:
+      return "E";
+    case 206:
+      return "VVVV";
+    case 207:
+      return "D";
+    case 301:
+      return "I";
+    case 303:
+      return "C";
+    case 304:
+    case 306:
+      return "E";
+    case 305:
+      return "VVVV";
+    case 401:
+    case 402:
+    case 403:
+    case 407:
+      return "|VV";
+    case 404:
+      return "VVES";
+    case 409:
+      return clear ? "VVVVVVIII|C" : "VVVVVVIIIEK";
+    case 412:
+      return "VVV";
+    case 415:
+      return "VVVVVVV";
+    case 502:
+    case 506:
+    case 510:
+    case 519:
+    case 520:
+    case 524:
+    case 525:
+      return "X";
+    case 503:
+      return p.line_absolute ? "V" : "R";
+    case 507:
+      return p.marker_absolute ? "V" : "R";
+    case 504:
+    case 508:
+    case 514:
+    case 523:
+      return "C";
+    case 511:
+    case 517:
+    case 522:
+      return "E";
+    case 512:
+    case 513:
+      return "R";
+    case 515:
+      return "V";
+    case 516:
+    case 533:
+      return "VVVV";
+    case 518:
+      return "EERR";
+    case 532:
+      return clear ? "XIII|C" : "XIIIK";
+    case 534:
+      return "C|D";
+    default:
+      return "?";
   }
 }
 
@@ -174,19 +239,23 @@ class Builder {
     const int c = e.cls;
     const int i = e.id;
     if (ended_) error(e.where, "element after END METAFILE");
-    if (m_.elements.empty() && !e.is(0, kBeginMetafile)) error(e.where, "the metafile does not begin with BEGIN METAFILE");
+    if (m_.elements.empty() && !e.is(0, kBeginMetafile))
+      error(e.where, "the metafile does not begin with BEGIN METAFILE");
     if (e.in_defaults) {
-      if (c != 2 && c != 3 && c != 5) error(e.where, "class " + std::to_string(c) + " inside the defaults replacement");
+      if (c != 2 && c != 3 && c != 5)
+        error(e.where, "class " + std::to_string(c) + " inside the defaults replacement");
     } else if (c == 0) {
       if (i == kBeginMetafile && !m_.elements.empty()) error(e.where, "a second BEGIN METAFILE");
       if (i == kBeginPicture) {
-        if (place_ != Place::Descriptor && place_ != Place::BetweenPictures) error(e.where, "BEGIN PICTURE inside a picture");
+        if (place_ != Place::Descriptor && place_ != Place::BetweenPictures)
+          error(e.where, "BEGIN PICTURE inside a picture");
         place_ = Place::PictureDescriptor;
         patterns_.clear();
         ++pictures_;
       }
       if (i == kBeginBody) {
-        if (place_ != Place::PictureDescriptor) error(e.where, "BEGIN PICTURE BODY outside a picture's descriptor");
+        if (place_ != Place::PictureDescriptor)
+          error(e.where, "BEGIN PICTURE BODY outside a picture's descriptor");
         place_ = Place::Body;
       }
       if (i == kEndPicture) {
@@ -194,21 +263,26 @@ class Builder {
         place_ = Place::BetweenPictures;
       }
       if (i == kEndMetafile) {
-        if (place_ == Place::PictureDescriptor || place_ == Place::Body) error(e.where, "END METAFILE inside a picture");
+        if (place_ == Place::PictureDescriptor || place_ == Place::Body)
+          error(e.where, "END METAFILE inside a picture");
         ended_ = true;
       }
     } else if (c == 1) {
-      if (place_ != Place::Descriptor) error(e.where, "a metafile descriptor element after the first picture");
+      if (place_ != Place::Descriptor)
+        error(e.where, "a metafile descriptor element after the first picture");
     } else if (c == 2) {
-      if (place_ != Place::PictureDescriptor) error(e.where, "a picture descriptor element outside a picture's descriptor");
+      if (place_ != Place::PictureDescriptor)
+        error(e.where, "a picture descriptor element outside a picture's descriptor");
     } else if (c == 3) {
-      if (place_ != Place::Body && place_ != Place::PictureDescriptor) error(e.where, "a control element outside a picture");
+      if (place_ != Place::Body && place_ != Place::PictureDescriptor)
+        error(e.where, "a control element outside a picture");
     } else if (place_ != Place::Body) {
       error(e.where, "class " + std::to_string(c) + " element outside a picture's body");
     }
     if (e.is(5, 32)) patterns_.push_back(e.integer(0));
     if (e.is(5, 25) && std::find(patterns_.begin(), patterns_.end(), e.integer(0)) == patterns_.end())
-      error(e.where, "PATTERN INDEX " + std::to_string(e.integer(0)) + " without its PATTERN TABLE in the picture");
+      error(e.where,
+            "PATTERN INDEX " + std::to_string(e.integer(0)) + " without its PATTERN TABLE in the picture");
     m_.elements.push_back(std::move(e));
   }
 
@@ -230,11 +304,21 @@ class Builder {
 inline void take_precisions(const Element& e, Encoding enc, Precisions& p) {
   const bool binary = enc == Encoding::Binary;
   switch (e.cls * 100 + e.id) {
-    case 103: p.vdc_real = e.integer(0) == 1; break;
-    case 104: if (binary) p.integer_bits = e.integer(0); break;
-    case 106: if (binary) p.index_bits = e.integer(0); break;
-    case 107: if (enc != Encoding::ClearText) p.colour_bits = e.integer(0); break;
-    case 108: if (binary) p.colour_index_bits = e.integer(0); break;
+    case 103:
+      p.vdc_real = e.integer(0) == 1;
+      break;
+    case 104:
+      if (binary) p.integer_bits = e.integer(0);
+      break;
+    case 106:
+      if (binary) p.index_bits = e.integer(0);
+      break;
+    case 107:
+      if (enc != Encoding::ClearText) p.colour_bits = e.integer(0);
+      break;
+    case 108:
+      if (binary) p.colour_index_bits = e.integer(0);
+      break;
     case 105:
     case 302:
       if (binary) {
@@ -247,13 +331,19 @@ inline void take_precisions(const Element& e, Encoding enc, Precisions& p) {
         p.exponents = e.integer(3) == 0;
       }
       break;
-    case 301: if (binary) p.vdc_integer_bits = e.integer(0); break;
-    case 203: p.line_absolute = e.integer(0) == 0; break;
-    case 204: p.marker_absolute = e.integer(0) == 0; break;
-    default: break;
+    case 301:
+      if (binary) p.vdc_integer_bits = e.integer(0);
+      break;
+    case 203:
+      p.line_absolute = e.integer(0) == 0;
+      break;
+    case 204:
+      p.marker_absolute = e.integer(0) == 0;
+      break;
+    default:
+      break;
   }
 }
-
 
 // The precisions in force: the descriptor's (with the defaults replacement) at each BEGIN PICTURE,
 // changed by the elements of the picture.
@@ -278,6 +368,31 @@ inline void push(Element& e, Value::Kind kind, double v) {
 
 inline std::string name_of(const Element& e) {
   return std::to_string(e.cls) + "/" + std::to_string(e.id);
+}
+
+// Reads an element's parameters by its schema: the fixed part, the cells of a 'K' (cells(), which
+// ends the fixed part), then the repeated group while more() says parameters are left;
+// one(type, repetition, position in the group) reads one parameter, the repetition -1 in the fixed
+// part. Whatever is left over after them is an error too.
+template <class One, class Cells, class More>
+void parse_schema(const std::string& s, Element& e, Builder& b, One one, Cells cells, More more) {
+  if (s == "?") return b.error(e.where, "unknown element " + name_of(e));
+  const std::size_t bar = s.find('|');
+  for (char t : s.substr(0, bar)) {
+    if (t == 'K') {
+      cells();
+      break;
+    }
+    if (!one(t, -1, std::size_t{0})) return b.error(e.where, "a parameter missing in " + name_of(e));
+  }
+  if (bar != std::string::npos) {
+    const std::string group = s.substr(bar + 1);
+    for (int repetition = 0; more(); ++repetition)
+      for (std::size_t g = 0; g < group.size(); ++g)
+        if (!one(group[g], repetition, g))
+          return b.error(e.where, "a repeated parameter cut off in " + name_of(e));
+  }
+  if (more()) b.error(e.where, "parameters left over in " + name_of(e));
 }
 
 // ---- Binary ----
@@ -324,7 +439,8 @@ class BinaryReader {
           at += n;
         } while (more);
       } else {
-        if (at + static_cast<std::size_t>(length) > d.size()) return b_.error(where, "parameters run past the end");
+        if (at + static_cast<std::size_t>(length) > d.size())
+          return b_.error(where, "parameters run past the end");
         data.assign(d, at, static_cast<std::size_t>(length));
         at += static_cast<std::size_t>(length);
       }
@@ -350,7 +466,8 @@ class BinaryReader {
 
   // An integer of bits bits (8 to 32), high byte first.
   static bool number(const std::string& d, std::size_t& at, int bits, bool is_signed, long long& v) {
-    if (bits < 8 || bits > 32 || bits % 8 != 0 || at + static_cast<std::size_t>(bits / 8) > d.size()) return false;
+    if (bits < 8 || bits > 32 || bits % 8 != 0 || at + static_cast<std::size_t>(bits / 8) > d.size())
+      return false;
     unsigned long long u = 0;
     for (int k = 0; k < bits / 8; ++k) u = u << 8 | static_cast<unsigned char>(d[at++]);
     v = static_cast<long long>(u);
@@ -388,7 +505,10 @@ class BinaryReader {
       case 'E':
       case 'X':
       case 'C': {
-        const int bits = t == 'I' ? p.integer_bits : t == 'E' ? 16 : t == 'X' ? p.index_bits : p.colour_index_bits;
+        const int bits = t == 'I'   ? p.integer_bits
+                         : t == 'E' ? 16
+                         : t == 'X' ? p.index_bits
+                                    : p.colour_index_bits;
         if (!number(d, at, bits, t != 'C', x)) return false;
         push(e, Value::Integer, static_cast<double>(x));
         return true;
@@ -442,7 +562,8 @@ class BinaryReader {
       const std::size_t row = at;
       for (int c = 0; c < nx;) {
         long long run = 1, x = 0;
-        if ((run_length && !number(d, at, t_.current.integer_bits, true, run)) || !number(d, at, bits, false, x))
+        if ((run_length && !number(d, at, t_.current.integer_bits, true, run)) ||
+            !number(d, at, bits, false, x))
           return b_.error(e.where, "cells cut off in " + name_of(e));
         for (long long k = 0; k < run && c < nx; ++k, ++c) push(e, Value::Integer, static_cast<double>(x));
       }
@@ -451,22 +572,11 @@ class BinaryReader {
   }
 
   void parse(Element& e, const std::string& d) {
-    const std::string s = schema(e.cls, e.id, Encoding::Binary, t_.current);
-    if (s == "?") return b_.error(e.where, "unknown element " + name_of(e));
     std::size_t at = 0;
-    const std::size_t bar = s.find('|');
-    for (char t : s.substr(0, bar)) {
-      if (t == 'K') {
-        cells(e, d, at);
-        break;
-      }
-      if (!one(t, d, at, e)) return b_.error(e.where, "a parameter missing in " + name_of(e));
-    }
-    if (bar != std::string::npos)
-      while (at < d.size())
-        for (char t : s.substr(bar + 1))
-          if (!one(t, d, at, e)) return b_.error(e.where, "a repeated parameter cut off in " + name_of(e));
-    if (at != d.size()) b_.error(e.where, std::to_string(d.size() - at) + " bytes left over in " + name_of(e));
+    parse_schema(
+        schema(e.cls, e.id, Encoding::Binary, t_.current), e, b_,
+        [&](char t, int, std::size_t) { return one(t, d, at, e); }, [&] { cells(e, d, at); },
+        [&] { return at < d.size(); });
   }
 
   const std::string& bytes_;
@@ -552,13 +662,13 @@ class CharacterReader {
       range(0x32, 0x20, 7, 2, 1);   // SCALING MODE ... BACKGROUND COLOUR
       range(0x33, 0x20, 6, 3, 1);   // VDC INTEGER PRECISION ... CLIP INDICATOR
       for (int k = 0; k < 11; ++k) t[0x20 + k] = {4, 1 + k};  // POLYLINE ... RECTANGLE
-      range(0x34, 0x20, 8, 4, 12);  // CIRCLE ... ELLIPTICAL ARC CLOSE
-      range(0x35, 0x20, 8, 5, 1);   // LINE BUNDLE INDEX ... MARKER COLOUR
-      range(0x35, 0x30, 12, 5, 9);  // TEXT BUNDLE INDEX ... ALTERNATE CHARACTER SET INDEX
-      range(0x36, 0x20, 13, 5, 21); // FILL BUNDLE INDEX ... PATTERN SIZE
-      range(0x36, 0x30, 2, 5, 34);  // COLOUR TABLE, ASPECT SOURCE FLAGS
-      range(0x37, 0x20, 1, 6, 1);   // ESCAPE
-      range(0x37, 0x21, 2, 7, 1);   // MESSAGE, APPLICATION DATA
+      range(0x34, 0x20, 8, 4, 12);                            // CIRCLE ... ELLIPTICAL ARC CLOSE
+      range(0x35, 0x20, 8, 5, 1);                             // LINE BUNDLE INDEX ... MARKER COLOUR
+      range(0x35, 0x30, 12, 5, 9);   // TEXT BUNDLE INDEX ... ALTERNATE CHARACTER SET INDEX
+      range(0x36, 0x20, 13, 5, 21);  // FILL BUNDLE INDEX ... PATTERN SIZE
+      range(0x36, 0x30, 2, 5, 34);   // COLOUR TABLE, ASPECT SOURCE FLAGS
+      range(0x37, 0x20, 1, 6, 1);    // ESCAPE
+      range(0x37, 0x21, 2, 7, 1);    // MESSAGE, APPLICATION DATA
       return t;
     }();
     return table;
@@ -662,7 +772,8 @@ class CharacterReader {
         for (int b = 0; b < n; ++b) {
           if (k >= items.size() || items[k].byte < 0) return false;
           const int bits = items[k++].byte & 0x3F;
-          for (int i = 0; i < 3; ++i) c[static_cast<std::size_t>(i)] = c[static_cast<std::size_t>(i)] * 4 + ((bits >> (4 - 2 * i)) & 3);
+          for (int i = 0; i < 3; ++i)
+            c[static_cast<std::size_t>(i)] = c[static_cast<std::size_t>(i)] * 4 + ((bits >> (4 - 2 * i)) & 3);
         }
         for (int i : c) push(e, Value::Integer, i);
         return true;
@@ -677,42 +788,30 @@ class CharacterReader {
   }
 
   void parse(Element& e, const std::vector<Item>& items) {
-    const std::string s = schema(e.cls, e.id, Encoding::Character, t_.current);
-    if (s == "?") return b_.error(e.where, "unknown element " + name_of(e));
     std::size_t k = 0;
-    const std::size_t bar = s.find('|');
-    for (char t : s.substr(0, bar)) {
-      if (t == 'K') {
-        const bool cell_array = e.is(4, 9);
-        const std::size_t base = e.values.size() - (cell_array ? 4 : 3);
-        const long long cells = static_cast<long long>(e.integer(base)) * e.integer(base + 1);
-        const bool run_length = cell_array && e.integer(base + 3) == 0;
-        for (long long c = 0; c < cells;) {
-          double run = 1.0, v = 0.0;
-          if ((run_length && !number(items, k, false, 0, run)) || !number(items, k, false, 0, v))
-            return b_.error(e.where, "cells cut off in " + name_of(e));
-          for (int r = 0; r < static_cast<int>(run) && c < cells; ++r, ++c) push(e, Value::Integer, v);
-        }
-        break;
+    const bool points = incremental(e.cls, e.id);
+    std::array<double, 2> last{};
+    const auto one_of = [&](char t, int repetition, std::size_t g) {
+      // After the first point of a point list every coordinate is a displacement from the last.
+      double* previous = points && repetition > 0 ? &last[g % 2] : nullptr;
+      if (!one(t, items, k, e, previous)) return false;
+      if (points && repetition == 0) last[g % 2] = e.values.back().number;
+      return true;
+    };
+    const auto cells = [&] {
+      const bool cell_array = e.is(4, 9);
+      const std::size_t base = e.values.size() - (cell_array ? 4 : 3);
+      const long long count = static_cast<long long>(e.integer(base)) * e.integer(base + 1);
+      const bool run_length = cell_array && e.integer(base + 3) == 0;
+      for (long long c = 0; c < count;) {
+        double run = 1.0, v = 0.0;
+        if ((run_length && !number(items, k, false, 0, run)) || !number(items, k, false, 0, v))
+          return b_.error(e.where, "cells cut off in " + name_of(e));
+        for (int r = 0; r < static_cast<int>(run) && c < count; ++r, ++c) push(e, Value::Integer, v);
       }
-      if (!one(t, items, k, e, nullptr)) return b_.error(e.where, "a parameter missing in " + name_of(e));
-    }
-    if (bar != std::string::npos) {
-      const std::string group = s.substr(bar + 1);
-      const bool points = incremental(e.cls, e.id);
-      std::array<double, 2> last{};
-      bool first = true;
-      while (k < items.size()) {
-        for (std::size_t g = 0; g < group.size(); ++g) {
-          double* previous = points && !first ? &last[g % 2] : nullptr;
-          if (!one(group[g], items, k, e, previous))
-            return b_.error(e.where, "a repeated parameter cut off in " + name_of(e));
-          if (points && first) last[g % 2] = e.values.back().number;
-        }
-        first = false;
-      }
-    }
-    if (k != items.size()) b_.error(e.where, "parameters left over in " + name_of(e));
+    };
+    parse_schema(schema(e.cls, e.id, Encoding::Character, t_.current), e, b_, one_of, cells,
+                 [&] { return k < items.size(); });
   }
 
   const std::string& d_;
@@ -791,17 +890,18 @@ class ClearTextReader {
       put(1, {"MFVERSION", "MFDESC", "VDCTYPE", "INTEGERPREC", "REALPREC", "INDEXPREC", "COLRPREC",
               "COLRINDEXPREC", "MAXCOLRINDEX", "COLRVALUEEXT", "MFELEMLIST", "-", "FONTLIST", "CHARSETLIST",
               "CHARCODING"});
-      put(2, {"SCALEMODE", "COLRMODE", "LINEWIDTHMODE", "MARKERSIZEMODE", "EDGEWIDTHMODE", "VDCEXT", "BACKCOLR"});
+      put(2, {"SCALEMODE", "COLRMODE", "LINEWIDTHMODE", "MARKERSIZEMODE", "EDGEWIDTHMODE", "VDCEXT",
+              "BACKCOLR"});
       put(3, {"VDCINTEGERPREC", "VDCREALPREC", "AUXCOLR", "TRANSPARENCY", "CLIPRECT", "CLIP"});
       put(4, {"LINE", "DISJTLINE", "MARKER", "TEXT", "RESTRTEXT", "APNDTEXT", "POLYGON", "POLYGONSET",
-              "CELLARRAY", "GDP", "RECT", "CIRCLE", "ARC3PT", "ARC3PTCLOSE", "ARCCTR", "ARCCTRCLOSE", "ELLIPSE",
-              "ELLIPARC", "ELLIPARCCLOSE"});
-      put(5, {"LINEINDEX",    "LINETYPE",   "LINEWIDTH",  "LINECOLR",     "MARKERINDEX",     "MARKERTYPE",
-              "MARKERSIZE",   "MARKERCOLR", "TEXTINDEX",  "TEXTFONTINDEX", "TEXTPREC",       "CHAREXPAN",
-              "CHARSPACE",    "TEXTCOLR",   "CHARHEIGHT", "CHARORI",      "TEXTPATH",        "TEXTALIGN",
-              "CHARSETINDEX", "ALTCHARSETINDEX", "FILLINDEX", "INTSTYLE",   "FILLCOLR",        "HATCHINDEX",
-              "PATINDEX",     "EDGEINDEX",  "EDGETYPE",   "EDGEWIDTH",    "EDGECOLR",        "EDGEVIS",
-              "FILLREFPT",    "PATTABLE",   "PATSIZE",    "COLRTABLE",    "ASF"});
+              "CELLARRAY", "GDP", "RECT", "CIRCLE", "ARC3PT", "ARC3PTCLOSE", "ARCCTR", "ARCCTRCLOSE",
+              "ELLIPSE", "ELLIPARC", "ELLIPARCCLOSE"});
+      put(5, {"LINEINDEX",    "LINETYPE",        "LINEWIDTH",  "LINECOLR",      "MARKERINDEX", "MARKERTYPE",
+              "MARKERSIZE",   "MARKERCOLR",      "TEXTINDEX",  "TEXTFONTINDEX", "TEXTPREC",    "CHAREXPAN",
+              "CHARSPACE",    "TEXTCOLR",        "CHARHEIGHT", "CHARORI",       "TEXTPATH",    "TEXTALIGN",
+              "CHARSETINDEX", "ALTCHARSETINDEX", "FILLINDEX",  "INTSTYLE",      "FILLCOLR",    "HATCHINDEX",
+              "PATINDEX",     "EDGEINDEX",       "EDGETYPE",   "EDGEWIDTH",     "EDGECOLR",    "EDGEVIS",
+              "FILLREFPT",    "PATTABLE",        "PATSIZE",    "COLRTABLE",     "ASF"});
       put(6, {"ESCAPE"});
       put(7, {"MESSAGE", "APPLDATA"});
       return t;
@@ -812,12 +912,13 @@ class ClearTextReader {
   // The values of the enumeration keywords.
   static int keyword(const std::string& k) {
     static const std::map<std::string, int> table = {
-        {"INTEGER", 0}, {"REAL", 1},      {"ABSTRACT", 0}, {"METRIC", 1},   {"INDEXED", 0},  {"DIRECT", 1},
-        {"ABS", 0},     {"ABSOLUTE", 0},  {"SCALED", 1},   {"STRING", 0},   {"CHAR", 1},     {"CHARACTER", 1},
-        {"STROKE", 2},  {"HOLLOW", 0},    {"SOLID", 1},    {"PAT", 2},      {"HATCH", 3},    {"EMPTY", 4},
-        {"NOTFINAL", 0}, {"FINAL", 1},    {"STD94", 0},    {"STD96", 1},    {"STD94MULTIBYTE", 2},
-        {"STD96MULTIBYTE", 3}, {"COMPLETECODE", 4}, {"OFF", 0}, {"ON", 1}, {"RIGHT", 0}, {"LEFT", 1},
-        {"UP", 2},      {"DOWN", 3}};
+        {"INTEGER", 0}, {"REAL", 1},      {"ABSTRACT", 0},       {"METRIC", 1},         {"INDEXED", 0},
+        {"DIRECT", 1},  {"ABS", 0},       {"ABSOLUTE", 0},       {"SCALED", 1},         {"STRING", 0},
+        {"CHAR", 1},    {"CHARACTER", 1}, {"STROKE", 2},         {"HOLLOW", 0},         {"SOLID", 1},
+        {"PAT", 2},     {"HATCH", 3},     {"EMPTY", 4},          {"NOTFINAL", 0},       {"FINAL", 1},
+        {"STD94", 0},   {"STD96", 1},     {"STD94MULTIBYTE", 2}, {"STD96MULTIBYTE", 3}, {"COMPLETECODE", 4},
+        {"OFF", 0},     {"ON", 1},        {"RIGHT", 0},          {"LEFT", 1},           {"UP", 2},
+        {"DOWN", 3}};
     const auto it = table.find(k);
     return it == table.end() ? -1 : it->second;
   }
@@ -862,8 +963,9 @@ class ClearTextReader {
       } else if (c == '+' || c == '-' || c == '.' || (c >= '0' && c <= '9')) {
         std::size_t end = at + 1;
         bool integral = c != '.';
-        while (more(end) && ((d_[end] >= '0' && d_[end] <= '9') || d_[end] == '.' || d_[end] == 'E' || d_[end] == 'e' ||
-                             ((d_[end] == '+' || d_[end] == '-') && (d_[end - 1] == 'E' || d_[end - 1] == 'e')))) {
+        while (more(end) &&
+               ((d_[end] >= '0' && d_[end] <= '9') || d_[end] == '.' || d_[end] == 'E' || d_[end] == 'e' ||
+                ((d_[end] == '+' || d_[end] == '-') && (d_[end - 1] == 'E' || d_[end - 1] == 'e')))) {
           if (d_[end] == '.' || d_[end] == 'E' || d_[end] == 'e') integral = false;
           ++end;
         }
@@ -875,8 +977,10 @@ class ClearTextReader {
         at = end;
       } else if (std::isalpha(static_cast<unsigned char>(c))) {
         Token t{Token::Name, {}, 0.0, true, line_};
-        while (more(at) && (std::isalnum(static_cast<unsigned char>(d_[at])) || d_[at] == '_' || d_[at] == '$')) {
-          if (d_[at] != '_' && d_[at] != '$') t.text += static_cast<char>(std::toupper(static_cast<unsigned char>(d_[at])));
+        while (more(at) &&
+               (std::isalnum(static_cast<unsigned char>(d_[at])) || d_[at] == '_' || d_[at] == '$')) {
+          if (d_[at] != '_' && d_[at] != '$')
+            t.text += static_cast<char>(std::toupper(static_cast<unsigned char>(d_[at])));
           ++at;
         }
         tokens_.push_back(t);
@@ -932,17 +1036,10 @@ class ClearTextReader {
   }
 
   void parse(Element& e, const std::vector<Token>& p) {
-    const std::string s = schema(e.cls, e.id, Encoding::ClearText, t_.current);
-    if (s == "?") return b_.error(e.where, "unknown element " + name_of(e));
     std::size_t k = 0;
-    const std::size_t bar = s.find('|');
-    for (char t : s.substr(0, bar))
-      if (!one(t, p, k, e)) return b_.error(e.where, "a parameter missing or wrong in " + name_of(e));
-    if (bar != std::string::npos)
-      while (k < p.size())
-        for (char t : s.substr(bar + 1))
-          if (!one(t, p, k, e)) return b_.error(e.where, "a repeated parameter cut off in " + name_of(e));
-    if (k != p.size()) b_.error(e.where, "parameters left over in " + name_of(e));
+    parse_schema(
+        schema(e.cls, e.id, Encoding::ClearText, t_.current), e, b_,
+        [&](char t, int, std::size_t) { return one(t, p, k, e); }, [] {}, [&] { return k < p.size(); });
   }
 
   const std::string& d_;
@@ -982,7 +1079,8 @@ inline GreyImage render(const Metafile& m, int picture, int width) {
   const auto take_table = [&](const Element& e) {
     const int start = e.integer(0);
     for (std::size_t k = 1; k + 2 < e.values.size() && start + static_cast<int>(k / 3) < 256; k += 3)
-      table[static_cast<std::size_t>(start + static_cast<int>(k / 3))] = {e.integer(k), e.integer(k + 1), e.integer(k + 2)};
+      table[static_cast<std::size_t>(start + static_cast<int>(k / 3))] = {e.integer(k), e.integer(k + 1),
+                                                                          e.integer(k + 2)};
   };
   const auto take_extent = [&](const Element& e) {
     x0 = e.real(0);
@@ -1026,7 +1124,8 @@ inline GreyImage render(const Metafile& m, int picture, int width) {
       top = std::min(top, py(p[1]));
       bottom = std::max(bottom, py(p[1]));
     }
-    for (int y = std::max(0, static_cast<int>(top)); y <= std::min(height - 1, static_cast<int>(bottom)); ++y) {
+    for (int y = std::max(0, static_cast<int>(top)); y <= std::min(height - 1, static_cast<int>(bottom));
+         ++y) {
       const double yc = y + 0.5;
       std::vector<double> xs;
       for (std::size_t i = 0; i < pts.size(); ++i) {
@@ -1037,7 +1136,8 @@ inline GreyImage render(const Metafile& m, int picture, int width) {
       }
       std::sort(xs.begin(), xs.end());
       for (std::size_t i = 0; i + 1 < xs.size(); i += 2)
-        for (int x = static_cast<int>(std::ceil(xs[i] - 0.5)); x <= static_cast<int>(std::floor(xs[i + 1] - 0.5)); ++x)
+        for (int x = static_cast<int>(std::ceil(xs[i] - 0.5));
+             x <= static_cast<int>(std::floor(xs[i + 1] - 0.5)); ++x)
           img.dot(x, y, shade(x, y));
     }
   };
@@ -1048,7 +1148,8 @@ inline GreyImage render(const Metafile& m, int picture, int width) {
       const auto it = patterns.find(pattern);
       if (it == patterns.end() || it->second.size() < 2) return;
       const int nx = it->second[0], ny = it->second[1];
-      const double cw = std::max(pattern_size[0] / nx * scale, 1.0), ch = std::max(pattern_size[1] / ny * scale, 1.0);
+      const double cw = std::max(pattern_size[0] / nx * scale, 1.0),
+                   ch = std::max(pattern_size[1] / ny * scale, 1.0);
       fill(pts, [&](int x, int y) {
         const int c = static_cast<int>(std::floor(x / cw)) % nx;
         const int r = static_cast<int>(std::floor(y / ch)) % ny;
@@ -1079,29 +1180,62 @@ inline GreyImage render(const Metafile& m, int picture, int width) {
   for (std::size_t k = at + 1; k < m.elements.size() && !m.elements[k].is(0, 5); ++k) {
     const Element& e = m.elements[k];
     switch (e.cls * 100 + e.id) {
-      case 502: break;
-      case 503: line_width = e.real(0); break;
-      case 504: line_colour = e.integer(0); break;
-      case 507: marker_size = e.real(0); break;
-      case 508: marker_colour = e.integer(0); break;
-      case 512: expansion = e.real(0); break;
-      case 513: spacing = e.real(0); break;
-      case 514: text_colour = e.integer(0); break;
-      case 515: char_height = e.real(0); break;
-      case 516: orientation = {e.real(0), e.real(1), e.real(2), e.real(3)}; break;
-      case 522: style = e.integer(0); break;
-      case 523: fill_colour = e.integer(0); break;
-      case 525: pattern = e.integer(0); break;
+      case 502:
+        break;
+      case 503:
+        line_width = e.real(0);
+        break;
+      case 504:
+        line_colour = e.integer(0);
+        break;
+      case 507:
+        marker_size = e.real(0);
+        break;
+      case 508:
+        marker_colour = e.integer(0);
+        break;
+      case 512:
+        expansion = e.real(0);
+        break;
+      case 513:
+        spacing = e.real(0);
+        break;
+      case 514:
+        text_colour = e.integer(0);
+        break;
+      case 515:
+        char_height = e.real(0);
+        break;
+      case 516:
+        orientation = {e.real(0), e.real(1), e.real(2), e.real(3)};
+        break;
+      case 522:
+        style = e.integer(0);
+        break;
+      case 523:
+        fill_colour = e.integer(0);
+        break;
+      case 525:
+        pattern = e.integer(0);
+        break;
       case 532: {
         std::vector<int> cells = {e.integer(1), e.integer(2)};
         for (std::size_t c = 4; c < e.values.size(); ++c) cells.push_back(e.integer(c));
         patterns[e.integer(0)] = cells;
         break;
       }
-      case 533: pattern_size = {std::hypot(e.real(2), e.real(3)), std::hypot(e.real(0), e.real(1))}; break;
-      case 534: take_table(e); break;
-      case 401: outline(points(e), grey(line_colour), std::max(1, static_cast<int>(std::lround(line_width * 2)))); break;
-      case 407: interior(points(e)); break;
+      case 533:
+        pattern_size = {std::hypot(e.real(2), e.real(3)), std::hypot(e.real(0), e.real(1))};
+        break;
+      case 534:
+        take_table(e);
+        break;
+      case 401:
+        outline(points(e), grey(line_colour), std::max(1, static_cast<int>(std::lround(line_width * 2))));
+        break;
+      case 407:
+        interior(points(e));
+        break;
       case 403:
         for (const auto& p : points(e)) {
           const double h = std::max(marker_size / 2, 1.5 / scale);
@@ -1114,36 +1248,45 @@ inline GreyImage render(const Metafile& m, int picture, int width) {
         const double length = n * char_height * expansion + std::max(n - 1, 0.0) * spacing * char_height;
         const double bx = orientation[2], by = orientation[3], ux = orientation[0], uy = orientation[1];
         const double ox = e.real(0), oy = e.real(1);
-        outline({{ox, oy}, {ox + bx * length, oy + by * length},
+        outline({{ox, oy},
+                 {ox + bx * length, oy + by * length},
                  {ox + bx * length + ux * char_height, oy + by * length + uy * char_height},
-                 {ox + ux * char_height, oy + uy * char_height}, {ox, oy}},
+                 {ox + ux * char_height, oy + uy * char_height},
+                 {ox, oy}},
                 grey(text_colour), 1);
         break;
       }
       case 412: {
         const auto pts = arc(e.real(0), e.real(1), e.real(2), 0.0, 2 * 3.14159265358979);
-        if (style == 0) outline(pts, grey(fill_colour), 1); else interior(pts);
+        if (style == 0)
+          outline(pts, grey(fill_colour), 1);
+        else
+          interior(pts);
         break;
       }
       case 415: {
         const double a0 = std::atan2(e.real(3), e.real(2)), a1 = std::atan2(e.real(5), e.real(4));
-        outline(arc(e.real(0), e.real(1), e.real(6), a0, a1), grey(line_colour), std::max(1, static_cast<int>(std::lround(line_width * 2))));
+        outline(arc(e.real(0), e.real(1), e.real(6), a0, a1), grey(line_colour),
+                std::max(1, static_cast<int>(std::lround(line_width * 2))));
         break;
       }
       case 409: {
         // P, Q, R, nx, ny, local precision (the mode in binary and character), the cells.
         const int nx = e.integer(6), ny = e.integer(7);
-        const std::size_t first = e.values.size() - static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny);
+        const std::size_t first =
+            e.values.size() - static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny);
         for (int r = 0; r < ny; ++r)
           for (int c = 0; c < nx; ++c) {
             const double u0 = static_cast<double>(c) / nx, u1 = static_cast<double>(c + 1) / nx;
             const double v0 = static_cast<double>(r) / ny, v1 = static_cast<double>(r + 1) / ny;
             const auto corner = [&](double u, double v) {
-              return std::array<double, 2>{e.real(0) + (e.real(4) - e.real(0)) * u + (e.real(2) - e.real(4)) * v,
-                                           e.real(1) + (e.real(5) - e.real(1)) * u + (e.real(3) - e.real(5)) * v};
+              return std::array<double, 2>{
+                  e.real(0) + (e.real(4) - e.real(0)) * u + (e.real(2) - e.real(4)) * v,
+                  e.real(1) + (e.real(5) - e.real(1)) * u + (e.real(3) - e.real(5)) * v};
             };
             const int g = grey(e.integer(first + static_cast<std::size_t>(r * nx + c)));
-            fill({corner(u0, v0), corner(u1, v0), corner(u1, v1), corner(u0, v1)}, [&](int, int) { return g; });
+            fill({corner(u0, v0), corner(u1, v0), corner(u1, v1), corner(u0, v1)},
+                 [&](int, int) { return g; });
           }
         break;
       }

@@ -46,6 +46,11 @@ Encoding encoding_of(int e) {
   return e == kBinary ? Encoding::Binary : e == kClearText ? Encoding::ClearText : Encoding::Character;
 }
 
+// The name of an encoding in a test's name.
+std::string encoding_name(int e) {
+  return e == kBinary ? "Binary" : e == kClearText ? "ClearText" : "Character";
+}
+
 // Bytes from hexadecimal pairs and quoted texts: "00 3D 'CGM' 0A".
 std::string bytes(std::string_view spec) {
   std::string out;
@@ -67,19 +72,45 @@ std::string bytes(std::string_view spec) {
 // The names of the elements the tests look at.
 const std::map<std::pair<int, int>, std::string>& element_names() {
   static const std::map<std::pair<int, int>, std::string> names = {
-      {{0, 1}, "BEGIN METAFILE"},  {{0, 2}, "END METAFILE"},   {{0, 3}, "BEGIN PICTURE"},
-      {{0, 4}, "BEGIN BODY"},      {{0, 5}, "END PICTURE"},    {{1, 12}, "DEFAULTS"},
-      {{2, 1}, "SCALING MODE"},    {{2, 4}, "MARKER SIZE MODE"}, {{2, 6}, "VDC EXTENT"},
-      {{2, 7}, "BACKGROUND"},      {{3, 2}, "VDC REAL PRECISION"}, {{4, 1}, "POLYLINE"},
-      {{4, 3}, "POLYMARKER"},      {{4, 4}, "TEXT"},           {{4, 7}, "POLYGON"},
-      {{4, 9}, "CELL ARRAY"},      {{4, 12}, "CIRCLE"},        {{4, 15}, "ARC CENTRE"},
-      {{5, 2}, "LINE TYPE"},       {{5, 3}, "LINE WIDTH"},     {{5, 4}, "LINE COLOUR"},
-      {{5, 6}, "MARKER TYPE"},     {{5, 7}, "MARKER SIZE"},    {{5, 8}, "MARKER COLOUR"},
-      {{5, 10}, "FONT"},           {{5, 11}, "TEXT PRECISION"}, {{5, 12}, "EXPANSION"},
-      {{5, 13}, "SPACING"},        {{5, 14}, "TEXT COLOUR"},   {{5, 15}, "HEIGHT"},
-      {{5, 16}, "ORIENTATION"},    {{5, 19}, "CHARACTER SET"}, {{5, 22}, "INTERIOR STYLE"},
-      {{5, 23}, "FILL COLOUR"},    {{5, 24}, "HATCH INDEX"},   {{5, 25}, "PATTERN INDEX"},
-      {{5, 32}, "PATTERN TABLE"},  {{5, 33}, "PATTERN SIZE"},  {{5, 34}, "COLOUR TABLE"},
+      {{0, 1}, "BEGIN METAFILE"},
+      {{0, 2}, "END METAFILE"},
+      {{0, 3}, "BEGIN PICTURE"},
+      {{0, 4}, "BEGIN BODY"},
+      {{0, 5}, "END PICTURE"},
+      {{1, 12}, "DEFAULTS"},
+      {{2, 1}, "SCALING MODE"},
+      {{2, 4}, "MARKER SIZE MODE"},
+      {{2, 6}, "VDC EXTENT"},
+      {{2, 7}, "BACKGROUND"},
+      {{3, 2}, "VDC REAL PRECISION"},
+      {{4, 1}, "POLYLINE"},
+      {{4, 3}, "POLYMARKER"},
+      {{4, 4}, "TEXT"},
+      {{4, 7}, "POLYGON"},
+      {{4, 9}, "CELL ARRAY"},
+      {{4, 12}, "CIRCLE"},
+      {{4, 15}, "ARC CENTRE"},
+      {{5, 2}, "LINE TYPE"},
+      {{5, 3}, "LINE WIDTH"},
+      {{5, 4}, "LINE COLOUR"},
+      {{5, 6}, "MARKER TYPE"},
+      {{5, 7}, "MARKER SIZE"},
+      {{5, 8}, "MARKER COLOUR"},
+      {{5, 10}, "FONT"},
+      {{5, 11}, "TEXT PRECISION"},
+      {{5, 12}, "EXPANSION"},
+      {{5, 13}, "SPACING"},
+      {{5, 14}, "TEXT COLOUR"},
+      {{5, 15}, "HEIGHT"},
+      {{5, 16}, "ORIENTATION"},
+      {{5, 19}, "CHARACTER SET"},
+      {{5, 22}, "INTERIOR STYLE"},
+      {{5, 23}, "FILL COLOUR"},
+      {{5, 24}, "HATCH INDEX"},
+      {{5, 25}, "PATTERN INDEX"},
+      {{5, 32}, "PATTERN TABLE"},
+      {{5, 33}, "PATTERN SIZE"},
+      {{5, 34}, "COLOUR TABLE"},
   };
   return names;
 }
@@ -87,7 +118,8 @@ const std::map<std::pair<int, int>, std::string>& element_names() {
 // An element as a line: its name and values (reals to four decimals, trailing zeros dropped).
 std::string line_of(const Element& e) {
   const auto it = element_names().find({e.cls, e.id});
-  std::string out = it != element_names().end() ? it->second : std::to_string(e.cls) + "/" + std::to_string(e.id);
+  std::string out =
+      it != element_names().end() ? it->second : std::to_string(e.cls) + "/" + std::to_string(e.id);
   for (const testkit::cgm::Value& v : e.values) {
     out += ' ';
     if (v.kind == testkit::cgm::Value::Text) {
@@ -121,7 +153,7 @@ std::vector<std::string> body(const Metafile& m, int n) {
 }
 
 // The lines of every element.
-[[maybe_unused]] std::vector<std::string> lines(const Metafile& m) {
+std::vector<std::string> lines(const Metafile& m) {
   std::vector<std::string> out;
   for (const Element& e : m.elements) out.push_back(line_of(e));
   return out;
@@ -143,7 +175,7 @@ class Cgm : public ::testing::Test {
   }
   // Opens the device in an encoding with the picture module's options after the channel (metric,
   // the encoding, 512 steps, 27 x 19 cm, white background), or with the options given.
-  void open(int encoding, std::vector<int> options = {}, int digit = 0) {
+  void open(int encoding, std::vector<int> options = {}) {
     encoding_ = encoding;
     if (options.empty()) options = {1, encoding, 0, 0, 0, 0, 1};
     int channel = fd_;
@@ -159,7 +191,7 @@ class Cgm : public ::testing::Test {
     b.P(5) = channel;
     for (std::size_t i = 0; i < options.size(); ++i) b.P(6 + static_cast<int>(i)) = options[i];
     b.control = control_word(16, kOpenLetter);
-    b.status = digit;
+    b.status = 0;
     cgm.run(kInitialise);
     cgm.run(kControlRequest);
   }
@@ -185,35 +217,6 @@ class Cgm : public ::testing::Test {
     EXPECT_TRUE(m.valid()) << m.report();
     return m;
   }
-  // A closed polygon through the points with the fill code.
-  void polygon(int code, const std::vector<std::pair<float, float>>& points) {
-    cgm.csv(kAttributeOrder, kFillStyleAttribute, code);
-    cgm.move(points[0].first, points[0].second);
-    for (std::size_t i = 1; i < points.size(); ++i) cgm.draw(points[i].first, points[i].second);
-    cgm.draw(points[0].first, points[0].second);
-    cgm.csv(kAttributeOrder, kFillStyleAttribute, 0);
-  }
-  // A text of the characters from P to the base point, up to the up point.
-  void text_at(float x, float y, float ax, float ay, float bx, float by, const std::string& chars) {
-    cgm.move(x, y);
-    cgm.point(kUpVectorPoint, bx, by);
-    cgm.point(kBaselinePoint, ax, ay);
-    cgm.text(chars);
-  }
-  // A pattern definition of the core's layout: number, rows, columns, then cells, in pieces.
-  void define_pattern(int number, int rows, int columns, const std::vector<int>& cells) {
-    std::size_t at = 0;
-    for (bool first = true; first || at < cells.size(); first = false) {
-      std::vector<testkit::Operand> words;
-      if (first)
-        words = {number, rows, columns};
-      else
-        words = {number + 256};
-      while (words.size() < 119 && at < cells.size()) words.emplace_back(cells[at++]);
-      cgm.order(order_csv(kColourOrder, 2, static_cast<int>(words.size())), std::span<const testkit::Operand>(words));
-    }
-  }
-
   testkit::ScopedEnv env_;
   testkit::TempDir dir_{"cgm"};
   std::string path_;
@@ -229,34 +232,39 @@ const std::string kDescription = "'KOLP-F: CGM driver 1994-06'";
 
 TEST_F(Cgm, BinaryDescriptorAndFirstPicture) {
   open(kBinary);
-  const std::string sets = "00 00 01 42 00 00 01 60 00 00 01 47 00 00 01 4B 00 00 01 66 00 00 01 41 "
-                           "00 00 01 59 00 00 01 5A 00 00 01 4C 00 00 01 60 00 00 01 48 ";
+  const std::string sets =
+      "00 00 01 42 00 00 01 60 00 00 01 47 00 00 01 4B 00 00 01 66 00 00 01 41 "
+      "00 00 01 59 00 00 01 5A 00 00 01 4C 00 00 01 60 00 00 01 48 ";
   const std::string golden = bytes(
       // BEGIN METAFILE: 29 parameter bytes, a short form behind its NO-OP, padded to an even byte.
-      "00 00 00 3D 1C " + kMetafileName + " 00 "
-      "00 00 10 22 00 01 "                                      // METAFILE VERSION 1
-      "00 00 10 5B 1A " + kDescription + " 00 "                 // METAFILE DESCRIPTION
-      "00 00 10 62 00 01 "                                      // VDC TYPE real
-      "00 00 10 82 00 10 "                                      // INTEGER PRECISION 16
-      "00 00 10 A6 00 01 00 10 00 10 "                          // REAL PRECISION fixed 16.16
-      "00 00 10 C2 00 10 "                                      // INDEX PRECISION 16
-      "00 00 10 E2 00 08 "                                      // COLOUR PRECISION 8
-      "00 00 11 02 00 10 "                                      // COLOUR INDEX PRECISION 16
-      "00 00 11 22 7F FF "                                      // MAXIMUM COLOUR INDEX 32767
-      "00 00 11 46 00 00 00 FF FF FF "                          // COLOUR VALUE EXTENT
-      "00 00 11 66 00 01 FF FF 00 01 "                          // METAFILE ELEMENT LIST (-1, 1)
-      "11 DF 00 2C " + sets +                                   // CHARACTER SET LIST, 44 bytes
-      "11 9F 00 4E "                                            // DEFAULTS REPLACEMENT, 78 bytes:
-      "00 00 30 46 00 01 00 10 00 10 "                          //   VDC REAL PRECISION
-      "00 00 20 82 00 00 "                                      //   MARKER SIZE MODE absolute
+      "00 00 00 3D 1C " + kMetafileName +
+      " 00 "
+      "00 00 10 22 00 01 "  // METAFILE VERSION 1
+      "00 00 10 5B 1A " +
+      kDescription +
+      " 00 "                            // METAFILE DESCRIPTION
+      "00 00 10 62 00 01 "              // VDC TYPE real
+      "00 00 10 82 00 10 "              // INTEGER PRECISION 16
+      "00 00 10 A6 00 01 00 10 00 10 "  // REAL PRECISION fixed 16.16
+      "00 00 10 C2 00 10 "              // INDEX PRECISION 16
+      "00 00 10 E2 00 08 "              // COLOUR PRECISION 8
+      "00 00 11 02 00 10 "              // COLOUR INDEX PRECISION 16
+      "00 00 11 22 7F FF "              // MAXIMUM COLOUR INDEX 32767
+      "00 00 11 46 00 00 00 FF FF FF "  // COLOUR VALUE EXTENT
+      "00 00 11 66 00 01 FF FF 00 01 "  // METAFILE ELEMENT LIST (-1, 1)
+      "11 DF 00 2C " +
+      sets +                                                          // CHARACTER SET LIST, 44 bytes
+      "11 9F 00 4E "                                                  // DEFAULTS REPLACEMENT, 78 bytes:
+      "00 00 30 46 00 01 00 10 00 10 "                                //   VDC REAL PRECISION
+      "00 00 20 82 00 00 "                                            //   MARKER SIZE MODE absolute
       "00 00 20 D0 00 00 00 00 00 00 00 00 00 1B 00 00 00 13 00 00 "  // VDC EXTENT (0,0) (27,19)
-      "00 00 51 62 00 02 "                                      //   TEXT PRECISION stroke
-      "00 00 52 62 00 02 "                                      //   CHARACTER SET INDEX 2
+      "00 00 51 62 00 02 "                                            //   TEXT PRECISION stroke
+      "00 00 52 62 00 02 "                                            //   CHARACTER SET INDEX 2
       "00 00 54 5A 00 00 FF FF FF 00 00 00 FF 00 00 00 FF 00 00 00 FF 00 FF FF FF 00 FF FF FF 00 "
-      "00 00 00 6C 0B 'PICTURE 001' "                           // BEGIN PICTURE
-      "00 00 20 E3 FF FF FF 00 "                                // BACKGROUND COLOUR white
-      "00 00 20 26 00 01 41 20 00 00 "                          // SCALING MODE metric 10.0
-      "00 00 00 80");                                           // BEGIN PICTURE BODY
+      "00 00 00 6C 0B 'PICTURE 001' "   // BEGIN PICTURE
+      "00 00 20 E3 FF FF FF 00 "        // BACKGROUND COLOUR white
+      "00 00 20 26 00 01 41 20 00 00 "  // SCALING MODE metric 10.0
+      "00 00 00 80");                   // BEGIN PICTURE BODY
   EXPECT_EQ(testkit::slurp(path_), golden);
   EXPECT_EQ(cgm.status(), 0);
 }
@@ -265,71 +273,133 @@ TEST_F(Cgm, CharacterDescriptorAndFirstPicture) {
   open(kCharacter);
   std::string sets;
   for (char c : std::string("B`GKfAYZL`H")) sets += std::string("40 1B 58 '") + c + "' 1B 5C ";
-  const std::string golden = bytes(
-      "30 20 1B 5C 1B 58 " + kMetafileName + " 1B 5C 0A "
-      "31 20 41 0A "                                            // METAFILE VERSION 1
-      "31 21 1B 58 " + kDescription + " 1B 5C 0A "
-      "31 22 41 0A "                                            // VDC TYPE real
-      "31 23 60 50 0A "                                         // INTEGER PRECISION 16
-      "31 24 60 50 70 50 70 50 41 0A "                          // REAL PRECISION 16 -16 -16 1
-      "31 25 4E 0A "                                            // INDEX PRECISION 14
-      "31 26 48 0A "                                            // COLOUR PRECISION 8
-      "31 27 60 50 0A "                                         // COLOUR INDEX PRECISION 16
-      "31 28 60 7F 7F 5F 0A "                                   // MAXIMUM COLOUR INDEX 32767
-      "31 29 40 40 40 40 7F 7F 7F 7F 0A "                       // COLOUR VALUE EXTENT
-      "31 2A 1B 58 'A' 1B 5C 0A "                               // METAFILE ELEMENT LIST
-      "31 2E " + sets + "0A "                                   // CHARACTER SET LIST
-      "31 2B 0A "                                               // BEGIN DEFAULTS REPLACEMENT
-      "33 21 60 50 70 50 70 50 41 0A "                          //   VDC REAL PRECISION
-      "32 23 40 0A "                                            //   MARKER SIZE MODE absolute
-      "32 25 40 40 61 76 60 60 40 61 66 60 60 40 0A "           //   VDC EXTENT (0,0) (27,19)
-      "35 32 42 0A "                                            //   TEXT PRECISION stroke
-      "35 3A 42 0A "                                            //   CHARACTER SET INDEX 2
-      "36 30 40 7F 7F 7F 7F 40 40 40 40 70 70 70 70 4C 4C 4C 4C 43 43 43 43 4F 4F 4F 4F "
-      "73 73 73 73 7C 7C 7C 7C 0A "                             //   COLOUR TABLE
-      "31 2C 0A "                                               // END DEFAULTS REPLACEMENT
-      "30 22 1B 58 'PICTURE 001' 1B 5C 0A "
-      "32 26 7F 7F 7F 7F 0A "                                   // BACKGROUND COLOUR white
-      "32 20 41 60 74 60 60 40 0A "                             // SCALING MODE metric 10.0
-      "30 23 0A");                                              // BEGIN PICTURE BODY
+  const std::string golden =
+      bytes("30 20 1B 5C 1B 58 " + kMetafileName +
+            " 1B 5C 0A "
+            "31 20 41 0A "  // METAFILE VERSION 1
+            "31 21 1B 58 " +
+            kDescription +
+            " 1B 5C 0A "
+            "31 22 41 0A "                       // VDC TYPE real
+            "31 23 60 50 0A "                    // INTEGER PRECISION 16
+            "31 24 60 50 70 50 70 50 41 0A "     // REAL PRECISION 16 -16 -16 1
+            "31 25 4E 0A "                       // INDEX PRECISION 14
+            "31 26 48 0A "                       // COLOUR PRECISION 8
+            "31 27 60 50 0A "                    // COLOUR INDEX PRECISION 16
+            "31 28 60 7F 7F 5F 0A "              // MAXIMUM COLOUR INDEX 32767
+            "31 29 40 40 40 40 7F 7F 7F 7F 0A "  // COLOUR VALUE EXTENT
+            "31 2A 1B 58 'A' 1B 5C 0A "          // METAFILE ELEMENT LIST
+            "31 2E " +
+            sets +
+            "0A "                                            // CHARACTER SET LIST
+            "31 2B 0A "                                      // BEGIN DEFAULTS REPLACEMENT
+            "33 21 60 50 70 50 70 50 41 0A "                 //   VDC REAL PRECISION
+            "32 23 40 0A "                                   //   MARKER SIZE MODE absolute
+            "32 25 40 40 61 76 60 60 40 61 66 60 60 40 0A "  //   VDC EXTENT (0,0) (27,19)
+            "35 32 42 0A "                                   //   TEXT PRECISION stroke
+            "35 3A 42 0A "                                   //   CHARACTER SET INDEX 2
+            "36 30 40 7F 7F 7F 7F 40 40 40 40 70 70 70 70 4C 4C 4C 4C 43 43 43 43 4F 4F 4F 4F "
+            "73 73 73 73 7C 7C 7C 7C 0A "  //   COLOUR TABLE
+            "31 2C 0A "                    // END DEFAULTS REPLACEMENT
+            "30 22 1B 58 'PICTURE 001' 1B 5C 0A "
+            "32 26 7F 7F 7F 7F 0A "        // BACKGROUND COLOUR white
+            "32 20 41 60 74 60 60 40 0A "  // SCALING MODE metric 10.0
+            "30 23 0A");                   // BEGIN PICTURE BODY
   EXPECT_EQ(testkit::slurp(path_), golden);
 }
 
 TEST_F(Cgm, ClearTextDescriptorAndFirstPicture) {
   open(kClearText);
   unit_flush(kUnit);
-  std::vector<std::string> golden = {
-      " Beg_MF", "    \"CGM Sat Dec 13 10:20:30 2014\"", " ;",
-      " MF_Version", "         1", " ;",
-      " MF_Desc", "    \"KOLP-F: CGM driver 1994-06\"", " ;",
-      " VDC_Type", "    REAL", " ;",
-      " INTEGER_Prec", "    -32767   32767", " ;",
-      " REAL_Prec", "    -3.2767E+04", "     3.2767E+04", "         5", " ;",
-      " INDEX_Prec", "     -8191    8191", " ;",
-      " ColrPrec", "       255", " ;",
-      " ColrIndexPrec", "     32767", " ;",
-      " MaxColrIndex", "     32767", " ;",
-      " ColrValueExt", "      0,  0,  0", "    255,255,255", " ;",
-      " MF_ElemList", "    \"DRAWINGPLUS\"", " ;",
-      " CharSetList"};
+  std::vector<std::string> golden = {" Beg_MF",
+                                     "    \"CGM Sat Dec 13 10:20:30 2014\"",
+                                     " ;",
+                                     " MF_Version",
+                                     "         1",
+                                     " ;",
+                                     " MF_Desc",
+                                     "    \"KOLP-F: CGM driver 1994-06\"",
+                                     " ;",
+                                     " VDC_Type",
+                                     "    REAL",
+                                     " ;",
+                                     " INTEGER_Prec",
+                                     "    -32767   32767",
+                                     " ;",
+                                     " REAL_Prec",
+                                     "    -3.2767E+04",
+                                     "     3.2767E+04",
+                                     "         5",
+                                     " ;",
+                                     " INDEX_Prec",
+                                     "     -8191    8191",
+                                     " ;",
+                                     " ColrPrec",
+                                     "       255",
+                                     " ;",
+                                     " ColrIndexPrec",
+                                     "     32767",
+                                     " ;",
+                                     " MaxColrIndex",
+                                     "     32767",
+                                     " ;",
+                                     " ColrValueExt",
+                                     "      0,  0,  0",
+                                     "    255,255,255",
+                                     " ;",
+                                     " MF_ElemList",
+                                     "    \"DRAWINGPLUS\"",
+                                     " ;",
+                                     " CharSetList"};
   for (char c : std::string("B`GKfAYZL`H")) {
     golden.push_back("    STD94");
     golden.push_back(std::string("    \"") + c + "\"");
   }
-  for (const char* line : {" ;", " BegMF_Defaults ;",
-                           " VDC_RealPrec", "    -3.2767E+04", "     3.2767E+04", "         5", " ;",
-                           " MarkerSizeMode", "    ABSOLUTE", " ;",
-                           " VDC_Ext", "    ( 0.0000E+00, 0.0000E+00)", "    ( 2.7000E+01, 1.9000E+01)", " ;",
-                           " TextPrec", "    STROKE", " ;",
-                           " CharSetIndex", "         2", " ;",
-                           " ColrTable", "         0", "    255,255,255", "      0,  0,  0", "    255,  0,  0",
-                           "      0,255,  0", "      0,  0,255", "      0,255,255", "    255,  0,255",
-                           "    255,255,  0", " ;",
-                           " EndMF_Defaults", " ;",
-                           " BegPic", "    \"PICTURE 001\"", " ;",
-                           " BackColr", "    255,255,255", " ;",
-                           " ScaleMode", "    METRIC", "     1.0000E+01", " ;",
-                           " BegPicBody", " ;"})
+  for (const char* line : {" ;",
+                           " BegMF_Defaults ;",
+                           " VDC_RealPrec",
+                           "    -3.2767E+04",
+                           "     3.2767E+04",
+                           "         5",
+                           " ;",
+                           " MarkerSizeMode",
+                           "    ABSOLUTE",
+                           " ;",
+                           " VDC_Ext",
+                           "    ( 0.0000E+00, 0.0000E+00)",
+                           "    ( 2.7000E+01, 1.9000E+01)",
+                           " ;",
+                           " TextPrec",
+                           "    STROKE",
+                           " ;",
+                           " CharSetIndex",
+                           "         2",
+                           " ;",
+                           " ColrTable",
+                           "         0",
+                           "    255,255,255",
+                           "      0,  0,  0",
+                           "    255,  0,  0",
+                           "      0,255,  0",
+                           "      0,  0,255",
+                           "      0,255,255",
+                           "    255,  0,255",
+                           "    255,255,  0",
+                           " ;",
+                           " EndMF_Defaults",
+                           " ;",
+                           " BegPic",
+                           "    \"PICTURE 001\"",
+                           " ;",
+                           " BackColr",
+                           "    255,255,255",
+                           " ;",
+                           " ScaleMode",
+                           "    METRIC",
+                           "     1.0000E+01",
+                           " ;",
+                           " BegPicBody",
+                           " ;"})
     golden.push_back(line);
   EXPECT_EQ(testkit::lines_of(path_), golden);
 }
@@ -345,11 +415,7 @@ namespace {
 class CgmEncodings : public Cgm, public ::testing::WithParamInterface<int> {};
 
 INSTANTIATE_TEST_SUITE_P(AllThree, CgmEncodings, ::testing::Values(kCharacter, kBinary, kClearText),
-                         [](const auto& info) {
-                           return std::string(info.param == kBinary      ? "Binary"
-                                              : info.param == kClearText ? "ClearText"
-                                                                         : "Character");
-                         });
+                         [](const auto& info) { return encoding_name(info.param); });
 
 // Ten pictures, the tenth "PICTURE 010", each with its scaling; the clear with 255 ends the last
 // picture and the metafile, and nothing is written after it.
@@ -415,8 +481,8 @@ TEST_F(Cgm, EncodingByOptionAndDigit) {
     std::string begins;
   };
   const std::vector<Case> cases = {
-      {3, 3, bytes("00 00 00 3D")}, {2, 2, bytes("30 20")}, {4, 4, " Beg_MF\n"}, {0, 3, bytes("00 00 00 3D")},
-      {7, 3, bytes("30 20")},       {1, 0, bytes("30 20")},
+      {3, 3, bytes("00 00 00 3D")}, {2, 2, bytes("30 20")}, {4, 4, " Beg_MF\n"},
+      {0, 3, bytes("00 00 00 3D")}, {7, 3, bytes("30 20")}, {1, 0, bytes("30 20")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.option) + " " + std::to_string(c.digit));
@@ -453,8 +519,8 @@ TEST_F(Cgm, FeatureWordsAndCapabilities) {
   b.order.fill(0);
   cgm.control(kCapabilityLetter, 30, {1, 8, 81});
   const std::vector<int> words(b.order.begin() + 2, b.order.begin() + 32);
-  EXPECT_EQ(words, (std::vector<int>{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 33, 1, 1, 4, 0, 255, 1, 2, 8, 0, 1, 0,
-                                     0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(words, (std::vector<int>{0, 0, 0,   0, 0, 0, 0, 0, 0, 0, 0, 1, 33, 1, 1,
+                                     4, 0, 255, 1, 2, 8, 0, 1, 0, 0, 0, 0, 0,  0, 0}));
   EXPECT_FLOAT_EQ(b.cap(1), 27.0F / 19.0F);
   EXPECT_FLOAT_EQ(b.cap(2), 1.0F);
   EXPECT_FLOAT_EQ(b.cap(3), 10000.0F);
@@ -531,11 +597,11 @@ TEST_F(Cgm, LineStylesAndWidths) {
   cgm.draw(8.0F, 1.0F);
   const Metafile m = finish();
   EXPECT_EQ(body(m, 1), (std::vector<std::string>{
-                            "LINE TYPE 3", "POLYLINE 1 1 2 1",                     // style 3: dotted
-                            "LINE TYPE -7", "POLYLINE 2 1 3 1",                    // above 6: its negative
+                            "LINE TYPE 3", "POLYLINE 1 1 2 1",                      // style 3: dotted
+                            "LINE TYPE -7", "POLYLINE 2 1 3 1",                     // above 6: its negative
                             "LINE TYPE 1", "POLYLINE 4 1 4 1", "POLYLINE 5 1 5 1",  // points
-                            "LINE WIDTH 5.5625", "LINE TYPE 5", "POLYLINE 5 1 6 1",
-                            "LINE WIDTH 0.1", "POLYLINE 6 1 7 1", "LINE WIDTH 2.5", "POLYLINE 7 1 8 1"}));
+                            "LINE WIDTH 5.5625", "LINE TYPE 5", "POLYLINE 5 1 6 1", "LINE WIDTH 0.1",
+                            "POLYLINE 6 1 7 1", "LINE WIDTH 2.5", "POLYLINE 7 1 8 1"}));
 }
 
 // 300 draws after a move: POLYLINE elements of 128, 128 and 47 points, each from the last point of
@@ -566,10 +632,11 @@ TEST_P(CgmEncodings, PolylinesOf128Points) {
 // characters from (1, 1): the point, the final flag, the count and the characters).
 TEST_F(Cgm, BinaryShortAndLongFormsAndPadding) {
   start(kBinary);
-  text_at(1.0F, 1.0F, 11.0F, 1.0F, 1.0F, 2.0F, "ABCDEFGHIJKLMNOPQRS");
-  text_at(1.0F, 1.0F, 11.0F, 1.0F, 1.0F, 2.0F, "ABCDEFGHIJKLMNOPQRST");
+  cgm.text_at(1.0F, 1.0F, 11.0F, 1.0F, 1.0F, 2.0F, "ABCDEFGHIJKLMNOPQRS");
+  cgm.text_at(1.0F, 1.0F, 11.0F, 1.0F, 1.0F, 2.0F, "ABCDEFGHIJKLMNOPQRST");
   const std::string all = file();
-  EXPECT_NE(all.find(bytes("00 00 40 9E 00 01 00 00 00 01 00 00 00 01 13 'ABCDEFGHIJKLMNOPQRS'")), std::string::npos);
+  EXPECT_NE(all.find(bytes("00 00 40 9E 00 01 00 00 00 01 00 00 00 01 13 'ABCDEFGHIJKLMNOPQRS'")),
+            std::string::npos);
   EXPECT_NE(all.find(bytes("40 9F 00 1F 00 01 00 00 00 01 00 00 00 01 14 'ABCDEFGHIJKLMNOPQRST' 00")),
             std::string::npos);
   finish();
@@ -611,7 +678,7 @@ TEST_F(Cgm, CharacterEncodingNumbers) {
 TEST_F(Cgm, ClearTextListsAndStrings) {
   start(kClearText);
   cgm.csv(kColourOrder, 6, 12, {10, 20, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
-  text_at(1.0F, 1.0F, 5.0F, 1.0F, 1.0F, 2.0F, "say \"hi\"");
+  cgm.text_at(1.0F, 1.0F, 5.0F, 1.0F, 1.0F, 2.0F, "say \"hi\"");
   file();
   const std::vector<std::string> written = testkit::lines_of(path_);
   // CELL ARRAY: three points, nx, ny, the local precision, then the cells.
@@ -640,12 +707,13 @@ TEST_P(CgmEncodings, PolygonsKeepEveryVertex) {
   start(GetParam());
   const auto vertex = [](int i) {
     const double a = 2.0 * 3.14159265358979 * i / 10000.0;
-    return std::pair<float, float>{static_cast<float>(9.0 + 8.0 * std::cos(a)), static_cast<float>(9.0 + 8.0 * std::sin(a))};
+    return std::pair<float, float>{static_cast<float>(9.0 + 8.0 * std::cos(a)),
+                                   static_cast<float>(9.0 + 8.0 * std::sin(a))};
   };
   std::vector<std::pair<float, float>> big;
   for (int i = 0; i < 10000; ++i) big.push_back(vertex(i));
-  polygon(1, big);
-  polygon(1, std::vector<std::pair<float, float>>(big.begin(), big.begin() + 130));
+  cgm.polygon(1, big);
+  cgm.polygon(1, std::vector<std::pair<float, float>>(big.begin(), big.begin() + 130));
   if (GetParam() == kBinary) {
     const std::string all = file();
     const std::size_t head = all.find(bytes("40 FF FF F8"));
@@ -681,36 +749,36 @@ std::vector<std::string> pattern_rows(const Element& e) {
 TEST_F(Cgm, FillCodesAndGeneratedPatterns) {
   start(kBinary);
   const std::vector<std::pair<float, float>> square = {{1, 1}, {3, 1}, {3, 3}};
-  for (int code : {128, 175, 800, 1, 2, 50}) polygon(code, square);
+  for (int code : {128, 175, 800, 1, 2, 50}) cgm.polygon(code, square);
   cgm.order(order_csv(kClass12Order, 1, 1));  // hatch
-  polygon(130, square);
+  cgm.polygon(130, square);
   cgm.order(order_csv(kClass12Order, 1, 2));  // pattern
-  polygon(4, square);
+  cgm.polygon(4, square);
   cgm.csv(kAttributeOrder, kClearAttribute, 0);
   cgm.picture(1);
-  polygon(128, square);
+  cgm.polygon(128, square);
   const Metafile m = finish();
   const auto tables = m.all(5, 32);
   ASSERT_EQ(tables.size(), 3u);
   EXPECT_EQ(line_of(*tables[0]).substr(0, 24), "PATTERN TABLE 9 8 8 0 1 ");
-  EXPECT_EQ(pattern_rows(*tables[0]), (std::vector<std::string>{"10001000", "01010000", "00100010", "01010000",
-                                                                 "10001000", "00000000", "00100010", "00000000"}));
+  EXPECT_EQ(pattern_rows(*tables[0]),
+            (std::vector<std::string>{"10001000", "01010000", "00100010", "01010000", "10001000", "00000000",
+                                      "00100010", "00000000"}));
   EXPECT_EQ(tables[1]->integer(0), 32);
-  EXPECT_EQ(pattern_rows(*tables[1]), (std::vector<std::string>{"22202220", "22220202", "22222022", "22220222",
-                                                                 "22202222", "22022222", "20222222", "02022222"}));
+  EXPECT_EQ(pattern_rows(*tables[1]),
+            (std::vector<std::string>{"22202220", "22220202", "22222022", "22220222", "22202222", "22022222",
+                                      "20222222", "02022222"}));
   const std::string polygon_line = "POLYGON 3 1 3 3 1 1";
   const std::string size = "PATTERN SIZE 0 0.2969 0.2969 0";  // 8 steps of 19/512 cm
   std::vector<std::string> first = body(m, 1);
-  first.erase(std::remove_if(first.begin(), first.end(), [](const std::string& l) { return l.starts_with("PATTERN TABLE"); }),
+  first.erase(std::remove_if(first.begin(), first.end(),
+                             [](const std::string& l) { return l.starts_with("PATTERN TABLE"); }),
               first.end());
-  EXPECT_EQ(first, (std::vector<std::string>{size, "PATTERN INDEX 9", "INTERIOR STYLE 2", polygon_line,
-                                             "PATTERN INDEX 32", polygon_line,
-                                             "PATTERN INDEX 9", polygon_line,
-                                             "INTERIOR STYLE 1", polygon_line,
-                                             "INTERIOR STYLE 0", polygon_line,
-                                             polygon_line,
-                                             "HATCH INDEX 3", "INTERIOR STYLE 3", polygon_line,
-                                             "INTERIOR STYLE 0", polygon_line}));
+  EXPECT_EQ(first, (std::vector<std::string>{
+                       size, "PATTERN INDEX 9", "INTERIOR STYLE 2", polygon_line, "PATTERN INDEX 32",
+                       polygon_line, "PATTERN INDEX 9", polygon_line, "INTERIOR STYLE 1", polygon_line,
+                       "INTERIOR STYLE 0", polygon_line, polygon_line, "HATCH INDEX 3", "INTERIOR STYLE 3",
+                       polygon_line, "INTERIOR STYLE 0", polygon_line}));
   EXPECT_EQ(body(m, 2).size(), 5u);
   EXPECT_EQ(body(m, 2)[0].substr(0, 16), "PATTERN TABLE 9 ");
   EXPECT_EQ(body(m, 2)[1], size);
@@ -723,12 +791,12 @@ TEST_P(CgmEncodings, PatternsOfTheOrders) {
   std::vector<int> cells;
   for (int r = 0; r < 12; ++r)
     for (int c = 0; c < 12; ++c) cells.push_back(r < 9 ? 2 : 4);
-  define_pattern(3, 12, 12, cells);
+  cgm.define_pattern(3, 12, 12, cells);
   const std::vector<std::pair<float, float>> square = {{1, 1}, {3, 1}, {3, 3}};
-  polygon(3, square);
+  cgm.polygon(3, square);
   cgm.csv(kAttributeOrder, kClearAttribute, 0);
   cgm.picture(1);
-  polygon(3, square);
+  cgm.polygon(3, square);
   const Metafile m = finish();
   const auto tables = m.all(5, 32);
   ASSERT_EQ(tables.size(), 2u);
@@ -757,11 +825,13 @@ TEST_P(CgmEncodings, ColourTables) {
   cgm.csv(kColourOrder, 1, 10, {-2, 9, 9, 9, 8, 8, 8, 200, 210, 220});
   cgm.csv(kAttributeOrder, kClearAttribute, 0);
   const Metafile m = finish();
-  EXPECT_EQ(body(m, 1), (std::vector<std::string>{"COLOUR TABLE 250 0 1 2 10 11 12 20 21 22 30 31 32 40 41 42 50 51 52",
-                                                  "COLOUR TABLE 0 200 210 220"}));
+  EXPECT_EQ(body(m, 1),
+            (std::vector<std::string>{"COLOUR TABLE 250 0 1 2 10 11 12 20 21 22 30 31 32 40 41 42 50 51 52",
+                                      "COLOUR TABLE 0 200 210 220"}));
   EXPECT_EQ(line_of(*m.all(2, 7)[1]), "BACKGROUND 200 210 220");
-  EXPECT_EQ(body(m, 2), (std::vector<std::string>{"COLOUR TABLE 0 200 210 220",
-                                                  "COLOUR TABLE 250 0 1 2 10 11 12 20 21 22 30 31 32 40 41 42 50 51 52"}));
+  EXPECT_EQ(body(m, 2), (std::vector<std::string>{
+                            "COLOUR TABLE 0 200 210 220",
+                            "COLOUR TABLE 250 0 1 2 10 11 12 20 21 22 30 31 32 40 41 42 50 51 52"}));
 }
 
 // CIRCLE when the arc point is the pen position, else CIRCULAR ARC CENTRE from the pen position to
@@ -798,9 +868,10 @@ TEST_F(Cgm, MarkersBySize) {
   const Metafile m = finish();
   std::vector<std::string> types;
   for (const Element* e : m.all(5, 6)) types.push_back(line_of(*e));
-  EXPECT_EQ(types, (std::vector<std::string>{"MARKER TYPE 1", "MARKER TYPE -1", "MARKER TYPE -2", "MARKER TYPE 2",
-                                             "MARKER TYPE 5", "MARKER TYPE -5", "MARKER TYPE -6", "MARKER TYPE 4",
-                                             "MARKER TYPE 3", "MARKER TYPE 1"}));
+  EXPECT_EQ(types,
+            (std::vector<std::string>{"MARKER TYPE 1", "MARKER TYPE -1", "MARKER TYPE -2", "MARKER TYPE 2",
+                                      "MARKER TYPE 5", "MARKER TYPE -5", "MARKER TYPE -6", "MARKER TYPE 4",
+                                      "MARKER TYPE 3", "MARKER TYPE 1"}));
   std::vector<std::string> sizes;
   for (const Element* e : m.all(5, 7)) sizes.push_back(line_of(*e));
   EXPECT_EQ(sizes, (std::vector<std::string>{"MARKER SIZE 0.3", "MARKER SIZE 0.19", "MARKER SIZE 0.3"}));
@@ -814,7 +885,8 @@ TEST_F(Cgm, PixelRowsAsCellArrays) {
   start(kBinary);
   cgm.csv(kColourOrder, 6, 5, {10, 20, 2, 3, 300});
   const Metafile m = finish();
-  EXPECT_EQ(body(m, 1), (std::vector<std::string>{"CELL ARRAY 0.3711 0.7422 0.4824 0.7051 0.4824 0.7422 3 1 0 1 2 3 1"}));
+  EXPECT_EQ(body(m, 1),
+            (std::vector<std::string>{"CELL ARRAY 0.3711 0.7422 0.4824 0.7051 0.4824 0.7422 3 1 0 1 2 3 1"}));
 }
 
 // ---- Text ----
@@ -824,26 +896,25 @@ TEST_F(Cgm, PixelRowsAsCellArrays) {
 // orientation; the colour, the character set and the font their elements.
 TEST_P(CgmEncodings, TextAttributesOnChange) {
   start(GetParam());
-  text_at(1.0F, 1.0F, 5.0F, 1.0F, 1.0F, 2.0F, "ABCD");
-  text_at(1.0F, 3.0F, 5.0F, 3.0F, 1.0F, 4.0F, "EFGH");
+  cgm.text_at(1.0F, 1.0F, 5.0F, 1.0F, 1.0F, 2.0F, "ABCD");
+  cgm.text_at(1.0F, 3.0F, 5.0F, 3.0F, 1.0F, 4.0F, "EFGH");
   cgm.csv(kSetupOrder, 7, 2, {0.35F, 0.5F});
-  text_at(1.0F, 5.0F, 5.0F, 5.0F, 1.0F, 6.0F, "IJKL");
+  cgm.text_at(1.0F, 5.0F, 5.0F, 5.0F, 1.0F, 6.0F, "IJKL");
   cgm.csv(kColourOrder, 0, 1, {3});
   cgm.csv(kAttributeOrder, kFontAttribute, 4);
   cgm.csv(kAttributeOrder, kLanguageAttribute, 3);
   // A baseline of 4 along (0.6, 0.8) and an up vector of 2 along (-0.8, 0.6).
-  text_at(10.0F, 1.0F, 12.4F, 4.2F, 8.4F, 2.2F, "MNOP");
+  cgm.text_at(10.0F, 1.0F, 12.4F, 4.2F, 8.4F, 2.2F, "MNOP");
   cgm.csv(kAttributeOrder, kClearAttribute, 0);
   cgm.picture(1);
   cgm.csv(kSetupOrder, 7, 2, {0.7F, 0.5F});
-  text_at(1.0F, 1.0F, 5.0F, 1.0F, 1.0F, 2.0F, "ABCD");
+  cgm.text_at(1.0F, 1.0F, 5.0F, 1.0F, 1.0F, 2.0F, "ABCD");
   const Metafile m = finish();
-  EXPECT_EQ(body(m, 1), (std::vector<std::string>{"HEIGHT 0.5", "EXPANSION 2", "TEXT 1 1 1 \"ABCD\"",
-                                                  "TEXT 1 3 1 \"EFGH\"",
-                                                  "SPACING 1", "EXPANSION 1", "TEXT 1 5 1 \"IJKL\"",
-                                                  "HEIGHT 1", "SPACING 0.5", "EXPANSION 0.5",
-                                                  "ORIENTATION -0.8 0.6 0.6 0.8", "TEXT COLOUR 3", "CHARACTER SET 3",
-                                                  "FONT 5", "TEXT 10 1 1 \"MNOP\""}));
+  EXPECT_EQ(body(m, 1), (std::vector<std::string>{
+                            "HEIGHT 0.5", "EXPANSION 2", "TEXT 1 1 1 \"ABCD\"", "TEXT 1 3 1 \"EFGH\"",
+                            "SPACING 1", "EXPANSION 1", "TEXT 1 5 1 \"IJKL\"", "HEIGHT 1", "SPACING 0.5",
+                            "EXPANSION 0.5", "ORIENTATION -0.8 0.6 0.6 0.8", "TEXT COLOUR 3",
+                            "CHARACTER SET 3", "FONT 5", "TEXT 10 1 1 \"MNOP\""}));
   // The picture writes its character set and font again, the colour being 1 again.
   EXPECT_EQ(body(m, 2), (std::vector<std::string>{"HEIGHT 0.5", "EXPANSION 2", "CHARACTER SET 3", "FONT 5",
                                                   "TEXT 1 1 1 \"ABCD\""}));
@@ -858,22 +929,30 @@ TEST_F(Cgm, TextCharacters) {
     ASSERT_EQ(::ftruncate(fd_, 0), 0);
     ASSERT_EQ(::lseek(fd_, 0, SEEK_SET), 0);
     start(e);
-    text_at(1.0F, 1.0F, 5.0F, 1.0F, 1.0F, 2.0F, "\xC1" "BC");
+    cgm.text_at(1.0F, 1.0F, 5.0F, 1.0F, 1.0F, 2.0F,
+                "\xC1"
+                "BC");
     std::vector<testkit::Operand> words(119, testkit::Operand{'x' * 256 + 'x'});
     cgm.move(1.0F, 1.0F);
     cgm.point(kBaselinePoint, 5.0F, 1.0F);
     cgm.order(order_csv(kTextOrder, 1, 300), std::span<const testkit::Operand>(words));
-    text_at(1.0F, 1.0F, 5.0F, 1.0F, 1.0F, 2.0F, "");
+    cgm.text_at(1.0F, 1.0F, 5.0F, 1.0F, 1.0F, 2.0F, "");
     cgm.draw(6.0F, 2.0F);
-    text_at(1.0F, 1.0F, 5.0F, 1.0F, 1.0F, 1.0F, "no up");
+    cgm.text_at(1.0F, 1.0F, 5.0F, 1.0F, 1.0F, 1.0F, "no up");
     cgm.draw(6.0F, 2.0F);
-    text_at(1.0F, 1.0F, 5.0F, 1.0F, 1.0F, 2.0F, "A\x01" "B\x1B" "C");
+    cgm.text_at(1.0F, 1.0F, 5.0F, 1.0F, 1.0F, 2.0F,
+                "A\x01"
+                "B\x1B"
+                "C");
     const Metafile m = finish();
     const auto texts = m.all(4, 4);
     ASSERT_EQ(texts.size(), 3u);
     EXPECT_EQ(texts[0]->text(3), "ABC");
     EXPECT_EQ(texts[1]->text(3), std::string(238, 'x'));
-    EXPECT_EQ(texts[2]->text(3), e == kBinary ? std::string("A\x01" "B\x1B" "C") : std::string("ABC"));
+    EXPECT_EQ(texts[2]->text(3), e == kBinary ? std::string("A\x01"
+                                                            "B\x1B"
+                                                            "C")
+                                              : std::string("ABC"));
     const auto lines = m.all(4, 1);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(line_of(*lines[0]), "POLYLINE 5 1 6 2");
@@ -883,7 +962,6 @@ TEST_F(Cgm, TextCharacters) {
 
 }  // namespace
 }  // namespace korval
-
 
 namespace korval {
 namespace {
@@ -913,20 +991,20 @@ class CgmFixture : public Cgm {
       cgm.csv(kAttributeOrder, 0, v);
     }
     // Fills: solid, hollow, two generated patterns, a hatch, a pattern of the orders.
-    define_pattern(3, 2, 2, {4, 0, 0, 4});
+    cgm.define_pattern(3, 2, 2, {4, 0, 0, 4});
     cgm.csv(kColourOrder, 0, 1, {3});
-    polygon(1, {{1, 5}, {4, 5}, {4, 8}, {1, 8}});
-    polygon(2, {{5, 5}, {8, 5}, {8, 8}});
-    polygon(128, {{9, 5}, {12, 5}, {12, 8}, {9, 8}});
-    polygon(175, {{13, 5}, {16, 5}, {16, 8}, {13, 8}});
+    cgm.polygon(1, {{1, 5}, {4, 5}, {4, 8}, {1, 8}});
+    cgm.polygon(2, {{5, 5}, {8, 5}, {8, 8}});
+    cgm.polygon(128, {{9, 5}, {12, 5}, {12, 8}, {9, 8}});
+    cgm.polygon(175, {{13, 5}, {16, 5}, {16, 8}, {13, 8}});
     cgm.order(order_csv(kClass12Order, 1, 1));
-    polygon(130, {{17, 5}, {20, 5}, {20, 8}, {17, 8}});
+    cgm.polygon(130, {{17, 5}, {20, 5}, {20, 8}, {17, 8}});
     cgm.order(order_csv(kClass12Order, 1, 2));
-    polygon(3, {{21, 5}, {24, 5}, {24, 8}, {21, 8}});
+    cgm.polygon(3, {{21, 5}, {24, 5}, {24, 8}, {21, 8}});
     // The core's type 6 (4 x 4, cells 1, 6, 8 and 11 set), and type 10, never defined: an outline.
-    define_pattern(6, 4, 4, {1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0});
-    polygon(6, {{9, 10}, {12, 10}, {12, 13}, {9, 13}});
-    polygon(10, {{13, 10}, {16, 10}, {16, 13}, {13, 13}});
+    cgm.define_pattern(6, 4, 4, {1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0});
+    cgm.polygon(6, {{9, 10}, {12, 10}, {12, 13}, {9, 13}});
+    cgm.polygon(10, {{13, 10}, {16, 10}, {16, 13}, {13, 13}});
     // A circle and two arcs of radius 5 around (26, 6).
     cgm.csv(kColourOrder, 0, 1, {4});
     cgm.move(29.0F, 10.0F);
@@ -942,8 +1020,8 @@ class CgmFixture : public Cgm {
     // Text: straight and turned.
     cgm.csv(kColourOrder, 0, 1, {1});
     cgm.csv(kSetupOrder, 7, 2, {0.35F, 0.5F});
-    text_at(1.0F, 10.0F, 3.0F, 10.0F, 1.0F, 11.0F, "Text");
-    text_at(5.0F, 10.0F, 6.25F, 11.75F, 4.0F, 10.75F, "Turn");  // base (0.6, 0.8) 2.0625 long
+    cgm.text_at(1.0F, 10.0F, 3.0F, 10.0F, 1.0F, 11.0F, "Text");
+    cgm.text_at(5.0F, 10.0F, 6.25F, 11.75F, 4.0F, 10.75F, "Turn");  // base (0.6, 0.8) 2.0625 long
     // Pixels and colours.
     cgm.csv(kColourOrder, 6, 6, {64, 10, 2, 3, 4, 5});
     cgm.csv(kColourOrder, 1, 4, {9, 64, 128, 192});
@@ -975,7 +1053,8 @@ std::vector<Element> comparable(const Metafile& m) {
   for (Element e : m.elements) {
     const int k = e.cls * 100 + e.id;
     if (k == 104 || k == 105 || k == 106 || k == 107 || k == 108 || k == 111 || k == 302) e.values.clear();
-    if (e.is(4, 9) && e.values.size() > 9 && e.values.size() == static_cast<std::size_t>(10 + e.integer(6) * e.integer(7)))
+    if (e.is(4, 9) && e.values.size() > 9 &&
+        e.values.size() == static_cast<std::size_t>(10 + e.integer(6) * e.integer(7)))
       e.values.erase(e.values.begin() + 9);
     out.push_back(e);
   }
@@ -1000,7 +1079,8 @@ TEST_F(CgmFixture, ThreeEncodingsOneElementList) {
         if (a.values[k].kind == testkit::cgm::Value::Text)
           EXPECT_EQ(a.values[k].text, b.values[k].text);
         else
-          EXPECT_NEAR(a.values[k].number, b.values[k].number, 1.0 / 65536.0) << line_of(a) << " against " << line_of(b);
+          EXPECT_NEAR(a.values[k].number, b.values[k].number, 1.0 / 65536.0)
+              << line_of(a) << " against " << line_of(b);
       }
     }
   }
@@ -1077,11 +1157,7 @@ class CgmThroughCore : public CgmFixture, public ::testing::WithParamInterface<i
 };
 
 INSTANTIATE_TEST_SUITE_P(AllThree, CgmThroughCore, ::testing::Values(kCharacter, kBinary, kClearText),
-                         [](const auto& info) {
-                           return std::string(info.param == kBinary      ? "Binary"
-                                              : info.param == kClearText ? "ClearText"
-                                                                         : "Character");
-                         });
+                         [](const auto& info) { return encoding_name(info.param); });
 
 TEST_P(CgmThroughCore, OpenedAndAsked) {
   open_device(GetParam(), 29, 21);
@@ -1117,7 +1193,8 @@ TEST_P(CgmThroughCore, LinesThroughThePipelineOnTwoPages) {
   const Metafile m = released();
   EXPECT_EQ(current_device_code(), -1);
   EXPECT_EQ(m.count(0, 3), 2);
-  EXPECT_EQ(body(m, 1), (std::vector<std::string>{"POLYLINE 2.1 2.1 10.5 2.1", "LINE TYPE 2", "POLYLINE 10.5 2.1 10.5 10.5"}));
+  EXPECT_EQ(body(m, 1), (std::vector<std::string>{"POLYLINE 2.1 2.1 10.5 2.1", "LINE TYPE 2",
+                                                  "POLYLINE 10.5 2.1 10.5 10.5"}));
   EXPECT_EQ(body(m, 2), (std::vector<std::string>{"POLYLINE 4.2 4.2 6.3 4.2"}));
 }
 
@@ -1136,6 +1213,72 @@ TEST_P(CgmThroughCore, TheFixtureThroughTheCore) {
   const testkit::GreyImage img = testkit::cgm::render(through, 1, 640);
   img.write_png("cgm_core_" + std::to_string(GetParam()) + ".png");
   EXPECT_LT(img.at(5 * 20, 320 - 20), 100) << "the black line";
+}
+
+}  // namespace
+}  // namespace korval
+
+namespace korval {
+namespace {
+
+// ---- The decoder itself ----
+
+// The decoder refuses what breaks the encodings' rules: each small metafile, valid as written,
+// changed in one place.
+TEST_F(Cgm, TheDecoderRefusesBrokenMetafiles) {
+  const auto written = [&](int e) {
+    EXPECT_EQ(::ftruncate(fd_, 0), 0);
+    EXPECT_EQ(::lseek(fd_, 0, SEEK_SET), 0);
+    unit_close(kUnit);
+    start(e);
+    cgm.move(1.0F, 1.0F);
+    cgm.draw(2.0F, 2.0F);
+    cgm.picture(0);
+    cgm.csv(kAttributeOrder, kClearAttribute, 255);
+    return file();
+  };
+  const auto replaced = [](std::string s, const std::string& what, const std::string& with) {
+    const std::size_t at = s.find(what);
+    EXPECT_NE(at, std::string::npos) << what;
+    return at == std::string::npos ? s : s.replace(at, what.size(), with);
+  };
+  struct Case {
+    std::string what;
+    Encoding encoding;
+    std::string file;
+  };
+  const std::string binary = written(kBinary);
+  const std::string character = written(kCharacter);
+  const std::string clear = written(kClearText);
+  ASSERT_TRUE(testkit::cgm::decode(Encoding::Binary, binary).valid());
+  ASSERT_TRUE(testkit::cgm::decode(Encoding::Character, character).valid());
+  ASSERT_TRUE(testkit::cgm::decode(Encoding::ClearText, clear).valid());
+  const std::vector<Case> cases = {
+      {"no END METAFILE", Encoding::Binary, binary.substr(0, binary.size() - 4)},
+      {"a length one short", Encoding::Binary,
+       replaced(binary, bytes("00 00 00 3D 1C"), bytes("00 00 00 3C 1C"))},
+      {"no padding after an odd length", Encoding::Binary,
+       replaced(binary, bytes("'2014' 00 00 00 10 22"), bytes("'2014' 00 00 10 22"))},
+      {"a metafile cut inside an element", Encoding::Binary, binary.substr(0, 194)},
+      {"a string without its end", Encoding::Character,
+       replaced(character, bytes("'PICTURE 001' 1B 5C"), "PICTURE 001")},
+      {"the real 4.0 with its first group 8", Encoding::Character,
+       replaced(character, bytes("32 20 41 60 74 60 60 40"), bytes("32 20 41 68 60 60 40"))},
+      {"a point list one number short", Encoding::Character,
+       replaced(character, bytes("20 62 60 60 40 62 60 60 40 62 60 60 40 62 60 60 40 0A"),
+                bytes("20 62 60 60 40 62 60 60 40 62 60 60 40 0A"))},
+      {"an element without its ';'", Encoding::ClearText,
+       replaced(clear, " BegPicBody\n ;\n", " BegPicBody\n")},
+      {"a line before the picture body", Encoding::ClearText,
+       replaced(clear, " BegPicBody\n ;\n", "") + " BegPicBody\n ;\n"},
+      {"a pattern index without its table", Encoding::ClearText,
+       replaced(clear, " BegPicBody\n ;\n", " BegPicBody\n ;\n PatIndex\n 5\n ;\n")},
+      {"an unknown element", Encoding::ClearText, replaced(clear, " Line\n", " Lime\n")},
+  };
+  for (const Case& c : cases) {
+    const Metafile m = testkit::cgm::decode(c.encoding, c.file);
+    EXPECT_FALSE(m.valid()) << c.what;
+  }
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ namespace korval {
 namespace {
 
 // The capability words at 'A'.
-constexpr std::array<std::int32_t, 24> kCapabilities = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1,
+constexpr std::array<std::int32_t, 24> kCapabilities = {0,  0, 0, 0, 0, 0,   0, 0, 0, 0, 0, 1,
                                                         33, 1, 1, 4, 0, 255, 1, 2, 8, 0, 1, 0};
 
 // The designations of the eleven 94-character sets of CHARACTER SET LIST.
@@ -142,8 +142,7 @@ void CGMOPN(DriverBlock& block) {
   compute();
   CGMDSC(option(8));
   CGMPIC(0);
-  const bool failed =
-      s.encoding == kClearTextEncoding ? s.io_status != 0 : DrvWriteStatus(s.channel) != 0;
+  const bool failed = s.encoding == kClearTextEncoding ? s.io_status != 0 : DrvWriteStatus(s.channel) != 0;
   if (failed) s.pending = 234;
 }
 
@@ -408,7 +407,9 @@ void CGMORD() {
           cgm_marker(o.value);
           break;
         case 1:
-          s.line_type = o.value > 6 ? -o.value : o.value >= 1 ? kLineTypes[static_cast<std::size_t>(o.value - 1)] : 1;
+          s.line_type = o.value > 6    ? -o.value
+                        : o.value >= 1 ? kLineTypes[static_cast<std::size_t>(o.value - 1)]
+                                       : 1;
           s.point_mode = o.value == 2;
           break;
         case 2: {

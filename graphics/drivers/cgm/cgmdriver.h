@@ -23,15 +23,29 @@ inline constexpr int kCharacterEncoding = 2;
 inline constexpr int kBinaryEncoding = 3;
 inline constexpr int kClearTextEncoding = 4;
 
-inline constexpr int kCgmLinePoints = 128;     // the polyline buffer
+inline constexpr int kCgmLinePoints = 128;       // the polyline buffer
 inline constexpr int kCgmPolygonPoints = 10000;  // the most vertices the core sends
-inline constexpr int kCgmFlushAt = 288;        // the output buffer is written beyond this
-inline constexpr int kCgmBufferBytes = 1024;   // room for the largest element started below it
-inline constexpr int kCgmGenerated = 24;       // generated patterns 9-32
+inline constexpr int kCgmFlushAt = 288;          // the output buffer is written beyond this
+inline constexpr int kCgmBufferBytes = 1024;     // room for the largest element started below it
+inline constexpr int kCgmGenerated = 24;         // generated patterns 9-32
 inline constexpr int kCgmColours = 256;
 
 // The attributes written on change, by their six-letter names.
-enum class CgmAttr { IPLTYP, CLWIDT, IPLCOL, IMKTYP, CMARSZ, IMKCOL, IFONTC, ILANGC, ITXCOL, IFAIS, IFACI, IHTCH, IPATT };
+enum class CgmAttr {
+  IPLTYP,
+  CLWIDT,
+  IPLCOL,
+  IMKTYP,
+  CMARSZ,
+  IMKCOL,
+  IFONTC,
+  ILANGC,
+  ITXCOL,
+  IFAIS,
+  IFACI,
+  IHTCH,
+  IPATT
+};
 inline constexpr int kCgmAttrCount = 13;
 
 using Rgb = std::array<int, 3>;
@@ -86,9 +100,9 @@ struct CgmState {
   int high_part = 0;
   int hatch_selector = 0;
   PatternStore patterns{3, 10, 1024};
-  std::array<bool, 8> pattern_written{};        // codes 3-10, in this picture
-  std::array<int, kCgmGenerated> generated{};   // the colour pair + 1 of this picture, 0 none
-  double size_x = -1.0, size_y = -1.0;          // the last PATTERN SIZE written
+  std::array<bool, 8> pattern_written{};       // codes 3-10, in this picture
+  std::array<int, kCgmGenerated> generated{};  // the colour pair + 1 of this picture, 0 none
+  double size_x = -1.0, size_y = -1.0;         // the last PATTERN SIZE written
   // Text.
   double width_factor = 0.7, height_factor = 0.5;
   // The output buffer (binary and character) and the element under way.

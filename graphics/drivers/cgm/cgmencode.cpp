@@ -36,26 +36,40 @@ namespace {
 constexpr long long kPartition = 32760;
 
 // Clear-text element names by class and id (from 1).
-constexpr std::array<std::string_view, 6> kNames0 = {"", "Beg_MF", "End_MF", "BegPic", "BegPicBody", "EndPic"};
-constexpr std::array<std::string_view, 16> kNames1 = {
-    "",         "MF_Version",  "MF_Desc",          "VDC_Type",     "INTEGER_Prec", "REAL_Prec",
-    "INDEX_Prec", "ColrPrec", "ColrIndexPrec",    "MaxColrIndex", "ColrValueExt", "MF_ElemList",
-    "BegMF_Defaults ;", "FontList", "CharSetList", "CharCoding"};
-constexpr std::array<std::string_view, 8> kNames2 = {"",        "ScaleMode", "ColrMode", "LineWidthMode",
-                                                     "MarkerSizeMode", "EdgeWidthMode", "VDC_Ext", "BackColr"};
-constexpr std::array<std::string_view, 7> kNames3 = {"",             "VDC_IntegerPrec", "VDC_RealPrec", "AUX_Colr",
-                                                     "Transparency", "ClipRect",        "Clip"};
+constexpr std::array<std::string_view, 6> kNames0 = {"",       "Beg_MF",     "End_MF",
+                                                     "BegPic", "BegPicBody", "EndPic"};
+constexpr std::array<std::string_view, 16> kNames1 = {"",
+                                                      "MF_Version",
+                                                      "MF_Desc",
+                                                      "VDC_Type",
+                                                      "INTEGER_Prec",
+                                                      "REAL_Prec",
+                                                      "INDEX_Prec",
+                                                      "ColrPrec",
+                                                      "ColrIndexPrec",
+                                                      "MaxColrIndex",
+                                                      "ColrValueExt",
+                                                      "MF_ElemList",
+                                                      "BegMF_Defaults ;",
+                                                      "FontList",
+                                                      "CharSetList",
+                                                      "CharCoding"};
+constexpr std::array<std::string_view, 8> kNames2 = {
+    "", "ScaleMode", "ColrMode", "LineWidthMode", "MarkerSizeMode", "EdgeWidthMode", "VDC_Ext", "BackColr"};
+constexpr std::array<std::string_view, 7> kNames3 = {
+    "", "VDC_IntegerPrec", "VDC_RealPrec", "AUX_Colr", "Transparency", "ClipRect", "Clip"};
 constexpr std::array<std::string_view, 20> kNames4 = {
-    "",         "Line",    "DisjtLine", "Marker", "Text",        "RestrText", "ApndText",
-    "Polygon",  "PolygonSet", "CellArray", "GDP",  "Rect",        "Circle",    "Arc3pt",
-    "Arc3ptClose", "ArcCtr", "ArcCtrClose", "Ellipse", "EllipArc", "EllipArcClose"};
+    "",          "Line",        "DisjtLine", "Marker",     "Text",
+    "RestrText", "ApndText",    "Polygon",   "PolygonSet", "CellArray",
+    "GDP",       "Rect",        "Circle",    "Arc3pt",     "Arc3ptClose",
+    "ArcCtr",    "ArcCtrClose", "Ellipse",   "EllipArc",   "EllipArcClose"};
 constexpr std::array<std::string_view, 36> kNames5 = {
-    "",           "LineIndex",  "LineType",   "LineWidth",  "LineColr",     "MarkerIndex",     "MarkerType",
-    "MarkerSize", "MarkerColr", "TextIndex",  "TextFontIndex", "TextPrec",  "CharExpan",       "CharSpace",
-    "TextColr",   "CharHeight", "CharOri",    "TextPath",   "TextAlign",    "CharSetIndex",    "AltCharSetIndex",
-    "FillIndex",  "IntStyle",   "FillColr",   "HatchIndex", "PatIndex",     "EdgeIndex",       "EdgeType",
-    "EdgeWidth",  "EdgeColr",   "EdgeVis",    "FillRefPt",  "PatTable",     "PatSize",         "ColrTable",
-    "ASF"};
+    "",           "LineIndex",    "LineType",        "LineWidth",  "LineColr",      "MarkerIndex",
+    "MarkerType", "MarkerSize",   "MarkerColr",      "TextIndex",  "TextFontIndex", "TextPrec",
+    "CharExpan",  "CharSpace",    "TextColr",        "CharHeight", "CharOri",       "TextPath",
+    "TextAlign",  "CharSetIndex", "AltCharSetIndex", "FillIndex",  "IntStyle",      "FillColr",
+    "HatchIndex", "PatIndex",     "EdgeIndex",       "EdgeType",   "EdgeWidth",     "EdgeColr",
+    "EdgeVis",    "FillRefPt",    "PatTable",        "PatSize",    "ColrTable",     "ASF"};
 constexpr std::array<std::string_view, 2> kNames6 = {"", "ESCAPE"};
 constexpr std::array<std::string_view, 3> kNames7 = {"", "Message", "ApplData"};
 
@@ -67,15 +81,24 @@ std::string_view pick(const std::array<std::string_view, N>& names, int id) {
 // The clear-text name of (class, id).
 std::string_view clear_name(int cls, int id) {
   switch (cls) {
-    case 0: return pick(kNames0, id);
-    case 1: return pick(kNames1, id);
-    case 2: return pick(kNames2, id);
-    case 3: return pick(kNames3, id);
-    case 4: return pick(kNames4, id);
-    case 5: return pick(kNames5, id);
-    case 6: return pick(kNames6, id);
-    case 7: return pick(kNames7, id);
-    default: return {};
+    case 0:
+      return pick(kNames0, id);
+    case 1:
+      return pick(kNames1, id);
+    case 2:
+      return pick(kNames2, id);
+    case 3:
+      return pick(kNames3, id);
+    case 4:
+      return pick(kNames4, id);
+    case 5:
+      return pick(kNames5, id);
+    case 6:
+      return pick(kNames6, id);
+    case 7:
+      return pick(kNames7, id);
+    default:
+      return {};
   }
 }
 
@@ -155,7 +178,8 @@ void word16(int v) {
 // holding fewer bits (below limit: 16 for integers, 8 for real mantissas, whose first byte keeps a
 // bit for an exponent) with the sign, every byte but the last with the continuation bit.
 void basic(long long v, int limit) {
-  unsigned long long m = v < 0 ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+  unsigned long long m =
+      v < 0 ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
   std::array<int, 16> groups{};
   int k = 0;
   do {

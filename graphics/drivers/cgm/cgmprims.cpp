@@ -70,8 +70,9 @@ void pattern_table(int index, int nx, int ny, Cell cell) {
 void write_pattern(int code) {
   CgmState& s = cgm();
   const FillPattern& p = *s.patterns.pattern(code);
-  pattern_table(code - 2, p.columns, p.rows,
-                [&](int r, int c) { return static_cast<int>(p.cells[static_cast<std::size_t>(r * p.columns + c)]); });
+  pattern_table(code - 2, p.columns, p.rows, [&](int r, int c) {
+    return static_cast<int>(p.cells[static_cast<std::size_t>(r * p.columns + c)]);
+  });
   s.pattern_written[static_cast<std::size_t>(code - 3)] = true;
 }
 

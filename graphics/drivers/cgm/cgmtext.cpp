@@ -47,7 +47,8 @@ void CGMTXT(const Order& order, int n) {
     }
     const std::array<double, 4> orientation = {ux * fh / h, uy * fh / h, bx / base, by / base};
     bool changed = false;
-    for (std::size_t k = 0; k < 4; ++k) changed |= std::fabs(orientation[k] - s.written_orientation[k]) > 0.0001;
+    for (std::size_t k = 0; k < 4; ++k)
+      changed |= std::fabs(orientation[k] - s.written_orientation[k]) > 0.0001;
     if (changed) {
       CGMELS(5, 16);
       for (double v : orientation) CGMREA(v);
@@ -73,7 +74,8 @@ void CGMSTR(std::span<const int> chars, int& n) {
   n = std::min(n, 254);
   if (s.encoding != kClearTextEncoding && s.count + n + 12 > kCgmFlushAt) cgm_flush();
   std::array<char, 254> text{};
-  for (int i = 0; i < n; ++i) text[static_cast<std::size_t>(i)] = static_cast<char>(chars[static_cast<std::size_t>(i)]);
+  for (int i = 0; i < n; ++i)
+    text[static_cast<std::size_t>(i)] = static_cast<char>(chars[static_cast<std::size_t>(i)]);
   CGMELS(4, 4);
   CGMPNT(s.pen);
   cgm_enum("FINAL", 1);
