@@ -440,6 +440,26 @@ TEST_P(CgmEncodings, PicturesAreNumberedAndTheMetafileEndsAt255) {
   EXPECT_EQ(line_of(m.elements.back()), "END METAFILE");
 }
 
+// A clear that comes before the end of the drawing still writes what the picture holds: the
+// pending polyline, and the polygon being collected, before END PICTURE.
+TEST_F(Cgm, AClearEndsWhatThePictureHolds) {
+  start(kBinary);
+  cgm.move(1.0F, 1.0F);
+  cgm.draw(2.0F, 1.0F);
+  cgm.csv(kAttributeOrder, kClearAttribute, 0);
+  cgm.picture(1);
+  cgm.csv(kAttributeOrder, kFillStyleAttribute, 1);
+  cgm.move(1.0F, 1.0F);
+  cgm.draw(2.0F, 1.0F);
+  cgm.draw(2.0F, 2.0F);
+  cgm.draw(1.0F, 1.0F);
+  cgm.csv(kAttributeOrder, kClearAttribute, 255);
+  const Metafile m = testkit::cgm::decode(Encoding::Binary, file());
+  ASSERT_TRUE(m.valid()) << m.report();
+  EXPECT_EQ(body(m, 1), (std::vector<std::string>{"POLYLINE 1 1 2 1"}));
+  EXPECT_EQ(body(m, 2), (std::vector<std::string>{"INTERIOR STYLE 1", "POLYGON 2 1 2 2 1 1"}));
+}
+
 // The picture's size by the open options: the picture module's metric default, its paper width /
 // 10 (297 mm gives 29 cm), a negative size without VDC EXTENT, an abstract picture.
 TEST_P(CgmEncodings, ExtentAndScalingByTheSizeOptions) {
