@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "graphics/drivers/cgm/cgm.h"
 #include "graphics/drivers/plotfile/dvplot.h"
 #include "graphics/drivers/postscript/postscript.h"
 
@@ -10,8 +11,9 @@ namespace korval {
 namespace {
 
 // The drivers of this build; every other output device type keeps its stub.
-constexpr std::array<DriverPlace, 2> kBuiltDrivers = {{
+constexpr std::array<DriverPlace, 3> kBuiltDrivers = {{
     {kPlotFileType, DVPLOT},
+    {kCgmType, DVCGM},
     {kPostScriptType, DVPOST},
 }};
 
