@@ -9,9 +9,11 @@
 #include "graphics/core/devices.h"
 #include "graphics/core/dispatch.h"
 #include "graphics/core/drvsupport.h"
+#include "graphics/core/dspfile.h"
 #include "graphics/core/lines.h"
 #include "graphics/core/pictures.h"
 #include "graphics/core/polygons.h"
+#include "graphics/core/segstore.h"
 #include "graphics/core/storedrv.h"
 #include "graphics/core/text.h"
 #include "graphics/core/transform.h"
@@ -170,6 +172,8 @@ void NITSTA() {
   detail::KolpState& s = kolp();
   for (int c = 0; c < 128; ++c) s.codes[static_cast<std::size_t>(c)] = c;
   start_pictures();
+  start_segment_store();
+  start_display_file();
   start_devices();
   start_dispatch();
   start_transformations();
@@ -235,6 +239,8 @@ void reset_kolp() {
   reset_dispatch();
   reset_devices();
   reset_pictures();
+  reset_segment_store();
+  reset_display_file();
   reset_transformations();
   reset_lines();
   reset_colours();
