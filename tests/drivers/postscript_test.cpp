@@ -570,7 +570,8 @@ TEST_F(PostScript, ATextAfterOneNotShownStartsAfresh) {
 
 // Pixel rows: a PsS save opens before the first, rows of equal values are runs; in RGB each
 // component codes its own runs; a pixel block closes its rows at nx pixels, an order running past
-// them starts the next row.
+// them starts the next row, and a row the block's end finds short is completed with white (index
+// 0), so that the decoder finds its nx pixels.
 TEST_F(PostScript, PixelRowsAndBlocks) {
   start();
   std::vector<testkit::Operand> row = {10, 20};
@@ -586,13 +587,22 @@ TEST_F(PostScript, PixelRowsAndBlocks) {
             "PsS\n20 40 <00f4> 117 PxW\n"
             "0 42 <26810e> 3 PxW\n"
             "PxE\n0 0 KoS\n1 10 0 1 KoV\n"
-            "8 2 10 14 4 PhS\n<00827f> PhP\n<7f81> PhP\nPxE\n");
+            "8 2 10 14 4 PhS\n<00827f> PhP\n<7f817f81> PhP\nPxE\n");
   ASSERT_EQ(::ftruncate(fd_, 0), 0);
   ASSERT_EQ(::lseek(fd_, 0, SEEK_SET), 0);
   start({0, 1});
   ps.csv(kColourOrder, 6, 5, {0, 21, 2, 2, 4});
-  const std::string b = body();
+  std::string b = body();
   EXPECT_NE(b.find("PsS\n0 42 <7f0000818281007f> 3 PxW\n"), std::string::npos) << b;
+  // The short block in RGB: black, black, black, white; white, white and the two of the end.
+  ps.csv(kColourOrder, 4, 6, {5, 6, 4, 2, 1, 1});
+  ps.csv(kColourOrder, 6, 8, {0, 0, 1, 1, 1, 0, 0, 0});
+  ps.csv(kColourOrder, 5, 0);
+  b = body();
+  EXPECT_NE(b.find("8 2 10 14 4 PhS\n<0000008282827f7f7f> PhP\n<7f7f7f8181817f7f7f818181> PhP\nPxE\n"),
+            std::string::npos)
+      << b;
+  expect_runs();
 }
 
 // ---- The prolog by what its procedures leave ----
