@@ -198,15 +198,15 @@ void device_fill(std::span<const Vertex> vertices, int type, bool hatch) {
   current_point_state().pen_up = true;
 }
 
-// The device fills a hatch itself when it hatches (bit value 16) and the type is not above its
-// highest hatch type (count A), a pattern when it fills patterns (bit value 8) up to count B; true
-// when it did.
+// The device fills a pattern itself when it fills patterns (bit value 8) and the type is not above
+// its highest pattern type (count A), a hatch when it hatches (bit value 16) up to its highest
+// hatch type (count B); true when it did.
 bool filled_by_device(std::span<const Vertex> vertices, int type, bool hatch) {
   const int slot = current_slot();
   if (slot <= 0) return false;
   const DeviceEntry& entry = device_entry(slot);
   const bool able = (entry.capability & (hatch ? kHatchesItself : kFillsPatterns)) != 0;
-  if (!able || type > (hatch ? entry.count_a : entry.count_b)) return false;
+  if (!able || type > (hatch ? entry.count_b : entry.count_a)) return false;
   device_fill(vertices, type, hatch);
   return true;
 }

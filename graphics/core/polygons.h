@@ -13,10 +13,11 @@
 // for an interior, after the definition of a library type 3-10 the device
 // does not hold yet); 1 and 3 the library in the window plane; 2 the library
 // in the polygon's own plane. Only the hidden-line module changes it. A
-// library fill goes to a device that fills itself when it can (hatches:
-// capability bit value 16 and the type not above count A; patterns: bit value
-// 8 and the type not above count B): the definition, then the vertices as
-// point orders between the fill-style orders. Otherwise the library hatches
+// library fill goes to a device that fills itself when it can (patterns:
+// capability bit value 8 and the type not above count A, its highest pattern
+// type; hatches: bit value 16 and the type not above count B, its highest
+// hatch type): the definition, then the vertices as point orders between the
+// fill-style orders. Otherwise the library hatches
 // (HATFIL: lines at the type's angle through the reference point, spaced by
 // the hatch spacing, between the crossings of each line taken in pairs; a
 // vertex on a line counts once) or patterns (PATFIL: the polygon scan-

@@ -291,9 +291,10 @@ TEST_F(Polygons, TheDeviceFillsAndHoldsTheDefinitions) {
 }
 
 // A device that hatches itself (bit value 16) gets the definition and the vertices as point
-// orders up to its highest hatch type, count A; beyond it the library hatches.
+// orders up to its highest hatch type, count B; beyond it the library hatches (count A, the
+// highest pattern type, bounds no hatch).
 TEST_F(Polygons, ADeviceThatHatchesItselfUpToItsHighestType) {
-  open_drawing(16 | (3 << 7));  // count A = 3 + 2 = 5
+  open_drawing(16 | (3 << 11) | (8 << 7));  // count B = 3 + 2 = 5, count A = 10
   PISIZ(0.01F, 0.01F, 0.5F);
   square(4);
   // 1.5707964 * 100 = 157.07964: 157.
@@ -304,6 +305,27 @@ TEST_F(Polygons, ADeviceThatHatchesItselfUpToItsHighestType) {
   square(6);
   EXPECT_EQ(recorded_orders(),
             (std::vector<Words>{fill_kind(1), move(0, 0), draw(1, 0), move(0, 0.5F), draw(1, 0.5F)}));
+}
+
+// A device that fills patterns itself (bit value 8) gets the definition and the vertices up to its
+// highest pattern type, count A (7 with five user patterns 3-7); beyond it the library fills in
+// the device's pixels (count B, the highest hatch type, bounds no pattern). The driver answers no
+// pixel size: one pixel a unit, so the unit square is pixel 1 of row 0, type 8's cell 4 * 3 + 1 +
+// 1 = 14, which is not set.
+TEST_F(Polygons, ADeviceThatFillsPatternsUpToItsHighestType) {
+  open_drawing(8 | (5 << 7) | (8 << 11));  // count A = 5 + 2 = 7, count B = 10
+  PITYP(2);
+  square(7);
+  // Type 7's 4 x 4 tile: cells 1, 6, 11 and 14 set; 16 cells + 3 words.
+  EXPECT_EQ(recorded_orders(),
+            joined({{fill_kind(2),
+                     {19 * 256 + 2 * 16 + 11, 7, 4, 4, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 1, 0, 0},
+                     fill_style(7)},
+                    outline(kSquareX, kSquareY),
+                    {fill_style(0)}}));
+  recording().requests.clear();
+  square(8);
+  EXPECT_EQ(recorded_orders(), (std::vector<Words>{fill_kind(2), {3 * 256 + 107, 1, 0, 0}}));
 }
 
 TEST_F(Polygons, HtcdefOfADeviceHatchAndOfALibraryType) {

@@ -492,7 +492,7 @@ TEST_F(Text, MeasuringTexts) {
 }
 
 // A device measures hardware text itself when its second word has bit value 256; bit value 256 of
-// the capability word is part of the highest hatch type (count A) and measures nothing.
+// the capability word is part of the highest pattern type (count A) and measures nothing.
 TEST_F(Text, ADeviceThatMeasuresText) {
   recording().script.extent = {0.5F, 0.0F, 0.0F, 0.1F};
   open_drawing(256, 256);
