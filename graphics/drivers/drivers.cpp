@@ -2,18 +2,28 @@
 
 #include <array>
 
+#include "graphics/drivers/hpgl/hpgl2.h"
+#include "graphics/drivers/hpgl/plotter.h"
 #include "graphics/drivers/plotfile/dvplot.h"
 #include "graphics/drivers/postscript/postscript.h"
+#include "graphics/drivers/svg/svg.h"
 
 namespace korval {
 
 namespace {
 
 // The drivers of this build; every other output device type keeps its stub.
-constexpr std::array<DriverPlace, 2> kBuiltDrivers = {{
-    {kPlotFileType, DVPLOT},
-    {kPostScriptType, DVPOST},
-}};
+constexpr std::array kBuiltDrivers = {
+    DriverPlace{kPlotFileType, DVPLOT},
+    DriverPlace{kPostScriptType, DVPOST},
+    DriverPlace{kSvgType, DVSVG},
+    DriverPlace{kHpgl2Type, DVHPG2},
+    DriverPlace{k7475Type, DV7475},
+    DriverPlace{k7470Type, DV7470},
+    DriverPlace{k7580Type, DV7580},
+    DriverPlace{k7550Type, DV7550},
+    DriverPlace{k7440Type, DV7440},
+};
 
 }  // namespace
 

@@ -167,6 +167,43 @@ struct ArcFigure {
 // within two units of P in both; else an arc, clockwise when value is not 0.
 ArcFigure arc_rule(DevicePoint p, DevicePoint a, DevicePoint b, int value);
 
+// ---- Stroke markers ----
+
+// A marker stroke on the 5 x 5 grid around the marker's point: bit 6 draws to the grid point (else
+// moves), bits 3-5 its column, bits 0-2 its row.
+constexpr std::uint8_t marker_move(int column, int row) {
+  return static_cast<std::uint8_t>(column * 8 + row);
+}
+constexpr std::uint8_t marker_draw(int column, int row) {
+  return static_cast<std::uint8_t>(64 + column * 8 + row);
+}
+
+// The strokes of one marker.
+struct MarkerStrokes {
+  std::array<std::uint8_t, 10> strokes;
+  int count;
+};
+
+// Markers 0-8 as the drivers that draw them in strokes draw them.
+inline constexpr std::array<MarkerStrokes, 9> kMarkerStrokes = {{
+    {{marker_move(1, 1), marker_draw(1, 3), marker_draw(3, 3), marker_draw(3, 1), marker_draw(1, 1)},
+     5},  // small square
+    {{marker_move(0, 0), marker_draw(4, 0), marker_draw(2, 4), marker_draw(0, 0)}, 4},  // triangle
+    {{marker_move(2, 0), marker_draw(4, 4), marker_draw(0, 4), marker_draw(2, 0)}, 4},  // inverted triangle
+    {{marker_move(2, 0), marker_draw(2, 4), marker_move(0, 2), marker_draw(4, 2)}, 4},  // plus
+    {{marker_move(0, 0), marker_draw(4, 4), marker_move(0, 4), marker_draw(4, 0)}, 4},  // cross
+    {{marker_move(0, 0), marker_draw(4, 0), marker_draw(4, 4), marker_draw(0, 4), marker_draw(0, 0)},
+     5},  // square
+    {{marker_move(2, 0), marker_draw(4, 2), marker_draw(2, 4), marker_draw(0, 2), marker_draw(2, 0)},
+     5},  // diamond
+    {{marker_move(1, 0), marker_draw(3, 0), marker_draw(4, 1), marker_draw(4, 3), marker_draw(3, 4),
+      marker_draw(1, 4), marker_draw(0, 3), marker_draw(0, 1), marker_draw(1, 0)},
+     9},  // octagon
+    {{marker_move(2, 0), marker_draw(2, 4), marker_move(0, 2), marker_draw(4, 2), marker_move(0, 0),
+      marker_draw(4, 4), marker_move(0, 4), marker_draw(4, 0)},
+     8},  // asterisk: the plus, then the cross
+}};
+
 // ---- Fill patterns ----
 
 // One fill pattern: rows x columns cells, row by row, each a colour index.
