@@ -9,7 +9,7 @@ JOBS       ?= $(shell nproc 2>/dev/null || echo 4)
 TEST_DIR   ?= build/test
 BENCH_DIR  ?= build/bench
 REL_DIR    ?= build/release
-DEB_PKGS    = g++ cmake make googletest libgtest-dev libgmock-dev libbenchmark-dev gfortran ghostscript
+DEB_PKGS    = g++ cmake make googletest libgtest-dev libgmock-dev libbenchmark-dev gfortran ghostscript hp2xx librsvg2-bin libxml2-utils
 SUDO       := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 .PHONY: all test run deps tidy format clean e2e-refresh
