@@ -127,6 +127,10 @@ struct Extents {
 // Reads the extents from operands 3-6 of a set-up order.
 Extents read_extents(const Order& order);
 
+// Set-up orders of kinds 8 and 9 (the viewport) and 10 and 11 (the window) into viewport or
+// window; true for a window, which makes the driver compute its mapping.
+bool set_extents(const Order& order, Extents& viewport, Extents& window);
+
 // The mapping from normalised coordinates to device units: x * ax + bx, y * ay + by.
 struct Mapping {
   double ax = 1.0;
@@ -166,6 +170,31 @@ struct ArcFigure {
 // The arc rule: nothing when P lies within one unit of B in both coordinates; a circle when A lies
 // within two units of P in both; else an arc, clockwise when value is not 0.
 ArcFigure arc_rule(DevicePoint p, DevicePoint a, DevicePoint b, int value);
+
+// ---- Colours and numbers ----
+
+// Colour-table entries 0-15 (red, green, blue 0-255) as the colour drivers start with them.
+inline constexpr std::array<std::array<int, 3>, 16> kDefaultColours = {{
+    {255, 255, 255},
+    {0, 0, 0},
+    {255, 0, 0},
+    {0, 255, 0},
+    {0, 0, 255},
+    {0, 255, 255},
+    {255, 0, 255},
+    {255, 255, 0},
+    {219, 147, 112},
+    {35, 107, 142},
+    {255, 127, 0},
+    {219, 112, 219},
+    {204, 127, 50},
+    {204, 50, 50},
+    {142, 35, 107},
+    {165, 42, 42},
+}};
+
+// The decimal digits of n into text, most significant first; their count (1 to 20).
+int decimal_digits(unsigned long long n, char* text);
 
 // ---- Stroke markers ----
 

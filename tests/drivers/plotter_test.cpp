@@ -224,6 +224,62 @@ TEST_F(Plotter, ATextOfNoCharactersOnlyMoves) {
   EXPECT_EQ(drawn(), "SP1PA1400,1000LTPDPR0,1000");
 }
 
+TEST_F(Plotter, NewFramesOnTheLargeModels) {
+  start(k7550Code, 7600);
+  script.move(1000, 1000);
+  script.draw(2000, 1000);
+  script.picture(0);
+  script.csv(kAttributeOrder, kClearAttribute, 0);
+  script.picture(2);
+  script.move(1000, 2000);
+  script.draw(1000, 3000);
+  // The plotting area again: with the pen-change option the line type is written again.
+  EXPECT_EQ(drawn(), "SP1PA1000,1000LTPDPR1000,0PU;PG1;PA1000,2000LTPDPR0,1000");
+
+  // The 7580 family by open option 5: a new sheet, or a page of the roll.
+  struct Case {
+    int model;
+    std::string frame, release;
+  };
+  const std::vector<Case> cases = {
+      {0, "NR;", "SPNR;"}, {7585, "NR;", "SPNR;"}, {-7586, "NR;", "SPNR;"},
+      {7586, "PG;", "SPPG;"}, {9001, "AH;", "SPAH;"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.model);
+    rewind();
+    open_file(k7580Code, 4, c.model);
+    opened_ = contents().size();
+    script.picture(1);
+    script.move(0.1F, 0.1F);
+    script.draw(0.2F, 0.1F);
+    script.picture(0);
+    script.csv(kAttributeOrder, kClearAttribute, 0);
+    script.picture(2);
+    script.move(0.1F, 0.2F);
+    script.draw(0.2F, 0.2F);
+    script.picture(0);
+    script.release();
+    const std::string all = drawn();
+    EXPECT_NE(all.find("PU;" + c.frame + "PA"), std::string::npos) << all;
+    EXPECT_EQ(all.substr(all.size() - c.release.size() - 3), c.release + E + ".)");
+  }
+}
+
+TEST_F(Plotter, EscapesForSpeedAndRawBytes) {
+  start(k7550Code, 7600);
+  DriverBlock& b = driver_block();
+  b.set_cap(1, 10.0F);
+  b.set_cap(2, 4.0F);
+  script.control(kEscapeGiveLetter, 9 * 256 + 12, {0, 1, 2, 81});
+  for (int k = 1; k <= 120; ++k) b.item(k) = 'z';
+  script.control(kEscapeGiveLetter, 9 * 256 + 20, {100000, 1, 0, 81});  // held to the buffer's 120
+  script.move(1000, 1000);
+  script.draw(2000, 1000);
+  EXPECT_EQ(drawn(), "VS10AS4;" + std::string(120, 'z') + "SP1PA1000,1000LTPDPR1000,0");
+  EXPECT_TRUE(pauses().empty());
+}
+
 // ---- The direct setting ----
 
 class PlotterDirect : public Plotter {

@@ -12,18 +12,6 @@ namespace korval {
 
 namespace {
 
-// Pens 0-7 of every colour mode but 2: red, green, blue.
-constexpr std::array<std::array<std::int32_t, 3>, 8> kDefaultColours = {{
-    {255, 255, 255},
-    {0, 0, 0},
-    {255, 0, 0},
-    {0, 255, 0},
-    {0, 0, 255},
-    {0, 255, 255},
-    {255, 0, 255},
-    {255, 255, 0},
-}};
-
 // Shading levels (percent) of the hatch fills 128 up, by level.
 constexpr std::array<int, 7> kShadings = {2, 5, 15, 30, 40, 60, 90};
 
@@ -87,10 +75,8 @@ struct Hpgl2 {
   double w_width = -1.0;
   int w_fill = -1;
   std::array<int, 5> w_font = {-1, -1, -1, -1, -1};
-  double w_char_width = 0.0, w_char_height = 0.0;
-  double w_run = -1.0, w_rise = -1.0;
+  HpglLabelState w_label;
   double w_extra = 0.0;
-  double w_slant = 0.0;
   // Colour limits and the grey table.
   int pen_count = 1;
   int grey_limit = 255;
@@ -348,7 +334,7 @@ void open(DriverBlock& block) {
   }
   d.out.text(";DT");
   d.out.byte(kLabelTerminator);
-  colour_table(0, static_cast<int>(kDefaultColours.size()), kDefaultColours[0].data());
+  for (int i = 0; i < 8; ++i) colour_table(i, 1, kDefaultColours[static_cast<std::size_t>(i)].data());
   d.out.flush();
 }
 
@@ -576,38 +562,17 @@ void text(const Order& o) {
     d.out.text("SS");
     d.w_font = font;
   }
-  const HpglLabel l = hpgl_label(d.current, d.end, d.centre);
+  const HpglLabel l = hpgl_label(d.current, d.end, d.centre, n, d.width_factor, d.height_factor);
   if (l.length >= 1.0) {
-    const double h = std::fabs(l.cross / l.length) * d.height_factor / 400.0;
-    const double w = d.width_factor * (l.length / n) / 400.0;
-    if (std::fabs(w - d.w_char_width) > 0.0005 || std::fabs(h - d.w_char_height) > 0.0005) {
-      d.out.text("SI");
-      d.out.real(w);
-      d.out.text(",");
-      d.out.real(h);
-      d.w_char_width = w;
-      d.w_char_height = h;
-    }
-    if (std::fabs(l.run - d.w_run) > 1.0 || std::fabs(l.rise - d.w_rise) > 1.0) {
-      d.out.text("DI");
-      d.out.real(l.run);
-      d.out.text(",");
-      d.out.real(l.rise);
-      d.w_run = l.run;
-      d.w_rise = l.rise;
-    }
+    d.w_label.size(d.out, l.width, l.height, 0.0005);
+    d.w_label.direction(d.out, l.run, l.rise);
     const double extra = (0.7 - d.width_factor) / d.width_factor;
     if (std::fabs(extra - d.w_extra) > 0.0005) {
       d.out.text("ES");
       d.out.real(extra);
       d.w_extra = extra;
     }
-    const double slant = std::fabs(l.slant) >= 0.01 ? l.slant : 0.0;
-    if (std::fabs(slant - d.w_slant) > 0.0005) {
-      d.out.text("SL");
-      if (slant != 0.0) d.out.real(slant);
-      d.w_slant = slant;
-    }
+    d.w_label.slope(d.out, l.slant);
     if (d.out.fill() + n + 6 >= kHpglOutputLimit) d.out.flush();
     d.out.text("LB");
     for (int i = 0; i < n; ++i) {
@@ -711,13 +676,12 @@ void order() {
           break;
         case 8:
         case 9:
-          d.viewport = read_extents(o);
-          d.valid = false;
-          break;
         case 10:
         case 11:
-          d.window = read_extents(o);
-          compute_mapping();
+          if (set_extents(o, d.viewport, d.window))
+            compute_mapping();
+          else
+            d.valid = false;
           break;
         default:
           break;

@@ -8,16 +8,12 @@ namespace korval {
 
 namespace {
 
-// Writes the decimal digits of n (0 to 99999999).
+// Writes the decimal digits of n (0 or more).
 void digits(ByteOutput& out, long long n) {
-  char text[8];
-  int k = 0;
-  do {
-    text[k++] = static_cast<char>('0' + n % 10);
-    n /= 10;
-  } while (n > 0);
+  char text[20];
+  const int k = decimal_digits(static_cast<unsigned long long>(n), text);
   const std::array<int, 128>& codes = character_codes();
-  while (k > 0) out.put(codes[static_cast<std::size_t>(text[--k])]);
+  for (int i = 0; i < k; ++i) out.put(codes[static_cast<std::size_t>(text[i])]);
 }
 
 }  // namespace
@@ -76,20 +72,53 @@ HpglArc hpgl_arc(DevicePoint s, DevicePoint c, DevicePoint e, int value) {
   return arc;
 }
 
-HpglLabel hpgl_label(DevicePoint s, DevicePoint e, DevicePoint u) {
+HpglLabel hpgl_label(DevicePoint s, DevicePoint e, DevicePoint u, int n, double width_factor,
+                     double height_factor) {
   HpglLabel l;
   const double dx = e.x - s.x;
   const double dy = e.y - s.y;
   const double ux = u.x - s.x;
   const double uy = u.y - s.y;
   l.length = std::hypot(dx, dy);
-  l.cross = dx * uy - dy * ux;
-  l.slant = l.cross != 0.0 ? (dx * ux + dy * uy) / l.cross : 0.0;
+  const double cross = dx * uy - dy * ux;
+  if (l.length > 0.0 && n > 0) {
+    l.width = width_factor * (l.length / n) / 400.0;
+    l.height = std::fabs(cross / l.length) * height_factor / 400.0;
+  }
+  l.slant = cross != 0.0 ? (dx * ux + dy * uy) / cross : 0.0;
+  if (std::fabs(l.slant) < 0.01) l.slant = 0.0;
   const double m = std::max(std::fabs(dx), std::fabs(dy));
   const double scale = m > 127.0 ? 127.0 / m : 1.0;
   l.run = dx * scale;
   l.rise = dy * scale;
   return l;
+}
+
+void HpglLabelState::size(HpglWriter& out, double w, double h, double tolerance) {
+  if (std::fabs(w - width) <= tolerance && std::fabs(h - height) <= tolerance) return;
+  out.text("SI");
+  out.real(w);
+  out.text(",");
+  out.real(h);
+  width = w;
+  height = h;
+}
+
+void HpglLabelState::direction(HpglWriter& out, double r, double s) {
+  if (std::fabs(r - run) <= 1.0 && std::fabs(s - rise) <= 1.0) return;
+  out.text("DI");
+  out.real(r);
+  out.text(",");
+  out.real(s);
+  run = r;
+  rise = s;
+}
+
+void HpglLabelState::slope(HpglWriter& out, double s) {
+  if (std::fabs(s - slant) <= 0.0005) return;
+  out.text("SL");
+  if (s != 0.0) out.real(s);
+  slant = s;
 }
 
 }  // namespace korval

@@ -67,14 +67,31 @@ struct HpglArc {
 // it is 360; the chord angle min(5, 8000 / |b|).
 HpglArc hpgl_arc(DevicePoint s, DevicePoint c, DevicePoint e, int value);
 
-// A label's geometry from the current position s towards the end point e, up towards u.
+// A label's geometry from the current position s towards the end point e, up towards u, for n
+// characters with the width and height factors.
 struct HpglLabel {
   double length = 0.0;  // |e - s|
-  double cross = 0.0;   // d x u, d = e - s
-  double slant = 0.0;   // (d . u) / cross
+  double width = 0.0;   // the character width in cm: width factor * (length / n) / 400
+  double height = 0.0;  // the character height in cm: |cross / length| * height factor / 400
+  double slant = 0.0;   // (d . u) / cross, d = e - s; 0 below 0.01 in magnitude
   double run = 0.0;     // d, scaled so that neither component exceeds 127
   double rise = 0.0;
 };
-HpglLabel hpgl_label(DevicePoint s, DevicePoint e, DevicePoint u);
+HpglLabel hpgl_label(DevicePoint s, DevicePoint e, DevicePoint u, int n, double width_factor,
+                     double height_factor);
+
+// What a device was last told of its labels' size, direction and slant; each instruction is
+// written only when its values changed.
+struct HpglLabelState {
+  double width = 0.0, height = 0.0;
+  double run = -1.0, rise = -1.0;
+  double slant = 0.0;
+  // "SI" width, height when either differs by more than tolerance.
+  void size(HpglWriter& out, double w, double h, double tolerance);
+  // "DI" run, rise when either differs by more than 1.
+  void direction(HpglWriter& out, double r, double s);
+  // "SL", and the slant when it is not 0, when it differs by more than 0.0005.
+  void slope(HpglWriter& out, double s);
+};
 
 }  // namespace korval

@@ -114,10 +114,8 @@ struct Plotter {
   double marker_size = 80.0;
   double width_factor = 0.67;
   double height_factor = 0.5;
-  double w_width = -1.0, w_height = -1.0;
-  double w_run = -1.0, w_rise = -1.0;
+  HpglLabelState w_label;
   double w_e1 = -1.0e9, w_e2 = -1.0e9;
-  double w_slant = 0.0;
   int national = kOpenNational;
   int w_set = -1;
   bool alternate = false;  // the marker set is selected
@@ -496,6 +494,16 @@ void write_owed() {
   }
 }
 
+// An owed frame advanced now; an owed pen stays owed.
+void advance_frame() {
+  Plotter& d = pl();
+  if (!d.frame_owed) return;
+  const bool pen = d.pen_owed;
+  d.pen_owed = false;
+  write_owed();
+  d.pen_owed = pen;
+}
+
 // The plotter on and what is owed written, before output.
 void prepare() {
   switch_plotter(true);
@@ -584,25 +592,13 @@ void marker(int m) {
     d.out.text("SA");
     d.alternate = true;
   }
-  const double w = d.marker_size;
-  const double h = d.marker_size * 5.0 / 3.75;
-  if (std::fabs(w - d.w_width) > 0.01 || std::fabs(h - d.w_height) > 0.01) {
-    d.out.text("SI");
-    d.out.real(w);
-    d.out.text(",");
-    d.out.real(h);
-    d.w_width = w;
-    d.w_height = h;
-  }
-  if (d.w_rise != 0.0) {
+  d.w_label.size(d.out, d.marker_size, d.marker_size * 5.0 / 3.75, 0.01);
+  if (d.w_label.rise != 0.0) {
     d.out.text("DI20.0,.0");
-    d.w_run = 20.0;
-    d.w_rise = 0.0;
+    d.w_label.run = 20.0;
+    d.w_label.rise = 0.0;
   }
-  if (d.w_slant != 0.0) {
-    d.out.text("SL");
-    d.w_slant = 0.0;
-  }
+  d.w_label.slope(d.out, 0.0);
   d.out.text("LB");
   d.out.byte(kMarkerLetters[static_cast<std::size_t>(m)]);
   d.out.byte(kLabelTerminator);
@@ -672,30 +668,14 @@ void text(const Order& o) {
   }
   if (d.moves == 2) write_point(unit(d.current.x), unit(d.current.y), false);
   lift_pen();
-  const HpglLabel l = hpgl_label(d.current, d.end, d.centre);
+  const HpglLabel l = hpgl_label(d.current, d.end, d.centre, n, d.width_factor, d.height_factor);
   if (l.length >= 1.0) {
     if (large_model(d) && d.alternate) {
       d.out.text("SS");
       d.alternate = false;
     }
-    const double h = std::fabs(l.cross / l.length) * d.height_factor / 400.0;
-    const double w = d.width_factor * (l.length / n) / 400.0;
-    if (std::fabs(w - d.w_width) > 0.01 || std::fabs(h - d.w_height) > 0.01) {
-      d.out.text("SI");
-      d.out.real(w);
-      d.out.text(",");
-      d.out.real(h);
-      d.w_width = w;
-      d.w_height = h;
-    }
-    if (std::fabs(l.run - d.w_run) > 1.0 || std::fabs(l.rise - d.w_rise) > 1.0) {
-      d.out.text("DI");
-      d.out.real(l.run);
-      d.out.text(",");
-      d.out.real(l.rise);
-      d.w_run = l.run;
-      d.w_rise = l.rise;
-    }
+    d.w_label.size(d.out, l.width, l.height, 0.01);
+    d.w_label.direction(d.out, l.run, l.rise);
     if (large_model(d)) {
       const double e1 = 2.0 / (3.0 * d.width_factor) - 1.0;
       const double e2 = 1.0 / (2.0 * d.height_factor) - 1.0;
@@ -708,12 +688,7 @@ void text(const Order& o) {
         d.w_e2 = e2;
       }
     }
-    const double slant = std::fabs(l.slant) >= 0.01 ? l.slant : 0.0;
-    if (std::fabs(slant - d.w_slant) > 0.0005) {
-      d.out.text("SL");
-      if (slant != 0.0) d.out.real(slant);
-      d.w_slant = slant;
-    }
+    d.w_label.slope(d.out, l.slant);
     if (d.out.fill() + n + 6 >= kHpglOutputLimit) flush();
     d.out.text("LB");
     const bool national = set >= 2 && set <= 4;
@@ -843,10 +818,7 @@ void capabilities(DriverBlock& block, bool drawing) {
   Plotter& d = pl();
   if (large_model(d) && d.frame_owed) {
     switch_plotter(true);
-    const bool pen = d.pen_owed;
-    d.pen_owed = false;
-    write_owed();
-    d.pen_owed = pen;
+    advance_frame();
     if (d.out.descriptor() == 1 && !drawing) switch_plotter(false);
   }
   if (d.model == 7470 || (d.model == 7440 && !d.sheet_size)) d.w15 = 0;
@@ -865,12 +837,7 @@ void wait_for_input(DriverBlock& block) {
       if (block.item(k) == 2 * 256 + 1) position = k;
     if (position != 0) {
       switch_plotter(true);
-      if (d.frame_owed) {
-        const bool pen = d.pen_owed;
-        d.pen_owed = false;
-        write_owed();
-        d.pen_owed = pen;
-      }
+      advance_frame();
       digitise();
       d.moves = 2;
       d.list = 1;
@@ -1004,13 +971,12 @@ void order() {
           break;
         case 8:
         case 9:
-          d.viewport = read_extents(o);
-          d.valid = false;
-          break;
         case 10:
         case 11:
-          d.window = read_extents(o);
-          compute_mapping();
+          if (set_extents(o, d.viewport, d.window))
+            compute_mapping();
+          else
+            d.valid = false;
           break;
         default:
           break;

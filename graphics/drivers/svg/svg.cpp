@@ -13,26 +13,6 @@ namespace korval {
 
 namespace {
 
-// Colour-table entries 0-15 at the open.
-constexpr std::array<std::array<int, 3>, 16> kDefaultColours = {{
-    {255, 255, 255},
-    {0, 0, 0},
-    {255, 0, 0},
-    {0, 255, 0},
-    {0, 0, 255},
-    {0, 255, 255},
-    {255, 0, 255},
-    {255, 255, 0},
-    {219, 147, 112},
-    {35, 107, 142},
-    {255, 127, 0},
-    {219, 112, 219},
-    {204, 127, 50},
-    {204, 50, 50},
-    {142, 35, 107},
-    {165, 42, 42},
-}};
-
 // Appends one byte.
 void put(int byte) {
   SvgState& s = svg();
@@ -40,16 +20,12 @@ void put(int byte) {
   s.line = byte == '\n' ? 0 : s.line + 1;
 }
 
-// Writes the decimal digits of n (0 to 999999).
+// Writes the decimal digits of n (0 or more).
 void digits(long long n) {
-  char text[8];
-  int k = 0;
-  do {
-    text[k++] = static_cast<char>('0' + n % 10);
-    n /= 10;
-  } while (n > 0);
+  char text[20];
+  const int k = decimal_digits(static_cast<unsigned long long>(n), text);
   const std::array<int, 128>& codes = character_codes();
-  while (k > 0) put(codes[static_cast<std::size_t>(text[--k])]);
+  for (int i = 0; i < k; ++i) put(codes[static_cast<std::size_t>(text[i])]);
 }
 
 // Whether a name character advances (0-9, A-Z, a-z).
@@ -268,13 +244,12 @@ void order() {
           break;
         case 8:
         case 9:
-          s.viewport = read_extents(o);
-          s.valid = false;
-          break;
         case 10:
         case 11:
-          s.window = read_extents(o);
-          compute();
+          if (set_extents(o, s.viewport, s.window))
+            compute();
+          else
+            s.valid = false;
           break;
         default:
           break;
@@ -597,12 +572,18 @@ void svg_begin_path(SvgPoint p) {
     SVGINT(p.y);
     s.path_started = true;
   } else {
-    svg_break(63);
-    SVGLIT("m");
-    SVGINT(p.x - s.pen.x);
-    SVGLIT(" ");
-    SVGINT(p.y - s.pen.y);
+    svg_move(p);
   }
+  s.pen = p;
+}
+
+void svg_move(SvgPoint p) {
+  SvgState& s = svg();
+  svg_break(63);
+  SVGLIT("m");
+  SVGINT(p.x - s.pen.x);
+  SVGLIT(" ");
+  SVGINT(p.y - s.pen.y);
   s.pen = p;
 }
 
@@ -639,12 +620,7 @@ void SVGPTH() {
       if (i == 1 && !s.continues) {
         svg_begin_path(at);
       } else {
-        svg_break(63);
-        SVGLIT("m");
-        SVGINT(at.x - s.pen.x);
-        SVGLIT(" ");
-        SVGINT(at.y - s.pen.y);
-        s.pen = at;
+        svg_move(at);
       }
       svg_step({at.x + w, at.y});
     }

@@ -128,6 +128,8 @@ void SVGCLS();
 SvgPoint svg_point(DevicePoint p);
 // The path data begins at p: a new element's head and "M", the open element's "M", or an "m" step.
 void svg_begin_path(SvgPoint p);
+// An "m" step of path data from the pen to p.
+void svg_move(SvgPoint p);
 // One step of path data from the pen to p.
 void svg_step(SvgPoint p);
 // Closes an open element ("\" />").
