@@ -89,6 +89,7 @@ struct Hpgl2 {
   int raster_number = 0, raster_rows = 0, raster_columns = 0, raster_stored = 0;
 };
 
+// The driver's record.
 Hpgl2& hp() {
   static Hpgl2 d;
   return d;
@@ -140,11 +141,6 @@ void write_point(int x, int y, bool down) {
   }
   d.last_x = x;
   d.last_y = y;
-}
-
-// The integer position of a point: the real truncated.
-int unit(double v) {
-  return static_cast<int>(std::clamp(v, -2.0e9, 2.0e9));
 }
 
 // Writes the pending attributes: the pen, the line type with its pattern, the width.
@@ -363,6 +359,7 @@ void escape(DriverBlock& block) {
   d.absolute = true;
 }
 
+// Request 4: the control letter.
 void control() {
   DriverBlock& block = driver_block();
   switch (control_letter(block)) {
@@ -394,7 +391,7 @@ void point(const Order& o) {
       d.current = p;
       if (d.fill_open) {
         d.absolute = true;
-        write_point(unit(p.x), unit(p.y), false);
+        write_point(hpgl_unit(p.x), hpgl_unit(p.y), false);
         d.out.text("PM");
         d.counter = 0;
       } else {
@@ -404,8 +401,8 @@ void point(const Order& o) {
     case 3: {
       write_attributes();
       const bool invisible = d.line_type == 2;
-      if (d.counter > 0 && !invisible) write_point(unit(d.current.x), unit(d.current.y), false);
-      write_point(unit(p.x), unit(p.y), !invisible);
+      if (d.counter > 0 && !invisible) write_point(hpgl_unit(d.current.x), hpgl_unit(d.current.y), false);
+      write_point(hpgl_unit(p.x), hpgl_unit(p.y), !invisible);
       d.counter = 0;
       d.current = p;
       break;
@@ -484,8 +481,8 @@ void marker(int m) {
   const MarkerStrokes& strokes = kMarkerStrokes[static_cast<std::size_t>(m < 0 || m > 8 ? 0 : m)];
   const int half = static_cast<int>(marker_size()) / 2;
   const int step = half / 2;
-  const int x0 = unit(d.current.x) - half;
-  const int y0 = unit(d.current.y) - half;
+  const int x0 = hpgl_unit(d.current.x) - half;
+  const int y0 = hpgl_unit(d.current.y) - half;
   for (int i = 0; i < strokes.count; ++i) {
     const std::uint8_t c = strokes.strokes[static_cast<std::size_t>(i)];
     write_point(x0 + ((c >> 3) & 7) * step, y0 + (c & 7) * step, (c & 64) != 0);
@@ -507,16 +504,16 @@ void arc(int value) {
   close_encoded();
   if (d.counter > 0) {
     d.absolute = true;
-    write_point(unit(d.current.x), unit(d.current.y), false);
+    write_point(hpgl_unit(d.current.x), hpgl_unit(d.current.y), false);
   }
   if (!d.pen_down) {
     d.out.text("PD");
     d.pen_down = true;
   }
   d.out.text("AA");
-  d.out.integer(unit(d.centre.x));
+  d.out.integer(hpgl_unit(d.centre.x));
   d.out.text(",");
-  d.out.integer(unit(d.centre.y));
+  d.out.integer(hpgl_unit(d.centre.y));
   d.out.text(",");
   d.out.real(figure.sweep);
   d.out.text(",");
@@ -525,8 +522,8 @@ void arc(int value) {
   d.current = d.end;
   d.counter = 0;
   // The pen stands at the arc's end: the next relative step starts there.
-  d.last_x = unit(d.end.x);
-  d.last_y = unit(d.end.y);
+  d.last_x = hpgl_unit(d.end.x);
+  d.last_y = hpgl_unit(d.end.y);
 }
 
 // Class 7 kind 1: a label of n characters from the current position towards the end point.
@@ -543,7 +540,7 @@ void text(const Order& o) {
   close_encoded();
   if (d.counter == 2) {
     d.absolute = true;
-    write_point(unit(d.current.x), unit(d.current.y), false);
+    write_point(hpgl_unit(d.current.x), hpgl_unit(d.current.y), false);
   }
   const Font& f = kFonts[static_cast<std::size_t>(d.font)];
   const std::array<int, 5> font = {kSymbolSets[static_cast<std::size_t>(d.symbol_set)], d.font == 7 ? 0 : 1,
@@ -660,6 +657,7 @@ void page_end(int v) {
   d.out.flush();
 }
 
+// Request 2: the order in the order buffer.
 void order() {
   Hpgl2& d = hp();
   const Order o = read_order(driver_block());

@@ -54,6 +54,11 @@ class HpglWriter {
   ByteOutput out_;
 };
 
+// A device coordinate: the real cut to a whole plotter unit.
+inline int hpgl_unit(double v) {
+  return static_cast<int>(v < -2.0e9 ? -2.0e9 : v > 2.0e9 ? 2.0e9 : v);
+}
+
 // The figure of an arc drawn with "AA": the sweep in degrees and the chord angle.
 struct HpglArc {
   bool drawn = false;  // false when the centre lies within a unit of the start (no radius)

@@ -133,6 +133,7 @@ struct Plotter {
   int pending = 0;
 };
 
+// The driver's record.
 Plotter& pl() {
   static Plotter d;
   return d;
@@ -315,10 +316,6 @@ void write_point(int x, int y, bool down) {
   }
   d.last_x = x;
   d.last_y = y;
-}
-
-int unit(double v) {
-  return static_cast<int>(std::clamp(v, -2.0e9, 2.0e9));
 }
 
 // The mapping from the viewport and the window, with the origin.
@@ -542,13 +539,13 @@ void point(const Order& o) {
   Plotter& d = pl();
   prepare();
   const DevicePoint p{o.real(kFirstOperand) * d.sx + d.ox, o.real(kFirstOperand + 1) * d.sy + d.oy};
-  const int x = unit(p.x), y = unit(p.y);
+  const int x = hpgl_unit(p.x), y = hpgl_unit(p.y);
   const int g = o.kind / 4;
   if (g == 0 && (o.kind / 2) % 2 == 0) {
     d.current = {static_cast<double>(x), static_cast<double>(y)};
     d.moves = 2;
   } else if (g == 0) {
-    if (d.line_type != 2 && d.moves > 0) write_point(unit(d.current.x), unit(d.current.y), false);
+    if (d.line_type != 2 && d.moves > 0) write_point(hpgl_unit(d.current.x), hpgl_unit(d.current.y), false);
     write_line_type();
     if (d.line_type == 2) {
       write_point(x, y, false);
@@ -576,8 +573,8 @@ void marker(int m) {
     const MarkerStrokes& strokes = kMarkerStrokes[static_cast<std::size_t>(m < 0 || m > 8 ? 0 : m)];
     const int half = static_cast<int>(d.marker_size) / 2;
     const int step = half / 2;
-    const int x0 = unit(d.current.x) - half;
-    const int y0 = unit(d.current.y) - half;
+    const int x0 = hpgl_unit(d.current.x) - half;
+    const int y0 = hpgl_unit(d.current.y) - half;
     for (int i = 0; i < strokes.count; ++i) {
       const std::uint8_t c = strokes.strokes[static_cast<std::size_t>(i)];
       write_point(x0 + ((c >> 3) & 7) * step, y0 + (c & 7) * step, (c & 64) != 0);
@@ -586,7 +583,7 @@ void marker(int m) {
     d.moves = 2;
     return;
   }
-  if (d.moves > 0) write_point(unit(d.current.x), unit(d.current.y), false);
+  if (d.moves > 0) write_point(hpgl_unit(d.current.x), hpgl_unit(d.current.y), false);
   if (m < 0 || m > 14) m = 0;
   if (!d.alternate) {
     d.out.text("SA");
@@ -620,15 +617,15 @@ void arc(int value) {
   write_line_type();
   if (d.moves > 0) {
     d.list = 1;
-    write_point(unit(d.current.x), unit(d.current.y), false);
+    write_point(hpgl_unit(d.current.x), hpgl_unit(d.current.y), false);
   }
   if (!d.pen_down) {
     d.out.text("PD");
     d.pen_down = true;
   }
   break_list();
-  const int cx = unit(d.centre.x), cy = unit(d.centre.y);
-  const int ex = unit(d.end.x), ey = unit(d.end.y);
+  const int cx = hpgl_unit(d.centre.x), cy = hpgl_unit(d.centre.y);
+  const int ex = hpgl_unit(d.end.x), ey = hpgl_unit(d.end.y);
   const auto beyond = [](int v) { return v > 32767 || v < -32768; };
   if ((d.model == 7440 || d.model == 7475) && (beyond(cx) || beyond(cy))) {
     write_point(ex, ey, true);
@@ -666,7 +663,7 @@ void text(const Order& o) {
     d.out.integer(set);
     d.w_set = set;
   }
-  if (d.moves == 2) write_point(unit(d.current.x), unit(d.current.y), false);
+  if (d.moves == 2) write_point(hpgl_unit(d.current.x), hpgl_unit(d.current.y), false);
   lift_pen();
   const HpglLabel l = hpgl_label(d.current, d.end, d.centre, n, d.width_factor, d.height_factor);
   if (l.length >= 1.0) {
@@ -896,6 +893,7 @@ bool& drawing() {
   return open;
 }
 
+// Request 4: the control letter.
 void control() {
   DriverBlock& block = driver_block();
   Plotter& d = pl();
@@ -950,6 +948,7 @@ void release() {
   switch_plotter(false);
 }
 
+// Request 2: the order in the order buffer.
 void order() {
   Plotter& d = pl();
   const Order o = read_order(driver_block());
@@ -1050,6 +1049,7 @@ void order() {
   }
 }
 
+// The body behind the five entries.
 void entry(int request) {
   switch (request) {
     case kExecuteOrder:

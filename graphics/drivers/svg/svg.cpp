@@ -137,6 +137,7 @@ void escape(DriverBlock& block) {
   }
 }
 
+// Request 4: the control letter.
 void control() {
   DriverBlock& block = driver_block();
   switch (control_letter(block)) {
@@ -197,6 +198,7 @@ void line_width(int v) {
   s.width = w;
 }
 
+// Class 10: a picture begins (a document first when one is due) or ends.
 void picture(int id) {
   SvgState& s = svg();
   if (id > 0) {
@@ -225,6 +227,7 @@ void picture(int id) {
   }
 }
 
+// Request 2: the order in the order buffer.
 void order() {
   SvgState& s = svg();
   const Order o = read_order(driver_block());

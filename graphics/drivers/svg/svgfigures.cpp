@@ -89,6 +89,7 @@ constexpr std::array<std::string_view, 12> kHatchShapes = {
     "M1 4l3 3v2v-2l3 -3h2h-2l-3 -3v-2v2l-3 3h-2",
 };
 
+// The current face.
 const Face& face() {
   return kFaces[static_cast<std::size_t>(svg().face)];
 }
