@@ -297,7 +297,14 @@ int unit_write_line(int unit, std::string_view line) {
 }
 
 int unit_read_line(int unit, std::string& line, std::size_t max_chars) {
-  line.clear();
+  std::string_view view;
+  const int st = unit_read_line_view(unit, view, max_chars);
+  line.assign(view);
+  return st;
+}
+
+int unit_read_line_view(int unit, std::string_view& line, std::size_t max_chars) {
+  line = {};
   Unit* u = nullptr;
   int st = sequential(unit, UnitForm::Formatted, false, u);
   if (st == kIoOk) st = begin_read(*u);
@@ -337,7 +344,7 @@ int unit_read_line(int unit, std::string& line, std::size_t max_chars) {
     --n;  // only a carriage return just before the line feed is part of the line end
   }
   if (n > max_chars) return kIoRecordTooLong;
-  line.assign(p, n);
+  line = std::string_view(p, n);
   return kIoOk;
 }
 

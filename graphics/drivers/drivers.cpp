@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "graphics/drivers/cgm/cgm.h"
 #include "graphics/drivers/hpgl/hpgl2.h"
 #include "graphics/drivers/hpgl/plotter.h"
 #include "graphics/drivers/plotfile/dvplot.h"
@@ -15,6 +16,7 @@ namespace {
 // The drivers of this build; every other output device type keeps its stub.
 constexpr std::array kBuiltDrivers = {
     DriverPlace{kPlotFileType, DVPLOT},
+    DriverPlace{kCgmType, DVCGM},
     DriverPlace{kPostScriptType, DVPOST},
     DriverPlace{kSvgType, DVSVG},
     DriverPlace{kHpgl2Type, DVHPG2},

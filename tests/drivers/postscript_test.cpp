@@ -106,35 +106,12 @@ class PostScript : public ::testing::Test {
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out, "");
   }
-  // A pattern definition of the core's layout: number, rows, columns, then cells, in pieces.
   void define_pattern(int number, int rows, int columns, const std::vector<int>& cells) {
-    std::size_t at = 0;
-    for (bool first = true; first || at < cells.size(); first = false) {
-      std::vector<testkit::Operand> words;
-      if (first) {
-        words = {number, rows, columns};
-      } else {
-        words = {number + 256};
-      }
-      while (words.size() < 119 && at < cells.size()) words.emplace_back(cells[at++]);
-      ps.order(order_csv(kColourOrder, 2, static_cast<int>(words.size())),
-               std::span<const testkit::Operand>(words));
-    }
+    ps.define_pattern(number, rows, columns, cells);
   }
-  // A closed polygon through the points, with the fill style.
-  void polygon(int style, const std::vector<std::pair<float, float>>& points) {
-    ps.csv(kAttributeOrder, kFillStyleAttribute, style);
-    ps.move(points[0].first, points[0].second);
-    for (std::size_t i = 1; i < points.size(); ++i) ps.draw(points[i].first, points[i].second);
-    ps.draw(points[0].first, points[0].second);
-    ps.csv(kAttributeOrder, kFillStyleAttribute, 0);
-  }
-  // A text of the characters from P to A, up to B.
+  void polygon(int style, const std::vector<std::pair<float, float>>& points) { ps.polygon(style, points); }
   void text_at(float x, float y, float ax, float ay, float bx, float by, const std::string& chars) {
-    ps.move(x, y);
-    ps.point(kUpVectorPoint, bx, by);
-    ps.point(kBaselinePoint, ax, ay);
-    ps.text(chars);
+    ps.text_at(x, y, ax, ay, bx, by, chars);
   }
 
   testkit::ScopedEnv env_;

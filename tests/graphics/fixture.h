@@ -91,6 +91,15 @@ class GraphicsCore : public ::testing::Test {
     recording().requests.clear();
   }
 
+  // Opens the recording driver as a device of storage class 0 with its capability and second
+  // words and begins picture 1, forgetting the requests so far.
+  void open_drawing(int capability, int second = 0) {
+    recording().script.features = {0, second, capability};
+    open_recorder(kRecType, kRecCode);
+    BGNPIC(1);
+    recording().requests.clear();
+  }
+
   TempDir dir_{"graphics"};
 };
 
