@@ -64,34 +64,13 @@ class DriverFile : public ::testing::Test {
     const std::string all = contents();
     return all.size() >= n ? all.substr(n) : std::string();
   }
-  // The text order from the current point: point B (up), point A (end), the characters.
   void text_at(float x, float y, float ax, float ay, float bx, float by, const std::string& chars) {
-    script.move(x, y);
-    script.point(kUpVectorPoint, bx, by);
-    script.point(kBaselinePoint, ax, ay);
-    script.text(chars);
+    script.text_at(x, y, ax, ay, bx, by, chars);
   }
-  // A pattern definition in the core's layout: number, rows, columns, then cells, in pieces.
   void define_pattern(int number, int rows, int columns, const std::vector<int>& cells, std::size_t piece = 119) {
-    std::size_t at = 0;
-    for (bool first = true; first || at < cells.size(); first = false) {
-      std::vector<Operand> words;
-      if (first)
-        words = {number, rows, columns};
-      else
-        words = {number + 256};
-      while (words.size() < piece && at < cells.size()) words.emplace_back(cells[at++]);
-      script.order(order_csv(kColourOrder, 2, static_cast<int>(words.size())), std::span<const Operand>(words));
-    }
+    script.define_pattern(number, rows, columns, cells, piece);
   }
-  // A polygon through the points with a fill style, closed back at the first.
-  void polygon(int style, const std::vector<std::pair<float, float>>& points) {
-    script.csv(kAttributeOrder, kFillStyleAttribute, style);
-    script.move(points[0].first, points[0].second);
-    for (std::size_t i = 1; i < points.size(); ++i) script.draw(points[i].first, points[i].second);
-    script.draw(points[0].first, points[0].second);
-    script.csv(kAttributeOrder, kFillStyleAttribute, 0);
-  }
+  void polygon(int style, const std::vector<std::pair<float, float>>& points) { script.polygon(style, points); }
   // An arc from the current point around the centre to the end point.
   void arc(float cx, float cy, float ex, float ey, int value) {
     script.point(kUpVectorPoint, cx, cy);
