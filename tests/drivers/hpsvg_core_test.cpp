@@ -1,8 +1,8 @@
 // One picture script through the real graphics core into the SVG, HP-GL/2
 // and pen-plotter drivers: the devices opened with NITDEV; lines through the
 // core's pipeline in a colour of the core's table; text in the library's
-// stroke characters and in the device's own; polygons of fill types 1, 5 and
-// 130; markers, an arc and a row of pixels sent by ORDOUT to the current
+// stroke characters and in the device's own; polygons of fill types 1, 3-10
+// and 130; markers, an arc and a row of pixels sent by ORDOUT to the current
 // device; a second page after a clear; the release. Each output passes its
 // validator (xmllint and rsvg-convert, hp2xx) and shows the lines, texts and
 // figures where the mapping puts them.
@@ -110,6 +110,12 @@ class ThroughCore : public ::testing::TestWithParam<Device> {
     POLY(std::array<float, 3>{0.05F, 0.25F, 0.15F}, std::array<float, 3>{0.52F, 0.52F, 0.62F}, 3, 1);
     COTIND(1);
     POLY(std::array<float, 4>{0.35F, 0.5F, 0.5F, 0.35F}, std::array<float, 4>{0.52F, 0.52F, 0.62F, 0.62F}, 4, 5);
+    // Types 3-10 in a row of small squares at y = 0.45 to 0.5.
+    for (int type = 3; type <= 10; ++type) {
+      const float x = 0.55F + 0.05F * static_cast<float>(type - 3);
+      POLY(std::array<float, 4>{x, x + 0.04F, x + 0.04F, x}, std::array<float, 4>{0.45F, 0.45F, 0.5F, 0.5F}, 4,
+           type);
+    }
     // Types from 128 go to the device only while the hidden-line module lets it fill: its orders
     // as the core sends them then, through the core's order output.
     ORDCSV(kClass12Order, 1, 2);
@@ -161,6 +167,12 @@ void expect_page_one(const testkit::Raster& r, const std::function<std::pair<int
   for (const double x : {0.1, 0.35}) {
     const auto [tx, ty] = at(x, 0.935);
     EXPECT_GT(r.ink(tx - 15, ty - 12, tx + 16, ty + 13, 200), 10) << "the text at " << x;
+  }
+  // Types 3-10: hatched by the library, or outlined where the device takes patterns it cannot draw.
+  for (int type = 3; type <= 10; ++type) {
+    const auto [qx0, qy1] = at(0.55 + 0.05 * (type - 3), 0.45);
+    const auto [qx1, qy0] = at(0.59 + 0.05 * (type - 3), 0.5);
+    EXPECT_GT(r.ink(qx0 - 1, qy0 - 1, qx1 + 2, qy1 + 2, 250), 10) << "fill type " << type;
   }
   // Each polygon's outline, at least.
   for (const auto& [x, y] : std::vector<std::pair<double, double>>{{0.15, 0.52}, {0.425, 0.52}, {0.675, 0.52}}) {
