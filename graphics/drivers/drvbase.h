@@ -111,6 +111,13 @@ void answer_capabilities(DriverBlock& block, std::span<const std::int32_t> table
 // 'C': the pending status into the status word; the pending status becomes 0.
 void hand_over_status(DriverBlock& block, int& pending);
 
+// The descriptor of a file driver's output at '@': open option 1 (P5), at least 1, or the option
+// digit of the status word when that is larger.
+inline int open_descriptor(const DriverBlock& block) {
+  const int option = block.param[5] < 1 ? 1 : block.param[5];
+  return (block.status & 127) > option ? block.status & 127 : option;
+}
+
 // The feature words at '@' into P2-P4.
 void answer_features(DriverBlock& block, std::int32_t storage, std::int32_t second, std::int32_t capability);
 

@@ -114,6 +114,16 @@ TEST_F(Hpgl2, TheOpenWritesThePrefixThePensAndTheColours) {
   rewind();
   open(kHpgl2Code, {1, 0, 0, 0, 297, 210, 0});
   EXPECT_EQ(contents().substr(0, 24), E + "E" + E + "&l26a1o2h0E" + E + "*p0x0Y" + E + "*c");
+  // No descriptor in option 1: the option digit of the status word is the descriptor.
+  rewind();
+  DriverBlock& b = driver_block();
+  b.param.fill(0);
+  b.P(1) = kHpgl2Code * 256 + 2;
+  b.P(9) = 2;
+  b.control = control_word(16, kOpenLetter);
+  b.status = fd_ + 4096;  // the second slot
+  script.run(kControlRequest);
+  EXPECT_EQ(contents(), kPrefix + "INNP8;DT" + BEL);
 }
 
 TEST_F(Hpgl2, PageSizesCapabilitiesAndReals) {

@@ -283,9 +283,7 @@ void open(DriverBlock& block) {
   const double r2 = (d.portrait ? d.width : d.height) / d.s;
   d.reals = {static_cast<float>(r1), static_cast<float>(r2), 10000.0F, static_cast<float>(d.s / 40000.0),
              static_cast<float>(1.0 / d.s), 5.0F};
-  int descriptor = std::max(option(1), 1);
-  if ((block.status & 255) >= descriptor) descriptor = block.status & 255;
-  d.out.start(descriptor);
+  d.out.start(open_descriptor(block));
   answer_features(block, 0, 0, d.mode == 2 ? 1 : 1033);
   d.symbol_set = block.P(1) & 255;
   if (d.symbol_set > 12) d.symbol_set = kOpenSymbolSet;

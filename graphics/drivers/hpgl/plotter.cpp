@@ -63,6 +63,16 @@ constexpr std::array<std::array<Replacement, 11>, 9> kRows = {{
       R(97, 124), R(117, 125)}},
 }};
 
+// The models by device code, with their pens (an unlisted code: model 0, no pens).
+struct Model {
+  int code, model, pens;
+};
+constexpr std::array<Model, 5> kModels = {{{k7475Code, 7475, 6},
+                                           {k7470Code, 7470, 2},
+                                           {k7580Code, 7580, 8},
+                                           {k7550Code, 7550, 8},
+                                           {k7440Code, 7440, 8}}};
+
 // The capability reals of the 7440, the 7470 and an unlisted model.
 constexpr std::array<float, 6> kSmallReals = {1.424F, 1.0F, 10000.0F, 0.19125F, 0.0001307F, 0.6F};
 
@@ -720,33 +730,14 @@ void open(DriverBlock& block) {
   Plotter& d = pl();
   d = Plotter{};
   const auto option = [&](int k) { return block.P(4 + k); };
-  int descriptor = std::max(option(1), 1);
-  if ((block.status & 255) >= descriptor) descriptor = block.status & 255;
-  d.out.start(descriptor);
+  d.out.start(open_descriptor(block));
   answer_features(block, 0, 1, 1);
   d.national = block.P(1) & 255;
   if (d.national < 1 || d.national > 11) d.national = kOpenNational;
   d.direct = option(3) == 0;
   d.timeout_ms = 1000 * timeout_seconds();
-  switch (block.P(1) >> 8) {
-    case k7475Code:
-      d.model = 7475, d.pens = 6;
-      break;
-    case k7470Code:
-      d.model = 7470, d.pens = 2;
-      break;
-    case k7580Code:
-      d.model = 7580, d.pens = 8;
-      break;
-    case k7550Code:
-      d.model = 7550, d.pens = 8;
-      break;
-    case k7440Code:
-      d.model = 7440, d.pens = 8;
-      break;
-    default:
-      break;
-  }
+  for (const Model& m : kModels)
+    if (m.code == block.P(1) >> 8) d.model = m.model, d.pens = m.pens;
   d.pen_changes = option(6) == 0;
   if (small_model(d)) d.base = d.pen_changes ? 1.623 : 2.0;
   d.marker_size = d.model < 7476 ? 80.0 : 0.3;

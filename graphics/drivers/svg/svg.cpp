@@ -80,8 +80,7 @@ void open(DriverBlock& block) {
   SvgState& s = svg();
   s = SvgState{};
   const auto option = [&](int k) { return block.P(4 + k); };
-  s.unit = std::max(option(1), 1);
-  if ((block.status & 127) > s.unit) s.unit = block.status & 127;
+  s.unit = open_descriptor(block);
   std::array<int, 1> integers{};
   std::array<float, 1> reals{};
   std::array<int, 2> lengths{};
