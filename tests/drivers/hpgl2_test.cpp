@@ -119,7 +119,9 @@ TEST_F(Hpgl2, TheOpenWritesThePrefixThePensAndTheColours) {
   DriverBlock& b = driver_block();
   b.param.fill(0);
   b.P(1) = kHpgl2Code * 256 + 2;
-  b.P(9) = 2;
+  b.P(9) = 2;  // options 5-7: colour mode 2 on A4
+  b.P(10) = 297;
+  b.P(11) = 210;
   b.control = control_word(16, kOpenLetter);
   b.status = fd_ + 4096;  // the second slot
   script.run(kControlRequest);
