@@ -14,18 +14,18 @@ namespace korval {
 namespace {
 
 // The drivers of this build; every other output device type keeps its stub.
-constexpr std::array kBuiltDrivers = {
-    DriverPlace{kPlotFileType, DVPLOT},
-    DriverPlace{kCgmType, DVCGM},
-    DriverPlace{kPostScriptType, DVPOST},
-    DriverPlace{kSvgType, DVSVG},
-    DriverPlace{kHpgl2Type, DVHPG2},
-    DriverPlace{k7475Type, DV7475},
-    DriverPlace{k7470Type, DV7470},
-    DriverPlace{k7580Type, DV7580},
-    DriverPlace{k7550Type, DV7550},
-    DriverPlace{k7440Type, DV7440},
-};
+constexpr std::array<DriverPlace, 10> kBuiltDrivers = {{
+    {kPlotFileType, DVPLOT},
+    {kCgmType, DVCGM},
+    {kPostScriptType, DVPOST},
+    {kSvgType, DVSVG},
+    {kHpgl2Type, DVHPG2},
+    {k7475Type, DV7475},
+    {k7470Type, DV7470},
+    {k7580Type, DV7580},
+    {k7550Type, DV7550},
+    {k7440Type, DV7440},
+}};
 
 }  // namespace
 

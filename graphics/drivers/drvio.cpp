@@ -85,8 +85,8 @@ int DrvReadLineWithin(int descriptor, std::int32_t* words, int n, int millisecon
   int stored = 0;
   for (;;) {
     if (milliseconds >= 0) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-          deadline - std::chrono::steady_clock::now());
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
       pollfd p{descriptor, POLLIN, 0};
       const int ready = ::poll(&p, 1, static_cast<int>(std::max<long long>(left.count(), 0)));
       if (ready < 0 && errno == EINTR) continue;

@@ -67,10 +67,13 @@ class DriverFile : public ::testing::Test {
   void text_at(float x, float y, float ax, float ay, float bx, float by, const std::string& chars) {
     script.text_at(x, y, ax, ay, bx, by, chars);
   }
-  void define_pattern(int number, int rows, int columns, const std::vector<int>& cells, std::size_t piece = 119) {
+  void define_pattern(int number, int rows, int columns, const std::vector<int>& cells,
+                      std::size_t piece = 119) {
     script.define_pattern(number, rows, columns, cells, piece);
   }
-  void polygon(int style, const std::vector<std::pair<float, float>>& points) { script.polygon(style, points); }
+  void polygon(int style, const std::vector<std::pair<float, float>>& points) {
+    script.polygon(style, points);
+  }
   // An arc from the current point around the centre to the end point.
   void arc(float cx, float cy, float ex, float ey, int value) {
     script.point(kUpVectorPoint, cx, cy);

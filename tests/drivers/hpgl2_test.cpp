@@ -35,7 +35,9 @@ class Hpgl2 : public testkit::DriverFile {
  protected:
   Hpgl2() : DriverFile(DVHPG2, "plot.hpg2") {}
   // A4 landscape in a colour mode; the other options from option 2 on as given.
-  void open_a4(int mode = 0, bool portrait = false) { open(kHpgl2Code, {0, 0, 0, mode, 297, 210, portrait ? 1 : 0}); }
+  void open_a4(int mode = 0, bool portrait = false) {
+    open(kHpgl2Code, {0, 0, 0, mode, 297, 210, portrait ? 1 : 0});
+  }
   // Opened, one plotter unit per window unit, a picture begun; what follows the open.
   void start(int mode = 0) {
     open_a4(mode);
@@ -182,11 +184,11 @@ TEST_F(Hpgl2, PageSizesCapabilitiesAndReals) {
 TEST_F(Hpgl2, LinesInPolylineEncodedSteps) {
   start();
   script.move(100, 200);
-  script.draw(400, 200);   // +300, 0: "Wq" "_"
-  script.draw(400, 600);   // 0, +400: "_" "?x"
-  script.move(500, 600);   // a move followed by a draw to the same point: only the pen-up step
-  script.draw(500, 600);   // +100, 0 pen up: "<" "Ge" "_" "__"
-  script.draw(200, 600);   // -300, 0: "Xq" "_"
+  script.draw(400, 200);  // +300, 0: "Wq" "_"
+  script.draw(400, 600);  // 0, +400: "_" "?x"
+  script.move(500, 600);  // a move followed by a draw to the same point: only the pen-up step
+  script.draw(500, 600);  // +100, 0 pen up: "<" "Ge" "_" "__"
+  script.draw(200, 600);  // -300, 0: "Xq" "_"
   script.picture(0);
   EXPECT_EQ(drawn(), kAttributes + "PA100,200PE7Wq__?x<Ge___Xq_;PU;");
 }
@@ -207,11 +209,10 @@ TEST_F(Hpgl2, LineTypesWithTheirPatternsAndTheOneOffWidth) {
     std::string want;
   };
   const std::vector<Case> cases = {
-      {25, "LT5,2.0,0"},      // h = 2, relative to the diagonal
-      {28, "LT6,4.0,0"},      // pattern 6 doubled
-      {109, "LT-8,10.0,1"},   // h of 10 or more: "-", h - 10 = 0: 5 x the scale, doubled, absolute
-      {7, "LT4,5.0,1"},
-      {11, "LT"},             // last digit 1: solid
+      {25, "LT5,2.0,0"},                 // h = 2, relative to the diagonal
+      {28, "LT6,4.0,0"},                 // pattern 6 doubled
+      {109, "LT-8,10.0,1"},              // h of 10 or more: "-", h - 10 = 0: 5 x the scale, doubled, absolute
+      {7, "LT4,5.0,1"},     {11, "LT"},  // last digit 1: solid
       {-4, "LT"},
   };
   for (const Case& c : cases) {
@@ -241,10 +242,10 @@ TEST_F(Hpgl2, WidthsScalesAndPensWhenTheyChange) {
   script.csv(kClass12Order, 2, 20);  // 0.4 mm
   script.csv(kColourOrder, 0, 1, {5});
   script.draw(400, 200);
-  script.csv(kClass12Order, 2, 300);  // at most 5 mm
+  script.csv(kClass12Order, 2, 300);      // at most 5 mm
   script.csv(kColourOrder, 0, 1, {300});  // above the pens: 1
   script.draw(400, 600);
-  script.csv(kClass12Order, 2, 0);  // 0.2 mm
+  script.csv(kClass12Order, 2, 0);   // 0.2 mm
   script.csv(kClass12Order, 3, 20);  // pattern scale 2
   script.csv(kAttributeOrder, kLineTypeAttribute, 5);
   script.draw(100, 600);
@@ -289,10 +290,10 @@ TEST_F(Hpgl2, FillsAsPolygonsWithTheirFillTypes) {
   };
   const std::vector<Case> cases = {
       {1, 5, "SP1LTPW.2FT11,3", ";PM2FP"},
-      {1, 130, "SP1LTPW.2FT10,15", ";PM2FP"},                // hatch 128 + 2: pen 1, level 2
-      {1, 140, "SP2LTPW.2FT10,60", ";PM2FP"},                // 128 + 12: pen 2, level 5
-      {0, 134, "SP1LTPW.2FT10,90", ";PM2FP"},                // grey: the seven hatches of pen 1
-      {0, 1, "SP1LTPW.2FT10,100", ";PM2FP"},                 // grey: black shades 100 %
+      {1, 130, "SP1LTPW.2FT10,15", ";PM2FP"},  // hatch 128 + 2: pen 1, level 2
+      {1, 140, "SP2LTPW.2FT10,60", ";PM2FP"},  // 128 + 12: pen 2, level 5
+      {0, 134, "SP1LTPW.2FT10,90", ";PM2FP"},  // grey: the seven hatches of pen 1
+      {0, 1, "SP1LTPW.2FT10,100", ";PM2FP"},   // grey: black shades 100 %
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "mode " << c.mode << " style " << c.style);
@@ -367,10 +368,8 @@ TEST_F(Hpgl2, ArcsWithTheirSweeps) {
   };
   // From (1000, 1000) around (1000, 1500): chord angle 8000 / 500 = 16, at most 5.
   const std::vector<Case> cases = {
-      {1500, 1500, 0, "AA1000,1500,90.0,5.0;"},
-      {1500, 1500, 1, "AA1000,1500,-270.0,5.0;"},
-      {1000, 2000, 0, "AA1000,1500,180.0,5.0;"},
-      {500, 1500, 0, "AA1000,1500,270.0,5.0;"},
+      {1500, 1500, 0, "AA1000,1500,90.0,5.0;"},  {1500, 1500, 1, "AA1000,1500,-270.0,5.0;"},
+      {1000, 2000, 0, "AA1000,1500,180.0,5.0;"}, {500, 1500, 0, "AA1000,1500,270.0,5.0;"},
       {1000, 1000, 0, "AA1000,1500,360.0,5.0;"},  // ending at its start: a full circle
       {1000, 1000, 1, "AA1000,1500,360.0,5.0;"},
   };
@@ -557,7 +556,9 @@ class Hpgl2Fixture : public Hpgl2 {
     const std::size_t at = all.find("\x0c");
     return at == std::string::npos ? std::string() : all.substr(at + 1);
   }
-  std::pair<int, int> at(double x, double y, const testkit::Raster& r) const { return window_.pixel(x, y, r); }
+  std::pair<int, int> at(double x, double y, const testkit::Raster& r) const {
+    return window_.pixel(x, y, r);
+  }
   testkit::PlotWindow window_;
 };
 

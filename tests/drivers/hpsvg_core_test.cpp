@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/core/colours.h"
 #include "graphics/core/devices.h"
 #include "graphics/core/dispatch.h"
 #include "graphics/core/kolp.h"
@@ -22,7 +23,6 @@
 #include "graphics/core/pictures.h"
 #include "graphics/core/polygons.h"
 #include "graphics/core/text.h"
-#include "graphics/core/colours.h"
 #include "graphics/drivers/drivers.h"
 #include "graphics/drivers/drvio.h"
 #include "graphics/drivers/hpgl/hpgl2.h"
@@ -109,20 +109,23 @@ class ThroughCore : public ::testing::TestWithParam<Device> {
     COTIND(2);
     POLY(std::array<float, 3>{0.05F, 0.25F, 0.15F}, std::array<float, 3>{0.52F, 0.52F, 0.62F}, 3, 1);
     COTIND(1);
-    POLY(std::array<float, 4>{0.35F, 0.5F, 0.5F, 0.35F}, std::array<float, 4>{0.52F, 0.52F, 0.62F, 0.62F}, 4, 5);
+    POLY(std::array<float, 4>{0.35F, 0.5F, 0.5F, 0.35F}, std::array<float, 4>{0.52F, 0.52F, 0.62F, 0.62F}, 4,
+         5);
     // Types 3-10 in a row of small squares at y = 0.45 to 0.5.
     for (int type = 3; type <= 10; ++type) {
       const float x = 0.55F + 0.05F * static_cast<float>(type - 3);
-      POLY(std::array<float, 4>{x, x + 0.04F, x + 0.04F, x}, std::array<float, 4>{0.45F, 0.45F, 0.5F, 0.5F}, 4,
-           type);
+      POLY(std::array<float, 4>{x, x + 0.04F, x + 0.04F, x}, std::array<float, 4>{0.45F, 0.45F, 0.5F, 0.5F},
+           4, type);
     }
     // Types from 128 go to the device only while the hidden-line module lets it fill: its orders
     // as the core sends them then, through the core's order output.
     ORDCSV(kClass12Order, 1, 2);
     ORDCSV(kAttributeOrder, kFillStyleAttribute, 130);
-    const std::array<std::array<float, 2>, 5> square = {{{0.6F, 0.52F}, {0.75F, 0.52F}, {0.75F, 0.62F}, {0.6F, 0.62F}, {0.6F, 0.52F}}};
+    const std::array<std::array<float, 2>, 5> square = {
+        {{0.6F, 0.52F}, {0.75F, 0.52F}, {0.75F, 0.62F}, {0.6F, 0.62F}, {0.6F, 0.52F}}};
     for (std::size_t i = 0; i < square.size(); ++i)
-      ORDPAR(kPointOrder, i == 0 ? kMovePoint : kDrawPoint, std::array<float, 3>{square[i][0], square[i][1], 0.0F});
+      ORDPAR(kPointOrder, i == 0 ? kMovePoint : kDrawPoint,
+             std::array<float, 3>{square[i][0], square[i][1], 0.0F});
     ORDCSV(kAttributeOrder, kFillStyleAttribute, 0);
     ENDPIC();
     CLRDEV(d.code, 0);
@@ -133,9 +136,9 @@ class ThroughCore : public ::testing::TestWithParam<Device> {
     RLSDEV(d.code);
     EXPECT_EQ(current_device_code(), -1);
     for (const GraphicsCallState& e : testkit::recording_exit().seen)
-      ADD_FAILURE() << "graphics error " << e[callstate::kMessage] * 10 + e[callstate::kSeverity] << " in routine "
-                    << e[callstate::kRoutine] << ", argument " << e[callstate::kArgument] << ", value "
-                    << e[callstate::kValue];
+      ADD_FAILURE() << "graphics error " << e[callstate::kMessage] * 10 + e[callstate::kSeverity]
+                    << " in routine " << e[callstate::kRoutine] << ", argument " << e[callstate::kArgument]
+                    << ", value " << e[callstate::kValue];
   }
   static float marker_x(int m) { return 0.05F + 0.1F * static_cast<float>(m); }
 
@@ -147,7 +150,8 @@ class ThroughCore : public ::testing::TestWithParam<Device> {
 // The probes of page 1 on a raster, given where a normalised point lands.
 void expect_page_one(const testkit::Raster& r, const std::function<std::pair<int, int>(double, double)>& at) {
   ASSERT_GT(r.width, 0);
-  for (const auto& [x, y] : std::vector<std::pair<double, double>>{{0.3, 0.1}, {0.5, 0.3}, {0.3, 0.5}, {0.1, 0.3}}) {
+  for (const auto& [x, y] :
+       std::vector<std::pair<double, double>>{{0.3, 0.1}, {0.5, 0.3}, {0.3, 0.5}, {0.1, 0.3}}) {
     const auto [px, py] = at(x, y);
     EXPECT_TRUE(r.dark_near(px, py, 2, 200)) << "the square at " << x << ", " << y;
   }
@@ -175,7 +179,8 @@ void expect_page_one(const testkit::Raster& r, const std::function<std::pair<int
     EXPECT_GT(r.ink(qx0 - 1, qy0 - 1, qx1 + 2, qy1 + 2, 250), 10) << "fill type " << type;
   }
   // Each polygon's outline, at least.
-  for (const auto& [x, y] : std::vector<std::pair<double, double>>{{0.15, 0.52}, {0.425, 0.52}, {0.675, 0.52}}) {
+  for (const auto& [x, y] :
+       std::vector<std::pair<double, double>>{{0.15, 0.52}, {0.425, 0.52}, {0.675, 0.52}}) {
     const auto [px, py] = at(x, y);
     EXPECT_GT(r.ink(px - 2, py - 2, px + 3, py + 3, 250), 0) << "the polygon's edge at " << x;
   }
@@ -200,7 +205,8 @@ TEST_P(ThroughCore, TheScriptPassesTheValidator) {
       EXPECT_EQ(lint.status, 0) << lint.err;
       EXPECT_EQ(lint.err, "");
     }
-    const testkit::Raster r = testkit::rsvg_render(dir_.file("one.svg"), dir_.path(), 600, dir_.file("core-svg.png"));
+    const testkit::Raster r =
+        testkit::rsvg_render(dir_.file("one.svg"), dir_.path(), 600, dir_.file("core-svg.png"));
     const auto at = [](double x, double y) {
       return std::pair{static_cast<int>(std::lround(x * 600)), static_cast<int>(std::lround((1 - y) * 600))};
     };
@@ -226,7 +232,8 @@ TEST_P(ThroughCore, TheScriptPassesTheValidator) {
   const double extent = d.s * 1.0;
   testkit::PlotWindow w{0, extent, 0, extent, 150, 150, 100};
   testkit::ProgramRun run;
-  const testkit::Raster r = testkit::hp2xx_render(file, dir_.path(), w, dir_.file("core-" + d.name + ".png"), &run);
+  const testkit::Raster r =
+      testkit::hp2xx_render(file, dir_.path(), w, dir_.file("core-" + d.name + ".png"), &run);
   EXPECT_EQ(run.status, 0) << run.err;
   expect_page_one(r, [&](double x, double y) { return w.pixel(x * d.s, y * d.s, r); });
   // The plotters fill nothing themselves, but the library hatches the pattern type 5 for them;

@@ -50,11 +50,16 @@ class Plotter : public testkit::DriverFile {
   // The driver of a device code.
   static DriverEntry entry_of(int code) {
     switch (code) {
-      case k7475Code: return DV7475;
-      case k7470Code: return DV7470;
-      case k7580Code: return DV7580;
-      case k7440Code: return DV7440;
-      default: return DV7550;
+      case k7475Code:
+        return DV7475;
+      case k7470Code:
+        return DV7470;
+      case k7580Code:
+        return DV7580;
+      case k7440Code:
+        return DV7440;
+      default:
+        return DV7550;
     }
   }
   // The file setting on A4 (paper code 4) with the pen-change option 6 = 0.
@@ -242,7 +247,7 @@ TEST_F(Plotter, NewFramesOnTheLargeModels) {
     std::string frame, release;
   };
   const std::vector<Case> cases = {
-      {0, "NR;", "SPNR;"}, {7585, "NR;", "SPNR;"}, {-7586, "NR;", "SPNR;"},
+      {0, "NR;", "SPNR;"},    {7585, "NR;", "SPNR;"}, {-7586, "NR;", "SPNR;"},
       {7586, "PG;", "SPPG;"}, {9001, "AH;", "SPAH;"},
   };
   for (const Case& c : cases) {
@@ -331,8 +336,7 @@ TEST_F(PlotterDirect, The7475AsksItsLimitsAndDigitisesANewSheet) {
   script.move(1000, 1000);
   script.draw(3000, 1000);
   script.picture(0);
-  EXPECT_EQ(plotter_.received(),
-            kOpen + "OH;PA0,0DP;OS;OS;OS;OD;PR0,0SP1PR1000,1000LTPDPR2000,0PU;");
+  EXPECT_EQ(plotter_.received(), kOpen + "OH;PA0,0DP;OS;OS;OS;OD;PR0,0SP1PR1000,1000LTPDPR2000,0PU;");
   EXPECT_EQ(pauses().size(), 6u);  // three more while the status was polled
   b.status = 2 * 256 + 1;
   script.control(kEscapeReturnLetter, 2 * 256 + 1, {1, 1, 2, 81});
@@ -346,8 +350,9 @@ TEST_F(PlotterDirect, The7550PollsItsStatusBeforeAskingItsLimits) {
   plotter_.answer("\x1b.O", {"0", "24", "8"});  // bit value 8 without 16 and 32 at the third
   plotter_.answer("OH;", {"-50,-40,15950,10830"});
   open_direct(k7550Code);
-  EXPECT_EQ(plotter_.received(), kOpen.substr(0, kOpen.find("DF")) + E + ".T;;;;1000:" + E + ".L" + "DFAP7CA5DT" +
-                                     BEL + "VS;CV0;" + E + ".L" + E + ".O" + E + ".O" + E + ".OOH;");
+  EXPECT_EQ(plotter_.received(), kOpen.substr(0, kOpen.find("DF")) + E + ".T;;;;1000:" + E + ".L" +
+                                     "DFAP7CA5DT" + BEL + "VS;CV0;" + E + ".L" + E + ".O" + E + ".O" + E +
+                                     ".OOH;");
   EXPECT_EQ(pauses(), (std::vector<int>{500, 500, 500, 500, 500}));
   DriverBlock& b = driver_block();
   script.control(kCapabilityLetter, 0, {1, 2, 81});

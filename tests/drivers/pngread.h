@@ -51,7 +51,8 @@ struct Huffman {
     for (int l = 1; l < 16; ++l) offsets[static_cast<std::size_t>(l)] = offsets[l - 1] + counts[l - 1];
     symbols.assign(static_cast<std::size_t>(n), 0);
     for (int i = 0; i < n; ++i)
-      if (lengths[i] != 0) symbols[static_cast<std::size_t>(offsets[static_cast<std::size_t>(lengths[i])]++)] = i;
+      if (lengths[i] != 0)
+        symbols[static_cast<std::size_t>(offsets[static_cast<std::size_t>(lengths[i])]++)] = i;
   }
   int decode(BitReader& in) const {
     int code = 0, first = 0, index = 0;
@@ -72,10 +73,13 @@ struct Huffman {
 inline bool inflate(const std::vector<std::uint8_t>& z, std::vector<std::uint8_t>& out) {
   static constexpr int kLengthBase[] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
                                         31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
-  static constexpr int kLengthExtra[] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-  static constexpr int kDistanceBase[] = {1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
-                                          193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
-  static constexpr int kDistanceExtra[] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+  static constexpr int kLengthExtra[] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                         2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+  static constexpr int kDistanceBase[] = {1,    2,    3,    4,    5,    7,    9,    13,    17,    25,
+                                          33,   49,   65,   97,   129,  193,  257,  385,   513,   769,
+                                          1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+  static constexpr int kDistanceExtra[] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
+                                           6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
   static constexpr int kOrder[] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
   if (z.size() < 2) return false;
   BitReader in{z, 2};
@@ -163,7 +167,8 @@ inline std::uint32_t be32(const std::uint8_t* p) {
 inline Raster read_png(const std::string& path) {
   using namespace png_detail;
   std::ifstream file(path, std::ios::binary);
-  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)),
+                                        std::istreambuf_iterator<char>());
   static constexpr std::uint8_t kSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
   if (bytes.size() < 8 || !std::equal(kSignature, kSignature + 8, bytes.begin())) return {};
   int width = 0, height = 0, depth = 0, colour = 0, interlace = 0;
@@ -209,15 +214,22 @@ inline Raster read_png(const std::string& path) {
       const int c = up != nullptr && i >= bpp ? up[i - bpp] : 0;
       int v = in[1 + i];
       switch (in[0]) {
-        case 1: v += a; break;
-        case 2: v += b; break;
-        case 3: v += (a + b) / 2; break;
+        case 1:
+          v += a;
+          break;
+        case 2:
+          v += b;
+          break;
+        case 3:
+          v += (a + b) / 2;
+          break;
         case 4: {
           const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
           v += pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
           break;
         }
-        default: break;
+        default:
+          break;
       }
       row[i] = static_cast<std::uint8_t>(v);
     }
@@ -232,27 +244,37 @@ inline Raster read_png(const std::string& path) {
       int red = 0, green = 0, blue = 0, alpha = 255;
       if (depth < 8) {
         const int per = 8 / depth;
-        const int v = (row[static_cast<std::size_t>(x / per)] >> ((per - 1 - x % per) * depth)) & ((1 << depth) - 1);
+        const int v =
+            (row[static_cast<std::size_t>(x / per)] >> ((per - 1 - x % per) * depth)) & ((1 << depth) - 1);
         if (colour == 3) {
           const std::size_t p = static_cast<std::size_t>(v) * 3;
           if (p + 2 < palette.size()) red = palette[p], green = palette[p + 1], blue = palette[p + 2];
-          if (static_cast<std::size_t>(v) < transparency.size()) alpha = transparency[static_cast<std::size_t>(v)];
+          if (static_cast<std::size_t>(v) < transparency.size())
+            alpha = transparency[static_cast<std::size_t>(v)];
         } else {
           red = green = blue = v * 255 / ((1 << depth) - 1);
         }
       } else {
         const std::uint8_t* p = row + static_cast<std::size_t>(x) * channels;
         switch (colour) {
-          case 0: red = green = blue = p[0]; break;
-          case 2: red = p[0], green = p[1], blue = p[2]; break;
+          case 0:
+            red = green = blue = p[0];
+            break;
+          case 2:
+            red = p[0], green = p[1], blue = p[2];
+            break;
           case 3: {
             const std::size_t q = static_cast<std::size_t>(p[0]) * 3;
             if (q + 2 < palette.size()) red = palette[q], green = palette[q + 1], blue = palette[q + 2];
             if (p[0] < transparency.size()) alpha = transparency[p[0]];
             break;
           }
-          case 4: red = green = blue = p[0], alpha = p[1]; break;
-          default: red = p[0], green = p[1], blue = p[2], alpha = p[3]; break;
+          case 4:
+            red = green = blue = p[0], alpha = p[1];
+            break;
+          default:
+            red = p[0], green = p[1], blue = p[2], alpha = p[3];
+            break;
         }
       }
       const auto over_white = [alpha](int v) { return (v * alpha + 255 * (255 - alpha)) / 255; };

@@ -38,7 +38,8 @@ struct PlotWindow {
     const double sx = (r.width - 1) / (x1 - x0);
     const double sy = (r.height - 1) / (y1 - y0);
     const double s = std::min(sx, sy);
-    return {static_cast<int>(std::lround((x - x0) * s)), static_cast<int>(std::lround(r.height - 1 - (y - y0) * s))};
+    return {static_cast<int>(std::lround((x - x0) * s)),
+            static_cast<int>(std::lround(r.height - 1 - (y - y0) * s))};
   }
 };
 
@@ -47,10 +48,18 @@ struct PlotWindow {
 inline Raster hp2xx_render(const std::string& file, const std::string& dir, const PlotWindow& w,
                            const std::string& png, ProgramRun* run = nullptr) {
   const auto number = [](double v) { return std::to_string(static_cast<long long>(std::lround(v))); };
-  const std::vector<std::string> args = {"hp2xx", "-q", "-m", "png", "-x", number(w.x0), "-X", number(w.x1),
-                                         "-y", number(w.y0), "-Y", number(w.y1), "-w", number(w.width_mm),
-                                         "-h", number(w.height_mm), "-d", std::to_string(w.dpi),
-                                         "-c", "12345671", "-f", png, file};
+  const std::vector<std::string> args = {"hp2xx", "-q",
+                                         "-m",    "png",
+                                         "-x",    number(w.x0),
+                                         "-X",    number(w.x1),
+                                         "-y",    number(w.y0),
+                                         "-Y",    number(w.y1),
+                                         "-w",    number(w.width_mm),
+                                         "-h",    number(w.height_mm),
+                                         "-d",    std::to_string(w.dpi),
+                                         "-c",    "12345671",
+                                         "-f",    png,
+                                         file};
   const ProgramRun r = run_program(args, dir);
   if (run != nullptr) *run = r;
   if (r.status != 0) return Raster{};

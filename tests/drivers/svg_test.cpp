@@ -20,17 +20,25 @@ namespace korval {
 namespace {
 
 // The head of a document of the default page, 150 x 150 mm.
-std::string head(const std::string& title = "KOLP-F SVG", int w = 150, int h = 150, int vw = 8191, int vh = 8191) {
+std::string head(const std::string& title = "KOLP-F SVG", int w = 150, int h = 150, int vw = 8191,
+                 int vh = 8191) {
   const std::string sw = std::to_string(w), sh = std::to_string(h), svw = std::to_string(vw),
                     svh = std::to_string(vh);
   return "<?xml version=\"1.0\" standalone=\"no\"?>\n"
          "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\"\n"
          "  \"http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd\">\n"
-         "<svg width=\"" + sw + "mm\" height=\"" + sh + "mm\" version=\"1.1\"\n"
-         "     viewBox=\"0 0 " + svw + " " + svh + "\" preserveAspectRatio=\"none\"\n"
+         "<svg width=\"" +
+         sw + "mm\" height=\"" + sh +
+         "mm\" version=\"1.1\"\n"
+         "     viewBox=\"0 0 " +
+         svw + " " + svh +
+         "\" preserveAspectRatio=\"none\"\n"
          "     xmlns=\"http://www.w3.org/2000/svg\">\n"
-         "<title>" + title + "</title>\n"
-         "<rect x=\"0\" y=\"0\" width=\"" + svw + "\" height=\"" + svh + "\" fill=\"#ffffff\" />\n";
+         "<title>" +
+         title +
+         "</title>\n"
+         "<rect x=\"0\" y=\"0\" width=\"" +
+         svw + "\" height=\"" + svh + "\" fill=\"#ffffff\" />\n";
 }
 
 // A picture's group on the default page: the standard width 0.2 mm is 10.92 units.
@@ -99,7 +107,8 @@ TEST_F(Svg, CapabilitiesAndTheTextExtent) {
 TEST_F(Svg, TheTitleIsWellFormedText) {
   texts("", "A&B<^C>\"\xe9\x01\tz");
   start();
-  EXPECT_NE(testkit::slurp(path_).find("\n<title>A&#38;B&#60;\nC&#62;&#34;&#233;\tz</title>\n"), std::string::npos);
+  EXPECT_NE(testkit::slurp(path_).find("\n<title>A&#38;B&#60;\nC&#62;&#34;&#233;\tz</title>\n"),
+            std::string::npos);
 }
 
 // A device clear below 255 makes the next picture a document of its own; 255 ends the last.
@@ -124,10 +133,8 @@ TEST_F(Svg, OwnFilesAdvanceTheirNames) {
     std::vector<std::string> files;  // the first, the second ... and the last
   };
   const std::vector<Case> cases = {
-      {"plot", 2, {"plot.svg", "plou.svg"}},
-      {"plo9", 2, {"plo9.svg", "ploA.svg"}},
-      {"ploZ", 2, {"ploZ.svg", "ploa.svg"}},
-      {"ploz", 2, {"ploz.svg", "plo0.svg"}},
+      {"plot", 2, {"plot.svg", "plou.svg"}},           {"plo9", 2, {"plo9.svg", "ploA.svg"}},
+      {"ploZ", 2, {"ploZ.svg", "ploa.svg"}},           {"ploz", 2, {"ploz.svg", "plo0.svg"}},
       {"pl.", 3, {"pl..svg", "pl.0.svg", "pl.1.svg"}},  // "." does not advance: a "0" goes before ".svg"
   };
   for (const Case& c : cases) {
@@ -145,7 +152,8 @@ TEST_F(Svg, OwnFilesAdvanceTheirNames) {
     }
     for (std::size_t i = 0; i < c.files.size(); ++i) {
       const std::string text = testkit::slurp(c.files[i]);
-      EXPECT_EQ(text, head() + "<g id=\"" + std::to_string(i + 1) + "\" stroke-width=\"10.9\">\n</g>\n</svg>\n")
+      EXPECT_EQ(text,
+                head() + "<g id=\"" + std::to_string(i + 1) + "\" stroke-width=\"10.9\">\n</g>\n</svg>\n")
           << c.files[i];
     }
     EXPECT_EQ(script.status(), 0);
@@ -178,8 +186,8 @@ TEST_F(Svg, OwnFilesAdvanceTheirNames) {
 TEST_F(Svg, PathsWithStepsAndSubpathsYFlipped) {
   start();
   script.move(100, 100);
-  script.draw(400, 100);   // "h"
-  script.draw(400, 500);   // "v", negated
+  script.draw(400, 100);  // "h"
+  script.draw(400, 500);  // "v", negated
   script.move(1000, 1000);
   script.draw(1000, 2000);  // a subpath of the same element: "m" from the last end
   script.draw(1300, 2400);  // "l"
@@ -197,7 +205,8 @@ TEST_F(Svg, PolylinesGoOnInHundredsAndElementsCloseAfterFiveHundredPoints) {
   script.picture(0);
   const std::string all = drawn();
   std::size_t elements = 0, subpaths = 0;
-  for (std::size_t at = all.find("<path"); at != std::string::npos; at = all.find("<path", at + 1)) ++elements;
+  for (std::size_t at = all.find("<path"); at != std::string::npos; at = all.find("<path", at + 1))
+    ++elements;
   for (std::size_t at = all.find('m'); at != std::string::npos; at = all.find('m', at + 1)) ++subpaths;
   EXPECT_EQ(elements, 2u);
   EXPECT_EQ(subpaths, 1u);
@@ -214,14 +223,14 @@ TEST_F(Svg, DashesCapsJoinsAndWidths) {
   };
   // D = 2 mm = 109 units, the standard width w = 11 units.
   const std::vector<Case> cases = {
-      {{{8, 1, 3}}, " stroke-dasharray=\"11,98\" d=\"M100 8091\nh300"},  // past 63 in the path data
+      {{{8, 1, 3}}, " stroke-dasharray=\"11,98\" d=\"M100 8091\nh300"},    // past 63 in the path data
       {{{8, 1, 4}}, " stroke-dasharray=\"109,109\"\n d=\"M100 8091h300"},  // past 60 in the attributes
       {{{8, 1, 5}}, " stroke-dasharray=\"109,49,11,48\"\n d=\"M100 8091h300"},
-      {{{8, 1, 9}}, " d=\"M100 8091h300"},  // above 5: solid
+      {{{8, 1, 9}}, " d=\"M100 8091h300"},                                              // above 5: solid
       {{{12, 3, 20}, {8, 1, 4}}, " stroke-dasharray=\"218,218\"\n d=\"M100 8091h300"},  // dash factor 2
       {{{8, 2, 255}}, " stroke-width=\"87.4\" d=\"M100 8091\nh300"},  // the widest: 8 x the standard
       {{{8, 2, 64}}, " stroke-width=\"5.5\" d=\"M100 8091\nh300"},    // half the standard
-      {{{8, 2, 128}}, " d=\"M100 8091h300"},                           // the standard
+      {{{8, 2, 128}}, " d=\"M100 8091h300"},                          // the standard
       {{{12, 2, 30}}, " stroke-width=\"32.8\" d=\"M100 8091\nh300"},  // 3 x the standard
   };
   for (const Case& c : cases) {
@@ -251,8 +260,12 @@ TEST_F(Svg, DashesCapsJoinsAndWidths) {
   script.move(100, 200);
   script.draw(400, 200);
   script.picture(0);
-  EXPECT_EQ(drawn(), kLine + " stroke-dasharray=\"1,108\" stroke-linecap=\"round\"\n stroke-linejoin=\"bevel\" d=\"M100 8091h300\" />\n" +
-                         kLine + " stroke-dasharray=\"1,108\" stroke-linecap=\"round\"\n stroke-miterlimit=\"2.5\" d=\"M100 7991h300\" />\n</g>\n");
+  EXPECT_EQ(drawn(), kLine +
+                         " stroke-dasharray=\"1,108\" stroke-linecap=\"round\"\n stroke-linejoin=\"bevel\" "
+                         "d=\"M100 8091h300\" />\n" +
+                         kLine +
+                         " stroke-dasharray=\"1,108\" stroke-linecap=\"round\"\n stroke-miterlimit=\"2.5\" "
+                         "d=\"M100 7991h300\" />\n</g>\n");
 }
 
 TEST_F(Svg, DotsAndPoints) {
@@ -265,7 +278,8 @@ TEST_F(Svg, DotsAndPoints) {
   script.move(1000, 1000);
   script.draw(1000, 1000);  // a point is widened to one line width
   script.picture(0);
-  EXPECT_EQ(drawn(), kLine + " d=\"M395 8091h11m-11 -400h11\" />\n" + kLine + " d=\"M995 7191h11\" />\n</g>\n");
+  EXPECT_EQ(drawn(),
+            kLine + " d=\"M395 8091h11m-11 -400h11\" />\n" + kLine + " d=\"M995 7191h11\" />\n</g>\n");
 }
 
 // ---- Texts ----
@@ -324,12 +338,13 @@ TEST_F(Svg, TextCharactersAndFaces) {
     script.csv(kAttributeOrder, kFontAttribute, c.face);
     if (c.national != 2) script.csv(kAttributeOrder, kLanguageAttribute, c.national);
     text_at(1000, 1000, 1000.0F + 100.0F * c.chars.size(), 1000, 1000, 1200, c.chars);
-    const std::string family = c.face == 0 ? "Courier New, Courier" : c.face == 3 ? "Times New Roman, Times"
-                                                                                  : "Arial, Helvetica";
+    const std::string family = c.face == 0   ? "Courier New, Courier"
+                               : c.face == 3 ? "Times New Roman, Times"
+                                             : "Arial, Helvetica";
     const std::string size = c.face == 0 ? "164" : c.face == 3 ? "151" : "140";
-    EXPECT_EQ(drawn(), "<g transform=\"translate(1000,7191)\" >\n<text x=\"0\" y=\"0\" font-family=\"" + family +
-                           "\"\nfont-size=\"" + size + c.style + "\"\n" + c.fill + " >\n" + c.content +
-                           "\n</text>\n</g>\n");  // 'G' closes the open text
+    EXPECT_EQ(drawn(), "<g transform=\"translate(1000,7191)\" >\n<text x=\"0\" y=\"0\" font-family=\"" +
+                           family + "\"\nfont-size=\"" + size + c.style + "\"\n" + c.fill + " >\n" +
+                           c.content + "\n</text>\n</g>\n");  // 'G' closes the open text
   }
 }
 
@@ -396,15 +411,15 @@ TEST_F(Svg, FillsWithHatchPatternsDefinedOncePerDocument) {
             "<path fill=\"#ffffff\" d=\"M0 0h8v8h-8z\" />\n"
             "<path fill=\"none\" stroke=\"#000000\" d=\"M1 1l5 5M1 6l5 -5\" />\n"
             "</pattern></defs>\n"
-            "<path fill=\"url(#p1)\" stroke=\"#000000\"" + area +
-            "<path fill=\"url(#p1)\" stroke=\"#000000\"" + area +
-            "<defs><pattern id=\"p4\" patternUnits=\"userSpaceOnUse\" stroke-width=\"1\"\n"
-            "x=\"0\" y=\"0\" width=\"137\" height=\"137\" viewBox=\"0 0 8 8\" >\n"
-            "<path fill=\"#ffffff\" d=\"M0 0h8v8h-8z\" />\n"
-            "<path fill=\"#000000\" d=\"M1 1h5v5h-5z\" />\n"
-            "</pattern></defs>\n"
-            "<path fill=\"url(#p4)\" stroke=\"#000000\"" + area +
-            "<path fill=\"#ff0000\" stroke=\"#ff0000\"" + area + "</g>\n");
+            "<path fill=\"url(#p1)\" stroke=\"#000000\"" +
+                area + "<path fill=\"url(#p1)\" stroke=\"#000000\"" + area +
+                "<defs><pattern id=\"p4\" patternUnits=\"userSpaceOnUse\" stroke-width=\"1\"\n"
+                "x=\"0\" y=\"0\" width=\"137\" height=\"137\" viewBox=\"0 0 8 8\" >\n"
+                "<path fill=\"#ffffff\" d=\"M0 0h8v8h-8z\" />\n"
+                "<path fill=\"#000000\" d=\"M1 1h5v5h-5z\" />\n"
+                "</pattern></defs>\n"
+                "<path fill=\"url(#p4)\" stroke=\"#000000\"" +
+                area + "<path fill=\"#ff0000\" stroke=\"#ff0000\"" + area + "</g>\n");
   // The colour pairs of q = m div 12: q = 1 hatch 2 on 0, q = 5 hatch 3 on 2.
   rewind();
   start();
@@ -414,9 +429,11 @@ TEST_F(Svg, FillsWithHatchPatternsDefinedOncePerDocument) {
   script.csv(kAttributeOrder, kFillStyleAttribute, 0);
   const std::string all = drawn();
   EXPECT_NE(all.find("<pattern id=\"p14\""), std::string::npos);
-  EXPECT_NE(all.find("<path fill=\"#ffffff\" d=\"M0 0h8v8h-8z\" />\n<path fill=\"none\" stroke=\"#ff0000\" d=\"M0 4h8m-4 -4v8\""),
+  EXPECT_NE(all.find("<path fill=\"#ffffff\" d=\"M0 0h8v8h-8z\" />\n<path fill=\"none\" stroke=\"#ff0000\" "
+                     "d=\"M0 4h8m-4 -4v8\""),
             std::string::npos);
-  EXPECT_NE(all.find("<path fill=\"#ff0000\" d=\"M0 0h8v8h-8z\" />\n<path fill=\"none\" stroke=\"#00ff00\" d=\"M1 1l5 5M1 6l5 -5\""),
+  EXPECT_NE(all.find("<path fill=\"#ff0000\" d=\"M0 0h8v8h-8z\" />\n<path fill=\"none\" stroke=\"#00ff00\" "
+                     "d=\"M1 1l5 5M1 6l5 -5\""),
             std::string::npos);
   // Styles 0 and 2-127 fill nothing: the draws are an outline.
   rewind();
@@ -439,11 +456,13 @@ TEST_F(Svg, Gradients) {
        "<stop offset=\"95%\" stop-color=\"#ff0000\" />\n</linearGradient></defs>\n",
        "\"url(#lg1090)\""},
       {60, 194,  // 2114: kind 2, bottom to top
-       "<defs><linearGradient id=\"lg2114\" x2=\"0%\" y1=\"100%\" y2 = \"0%\">\n<stop offset=\"5%\" stop-color=\"#0000ff\" />\n"
+       "<defs><linearGradient id=\"lg2114\" x2=\"0%\" y1=\"100%\" y2 = \"0%\">\n<stop offset=\"5%\" "
+       "stop-color=\"#0000ff\" />\n"
        "<stop offset=\"95%\" stop-color=\"#ff0000\" />\n</linearGradient></defs>\n",
        "\"url(#lg2114)\""},
       {164, 194,  // 5442: kind 5 symmetric (bit 8)
-       "<defs><radialGradient id=\"rg5442\" cx=\"50%\" cy=\"50%\" r=\"60%\">\n<stop offset=\"0%\" stop-color=\"#0000ff\" />\n"
+       "<defs><radialGradient id=\"rg5442\" cx=\"50%\" cy=\"50%\" r=\"60%\">\n<stop offset=\"0%\" "
+       "stop-color=\"#0000ff\" />\n"
        "<stop offset=\"50%\" stop-color=\"#ff0000\" />\n<stop offset=\"100%\" stop-color=\"#0000ff\" />\n"
        "</radialGradient></defs>\n",
        "\"url(#rg5442)\""},
@@ -455,7 +474,8 @@ TEST_F(Svg, Gradients) {
     script.csv(kClass12Order, 1, c.bank);
     polygon(c.style, {{100, 100}, {400, 100}, {400, 400}});
     polygon(c.style, {{100, 100}, {400, 100}, {400, 400}});
-    const std::string area = "<path fill=" + c.fill + " stroke=\"#000000\" d=\"M100 8091h300v-300\nl-300 300\" />\n";
+    const std::string area =
+        "<path fill=" + c.fill + " stroke=\"#000000\" d=\"M100 8091h300v-300\nl-300 300\" />\n";
     EXPECT_EQ(drawn(), c.defs + area + area);
   }
 }
@@ -568,7 +588,8 @@ TEST_F(SvgFixture, XmllintAcceptsAndRsvgRendersEveryFigure) {
     EXPECT_EQ(lint.err, "") << file;
   }
   testkit::ProgramRun run;
-  const testkit::Raster r = testkit::rsvg_render("fixture.svg", dir_.path(), 600, dir_.file("svg-page1.png"), &run);
+  const testkit::Raster r =
+      testkit::rsvg_render("fixture.svg", dir_.path(), 600, dir_.file("svg-page1.png"), &run);
   ASSERT_GT(r.width, 0) << run.err;
   EXPECT_EQ(r.width, 600);
   EXPECT_EQ(r.height, 600);
@@ -607,7 +628,8 @@ TEST_F(SvgFixture, XmllintAcceptsAndRsvgRendersEveryFigure) {
   EXPECT_EQ(r.ink(rx0, ry0, rx1, ry1, 200), 0) << "right of the upward text";
   const auto [ux, uy] = at(4000, 7800);
   EXPECT_GT(r.ink(ux - 40, uy - 2, ux + 40, uy + 3, 200), 10) << "the dashes at the top";
-  const testkit::Raster second = testkit::rsvg_render("fixturf.svg", dir_.path(), 600, dir_.file("svg-page2.png"));
+  const testkit::Raster second =
+      testkit::rsvg_render("fixturf.svg", dir_.path(), 600, dir_.file("svg-page2.png"));
   ASSERT_GT(second.width, 0);
   const auto [qx, qy] = at(4000, 4000);
   EXPECT_TRUE(second.dark_near(qx, qy, 1)) << "page 2's cross";

@@ -26,8 +26,8 @@ constexpr std::array<int, 13> kSymbolSets = {0, 21, 4, 19, 39, 38, 37, 9, 83, 21
 struct Font {
   int typeface, weight, posture;
 };
-constexpr std::array<Font, 8> kFonts = {{{48, 0, 0}, {52, 0, 0}, {5, 0, 0}, {5, 0, 1}, {52, 3, 0}, {101, 0, 0},
-                                         {5, 3, 0}, {3, 0, 0}}};
+constexpr std::array<Font, 8> kFonts = {
+    {{48, 0, 0}, {52, 0, 0}, {5, 0, 0}, {5, 0, 1}, {52, 3, 0}, {101, 0, 0}, {5, 3, 0}, {3, 0, 0}}};
 
 // The symbol-set index of the open (the low byte of P1 as the core sends it).
 constexpr int kOpenSymbolSet = 2;
@@ -281,8 +281,12 @@ void open(DriverBlock& block) {
   d.s = std::max(std::min(d.width, d.height), 1.0);
   const double r1 = (d.portrait ? d.height : d.width) / d.s;
   const double r2 = (d.portrait ? d.width : d.height) / d.s;
-  d.reals = {static_cast<float>(r1), static_cast<float>(r2), 10000.0F, static_cast<float>(d.s / 40000.0),
-             static_cast<float>(1.0 / d.s), 5.0F};
+  d.reals = {static_cast<float>(r1),
+             static_cast<float>(r2),
+             10000.0F,
+             static_cast<float>(d.s / 40000.0),
+             static_cast<float>(1.0 / d.s),
+             5.0F};
   d.out.start(open_descriptor(block));
   answer_features(block, 0, 0, d.mode == 2 ? 1 : 1033);
   d.symbol_set = block.P(1) & 255;
@@ -338,7 +342,7 @@ void capabilities(DriverBlock& block) {
   static constexpr std::array<std::array<std::int32_t, 4>, 4> kByMode = {
       {{3, 1, 1, 1}, {3, 0, 255, 1}, {1, 0, 7, 0}, {3, 1, 255, 1}}};
   const std::array<std::int32_t, 4>& m = kByMode[static_cast<std::size_t>(d.mode)];
-  const std::array<std::int32_t, 24> table = {0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1,
+  const std::array<std::int32_t, 24> table = {0,  0, 0, 0,    0,    0,    0,    0, 0, 1, 0, 1,
                                               33, 8, 1, m[0], m[1], m[2], m[3], 1, 8, 0, 0, 0};
   answer_capabilities(block, table, d.reals, 6);
 }

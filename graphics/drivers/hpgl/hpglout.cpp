@@ -44,7 +44,8 @@ void HpglWriter::real(double v) {
 }
 
 void HpglWriter::encoded(long long v) {
-  unsigned long long u = v < 0 ? 2ULL * static_cast<unsigned long long>(-v) + 1 : 2ULL * static_cast<unsigned long long>(v);
+  unsigned long long u =
+      v < 0 ? 2ULL * static_cast<unsigned long long>(-v) + 1 : 2ULL * static_cast<unsigned long long>(v);
   while (u >= 32) {
     out_.put(static_cast<int>(63 + u % 32));
     u >>= 5;

@@ -106,11 +106,11 @@ struct Plotter {
   int last_x = 0, last_y = 0;
   DevicePoint end;
   DevicePoint centre;
-  int moves = 0;    // 2 a move is owed, 1 after a label
-  int list = 1;     // 1 the next point absolute, 2 the next starts a relative list, 0 a list is open
+  int moves = 0;  // 2 a move is owed, 1 after a label
+  int list = 1;   // 1 the next point absolute, 2 the next starts a relative list, 0 a list is open
   bool pen_down = false;
-  int pen = 1;      // requested
-  int w_pen = -1;   // written
+  int pen = 1;     // requested
+  int w_pen = -1;  // written
   bool manual_pen = false;
   bool frame_owed = false;
   bool pen_owed = false;
@@ -216,8 +216,8 @@ void read_reply() {
   const auto start = std::chrono::steady_clock::now();
   const int n = DrvReadLineWithin(d.out.descriptor(), words.data(), kReplyLength,
                                   static_cast<int>(std::max<long long>(d.patience_ms, 0)));
-  d.patience_ms -= std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
-                       .count();
+  d.patience_ms -=
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
   if (n < 0) {
     give_up();
     return;
@@ -228,8 +228,8 @@ void read_reply() {
   int digits = 0;
   long long value = 0;
   const auto finish = [&] {
-    if (in_field && d.field_count < 4) d.fields[static_cast<std::size_t>(d.field_count++)] =
-                                           static_cast<int>(negative ? -value : value);
+    if (in_field && d.field_count < 4)
+      d.fields[static_cast<std::size_t>(d.field_count++)] = static_cast<int>(negative ? -value : value);
     in_field = negative = false;
     digits = 0;
     value = 0;
@@ -417,8 +417,8 @@ void plotting_area() {
     d.origin_x = d.origin_y = 0;
   }
   const double r4 = d.model == 7475 ? s / 40200.0 : s / 40000.0;
-  d.reals = {static_cast<float>(w / s), static_cast<float>(h / s), 10000.0F, static_cast<float>(r4),
-             static_cast<float>(1.0 / s), 0.6F};
+  d.reals = {static_cast<float>(w / s), static_cast<float>(h / s),   10000.0F,
+             static_cast<float>(r4),    static_cast<float>(1.0 / s), 0.6F};
   d.list = 1;
   if (!d.pen_changes) {
     d.base = 2.0;
@@ -708,8 +708,8 @@ void text(const Order& o) {
         if (c == 35 && (d.national == 8 || d.national == 9)) c = 32;
         if (c == 95) {
           d.out.byte(32);
-        } else if (const auto* at = std::find(kReplaced.begin(), kReplaced.end(), c); at != kReplaced.end() &&
-                                                                                    &row != &kRows[0]) {
+        } else if (const auto* at = std::find(kReplaced.begin(), kReplaced.end(), c);
+                   at != kReplaced.end() && &row != &kRows[0]) {
           const Replacement r = row[static_cast<std::size_t>(at - kReplaced.begin())];
           d.out.byte(r.first);
           if (r.second != 0) d.out.byte(r.second);
@@ -810,7 +810,7 @@ void capabilities(DriverBlock& block, bool drawing) {
     if (d.out.descriptor() == 1 && !drawing) switch_plotter(false);
   }
   if (d.model == 7470 || (d.model == 7440 && !d.sheet_size)) d.w15 = 0;
-  const std::array<std::int32_t, 24> table = {0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0,
+  const std::array<std::int32_t, 24> table = {0,  0, 0,     0, 1, 0,      0, 0, 0, 1, 0, 0,
                                               33, 1, d.w15, 1, 0, d.pens, 0, 0, 0, 0, 0, 0};
   answer_capabilities(block, table, d.reals, 6);
 }
@@ -844,8 +844,10 @@ void read_input(DriverBlock& block) {
   } else if (block.status == 9 * 256 + 21 && d.direct) {
     begin_question();
     read_reply();
-    const int n = std::clamp(block.P(0), 0, static_cast<int>(std::min<std::size_t>(d.reply.size(), kLongestOrder)));
-    for (int k = 1; k <= n; ++k) block.item(k) = static_cast<unsigned char>(d.reply[static_cast<std::size_t>(k - 1)]);
+    const int n =
+        std::clamp(block.P(0), 0, static_cast<int>(std::min<std::size_t>(d.reply.size(), kLongestOrder)));
+    for (int k = 1; k <= n; ++k)
+      block.item(k) = static_cast<unsigned char>(d.reply[static_cast<std::size_t>(k - 1)]);
   }
 }
 

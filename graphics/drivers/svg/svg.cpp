@@ -106,8 +106,12 @@ void open(DriverBlock& block) {
   s.view_w = static_cast<int>(std::lround(8191.0 * s.page_w / m));
   s.view_h = static_cast<int>(std::lround(8191.0 * s.page_h / m));
   s.cell = (option(4) > 0 ? option(4) / 10.0 : 2.5) * s.k;
-  s.reals = {static_cast<float>(s.page_w / m), static_cast<float>(s.page_h / m), 10000.0F,
-             static_cast<float>(m / 1000.0), static_cast<float>(s.cell * 0.125 / 8191.0), 50.0F};
+  s.reals = {static_cast<float>(s.page_w / m),
+             static_cast<float>(s.page_h / m),
+             10000.0F,
+             static_cast<float>(m / 1000.0),
+             static_cast<float>(s.cell * 0.125 / 8191.0),
+             50.0F};
   for (std::size_t i = 0; i < kDefaultColours.size(); ++i) s.table[i] = kDefaultColours[i];
   s.background = option(2) >= 0 && option(2) <= 255 ? option(2) : 0;
   s.standard = 0.2 * s.k;
@@ -119,7 +123,7 @@ void open(DriverBlock& block) {
 
 // 'A': 24 words (14 = 20 and 18 = 255 set at every answer) and six reals.
 void capabilities(DriverBlock& block) {
-  static constexpr std::array<std::int32_t, 24> kTable = {0, 0, 0, 0, 0, 0, 0, 0, 0, 1,   1, 0,
+  static constexpr std::array<std::int32_t, 24> kTable = {0,  0,  0, 0, 0, 0,   0, 0, 0, 1, 1, 0,
                                                           33, 20, 1, 4, 0, 255, 1, 2, 0, 0, 0, 0};
   answer_capabilities(block, kTable, svg().reals, 6);
 }
@@ -191,7 +195,8 @@ void draw(DevicePoint p) {
 // Class 8 kind 2: the line width on the scale where 128 is the standard and 255 eight times it.
 void line_width(int v) {
   SvgState& s = svg();
-  const double w = v < 128 ? std::max(s.standard * v / 128.0, 0.01) : s.standard * (1.0 + 7.0 * (v - 128) / 127.0);
+  const double w =
+      v < 128 ? std::max(s.standard * v / 128.0, 0.01) : s.standard * (1.0 + 7.0 * (v - 128) / 127.0);
   if (std::fabs(w - s.width) <= 0.1) return;
   SVGCLS();
   s.width = w;

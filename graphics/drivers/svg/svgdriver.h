@@ -19,7 +19,7 @@
 namespace korval {
 
 inline constexpr int kSvgOutputLimit = 280;
-inline constexpr int kSvgPolyline = 100;     // points of a polyline before it is written
+inline constexpr int kSvgPolyline = 100;       // points of a polyline before it is written
 inline constexpr int kSvgElementPoints = 500;  // points of a path element before it is closed
 inline constexpr int kSvgFaces = 20;
 inline constexpr int kSvgDefinedCodes = 16384;  // pattern and gradient codes kept in the bitset
@@ -43,7 +43,7 @@ struct SvgState {
   int line = 0;  // characters on the current output line
   int unit = 1;
   bool owns = false;
-  std::string stem;  // the own file's name without ".svg"
+  std::string stem;         // the own file's name without ".svg"
   std::size_t varying = 0;  // the position of the character that advances
   char varying_start = '0';
   int pending = 0;

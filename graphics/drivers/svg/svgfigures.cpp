@@ -102,7 +102,8 @@ bool first_use(int code) {
     s.defined.set(static_cast<std::size_t>(code));
     return true;
   }
-  if (std::find(s.defined_beyond.begin(), s.defined_beyond.end(), code) != s.defined_beyond.end()) return false;
+  if (std::find(s.defined_beyond.begin(), s.defined_beyond.end(), code) != s.defined_beyond.end())
+    return false;
   s.defined_beyond.push_back(code);
   return true;
 }
@@ -236,11 +237,11 @@ void SVGTXT(const Order& order) {
     }
   }
   const SvgTextState state{angle, skew, scale, font_size, s.glyph_width, s.face};
-  const bool same = s.text_open && a == 0.0 && state.angle == s.text.angle &&
-                    std::fabs(state.skew - s.text.skew) < 0.05 && std::fabs(state.scale - s.text.scale) < 0.0005 &&
-                    state.face == s.text.face && std::fabs(state.font_size - s.text.font_size) <= 0.1 &&
-                    state.width_factor == s.text.width_factor && std::fabs(c.x - s.text_end.x) <= 1.0 &&
-                    std::fabs(c.y - s.text_end.y) <= 1.0;
+  const bool same =
+      s.text_open && a == 0.0 && state.angle == s.text.angle && std::fabs(state.skew - s.text.skew) < 0.05 &&
+      std::fabs(state.scale - s.text.scale) < 0.0005 && state.face == s.text.face &&
+      std::fabs(state.font_size - s.text.font_size) <= 0.1 && state.width_factor == s.text.width_factor &&
+      std::fabs(c.x - s.text_end.x) <= 1.0 && std::fabs(c.y - s.text_end.y) <= 1.0;
   if (!same) {
     SVGCLS();
     const int x = static_cast<int>(cut ? std::trunc(px) : std::lround(px));
