@@ -418,6 +418,15 @@ TEST_F(Hpgl2, LabelsWithFontSizeDirectionSpacingAndSlant) {
                          second + third);
 }
 
+// Characters are written in 7 bits; one that comes to the label terminator is a blank, or the
+// label would end there and the rest be read as instructions.
+TEST_F(Hpgl2, LabelCharactersInSevenBits) {
+  start();
+  text_at(1000, 1000, 1400, 1000, 1000, 1200, "A\x07\xc1\x87");
+  const std::string all = drawn();
+  EXPECT_EQ(all.substr(all.find("LB")), "LBA A " + BEL);
+}
+
 TEST_F(Hpgl2, ATextOfNoCharactersOrNoLengthOnlyMoves) {
   start();
   script.move(1000, 1000);

@@ -123,6 +123,18 @@ TEST_F(Svg, ADocumentPerClear) {
                                        "<g id=\"2\" stroke-width=\"10.9\">\n</g>\n</svg>\n");
 }
 
+// A document that ends inside a picture, or inside a path or a text, is closed whole.
+TEST_F(Svg, ADocumentEndingInsideAPictureIsWellFormed) {
+  start();
+  script.move(100, 100);
+  script.draw(400, 100);
+  script.csv(kAttributeOrder, kClearAttribute, 255);
+  EXPECT_EQ(testkit::slurp(path_), head() + kGroup + kLine + " d=\"M100 8091h300\" />\n</g>\n</svg>\n");
+  KORVAL_NEED_PROGRAM("xmllint");
+  const testkit::ProgramRun lint = testkit::xmllint(path_, dir_.path());
+  EXPECT_EQ(lint.status, 0) << lint.err;
+}
+
 // The driver's own files: text 1 + ".svg", the character before ".svg" advanced per document.
 TEST_F(Svg, OwnFilesAdvanceTheirNames) {
   const std::filesystem::path was = std::filesystem::current_path();
