@@ -45,6 +45,26 @@ Extents read_extents(const Order& order) {
                  order.real(kFirstOperand + 3)};
 }
 
+bool set_extents(const Order& order, Extents& viewport, Extents& window) {
+  if (order.kind == 8 || order.kind == 9) {
+    viewport = read_extents(order);
+    return false;
+  }
+  window = read_extents(order);
+  return true;
+}
+
+int decimal_digits(unsigned long long n, char* text) {
+  char reversed[20];
+  int k = 0;
+  do {
+    reversed[k++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n > 0);
+  for (int i = 0; i < k; ++i) text[i] = reversed[k - 1 - i];
+  return k;
+}
+
 void compute_mapping(Mapping& mapping, const Extents& viewport, const Extents& window, double sx, double sy,
                      double offset) {
   if (window.width == 0.0 || window.height == 0.0) return;

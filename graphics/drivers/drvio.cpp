@@ -1,5 +1,6 @@
 #include "graphics/drivers/drvio.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -75,9 +76,22 @@ int DrvWriteStatus(int descriptor) {
 }
 
 int DrvReadLine(int descriptor, std::int32_t* words, int n) {
+  return DrvReadLineWithin(descriptor, words, n, -1);
+}
+
+int DrvReadLineWithin(int descriptor, std::int32_t* words, int n, int milliseconds) {
   if (descriptor == 1) descriptor = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
   int stored = 0;
   for (;;) {
+    if (milliseconds >= 0) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      pollfd p{descriptor, POLLIN, 0};
+      const int ready = ::poll(&p, 1, static_cast<int>(std::max<long long>(left.count(), 0)));
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready == 0) return -1;
+    }
     unsigned char c = 0;
     ssize_t got = 0;
     do {

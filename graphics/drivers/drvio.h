@@ -12,7 +12,8 @@
 // DrvCloseFile closes the descriptor.
 //
 // DrvReadLine reads one byte per read, so that nothing after the line end is
-// taken from the descriptor and lost for the next line.
+// taken from the descriptor and lost for the next line; DrvReadLineWithin does
+// the same but gives up after a time, for a device that may never answer.
 //
 // The piece writer and the sleeper can be replaced, so that tests count the
 // pieces, make them fail and see the pauses without waiting.
@@ -37,6 +38,10 @@ int DrvWriteStatus(int descriptor);
 // its first n characters, one per word, without the line feed, drops the rest of the line and
 // returns the number stored.
 int DrvReadLine(int descriptor, std::int32_t* words, int n);
+
+// DrvReadLine waiting at most milliseconds for the line (below 0: without limit); -1 when the time
+// ran out before the line ended (what came of it is dropped).
+int DrvReadLineWithin(int descriptor, std::int32_t* words, int n, int milliseconds);
 
 // Waits milliseconds: 0 means 1000, more than 10000 or less than 0 means 10000.
 void DrvSleep(int milliseconds);

@@ -81,8 +81,9 @@ class OrderScript {
     text(chars);
   }
   // A pattern definition of the core's layout: number, rows, columns, then cells, in orders of at
-  // most 119 operands, each further one beginning with the number + 256.
-  void define_pattern(int number, int rows, int columns, const std::vector<int>& cells) {
+  // most piece (119) operands, each further one beginning with the number + 256.
+  void define_pattern(int number, int rows, int columns, const std::vector<int>& cells,
+                      std::size_t piece = 119) {
     std::size_t at = 0;
     for (bool first = true; first || at < cells.size(); first = false) {
       std::vector<Operand> words;
@@ -90,7 +91,7 @@ class OrderScript {
         words = {number, rows, columns};
       else
         words = {number + 256};
-      while (words.size() < 119 && at < cells.size()) words.emplace_back(cells[at++]);
+      while (words.size() < piece && at < cells.size()) words.emplace_back(cells[at++]);
       order(order_csv(kColourOrder, 2, static_cast<int>(words.size())), std::span<const Operand>(words));
     }
   }
