@@ -552,6 +552,8 @@ void VWLAYT(float a, float b) {
   if (b > 3.0F) b = 1.0F;
   const float t = s.tolerance;
   s.area = {a, b};
+  std::array<std::array<float, 6>, kViews> before{};
+  for (int v = 1; v <= kViews; ++v) before[static_cast<std::size_t>(v - 1)] = view(v).rect;
   set_rect(view(1), a - b + t, t, a - t, b - t);
   set_rect(view(2), t, t, a / 2, a / 2);
   set_rect(view(3), a / 2, t, a - t, a / 2);
@@ -560,7 +562,13 @@ void VWLAYT(float a, float b) {
   set_rect(view(6), a - b, t, a - b / 2, b / 2);
   set_rect(view(7), a - b / 2, t, a - t, b / 2);
   for (int k = 8; k <= 10; ++k) view(k).rect = view(k - 7).rect;
-  for (int v = 1; v <= kViews; ++v) VWMAT(v);
+  // A view whose rectangle moved is fitted and placed again; the others (a zoom among them) stay.
+  for (int v = 1; v <= kViews; ++v) {
+    View& w = view(v);
+    if (w.rect == before[static_cast<std::size_t>(v - 1)]) continue;
+    if (w.fit && w.scale > 0.0F) w.factor = std::min(width_of(w), height_of(w)) / w.scale;
+    VWMAT(v);
+  }
 }
 
 std::array<int, 3> linked_views(int k) {
