@@ -182,6 +182,7 @@ void answer_text_extent(DriverBlock& block, const TextExtentRequest& request, do
 
 void ByteOutput::start(int descriptor, int limit) {
   descriptor_ = descriptor;
+  learn_descriptor(descriptor);
   limit_ = std::clamp(limit, 1, kCapacity);
   fill_ = 0;
 }
