@@ -317,7 +317,8 @@ void WRITOL(int tool, std::span<const int> integers, int n, std::span<const floa
   escape_give(0, tool, integers, n, reals, m);
 }
 
-void escape_give(int base, int tool, std::span<const int> integers, int n, std::span<const float> reals, int m) {
+void escape_give(int base, int tool, std::span<const int> integers, int n, std::span<const float> reals,
+                 int m) {
   std::array<int, 80> items{};
   std::array<float, 40> values{};
   copy_some(std::span<int>(items), integers, n);

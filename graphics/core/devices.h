@@ -158,12 +158,14 @@ void WRITOL(int tool, std::span<const int> integers, int n, std::span<const floa
 void ESCDRV(int letter, int base, int tool, std::span<int> integers, int n, std::span<float> reals, int m);
 
 // ESCDRV with the letter 'I', the data given in read-only lists.
-void escape_give(int base, int tool, std::span<const int> integers, int n, std::span<const float> reals, int m);
+void escape_give(int base, int tool, std::span<const int> integers, int n, std::span<const float> reals,
+                 int m);
 
 // The escape itself, to the current device: the status word the tool in the driver's form (class *
 // 256 + number); for 'I' n (up to 120) items from the order word on and m reals, for 'H' as many
-// cleared for the driver's answer; 1 in the item after the last; words 1-4 = n, 1, m, 81; the letter with value 5; for 'H' the items and reals back and
-// the item after them kept as the reply word; then 'C' with value 0, a non-zero verdict reported.
+// cleared for the driver's answer; 1 in the item after the last; words 1-4 = n, 1, m, 81; the
+// letter with value 5; for 'H' the items and reals back and the item after them kept as the reply
+// word; then 'C' with value 0, a non-zero verdict reported.
 void escape_request(int letter, int status, std::span<int> integers, int n, std::span<float> reals, int m);
 
 // Decodes a tool word (device code * 1024 + class * 100 + number): a device code makes that device

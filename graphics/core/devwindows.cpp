@@ -48,7 +48,8 @@ void DWIWRK(int routine, int window, int operation, std::span<const int> paramet
   for (int k = 0; w != nullptr && k < w->checks; ++k) {
     const WindowCheck& c = w->check[static_cast<std::size_t>(k)];
     set_argument_number(c.argument);
-    p[static_cast<std::size_t>(c.parameter)] = ARGCHK(p[static_cast<std::size_t>(c.parameter)], c.lower, c.upper);
+    p[static_cast<std::size_t>(c.parameter)] =
+        ARGCHK(p[static_cast<std::size_t>(c.parameter)], c.lower, c.upper);
   }
   DriverBlock& b = driver_block();
   b.order_word() = order_csv(kDeviceWindowOrder, operation, window);

@@ -54,12 +54,12 @@ struct WindowOperation {
 };
 
 inline constexpr std::array<WindowOperation, 6> kWindowOperations = {{
-    {kNitdwiRoutine, 0, 2, 1, {{{0, 1, 4, 2}, {}}}},             // kind 1-4, parent
-    {kClrdwiRoutine, 2, 0, 0, {}},                               // clear
-    {kSeldwiRoutine, 3, 0, 0, {}},                               // select
-    {kVisdwiRoutine, 4, 1, 1, {{{0, 0, 1, 2}, {}}}},             // visibility 0-1
-    {kMovdwiRoutine, 7, 4, 2, {{{2, 0, 1, 4}, {3, 1, 4, 5}}}},   // x, y, units 0-1, corner 1-4
-    {kRszdwiRoutine, 8, 3, 1, {{{2, 0, 1, 4}, {}}}},             // width, height, units 0-1
+    {kNitdwiRoutine, 0, 2, 1, {{{0, 1, 4, 2}, {}}}},            // kind 1-4, parent
+    {kClrdwiRoutine, 2, 0, 0, {}},                              // clear
+    {kSeldwiRoutine, 3, 0, 0, {}},                              // select
+    {kVisdwiRoutine, 4, 1, 1, {{{0, 0, 1, 2}, {}}}},            // visibility 0-1
+    {kMovdwiRoutine, 7, 4, 2, {{{2, 0, 1, 4}, {3, 1, 4, 5}}}},  // x, y, units 0-1, corner 1-4
+    {kRszdwiRoutine, 8, 3, 1, {{{2, 0, 1, 4}, {}}}},            // width, height, units 0-1
 }};
 
 // The common work of the routines of kWindowOperations (entry state 2): the checks, the order, 'C'

@@ -17,13 +17,13 @@ namespace korval {
 namespace {
 
 // Error codes.
-constexpr int kOutOfRange = 113;      // message 011
-constexpr int kNoBackground = 142;    // message 014
-constexpr int kBadAnswer = 193;       // message 019: the driver named no tool of the list
-constexpr int kNoTool = 403;          // message 040: "No tool active - infinite wait."
-constexpr int kTooManyTools = 421;    // message 042
+constexpr int kOutOfRange = 113;        // message 011
+constexpr int kNoBackground = 142;      // message 014
+constexpr int kBadAnswer = 193;         // message 019: the driver named no tool of the list
+constexpr int kNoTool = 403;            // message 040: "No tool active - infinite wait."
+constexpr int kTooManyTools = 421;      // message 042
 constexpr int kEnabledForEvents = 443;  // message 044
-constexpr int kNotEnabled = 453;      // message 045
+constexpr int kNotEnabled = 453;        // message 045
 
 // The display file's requests of the hit search and of background drawing.
 constexpr int kSearchRequest = 5;
@@ -114,7 +114,8 @@ int sample_tool(int tool, std::span<int> integers, int n, std::span<float> reals
 // The words of a hit record up to count, ending at the first 0; their number.
 int take_hits(const std::array<int, kHitWords>& words, int count, std::span<int> identifiers) {
   int n = 0;
-  while (n < count && static_cast<std::size_t>(n) < identifiers.size() && words[static_cast<std::size_t>(n)] != 0) {
+  while (n < count && static_cast<std::size_t>(n) < identifiers.size() &&
+         words[static_cast<std::size_t>(n)] != 0) {
     identifiers[static_cast<std::size_t>(n)] = words[static_cast<std::size_t>(n)];
     ++n;
   }

@@ -35,18 +35,12 @@ class DeviceWindows : public testkit::GraphicsCore {
   // erase, its own colour table), segment buffers and pictures retained.
   void start() {
     restart();
-    recording().script.features = {4, 32, 1};
     recording().script.window_driver = true;
-    open_recorder(kRecType, kRecCode);
-    std::int32_t buffer = 0;
-    ALOBUF(2000, 2000, 10, buffer);
-    RETAIN(1);
-    recording().requests.clear();
+    open_display_device(32, 1, 2000);
   }
   static void line(int identifier, float x1, float y1, float x2, float y2) {
     BGNPIC(identifier);
-    LINE(x1, y1, 0);
-    LINE(x2, y2, 1);
+    testkit::segment(x1, y1, x2, y2);
     ENDPIC();
   }
   static bool stored(int identifier) {
@@ -71,6 +65,13 @@ TEST_F(DeviceWindows, EachRoutineSendsItsOrderAndClear) {
     std::function<void()> call;
   };
   const auto window2 = [] { NITDWI(2, 1, 0); };
+  // Picture 1 in window 2, picture 2 in window 1.
+  const auto two_windows = [] {
+    NITDWI(2, 1, 0);
+    line(1, 0.25F, 0.25F, 0.75F, 0.5F);
+    SELDWI(1);
+    line(2, 0.5F, 0.5F, 0.5F, 0.75F);
+  };
   const std::vector<Case> cases = {
       {"dwi_nitdwi.txt", [] {}, window2},
       {"dwi_seldwi.txt", window2, [] { SELDWI(2); }},
@@ -78,22 +79,8 @@ TEST_F(DeviceWindows, EachRoutineSendsItsOrderAndClear) {
       {"dwi_movdwi.txt", window2, [] { MOVDWI(2, 10, 20, 1, 3); }},
       {"dwi_rszdwi.txt", window2, [] { RSZDWI(2, 300, 200, 1); }},
       {"dwi_inpdwi.txt", window2, [] { INPDWI(2, 1); }},
-      {"dwi_clrdwi.txt",
-       [] {
-         NITDWI(2, 1, 0);
-         line(1, 0.25F, 0.25F, 0.75F, 0.5F);
-         SELDWI(1);
-         line(2, 0.5F, 0.5F, 0.5F, 0.75F);
-       },
-       [] { CLRDWI(2); }},
-      {"dwi_rdrdwi.txt",
-       [] {
-         NITDWI(2, 1, 0);
-         line(1, 0.25F, 0.25F, 0.75F, 0.5F);
-         SELDWI(1);
-         line(2, 0.5F, 0.5F, 0.5F, 0.75F);
-       },
-       [] { RDRDWI(2); }},
+      {"dwi_clrdwi.txt", two_windows, [] { CLRDWI(2); }},
+      {"dwi_rdrdwi.txt", two_windows, [] { RDRDWI(2); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.golden);

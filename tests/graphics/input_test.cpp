@@ -27,7 +27,9 @@ namespace {
 using testkit::golden_stream;
 using testkit::recorded_letters;
 using testkit::recorded_lines;
+using testkit::named;
 using testkit::recording;
+using testkit::segment;
 using testkit::seen_codes;
 using Ids = std::vector<int>;
 
@@ -43,14 +45,12 @@ class Input : public testkit::GraphicsCore {
   // segment buffers and pictures retained.
   void start(int storage) {
     restart();
+    if (storage == 4) {
+      open_display_device(0, 1, 4000);
+      return;
+    }
     recording().script.features = {storage, 0, 1};
     open_recorder(kRecType, kRecCode);
-    if (storage == 4) {
-      std::int32_t buffer = 0;
-      ALOBUF(4000, 4000, 10, buffer);
-      RETAIN(1);
-    }
-    recording().requests.clear();
   }
   // A stored, pickable picture with a priority.
   static void picture(int identifier, int priority, const std::function<void()>& body) {
@@ -59,15 +59,6 @@ class Input : public testkit::GraphicsCore {
     ENDPIC();
     LPSPIC(identifier, 1);
     PRIPIC(identifier, priority);
-  }
-  static void segment(float x1, float y1, float x2, float y2) {
-    LINE(x1, y1, 0);
-    LINE(x2, y2, 1);
-  }
-  static void named(int name, float x1, float y1, float x2, float y2) {
-    BGNNAM(name);
-    segment(x1, y1, x2, y2);
-    ENDNAM();
   }
   // SMPHIT of the locator with the driver answering the position and the aperture.
   static Ids smphit(float x, float y, float aperture, int count = 10) {
