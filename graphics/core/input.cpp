@@ -132,6 +132,7 @@ std::array<int, kHitWords> display_file_hits() {
 // The wait (see input.h).
 int wait_for(std::span<const int> tools, float time, std::span<int> integers, std::span<float> reals) {
   if (picture_state().update_mode == 1) redraw_stored_pictures();
+  set_argument_number(1);
   std::array<int, kMostTools> listed{};
   int count = 0;
   for (std::size_t k = 0; k < tools.size() && tools[k] != -1; ++k) {
@@ -141,7 +142,6 @@ int wait_for(std::span<const int> tools, float time, std::span<int> integers, st
     }
     listed[static_cast<std::size_t>(count++)] = tools[k];
   }
-  set_argument_number(1);
   if (count == 0) {
     ERRREP(kNoTool, 0);
     return -1;

@@ -272,6 +272,27 @@ TEST_F(Input, APickEndToEnd) {
   EXPECT_TRUE(seen_codes().empty());
 }
 
+// Hits on the input device: a tool word without a device code samples it, NXTHIT goes on with its
+// search, and the current device stays current; without an input device NXTHIT asks the current
+// device, whose display file has no search running.
+TEST_F(Input, HitsOnTheInputDevice) {
+  start(4);
+  picture(1, 2, [] { named(1, 0.4F, 0.5F, 0.6F, 0.5F); });
+  picture(2, 1, [] { named(2, 0.5F, 0.4F, 0.5F, 0.6F); });
+  recording().script.features = {0, 0, 0};
+  set_driver(kRecType2, testkit::record_driver);
+  NITDEV(kRecCode2);
+  set_input_device_code(kRecCode);
+  EXPECT_EQ(smphit(0.5F, 0.5F, 0.01F), (Ids{1, 1}));
+  EXPECT_EQ(current_device_code(), kRecCode2);
+  EXPECT_EQ(nxthit(), (Ids{2, 2}));
+  EXPECT_EQ(current_device_code(), kRecCode2);
+  EXPECT_EQ(smphit(0.5F, 0.5F, 0.01F), (Ids{1, 1}));
+  set_input_device_code(-1);
+  EXPECT_EQ(nxthit(), (Ids{-1}));
+  EXPECT_TRUE(seen_codes().empty());
+}
+
 // HITPOL of a circle of 10000 vertices around three of five pictures: the batches carry every
 // vertex, and the polygon search (below -20: wholly inside) finds exactly the three, by priority.
 // Picture 21 lies just inside the arc of the last vertices. A new polygon ends the running search.
