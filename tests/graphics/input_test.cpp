@@ -99,7 +99,7 @@ TEST_F(Input, TheWaitsStream) {
   EXPECT_TRUE(seen_codes().empty());
 }
 
-// The Part's edge cases and the wait's answers, one table: what the driver answers, the call, the
+// The edge cases of input and the wait's answers, one table: what the driver answers, the call, the
 // errors, the letters sent and the result.
 TEST_F(Input, EdgeCases) {
   struct Case {
