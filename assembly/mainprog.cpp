@@ -23,6 +23,7 @@
 #include "interface/listings.h"
 #include "modeldb/harpen.h"
 #include "modeldb/togrim.h"
+#include "picture/model/model.h"
 #include "picture/picture.h"
 #include "platform/interrupt.h"
 #include "platform/osfacts.h"

@@ -17,6 +17,7 @@
 #include "modeldb/harpen.h"
 #include "modeldb/togrim.h"
 #include "picture/cmdline.h"
+#include "picture/model/model.h"
 #include "picture/picture.h"
 #include "shell/args.h"
 #include "shell/entry.h"

@@ -14,6 +14,7 @@
 #include "assembly/params.h"
 #include "modeldb/harpen.h"
 #include "modeldb/togrim.h"
+#include "picture/model/model.h"
 #include "picture/picture.h"
 #include "tests/assembly/session.h"
 #include "tests/cmdinput/feed.h"

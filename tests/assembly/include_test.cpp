@@ -13,6 +13,7 @@
 
 #include "modeldb/harpen.h"
 #include "modeldb/togrim.h"
+#include "picture/model/model.h"
 #include "picture/picture.h"
 #include "tests/assembly/session.h"
 
