@@ -80,7 +80,6 @@ void construct_model_display_state() {
   d.included_type = 0;
   d.drawing_enabled = false;
   d.transformation = kUnitTransformation;
-  install_drawing_services();
 }
 
 void install_drawing_services() {

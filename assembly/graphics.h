@@ -30,10 +30,11 @@
 namespace korval {
 
 // Sets the model display record to its start: nothing to draw (0, 0), no included superelement,
-// drawing not enabled, transformation the identity; and installs the drawing's services.
+// drawing not enabled, transformation the identity.
 void construct_model_display_state();
 
-// Hands the drawing and the graphics commands the program's parameters, dialogue texts and redraw.
+// Hands the drawing and the graphics commands the program's parameters, dialogue texts and redraw;
+// the initialisation does it before the picture module starts.
 void install_drawing_services();
 
 // Defines the label ("Label:"), display-mode ("DispMod:") and display ("Display:") button panels,

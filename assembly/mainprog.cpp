@@ -759,6 +759,7 @@ void KRVINI() {
   for (const auto& [parameter, setting] : kSizesFromPicture)
     reals[static_cast<std::size_t>(setting - 1)] = real_parameter(parameter);
   set_picture_input(PictureInput{NXTREA, picture_choice, picture_marked_choice, TRMNAT, NEWTRY, LOGTXT});
+  install_drawing_services();
   PICNIT(integer_parameter(kDisplayDevice), eye, kPictureIntegers, line_types, kUpAxis, reals, kViews);
 
   take_plot_options();
