@@ -542,10 +542,14 @@ void PLOTCM(bool& picture_exists) {
   const float size = width / r;
   std::array<float, 3> text_box{};
   std::array<float, 4> free_area{};
+  // The block stands 1.4 sizes high with its texts upright on portrait paper; on landscape paper,
+  // whose height is the smaller side, it lies turned a quarter, or it would run off the sheet.
+  int paper_width = 0, paper_height = 0, orientation = 1;
+  hardcopy_paper(paper_width, paper_height, orientation);
   BGNPIC(1);
   PLTBLK(size, scale, scale_status != 0, s.plot_type, 0, s.plot_level, 0, lines, kTextLines,
          model::text_parameter(kFamily, 8), model::text_parameter(kProgramName, 6),
-         model::text_parameter(kVersion, 8), true, text_box, free_area);
+         model::text_parameter(kVersion, 8), orientation != 0, text_box, free_area);
   ENDPIC();
   Matrix4 saved{};
   VWZOOM(free_area, factor, 1, saved);

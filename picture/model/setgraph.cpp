@@ -65,6 +65,8 @@ int read_device(std::string_view title, std::string_view list, int kind, std::st
     std::vector<int> asked = {number};
     int n = 1, found = 0, loaded = 0;
     DEVLST("DEVICE-NAME", name, asked, 1, n, found);
+    // The character and clear-text encodings of CGM have no name: they are reached by number.
+    if (kind == 2 && (number == 235 || number == 435)) found = 2;
     if (found == kind) INQDRV(number % 100, loaded);
     if (found == kind && loaded == 1) return number;
     model::literal_message(refusal, number, -1);
