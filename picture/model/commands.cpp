@@ -362,35 +362,39 @@ void DSPRDW(bool& picture_exists, bool frame_and_axes) {
 // ---- PLOT
 
 void PLTFIL() {
-  for (;;) {
-    const std::string old_prefix = model::text_parameter(kPlotPrefix, 260);
-    std::string prefix(300, ' ');
-    int length = 0;
-    NXTTXT(prefix, length, fixtext::trim(old_prefix), model::program().prompt(5004), 300);
-    if (TRMNAT()) return;
-    std::string name(60, ' ');
-    const std::string old_name = model::text_parameter(kPlotName, 40);
-    int name_length = 0;
-    if (length <= 260) NXTTXT(name, name_length, fixtext::trim(old_name), model::program().prompt(5005), 60);
-    if (TRMNAT()) return;
-    // A name the open would cut or change (a blank in it, over 120 characters) is asked again.
-    const std::string file = plot_file_name(prefix, name, ".CGMT");
-    const std::string p(fixtext::trim(prefix)), n(fixtext::trim(name));
-    if (length > 260 || name_length > 40 || p.find(' ') != std::string::npos || n.find(' ') != std::string::npos ||
-        file.size() > 120) {
+  // A part the open would cut or change (a blank in it, a whole name over 120 characters) is
+  // refused and asked again.
+  const auto read_part = [](int prompt, int parameter_number, int width, std::string& part) {
+    const std::string old(fixtext::strip(model::text_parameter(parameter_number, width)));
+    for (;;) {
+      std::string text(static_cast<std::size_t>(width) + 40, ' ');
+      int length = 0;
+      NXTTXT(text, length, old, model::program().prompt(prompt), width + 40);
+      if (TRMNAT()) return false;
+      part = std::string(fixtext::strip(text));
+      if (length <= width && part.find(' ') == std::string::npos) return true;
       model::dialogue_message(-608, -1);
-      NEWTRY(length > 260 ? 1 : 2);
-      continue;
+      NEWTRY(1);
     }
-    if (p != fixtext::trim(old_prefix) || n != fixtext::trim(old_name)) {
-      model::program().put_text(kPlotPrefix, p);
-      model::program().put_text(kPlotName, n);
-      if (model::parameter(kPlotFileOpen) == 1) close_plot_file();
-    }
-    FLULOG();
-    if (!TRMNAT()) SKPCOM();
-    return;
+  };
+  const std::string old_prefix(fixtext::strip(model::text_parameter(kPlotPrefix, 260)));
+  const std::string old_name(fixtext::strip(model::text_parameter(kPlotName, 40)));
+  std::string prefix, name;
+  if (!read_part(5004, kPlotPrefix, 260, prefix)) return;
+  for (;;) {
+    if (!read_part(5005, kPlotName, 40, name)) return;
+    if (plot_file_name(prefix, name, ".CGMT").size() <= 120) break;
+    model::dialogue_message(-608, -1);
+    NEWTRY(1);
   }
+  // The whole names compared: a change of letter case or of a later word is a new file.
+  if (prefix != old_prefix || name != old_name) {
+    model::program().put_text(kPlotPrefix, prefix);
+    model::program().put_text(kPlotName, name);
+    if (model::parameter(kPlotFileOpen) == 1) close_plot_file();
+  }
+  FLULOG();
+  if (!TRMNAT()) SKPCOM();
 }
 
 void PLOTCM(bool& picture_exists) {

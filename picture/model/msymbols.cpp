@@ -278,7 +278,7 @@ std::string scale_text(float scale, bool value_form, int& label_width) {
     std::snprintf(text, sizeof text, "%14.3E", static_cast<double>(scale));
   else
     std::snprintf(text, sizeof text, "%*.*f", width, decimals, static_cast<double>(scale));
-  return std::string(fixtext::trim(text));
+  return std::string(fixtext::strip(text));
 }
 
 void PLTBLK(float size, float scale, bool value_form, int type, int index, int level, int load_case,
