@@ -137,18 +137,44 @@ class PictureTest : public ::testing::Test {
     recording().requests.clear();
   }
 
-  // The segments of the point orders recorded so far (text baselines and up vectors left out).
+  // The order words that open and close a filled polygon's outline (the fill attribute on and off).
+  static constexpr std::int32_t kFillOn = 440, kFillOff = 184;
+
+  // The segments of the point orders recorded so far, outside filled polygons (text baselines and
+  // up vectors left out).
   static std::vector<Segment> segments() {
     std::vector<Segment> out;
     float x = 0.0F, y = 0.0F;
+    bool in_fill = false;
     for (const DriverRequest& q : recording().requests) {
-      if (q.code != kExecuteOrder || q.words.size() < 4 || order_class_of(q.words[0]) != kPointOrder) continue;
+      if (q.code != kExecuteOrder || q.words.empty()) continue;
+      if (q.words[0] == kFillOn || q.words[0] == kFillOff) in_fill = q.words[0] == kFillOn;
+      if (in_fill || q.words.size() < 4 || order_class_of(q.words[0]) != kPointOrder) continue;
       const int subtype = (q.words[0] >> 4) & 15;
       if (subtype != kMovePoint && subtype != kDrawPoint) continue;
       const float px = std::bit_cast<float>(q.words[1]), py = std::bit_cast<float>(q.words[2]);
       if (subtype == kDrawPoint) out.push_back({x, y, px, py});
       x = px;
       y = py;
+    }
+    return out;
+  }
+
+  // The filled polygons recorded so far, each as its points (x, y), the closing point left out.
+  static std::vector<std::vector<std::array<float, 2>>> polygons() {
+    std::vector<std::vector<std::array<float, 2>>> out;
+    bool in_fill = false;
+    for (const DriverRequest& q : recording().requests) {
+      if (q.code != kExecuteOrder || q.words.empty()) continue;
+      if (q.words[0] == kFillOn) {
+        out.emplace_back();
+        in_fill = true;
+      } else if (q.words[0] == kFillOff) {
+        if (in_fill && out.back().size() > 1) out.back().pop_back();
+        in_fill = false;
+      } else if (in_fill && q.words.size() >= 4 && order_class_of(q.words[0]) == kPointOrder) {
+        out.back().push_back({std::bit_cast<float>(q.words[1]), std::bit_cast<float>(q.words[2])});
+      }
     }
     return out;
   }
