@@ -8,6 +8,7 @@
 #include "graphics/core/devices.h"
 #include "graphics/core/dispatch.h"
 #include "graphics/core/drvsupport.h"
+#include "graphics/core/hidden.h"
 #include "graphics/core/lines.h"
 #include "graphics/core/pictures.h"
 #include "graphics/core/storedrv.h"
@@ -171,6 +172,7 @@ void NITSTA() {
   start_dispatch();
   start_transformations();
   start_lines();
+  start_hidden();
   s.call = GraphicsCallState{};
   s.call[callstate::kVersion] = kKolpVersion;
   s.text.escape = kEscapeStar;
@@ -196,6 +198,11 @@ bool kolp_started() {
 void kolp_enter(int routine, int argument) {
   ENTCHK(routine, -1);
   set_argument_number(argument);
+}
+
+void restore_call(int routine, int call_number) {
+  kolp().call[callstate::kRoutine] = routine;
+  kolp().call[callstate::kCallNumber] = call_number;
 }
 
 void clear_initialised() {
@@ -231,6 +238,7 @@ void reset_kolp() {
   reset_pictures();
   reset_transformations();
   reset_lines();
+  reset_hidden();
   reset_dynamic_memory();
 }
 
