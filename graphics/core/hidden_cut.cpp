@@ -215,6 +215,73 @@ void detail::hlhs_edge_lists(int piece, int occluder, int relation) {
   edge_lists(piece, occluder, relation);
 }
 
+namespace {
+
+// Records a crossing unless the same one is recorded (a crossing at a vertex where two edges meet
+// is recorded once); false at a 41st.
+bool record(const HlhsCrossing& c) {
+  HlhsRecord& r = hlhs();
+  for (const HlhsCrossing& k : r.crossings) {
+    const bool same_piece =
+        c.piece_vertex != 0 ? k.piece_vertex == c.piece_vertex : k.piece_vertex == 0 && k.piece_edge == c.piece_edge;
+    const bool same_occluder = c.occluder_vertex != 0 ? k.occluder_vertex == c.occluder_vertex
+                                                      : k.occluder_vertex == 0 && k.occluder_edge == c.occluder_edge;
+    if (same_piece && same_occluder) return true;
+  }
+  if (static_cast<int>(r.crossings.size()) == kHlhsCrossingLimit) return false;
+  r.crossings.push_back(c);
+  return true;
+}
+
+// The parameter of (x, y) along the edge from vertex entry i (in y for a steep edge, else in x),
+// within 0 to 1, and the end vertex within 0.01 of it (0 none).
+double place_on(int i, double x, double y, int& at) {
+  const HlhsVertex& a = vertex_of(i);
+  const HlhsVertex& b = vertex_of(i + 1);
+  at = 0;
+  if (std::fabs(x - a.x) <= kHlhsMatchTolerance && std::fabs(y - a.y) <= kHlhsMatchTolerance) {
+    at = i;
+    return 0;
+  }
+  if (std::fabs(x - b.x) <= kHlhsMatchTolerance && std::fabs(y - b.y) <= kHlhsMatchTolerance) {
+    at = i + 1;
+    return 1;
+  }
+  const bool in_y = steep(i);
+  const double from = in_y ? a.y : a.x, to = in_y ? b.y : b.x;
+  return std::clamp(((in_y ? y : x) - from) / (to - from), 0.0, 1.0);
+}
+
+// The vertices of one outline within 0.05 of an edge of the other's list meet it there: recorded
+// as crossings, so that where the outlines run along each other they are divided at the same
+// places.
+bool touches(int from, int to, const std::vector<int>& edges, bool piece_side) {
+  const HlhsPolygon& g = entry_of(from);
+  const HlhsPolygon& other = entry_of(to);
+  for (int v = g.first; v < closing_of(g); ++v) {
+    const HlhsVertex& p = vertex_of(v);
+    for (int e : edges) {
+      if (detail::hlhs_distance(p.x, p.y, e) > kHlhsEdgeTolerance) continue;
+      int at = 0;
+      const double t = place_on(e, p.x, p.y, at);
+      if (at != 0) at = distinct_vertex(at, other);
+      HlhsCrossing c;
+      c.x = p.x, c.y = p.y;
+      if (piece_side) {
+        c.piece_edge = v, c.piece_t = 0, c.piece_vertex = v;
+        c.occluder_edge = e, c.occluder_t = t, c.occluder_vertex = at;
+      } else {
+        c.occluder_edge = v, c.occluder_t = 0, c.occluder_vertex = v;
+        c.piece_edge = e, c.piece_t = t, c.piece_vertex = at;
+      }
+      if (!record(c)) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 bool detail::hlhs_crossings(int piece, int occluder) {
   HlhsRecord& r = hlhs();
   const HlhsPolygon& w = entry_of(piece);
@@ -226,25 +293,11 @@ bool detail::hlhs_crossings(int piece, int occluder) {
       if (!cross(i, j, c)) continue;
       if (c.piece_vertex != 0) c.piece_vertex = distinct_vertex(c.piece_vertex, w);
       if (c.occluder_vertex != 0) c.occluder_vertex = distinct_vertex(c.occluder_vertex, q);
-      // A crossing at a vertex where two edges meet is recorded once.
-      bool seen = false;
-      for (const HlhsCrossing& k : r.crossings) {
-        const bool same_piece = c.piece_vertex != 0 ? k.piece_vertex == c.piece_vertex
-                                                    : k.piece_vertex == 0 && k.piece_edge == c.piece_edge;
-        const bool same_occluder = c.occluder_vertex != 0
-                                       ? k.occluder_vertex == c.occluder_vertex
-                                       : k.occluder_vertex == 0 && k.occluder_edge == c.occluder_edge;
-        if (same_piece && same_occluder) {
-          seen = true;
-          break;
-        }
-      }
-      if (seen) continue;
-      if (static_cast<int>(r.crossings.size()) == kHlhsCrossingLimit) return false;
-      r.crossings.push_back(c);
+      if (!record(c)) return false;
     }
   }
-  return true;
+  if (w.entries <= 2) return true;
+  return touches(piece, occluder, r.occluder_edges, true) && touches(occluder, piece, r.piece_edges, false);
 }
 
 int detail::hlhs_parity(double x, double y, int e) {
@@ -322,6 +375,55 @@ int hidden_turn(int code1, float slope1, int code2, float slope2) {
 }
 
 
+namespace {
+
+// True when a piece is a sliver: at most 0.03 wide in x, or every vertex within 0.03 of the line
+// through its x-extreme vertices.
+bool sliver(int e) {
+  const HlhsPolygon& g = entry_of(e);
+  if (g.xmax - g.xmin <= kHlhsShortEdge) return true;
+  int left = g.first, right = g.first;
+  for (int i = g.first; i < closing_of(g); ++i) {
+    if (vertex_of(i).x < vertex_of(left).x) left = i;
+    if (vertex_of(i).x > vertex_of(right).x) right = i;
+  }
+  const HlhsVertex& a = vertex_of(left);
+  const HlhsVertex& b = vertex_of(right);
+  const double dx = static_cast<double>(b.x) - a.x, dy = static_cast<double>(b.y) - a.y;
+  const double length = std::hypot(dx, dy);
+  for (int i = g.first; i < closing_of(g); ++i) {
+    const HlhsVertex& v = vertex_of(i);
+    if (std::fabs((v.x - a.x) * dy - (v.y - a.y) * dx) / length > kHlhsShortEdge) return false;
+  }
+  return true;
+}
+
+// Drops the vertices of the range [first, end) where the outline turns back on itself (within 0.03
+// of the line through its neighbours, the two edges running opposite ways); the new end.
+int without_spikes(int first, int end) {
+  for (bool dropped = true; dropped && end - first >= 3;) {
+    dropped = false;
+    const int n = end - first;
+    for (int k = 0; k < n && !dropped; ++k) {
+      const HlhsVertex& u = vertex_of(first + (k + n - 1) % n);
+      const HlhsVertex& v = vertex_of(first + k);
+      const HlhsVertex& w = vertex_of(first + (k + 1) % n);
+      const double ux = static_cast<double>(v.x) - u.x, uy = static_cast<double>(v.y) - u.y;
+      const double wx = static_cast<double>(w.x) - v.x, wy = static_cast<double>(w.y) - v.y;
+      if (ux * wx + uy * wy >= 0) continue;
+      const double base = std::hypot(ux + wx, uy + wy);
+      const double away = std::fabs(ux * (uy + wy) - uy * (ux + wx));
+      if (base > 0 ? away > kHlhsShortEdge * base : false) continue;
+      for (int i = first + k; i + 1 < end; ++i) vertex_of(i) = vertex_of(i + 1);
+      --end;
+      dropped = true;
+    }
+  }
+  return end;
+}
+
+}  // namespace
+
 bool detail::hlhs_store_piece(int entry, const std::vector<HlhsNewVertex>& from, int begin, int end, int capacity,
                               int polygon) {
   HlhsPolygon& g = entry_of(entry);
@@ -343,6 +445,7 @@ bool detail::hlhs_store_piece(int entry, const std::vector<HlhsNewVertex>& from,
   while (out - first >= 2 && std::fabs(vertex_of(out - 1).x - vertex_of(first).x) < kHlhsShortEdge &&
          std::fabs(vertex_of(out - 1).y - vertex_of(first).y) < kHlhsShortEdge)
     --out;
+  out = without_spikes(first, out);
   if (out - first < 3) return false;
   vertex_of(out) = vertex_of(first);
   const HlhsPolygon& source = entry_of(polygon);
@@ -351,7 +454,7 @@ bool detail::hlhs_store_piece(int entry, const std::vector<HlhsNewVertex>& from,
   g.entries = out - first + 1;
   hidden_edges(entry);
   hlhs_extents(entry);
-  return true;
+  return !sliver(entry);
 }
 
 namespace {
@@ -463,42 +566,142 @@ void outline_points(int e, bool piece, std::vector<HlhsOutlinePoint>& out, const
   }
 }
 
-// True when the segment from a to b runs along one of the edges (both ends within 0.05 of it);
-// dot is then the sign of the two directions' product.
+// Finds each node's place in the two outlines again.
+void place_nodes() {
+  HlhsRecord& r = hlhs();
+  for (detail::HlhsNode& n : r.nodes) n.piece_point = n.occluder_point = -1;
+  for (std::size_t k = 0; k < r.piece_outline.size(); ++k)
+    if (r.piece_outline[k].node >= 0) r.nodes[static_cast<std::size_t>(r.piece_outline[k].node)].piece_point = static_cast<int>(k);
+  for (std::size_t k = 0; k < r.occluder_outline.size(); ++k)
+    if (r.occluder_outline[k].node >= 0)
+      r.nodes[static_cast<std::size_t>(r.occluder_outline[k].node)].occluder_point = static_cast<int>(k);
+}
+
+// Two points of an outline closer than 0.05 in x and y.
+inline bool close(const HlhsOutlinePoint& p, const HlhsOutlinePoint& q) {
+  return std::fabs(p.x - q.x) < kHlhsEdgeTolerance && std::fabs(p.y - q.y) < kHlhsEdgeTolerance;
+}
+
+// Moves a node onto a vertex of one outline next to it and closer than 0.05; true when one moved.
+bool node_to_vertex(std::vector<HlhsOutlinePoint>& points) {
+  const std::size_t n = points.size();
+  for (std::size_t k = 0; k < n; ++k) {
+    if (points[k].node < 0) continue;
+    for (const std::size_t l : {(k + 1) % n, (k + n - 1) % n}) {
+      if (points[l].node >= 0 || !close(points[k], points[l])) continue;
+      points[l].node = points[k].node;
+      points.erase(points.begin() + static_cast<std::ptrdiff_t>(k));
+      return true;
+    }
+  }
+  return false;
+}
+
+// Where the outlines meet at points closer together than 0.05, the short pieces of outline between
+// them have no reliable side: two nodes that follow each other on both outlines become one, and a
+// node next to a vertex of either outline moves onto it.
+void merge_close_nodes() {
+  HlhsRecord& r = hlhs();
+  std::vector<HlhsOutlinePoint>& a = r.piece_outline;
+  std::vector<HlhsOutlinePoint>& b = r.occluder_outline;
+  for (bool merged = true; merged && a.size() > 3 && b.size() > 3;) {
+    merged = false;
+    for (std::size_t k = 0; k < a.size() && !merged; ++k) {
+      const std::size_t l = (k + 1) % a.size();
+      if (a[k].node < 0 || a[l].node < 0 || !close(a[k], a[l])) continue;
+      const int i = r.nodes[static_cast<std::size_t>(a[k].node)].occluder_point;
+      const int j = r.nodes[static_cast<std::size_t>(a[l].node)].occluder_point;
+      const int nb = static_cast<int>(b.size());
+      if ((i + 1) % nb != j && (j + 1) % nb != i) continue;
+      // The second goes from both outlines; the first stays where it is on each.
+      a.erase(a.begin() + static_cast<std::ptrdiff_t>(l));
+      b.erase(b.begin() + j);
+      merged = true;
+    }
+    if (!merged && a.size() > 3) merged = node_to_vertex(a);
+    if (!merged && b.size() > 3) merged = node_to_vertex(b);
+    if (merged) place_nodes();
+  }
+}
+
+// True when the segment from a to b runs along one of the edges: parallel to it and both ends
+// within 0.05 of the edge; dot is then the sign of the two directions' product.
 bool along(const HlhsOutlinePoint& a, const HlhsOutlinePoint& b, const std::vector<int>& edges, int& dot) {
+  constexpr double kParallel = 1e-3, kShortAngle = 0.01;
+  const double ux = b.x - a.x, uy = b.y - a.y;
   for (int i : edges) {
-    if (detail::hlhs_distance(a.x, a.y, i) > kHlhsEdgeTolerance) continue;
-    if (detail::hlhs_distance(b.x, b.y, i) > kHlhsEdgeTolerance) continue;
     const HlhsVertex& v = vertex_of(i);
     const HlhsVertex& w = vertex_of(i + 1);
-    const double product = (b.x - a.x) * (w.x - v.x) + (b.y - a.y) * (w.y - v.y);
-    dot = product > 0 ? 1 : -1;
+    const double vx = static_cast<double>(w.x) - v.x, vy = static_cast<double>(w.y) - v.y;
+    const double length = std::hypot(vx, vy);
+    if (length == 0) continue;
+    // Distances from the edge's line, and the middle's place along the edge.
+    const auto off = [&](double x, double y) { return std::fabs((x - v.x) * vy - (y - v.y) * vx) / length; };
+    if (off(a.x, a.y) > kHlhsEdgeTolerance || off(b.x, b.y) > kHlhsEdgeTolerance) continue;
+    // Both ends beside the edge itself (within 0.05 beyond its ends).
+    const auto beside = [&](double x, double y) {
+      const double along_edge = ((x - v.x) * vx + (y - v.y) * vy) / length;
+      return along_edge >= -kHlhsEdgeTolerance && along_edge <= length + kHlhsEdgeTolerance;
+    };
+    if (!beside(a.x, a.y) || !beside(b.x, b.y)) continue;
+    // Parallel: the angle's sine below 0.001, or for a short segment below 0.01 / its length.
+    const double short_length = std::hypot(ux, uy);
+    if (std::fabs(ux * vy - uy * vx) > std::max(kParallel, kShortAngle / short_length) * short_length * length) continue;
+    dot = ux * vx + uy * vy > 0 ? 1 : -1;
     return true;
   }
   return false;
 }
 
-// Marks the sub-edges of the outside parts: the piece's outside the occluder (or along its outline
-// the other way), the occluder's inside the piece. Counts those kept.
-void classify(int piece, int occluder, int& piece_kept, int& occluder_kept) {
+// Marks the sub-edges that both outlines share (the same two nodes at their ends): +1 when they run
+// the same way, -1 when they run opposite ways, 0 for the others.
+void mark_shared() {
+  HlhsRecord& r = hlhs();
+  std::vector<HlhsOutlinePoint>& a = r.piece_outline;
+  std::vector<HlhsOutlinePoint>& b = r.occluder_outline;
+  for (HlhsOutlinePoint& p : a) p.shared = 0;
+  for (HlhsOutlinePoint& p : b) p.shared = 0;
+  const std::size_t nb = b.size();
+  for (std::size_t k = 0; k < a.size(); ++k) {
+    const int n1 = a[k].node, n2 = a[(k + 1) % a.size()].node;
+    if (n1 < 0 || n2 < 0 || n1 == n2) continue;
+    const auto i = static_cast<std::size_t>(r.nodes[static_cast<std::size_t>(n1)].occluder_point);
+    const auto j = static_cast<std::size_t>(r.nodes[static_cast<std::size_t>(n2)].occluder_point);
+    if ((i + 1) % nb == j) {
+      a[k].shared = b[i].shared = 1;
+    } else if ((j + 1) % nb == i) {
+      a[k].shared = -1;
+      b[j].shared = -1;
+    }
+  }
+}
+
+// Marks the sub-edges of the outside parts: the piece's outside the occluder or along its outline
+// the other way, the occluder's inside the piece. Sub-edges between the same two nodes run along
+// each other; with `use_along` so does a sub-edge within 0.05 of an edge of the other and parallel
+// to it; the others are outside or inside by their midpoints. Counts those kept.
+void classify(int piece, int occluder, bool use_along, int& piece_kept, int& occluder_kept) {
   HlhsRecord& r = hlhs();
   std::vector<HlhsOutlinePoint>& a = r.piece_outline;
   std::vector<HlhsOutlinePoint>& b = r.occluder_outline;
   const auto listed = [](const std::vector<int>& edges, int e) {
     return std::find(edges.begin(), edges.end(), e) != edges.end();
   };
+  mark_shared();
   piece_kept = occluder_kept = 0;
   for (std::size_t k = 0; k < a.size(); ++k) {
     const HlhsOutlinePoint& p = a[k];
     const HlhsOutlinePoint& q = a[(k + 1) % a.size()];
     bool keep = true;
     int dot = 0;
-    if (listed(r.piece_edges, p.edge)) {
-      if (along(p, q, r.occluder_edges, dot))
-        keep = dot < 0;
-      else
-        keep = detail::hlhs_parity(0.5 * (p.x + q.x), 0.5 * (p.y + q.y), occluder) < 0;
-    }
+    if (p.shared != 0)
+      keep = p.shared < 0;
+    else if (!listed(r.piece_edges, p.edge))
+      keep = true;
+    else if (use_along && along(p, q, r.occluder_edges, dot))
+      keep = dot < 0;
+    else
+      keep = detail::hlhs_parity(0.5 * (p.x + q.x), 0.5 * (p.y + q.y), occluder) < 0;
     a[k].keep = keep;
     a[k].used = false;
     piece_kept += keep ? 1 : 0;
@@ -508,7 +711,7 @@ void classify(int piece, int occluder, int& piece_kept, int& occluder_kept) {
     const HlhsOutlinePoint& q = b[(k + 1) % b.size()];
     bool keep = false;
     int dot = 0;
-    if (listed(r.occluder_edges, p.edge) && !along(p, q, r.piece_edges, dot))
+    if (p.shared == 0 && listed(r.occluder_edges, p.edge) && !(use_along && along(p, q, r.piece_edges, dot)))
       keep = detail::hlhs_parity(0.5 * (p.x + q.x), 0.5 * (p.y + q.y), piece) > 0;
     b[k].keep = keep;
     b[k].used = false;
@@ -714,27 +917,6 @@ void build_candidates(int p) {
   std::copy(r.sort_items.begin(), r.sort_items.begin() + count, r.candidates.begin());
 }
 
-// True when a piece is a sliver: at most 0.03 wide in x, or every vertex within 0.03 of the line
-// through its x-extreme vertices.
-bool sliver(int e) {
-  const HlhsPolygon& g = entry_of(e);
-  if (g.xmax - g.xmin <= kHlhsShortEdge) return true;
-  int left = g.first, right = g.first;
-  for (int i = g.first; i < closing_of(g); ++i) {
-    if (vertex_of(i).x < vertex_of(left).x) left = i;
-    if (vertex_of(i).x > vertex_of(right).x) right = i;
-  }
-  const HlhsVertex& a = vertex_of(left);
-  const HlhsVertex& b = vertex_of(right);
-  const double dx = static_cast<double>(b.x) - a.x, dy = static_cast<double>(b.y) - a.y;
-  const double length = std::hypot(dx, dy);
-  for (int i = g.first; i < closing_of(g); ++i) {
-    const HlhsVertex& v = vertex_of(i);
-    if (std::fabs((v.x - a.x) * dy - (v.y - a.y) * dx) / length > kHlhsShortEdge) return false;
-  }
-  return true;
-}
-
 // Copies entry `from` into a working slot.
 void copy_to_slot(int from, int slot) {
   const int to = detail::working_entry(slot);
@@ -788,6 +970,85 @@ Outcome take_pieces(Resolve& v, int position) {
   }
   v.split = true;
   return working ? Outcome::Split : Outcome::Hidden;
+}
+
+// What the overlap of a piece and an occluder says when the trace did not close.
+enum class Verdict { Hidden, Clear, Unknown };
+
+// The area of an entry's outline (positive counter-clockwise) and its length.
+void measure(int e, double& area, double& length) {
+  const HlhsPolygon& g = entry_of(e);
+  area = length = 0;
+  for (int i = g.first; i < closing_of(g); ++i) {
+    const HlhsVertex& a = vertex_of(i);
+    const HlhsVertex& b = vertex_of(i + 1);
+    area += 0.5 * (static_cast<double>(a.x) * b.y - static_cast<double>(b.x) * a.y);
+    length += std::hypot(static_cast<double>(b.x) - a.x, static_cast<double>(b.y) - a.y);
+  }
+}
+
+// True when entry e turns left (or not at all) at every vertex.
+bool convex(int e) {
+  const HlhsPolygon& g = entry_of(e);
+  const int n = g.entries - 1;
+  for (int k = 0; k < n; ++k) {
+    const HlhsVertex& a = vertex_of(g.first + k);
+    const HlhsVertex& b = vertex_of(g.first + (k + 1) % n);
+    const HlhsVertex& c = vertex_of(g.first + (k + 2) % n);
+    const double turn = (static_cast<double>(b.x) - a.x) * (static_cast<double>(c.y) - b.y) -
+                        (static_cast<double>(b.y) - a.y) * (static_cast<double>(c.x) - b.x);
+    if (turn < 0) return false;
+  }
+  return true;
+}
+
+// The area of the piece inside a convex occluder: the piece clipped by each of its edges in turn.
+double overlap_area(int piece, int occluder) {
+  HlhsRecord& r = hlhs();
+  std::vector<std::array<double, 2>>& in = r.clip_in;
+  std::vector<std::array<double, 2>>& out = r.clip_out;
+  const HlhsPolygon& w = entry_of(piece);
+  in.clear();
+  for (int i = w.first; i < closing_of(w); ++i) in.push_back({vertex_of(i).x, vertex_of(i).y});
+  const HlhsPolygon& g = entry_of(occluder);
+  for (int j = g.first; j < closing_of(g) && !in.empty(); ++j) {
+    const HlhsVertex& a = vertex_of(j);
+    const HlhsVertex& b = vertex_of(j + 1);
+    const double ex = static_cast<double>(b.x) - a.x, ey = static_cast<double>(b.y) - a.y;
+    const auto side = [&](const std::array<double, 2>& p) { return ex * (p[1] - a.y) - ey * (p[0] - a.x); };
+    out.clear();
+    for (std::size_t k = 0; k < in.size(); ++k) {
+      const std::array<double, 2>& p = in[k];
+      const std::array<double, 2>& q = in[(k + 1) % in.size()];
+      const double sp = side(p), sq = side(q);
+      if (sp >= 0) out.push_back(p);
+      if ((sp >= 0) != (sq >= 0)) {
+        const double t = sp / (sp - sq);
+        out.push_back({p[0] + t * (q[0] - p[0]), p[1] + t * (q[1] - p[1])});
+      }
+    }
+    std::swap(in, out);
+  }
+  double area = 0;
+  for (std::size_t k = 0; k < in.size(); ++k) {
+    const std::array<double, 2>& p = in[k];
+    const std::array<double, 2>& q = in[(k + 1) % in.size()];
+    area += 0.5 * (p[0] * q[1] - q[0] * p[1]);
+  }
+  return area;
+}
+
+Verdict overlap_verdict(int piece, int occluder) {
+  constexpr double kNegligible = 0.5;  // square units of resolution space
+  constexpr double kThin = 0.1;
+  if (!convex(occluder)) return Verdict::Unknown;
+  double area = 0, length = 0;
+  measure(piece, area, length);
+  const double overlap = overlap_area(piece, occluder);
+  if (overlap < kNegligible) return Verdict::Clear;
+  if (area - overlap < kNegligible) return Verdict::Hidden;
+  if (length > 0 && 2 * area / length < kThin) return 2 * overlap > area ? Verdict::Hidden : Verdict::Clear;
+  return Verdict::Unknown;
 }
 
 // The hole an occluder inside the piece cuts: two horizontal bridges, from its vertex of largest x
@@ -907,19 +1168,32 @@ Outcome outline(Resolve& v, int o, int relation, int position, bool whole, bool 
   const HlhsPolygon& plane = entry_of(v.work);
   outline_points(v.work, true, r.piece_outline, plane);
   outline_points(o, false, r.occluder_outline, plane);
+  merge_close_nodes();
   for (const detail::HlhsNode& n : r.nodes)
     if (n.piece_point >= 0 && n.occluder_point >= 0)
       r.occluder_outline[static_cast<std::size_t>(n.occluder_point)].z =
           r.piece_outline[static_cast<std::size_t>(n.piece_point)].z;
-  int piece_kept = 0, occluder_kept = 0;
-  classify(v.work, o, piece_kept, occluder_kept);
-  if (piece_kept == 0) return Outcome::Hidden;
-  if (occluder_kept == 0 && piece_kept == static_cast<int>(r.piece_outline.size())) return pass();
-  if (!link()) {
-    detail::hlhs_cut_error(kHlhsSplitError, v.polygon);
-    return Outcome::Pass;
+  // Runs along each other's outlines count as such; when that leaves a trace that does not close,
+  // the sub-edges are classified by their midpoints alone.
+  for (const bool use_along : {true, false}) {
+    int piece_kept = 0, occluder_kept = 0;
+    classify(v.work, o, use_along, piece_kept, occluder_kept);
+    if (piece_kept == 0) return Outcome::Hidden;
+    if (occluder_kept == 0 && piece_kept == static_cast<int>(r.piece_outline.size())) return pass();
+    if (link()) return take_pieces(v, stack_position);
   }
-  return take_pieces(v, stack_position);
+  // The trace did not close where the outlines come within the tolerances of each other: the
+  // overlap decides when it is negligible, all of the piece, or the piece is thinner than 0.1.
+  switch (overlap_verdict(v.work, o)) {
+    case Verdict::Hidden:
+      return Outcome::Hidden;
+    case Verdict::Clear:
+      return Outcome::Pass;
+    case Verdict::Unknown:
+      break;
+  }
+  detail::hlhs_cut_error(kHlhsSplitError, v.polygon);
+  return Outcome::Pass;
 }
 
 // A crossing of a candidate's outline with the piece's plane.
@@ -1072,7 +1346,8 @@ Outcome test_candidate(Resolve& v, int q, int position) {
       push_pair(q, p);
     return outline(v, q, relation, position, true, false, earlier);
   };
-  if (w.zmax > g.zmin) {
+  // Unless Q lies wholly in front (beyond the tolerance), the planes decide.
+  if (w.zmax > g.zmin - kHlhsDepthTolerance) {
     switch (side_of(q, w)) {
       case Side::Front:
         break;
@@ -1119,7 +1394,7 @@ void detail::hlhs_resolve_polygon(int p) {
       if (o == Outcome::Hidden || o == Outcome::Overflow) break;
       if (o == Outcome::Split) o = Outcome::Pass;
     }
-    if (o != Outcome::Hidden && (v.work == p || o == Outcome::Overflow || !sliver(v.work))) {
+    if (o != Outcome::Hidden) {
       hlhs_draw_polygon(v.work, p);
       drawn = true;
     }

@@ -187,7 +187,8 @@ LineOutcome test_line(int line, int q, int position) {
   if (relation == 0) return LineOutcome::Pass;
   detail::hlhs_edge_lists(work, q, relation);
   if (relation == 3 && (r.piece_edges.empty() || r.occluder_edges.empty())) return LineOutcome::Pass;
-  if (w.zmax > g.zmin) {
+  // Unless the piece lies wholly behind the polygon (beyond the tolerance), the plane decides.
+  if (w.zmax > g.zmin - kHlhsDepthTolerance) {
     const End a = piece_end(0), b = piece_end(1);
     const double g1 = static_cast<double>(g.a) * a[0] + static_cast<double>(g.b) * a[1] +
                       static_cast<double>(g.c) * a[2] + g.d;

@@ -72,6 +72,8 @@ struct HlhsOutlinePoint {
   int edge = 0;
   int node = -1;
   int sign = 1;
+  int shared = 0;     // the sub-edge from this point to the next is the other outline's too: +1 the
+                      // same way, -1 the other way
   bool keep = false;  // the sub-edge from this point to the next is kept
   bool used = false;
 };
@@ -123,6 +125,7 @@ struct HlhsRecord {
   std::vector<int> built_ends;       // where each of those pieces ends in built
   std::vector<HlhsNewVertex> parts;  // a plane split's parts, one after another
   std::vector<int> part_ends;
+  std::vector<std::array<double, 2>> clip_in, clip_out;  // a piece clipped by a convex occluder
 
   // ---- The cutting of lines ----
   std::vector<int> column_first, column_last;  // by polygon: its first and last column and row
