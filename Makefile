@@ -1,6 +1,8 @@
 # KORVAL: build, test and run.
 #   make run    build a Release korval and run it on the bundled example
 #   make test   install what is missing, build with sanitizers, run every test and each benchmark once
+#   make bench  build the benchmarks in Release, run the bulk-command ones at full size (up to 10^6
+#               nodes) and print the table of figures that the README shows
 #   make tidy   run clang-tidy over the sources (not part of CI)
 #   make format reformat the sources with clang-format
 #   make e2e-refresh  rewrite the expected files of the whole-run cases (tests/e2e/cases) after a reviewed change
@@ -9,10 +11,10 @@ JOBS       ?= $(shell nproc 2>/dev/null || echo 4)
 TEST_DIR   ?= build/test
 BENCH_DIR  ?= build/bench
 REL_DIR    ?= build/release
-DEB_PKGS    = g++ cmake make googletest libgtest-dev libgmock-dev libbenchmark-dev gfortran
+DEB_PKGS    = g++ cmake make googletest libgtest-dev libgmock-dev libbenchmark-dev gfortran ghostscript libsqlite3-dev hp2xx librsvg2-bin libxml2-utils
 SUDO       := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all test run deps tidy format clean e2e-refresh
+.PHONY: all test bench run deps tidy format clean e2e-refresh
 
 all: test
 
@@ -37,6 +39,26 @@ test: deps
 	  [ -x "$$b" ] || continue; echo "== $$b (smallest size, once)"; \
 	  KORVAL_BENCH_SMOKE=1 "$$b" --benchmark_min_time=0.001; \
 	done
+
+# The benchmarks behind the README's table, each at every size (the 10^5 run gives 10^6 / 10^5), their
+# output kept in $(BENCH_DIR)/bench.txt and the table printed from it.
+BENCH_RUNS = \
+  "bench_read --benchmark_filter=BM_Read/.*/formatted:1" \
+  "bench_write --benchmark_filter=BM_Write/[0-9]*/1/" \
+  "bench_include --benchmark_filter=BM_Include/.*/100/" \
+  "bench_modeldb --benchmark_filter=CreateNodes" \
+  "bench_bulk" \
+  "bench_bcload" \
+  "bench_delete" \
+  "bench_sets --benchmark_filter=DefineSet"
+
+bench: deps
+	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DKORVAL_TESTS=OFF -DKORVAL_BENCH=ON
+	cmake --build $(BENCH_DIR) -j $(JOBS)
+	@set -ef; : > $(BENCH_DIR)/bench.txt; for run in $(BENCH_RUNS); do \
+	  set -- $$run; echo "== $$*"; $(BENCH_DIR)/bench/$$@ 2>&1 | tee -a $(BENCH_DIR)/bench.txt; \
+	done
+	@echo; awk -f bench/table.awk $(BENCH_DIR)/bench.txt
 
 run: deps
 	cmake -S . -B $(REL_DIR) -DCMAKE_BUILD_TYPE=Release -DKORVAL_TESTS=OFF

@@ -419,6 +419,7 @@ void DBOUND() {
   const int answer = Menu(kWhichNodesMenu).read();
   if (answer < 0 || choose_nodes(answer, choice) != NodeChoiceResult::kChosen) return;
   Refusals nothing, prescribed;
+  std::vector<int> emptied;  // deleted together once the nodes are done
   for_chosen_nodes(choice, [&](int node) {
     Boundary b = boundary_of(node);
     if (b.record == IPNONE) return true;
@@ -430,7 +431,7 @@ void DBOUND() {
         prescribed.add(node, kPrescribedKept, 2);
         break;
       case Deletion::kDelete:
-        DELBND(b.record);
+        emptied.push_back(b.record);
         PNODIP(node, 0, kBoundaryCode, IPNONE);
         PNODIP(node, 0, kTransformationCode, IPNONE);
         break;
@@ -441,6 +442,7 @@ void DBOUND() {
     }
     return true;
   });
+  DELBNS(emptied);
   if (nothing.count > kListed) counted(-406, nothing.count);
   if (prescribed.count > kListed) literal(kPrescribedCount, 2, prescribed.count);
 }

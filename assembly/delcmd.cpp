@@ -240,20 +240,21 @@ bool names_any(int head, const KeySet& nodes) {
 // another node that names one of them as independent node, bringing the codes of the independent
 // nodes back as DELETE LINEAR-DEPENDENT does.
 void delete_node_conditions(const KeySet& gone) {
+  // The records emptied by the dependencies go first, then the nodes' own last-made first.
+  std::vector<int> records;
   int dependencies = 0;
   ANTDAT(TYPDEP, dependencies);
   if (dependencies > 0) {
-    gone.each([](int node) { delete_node_dependencies(node); });
+    gone.each([&](int node) { delete_node_dependencies(node, records); });
     // One pass over the other nodes: a dependency on a deleted node goes as a whole.
     int node = IPNONE;
     for (GFINOD(node); node != IPNONE; GNXNOD(node, node)) {
       if (gone.has(node)) continue;
       const int head = dependency_chain(node);
-      if (head != IPNONE && names_any(head, gone)) delete_node_dependencies(node);
+      if (head != IPNONE && names_any(head, gone)) delete_node_dependencies(node, records);
     }
   }
-  // The records go last-made first: a deletion moves the keys behind the record's own.
-  std::vector<int> records;
+  const auto own = static_cast<std::ptrdiff_t>(records.size());
   gone.each([&](int node) {
     int record = IPNONE;
     GNODIP(node, 0, kBoundaryCode, record);
@@ -261,8 +262,8 @@ void delete_node_conditions(const KeySet& gone) {
     records.push_back(record);
     PNODIP(node, 0, kBoundaryCode, IPNONE);
   });
-  std::sort(records.begin(), records.end(), std::greater<>());
-  for (int record : records) DELBND(record);
+  std::sort(records.begin() + own, records.end(), std::greater<>());
+  DELBNS(records);
 }
 
 // Deletes every inequality constraint of or on one of the nodes, unlinking it from the chain of its

@@ -16,6 +16,8 @@
 #include "graphics/core/drvsupport.h"
 #include "graphics/core/lines.h"
 #include "graphics/core/pictures.h"
+#include "graphics/drivers/drvio.h"
+#include "graphics/drivers/postscript/postscript.h"
 #include "modeldb/harpen.h"
 #include "picture/picture.h"
 #include "shell/textwin.h"
@@ -145,6 +147,20 @@ void GRFERR(GraphicsCallState& state) {
 }
 
 void graphics_test_fault(std::string_view what) {
+  if (what == "graphics-postscript") {
+    constexpr std::string_view kName = "KOLP.PS";
+    const int descriptor = OPNFIL(kPostScriptCode, kName, static_cast<int>(kName.size()));
+    const std::array<int, 1> options = {descriptor};
+    NITOPT(1, options);
+    NITDEV(kPostScriptCode);
+    BGNPIC(1);
+    LINE(0.25F, 0.25F, 0);
+    LINE(0.75F, 0.75F, 1);
+    ENDPIC();
+    RLSDEV(kPostScriptCode);
+    if (descriptor > 0) DrvCloseFile(descriptor);
+    return;
+  }
   const bool whole = what == "graphics-command-file";
   const bool fatal = what == "graphics-fatal";
   if (what == "graphics-stub-device") NITDEV(2);

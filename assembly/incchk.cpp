@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <map>
@@ -390,6 +391,38 @@ void report_multiple(bool include_messages, int partner, const Taken& earlier, c
   MSGUSE(include_messages ? -1 : 3);
 }
 
+// ---- What the check found beyond the grant
+
+// The code of a partner that an earlier super node had taken: kTakenCode - node.
+constexpr int kTakenCode = -2;
+
+// Keeps what the check found for the j-th super node beyond the grant (code and distance) in the
+// lists' virtual array, made at the first (the assembly is current); false on a database status.
+bool keep_beyond(IncludeLists& lists, int assembly, int j, int code, float distance, int& status) {
+  if (lists.beyond < 0) {
+    FIXARR(TYPARR, IPNONE, lists.beyond, status);
+    if (status != 0) {
+      lists.beyond = -1;
+      return false;
+    }
+    lists.assembly = assembly;
+  }
+  PUIARR(lists.beyond, 2 * j - 1, code, status);
+  if (status == 0) PUIARR(lists.beyond, 2 * j, std::bit_cast<std::int32_t>(distance), status);
+  return status == 0;
+}
+
+// What the check found for the j-th super node beyond the grant, as nearest_free gives it: the
+// nearest free node (taken or not) and its distance; false when there was none.
+bool kept_beyond(const IncludeLists& lists, int j, int& node, float& distance) {
+  std::int32_t code = IPNONE, bits = 0;
+  GEIARR(lists.beyond, 2 * j - 1, code);
+  GEIARR(lists.beyond, 2 * j, bits);
+  distance = std::bit_cast<float>(bits);
+  node = code <= kTakenCode ? kTakenCode - code : code;
+  return code != IPNONE;
+}
+
 // One check of both forms; the lists keep the first lists.granted nodes and super nodes.
 void check_pass(CheckRun& run, IncludeCheckResult& result, int& status) {
   result = IncludeCheckResult{};
@@ -452,6 +485,14 @@ void check_pass(CheckRun& run, IncludeCheckResult& result, int& status) {
       if (lists.matched.size() < g) {
         lists.matched.push_back(matched);
         lists.super_node.push_back(s.node);
+      } else {
+        const int code = !found ? IPNONE : earlier != nullptr ? kTakenCode - partner : partner;
+        if (!keep_beyond(lists, run.assembly, result.super_nodes - static_cast<int>(g), code, distance, status)) {
+          result.aborted = true;
+          KRVMSG(-330);
+          MSGUSE(-1);
+          return;
+        }
       }
       bool compatible = !s.illegal;
       if (compatible && matched != IPNONE)
@@ -578,7 +619,10 @@ void perform_pass(int assembly, int included, const TransformationMatrix& t, con
         partner = lists.matched[static_cast<std::size_t>(k - 1)];
       } else {
         float distance = 0.0f;
-        if (nearest_free(sn.point, old_nodes, partner, distance)) {
+        const bool found = lists.beyond >= 0
+                               ? kept_beyond(lists, k - static_cast<int>(lists.matched.size()), partner, distance)
+                               : nearest_free(sn.point, old_nodes, partner, distance);
+        if (found) {
           auto slot = taken.find(partner);
           if (slot != taken.end()) {
             report_multiple(true, partner, slot->second, first, distance);
@@ -706,6 +750,15 @@ int work_grant(int count, int item_bytes) {
 
 void free_include_lists(IncludeLists& lists) {
   if (lists.granted > 0) work_grant(-lists.granted, kIncludeItemBytes);
+  if (lists.beyond >= 0) {
+    // The array lives in the assembly's directory: made current for the deletion, then the
+    // superelement current before made current again.
+    int type = 0, index = 0, status = 0, deleted = 0;
+    WHCSEL(type, index, status);
+    if (status == 0) CURSEL(lists.assembly, 0, status);
+    if (status == 0) DELARR(lists.beyond, deleted);
+    if (status == 0) CURSEL(type, index, status);
+  }
   lists = IncludeLists{};
 }
 

@@ -21,7 +21,9 @@
 // node and the super node. They come from the program's work-storage grant
 // (the settings' WORK memory size, 250,000 bytes when unset): when the grant
 // covers every node the list forms (CHKINC, PRFINC) run, otherwise the
-// node-by-node forms (CHKINS, PRFINS), which give the same result.
+// node-by-node forms (CHKINS, PRFINS), which give the same result; what the
+// check found for the super nodes beyond the grant waits for the include in
+// the model file, so that the include does not search for them again.
 //
 // Every routine works through the put/get library (modeldb/harpen.h) and
 // leaves the assembly current; status is a put/get status (0 good).
@@ -69,6 +71,12 @@ struct IncludeLists {
   // Per super node, in order (first g super nodes).
   std::vector<int> matched;     // matched assembly node, IPNONE when none
   std::vector<int> super_node;  // the super node's node pointer
+  // What the check found for the super nodes beyond the first g, kept for the include in a virtual
+  // array of the assembly's directory (the model file, not memory): for super node g + j, entry
+  // 2j - 1 the nearest free assembly node (IPNONE none; -2 - node for one that an earlier super
+  // node had taken) and entry 2j its distance (the real's bits). Slot -1: no such array.
+  int beyond = -1;
+  int assembly = 0;
 };
 
 // The outcome of one check.

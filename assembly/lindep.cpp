@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "assembly/dialogue.h"
 #include "assembly/menu.h"
@@ -412,8 +413,9 @@ bool all_free(const DofCodes& codes) {
 
 // Deletes the dependencies of dependent (which has a chain): the independent nodes' codes are
 // lowered by the factors that referred to them, the chain goes and the dependent codes become free.
-// A record whose codes are then all free, and that holds no chain of its own, is deleted.
-void delete_dependencies(NodeStatus& dependent) {
+// A record whose codes are then all free, and that holds no chain of its own, leaves its node and
+// goes into emptied.
+void delete_dependencies(NodeStatus& dependent, std::vector<int>& emptied) {
   for (int record = dependent.head; record != IPNONE;) {
     int owner = IPNONE, node = IPNONE;
     const Factors factors = read_factors(record, owner, node);
@@ -429,7 +431,7 @@ void delete_dependencies(NodeStatus& dependent) {
         if (factors[at(i, j)] != 0.0F) release(codes[dof(j)]);
     if (node != dependent.node && other.record != IPNONE) {
       if (all_free(other.codes) && other.head == IPNONE) {
-        DELBND(other.record);
+        emptied.push_back(other.record);
         PNODIP(node, 0, kBoundary, IPNONE);
       } else {
         PBNDP(other.record, other.number, other.codes, other.node, other.head);
@@ -442,7 +444,7 @@ void delete_dependencies(NodeStatus& dependent) {
   for (std::int32_t& code : dependent.codes)
     if (code == kLinear) code = kFree;
   if (all_free(dependent.codes)) {
-    DELBND(dependent.record);
+    emptied.push_back(dependent.record);
     PNODIP(dependent.node, 0, kBoundary, IPNONE);
   } else {
     PBNDP(dependent.record, dependent.number, dependent.codes, dependent.node, dependent.head);
@@ -475,16 +477,18 @@ void DLDEP() {
   NodeChoice choice;
   if (choose_nodes(Menu(kWhichNodesMenu).read(), choice) != NodeChoiceResult::kChosen) return;
   int without = 0;
+  std::vector<int> emptied;
   for_chosen_nodes(choice, [&](int node) {
     NodeStatus dependent = read_status(node);
     if (dependent.head != IPNONE) {
-      delete_dependencies(dependent);
+      delete_dependencies(dependent, emptied);
     } else if (++without <= kListed) {
       list_node_triplets(node);
       message(-438, kInformation);
     }
     return true;
   });
+  DELBNS(emptied);
   if (without > kListed) {
     KRVMSG(-441);
     MSGINT(without);
@@ -493,9 +497,9 @@ void DLDEP() {
 }
 
 // Every dependency of one node, as DELETE LINEAR-DEPENDENT deletes them.
-void delete_node_dependencies(int node) {
+void delete_node_dependencies(int node, std::vector<int>& emptied) {
   NodeStatus dependent = read_status(node);
-  if (dependent.head != IPNONE) delete_dependencies(dependent);
+  if (dependent.head != IPNONE) delete_dependencies(dependent, emptied);
 }
 
 }  // namespace korval

@@ -24,6 +24,8 @@
 // writing a record ends the command.
 #pragma once
 
+#include <vector>
+
 namespace korval {
 
 // LINEAR-DEPENDENCY (define true): menu -134 until END, each choice running the general or the
@@ -36,8 +38,9 @@ void LINDEP(bool define);
 void DLDEP();
 
 // Deletes every dependency of node as DELETE LINEAR-DEPENDENT does: the codes of its independent
-// nodes go back, its dependent codes 3 become free and a record left all free is deleted. Nothing
-// happens for a node without dependencies.
-void delete_node_dependencies(int node);
+// nodes go back and its dependent codes 3 become free; a record left all free leaves its node and
+// is appended to emptied, which the caller deletes (DELBNS) once it has done its nodes, so that
+// many deletions cost one pass over the records. Nothing happens for a node without dependencies.
+void delete_node_dependencies(int node, std::vector<int>& emptied);
 
 }  // namespace korval

@@ -54,37 +54,6 @@ constexpr int kLoadCase = 1;
 
 enum class Command { kBoundary = 0, kLoadNode = 1, kBoundaryCylindrical = 2 };
 
-// Runs the command loop over a command-input file of lines; its time in seconds.
-double run_loop(const std::vector<std::string>& lines) {
-  const std::string path = bench::file_of("commands.JNL");
-  {
-    std::ofstream file(path, std::ios::trunc);
-    for (const std::string& line : lines) file << ' ' << line << '\n';
-  }
-  return bench::run_command_file(path);
-}
-
-// A fresh assembly superelement of n nodes on the grid, made current and stored as the one the
-// command loop makes current again; its node records in storage order.
-bool build_assembly(int type, long n, std::vector<int>& nodes) {
-  if (create_superelement(type, kOriginAssembly) != 0) return false;
-  int status = 0;
-  CURSEL(type, 0, status);
-  if (status != 0) return false;
-  const long side = static_cast<long>(std::ceil(std::sqrt(static_cast<double>(n))));
-  nodes.assign(static_cast<std::size_t>(n), IPNONE);
-  NODDST(false);
-  for (long i = 0; i < n; ++i) {
-    const std::array<float, 3> xyz = {1.0F + static_cast<float>(i % side) * 0.5F,
-                                      static_cast<float>(i / side) * 0.5F, 0.0F};
-    NEWNOD({type, 1, static_cast<int>(i + 1)}, xyz, nodes[static_cast<std::size_t>(i)], status);
-    if (status != 0) return false;
-  }
-  BLDNXZ();
-  store_current(type);
-  return true;
-}
-
 // True when every node has a boundary-condition record with the codes fixed in TX..TZ and, as
 // asked, a transformation of its own (one per node) or none.
 bool every_node_fixed(const std::vector<int>& nodes, bool own_transformation) {
@@ -127,7 +96,7 @@ void BM_Command(benchmark::State& state, Command command) {
   for (auto _ : state) {
     const int type = next_type++;
     std::vector<int> nodes;
-    if (!build_assembly(type, n, nodes)) {
+    if (!bench::build_grid_assembly(type, n, nodes)) {
       state.SkipWithError("cannot build the model");
       return;
     }
@@ -140,12 +109,13 @@ void BM_Command(benchmark::State& state, Command command) {
         line = "LOAD NODE 1 FORCE UNTAGGED GLOBAL 0 0 -10 0 0 0 END END END";
         break;
       case Command::kBoundaryCylindrical:
-        run_loop({"COORDINATE-SYSTEM AXIS CYLINDRICAL COORDINATE 0 0 0 COORDINATE 0 0 1 COORDINATE 1 0 0"});
+        bench::run_command_lines(
+            {"COORDINATE-SYSTEM AXIS CYLINDRICAL COORDINATE 0 0 0 COORDINATE 0 0 1 COORDINATE 1 0 0"});
         line = "BOUNDARY FIXED,,, FREE,,, LOCAL-COORDINATE-SYSTEM AXIS UNTAGGED";
         break;
     }
-    loop += run_loop({});
-    const double time = run_loop({line});
+    loop += bench::run_command_lines({});
+    const double time = bench::run_command_lines({line});
     seconds += time;
     state.SetIterationTime(time);
     const bool done = command == Command::kLoadNode

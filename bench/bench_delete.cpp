@@ -20,8 +20,8 @@
 // deletion grows linearly with the superelement (a visit of every set per node,
 // or a walk of the instance tree per node key, would make it about 100).
 //
-// Sizes: 10,000 nodes (the only size of the smoke run, KORVAL_BENCH_SMOKE) and
-// 100,000.
+// Sizes: 10,000 nodes (the only size of the smoke run, KORVAL_BENCH_SMOKE),
+// 100,000 and 1,000,000.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -46,16 +46,6 @@ constexpr int kFirstAssembly = 100;   // the assemblies of the runs are types 10
 constexpr int kFirstIncluded = 1000;  // their included first-level superelements 1000, 1001, ...
 constexpr int kSets = 100;
 constexpr int kNodePositionCode = 5;
-
-// Runs the command loop over a command-input file of lines; its time in seconds.
-double run_loop(const std::vector<std::string>& lines) {
-  const std::string path = bench::file_of("commands.JNL");
-  {
-    std::ofstream file(path, std::ios::trunc);
-    for (const std::string& line : lines) file << ' ' << line << '\n';
-  }
-  return bench::run_command_file(path);
-}
 
 // The assembly with instance 1 of superelement included, n nodes on its element, a boundary
 // condition on each and kSets sets over them; stored as the superelement to make current.
@@ -129,7 +119,8 @@ void BM_DeleteIncluded(benchmark::State& state) {
       state.SkipWithError("cannot build the model");
       return;
     }
-    const double time = run_loop({"DELETE INCLUDED " + std::to_string(included) + " 1 END", "END"});
+    const double time =
+        bench::run_command_lines({"DELETE INCLUDED " + std::to_string(included) + " 1 END", "END"});
     seconds += time;
     state.SetIterationTime(time);
     if (!all_deleted(assembly)) {
@@ -145,7 +136,7 @@ void BM_DeleteIncluded(benchmark::State& state) {
 }
 
 void delete_sizes(benchmark::internal::Benchmark* b) {
-  bench::sizes(b, {10000, 100000});
+  bench::sizes(b, {10000, 100000, 1000000});
 }
 
 }  // namespace

@@ -1,14 +1,18 @@
-// The include check at scale: a superelement of n super nodes checked against an assembly of n
-// nodes, with all, half or none of the super nodes on an assembly node.
+// INCLUDE at scale: a superelement of n super nodes checked against an assembly of n nodes and
+// included into it, with all, half or none of the super nodes on an assembly node.
 //
 // The nodes lie on a sphere around the reference point of the coordinate index, so that every node
 // falls into a handful of distance buckets: the index's worst case. Both superelements are built
-// through the put/get library in a fresh model file before the timing; the benchmark time is the
-// check's (include_check, no listing). bare_s is a bare grid query of the same points in the same
-// run: a hash grid of the assembly points, built and asked for the nearest point within the
-// tolerance of each moved super node. over_bare is the check's time over
-// it (target: at most 3); over_tenth the check's time over that of the size ten times smaller of
-// the same case, when the run measured it (target: at most 15 from 10^5 to 10^6).
+// through the put/get library in a fresh model file before the timing; the benchmark time
+// (project_s) is the check's (include_check, no listing: check_s) and the include's
+// (include_perform: perform_s) together, as INCLUDE runs them with the default work grant.
+// baseline_s is the fastest plain way of the matching, in the same run: a hash grid of the
+// assembly points with cells the size of the tolerance (each cell's points stored together),
+// built and asked for the nearest point within the tolerance of each moved super node among the 27
+// cells around its cell. over_baseline is the INCLUDE time over it (target: at most 5 at 10^6);
+// over_tenth the INCLUDE time over that of the size ten times smaller of the same case (target:
+// at most 12); peak_rss_MB the most memory the process held during check and include (the
+// benchmark's own point arrays included).
 //
 // Sizes: 10,000 (the only size of the smoke run, KORVAL_BENCH_SMOKE), 100,000 and 1,000,000.
 #include <benchmark/benchmark.h>
@@ -22,7 +26,6 @@
 #include <map>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -104,72 +107,69 @@ bool make_superelement(int type, const std::vector<Point>& points, bool super) {
   return true;
 }
 
-// The bare query: a hash grid of the assembly points with cells of twice the tolerance (each cell's
-// points stored together), then for every super point the nearest assembly point within the
-// tolerance among the cells that the tolerance reaches. Returns the number found.
+// The bare query: a hash grid of the assembly points with cells the size of the tolerance (the
+// points sorted by cell, so that each cell's points lie together, and an open-addressing table
+// from cell to its run), then for every super point the nearest assembly point within the
+// tolerance among the 27 cells around the point's cell. Returns the number found.
 long bare_query(const std::vector<Point>& assembly, const std::vector<Point>& super) {
-  using Cell = std::array<std::int64_t, 3>;
-  struct CellHash {
-    std::size_t operator()(const Cell& c) const noexcept {
-      std::uint64_t h = static_cast<std::uint64_t>(c[0]) * 0x9E3779B97F4A7C15ULL;
-      h ^= static_cast<std::uint64_t>(c[1]) * 0xC2B2AE3D27D4EB4FULL;
-      h ^= static_cast<std::uint64_t>(c[2]) * 0x165667B19E3779F9ULL;
-      return static_cast<std::size_t>(h ^ (h >> 29));
-    }
-  };
-  const double size = 2.0 * kTolerance;
-  auto index = [size](double x) { return static_cast<std::int64_t>(std::floor(x / size)); };
+  using Cell = std::array<std::int32_t, 3>;
+  const double size = kTolerance;
+  auto index = [size](double x) { return static_cast<std::int32_t>(std::floor(x / size)); };
   auto cell = [&](const Point& p) { return Cell{index(p[0]), index(p[1]), index(p[2])}; };
-  // Points sorted by cell; each cell's range in the sorted order.
-  std::vector<std::pair<Cell, int>> sorted(assembly.size());
-  for (std::size_t i = 0; i < assembly.size(); ++i) sorted[i] = {cell(assembly[i]), static_cast<int>(i)};
-  std::sort(sorted.begin(), sorted.end());
-  std::unordered_map<Cell, std::pair<int, int>, CellHash> ranges;
-  ranges.reserve(sorted.size());
+  auto hash = [](const Cell& c) {
+    std::uint64_t h = static_cast<std::uint32_t>(c[0]) * 0x9E3779B97F4A7C15ULL;
+    h ^= static_cast<std::uint32_t>(c[1]) * 0xC2B2AE3D27D4EB4FULL;
+    h ^= static_cast<std::uint32_t>(c[2]) * 0x165667B19E3779F9ULL;
+    return h ^ (h >> 29);
+  };
+  struct Slot {
+    Cell cell;
+    int first = -1, end = -1;  // the cell's run of sorted points; first -1 for an empty slot
+  };
+  std::vector<std::pair<Cell, Point>> sorted(assembly.size());
+  for (std::size_t i = 0; i < assembly.size(); ++i) sorted[i] = {cell(assembly[i]), assembly[i]};
+  std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::size_t slots = 16;
+  while (slots < 2 * sorted.size()) slots *= 2;
+  const std::size_t mask = slots - 1;
+  std::vector<Slot> table(slots);
   for (std::size_t i = 0; i < sorted.size();) {
     std::size_t j = i;
     while (j < sorted.size() && sorted[j].first == sorted[i].first) ++j;
-    ranges.emplace(sorted[i].first, std::make_pair(static_cast<int>(i), static_cast<int>(j)));
+    std::size_t at = hash(sorted[i].first) & mask;
+    while (table[at].first >= 0) at = (at + 1) & mask;
+    table[at] = {sorted[i].first, static_cast<int>(i), static_cast<int>(j)};
     i = j;
   }
   long found = 0;
   for (const Point& p : super) {
-    Cell low{}, high{};
-    for (std::size_t a = 0; a < 3; ++a) {
-      low[a] = index(static_cast<double>(p[a]) - kTolerance);
-      high[a] = index(static_cast<double>(p[a]) + kTolerance);
-    }
+    const Cell home = cell(p);
     double best = kTolerance;
-    int hit = -1;
-    for (std::int64_t x = low[0]; x <= high[0]; ++x)
-      for (std::int64_t y = low[1]; y <= high[1]; ++y)
-        for (std::int64_t z = low[2]; z <= high[2]; ++z) {
-          auto slot = ranges.find({x, y, z});
-          if (slot == ranges.end()) continue;
-          for (int k = slot->second.first; k < slot->second.second; ++k) {
-            const Point& q = assembly[static_cast<std::size_t>(sorted[static_cast<std::size_t>(k)].second)];
+    bool hit = false;
+    for (std::int32_t x = home[0] - 1; x <= home[0] + 1; ++x)
+      for (std::int32_t y = home[1] - 1; y <= home[1] + 1; ++y)
+        for (std::int32_t z = home[2] - 1; z <= home[2] + 1; ++z) {
+          const Cell c{x, y, z};
+          std::size_t at = hash(c) & mask;
+          while (table[at].first >= 0 && table[at].cell != c) at = (at + 1) & mask;
+          for (int k = table[at].first; k >= 0 && k < table[at].end; ++k) {
+            const Point& q = sorted[static_cast<std::size_t>(k)].second;
             double dx = static_cast<double>(p[0]) - q[0], dy = static_cast<double>(p[1]) - q[1],
                    dz = static_cast<double>(p[2]) - q[2];
             double d = std::sqrt(dx * dx + dy * dy + dz * dz);
-            if (d <= best && (hit < 0 || d < best)) {
+            if (d <= best && (!hit || d < best)) {
               best = d;
-              hit = k;
+              hit = true;
             }
           }
         }
-    if (hit >= 0) ++found;
+    if (hit) ++found;
   }
   return found;
 }
 
-// The check's time per size and case measured so far.
-std::map<std::pair<long, long>, double>& check_times() {
-  static std::map<std::pair<long, long>, double> times;
-  return times;
-}
-
 // range(0): n; range(1): percent of super nodes on an assembly node.
-void BM_IncludeCheck(benchmark::State& state) {
+void BM_Include(benchmark::State& state) {
   const long n = state.range(0);
   const long percent = state.range(1);
   const long matched = n * percent / 100;
@@ -177,7 +177,7 @@ void BM_IncludeCheck(benchmark::State& state) {
   const std::vector<Point> assembly = assembly_points(super, matched);
   const std::string model = "INCLUDE.MOD";
   const TransformationMatrix t = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
-  double check = 0, bare = 0;
+  double check = 0, perform = 0, bare = 0, rss = 0;
   int matching = 0;
   for (auto _ : state) {
     bench::remove_model(model);
@@ -189,13 +189,28 @@ void BM_IncludeCheck(benchmark::State& state) {
     }
     IncludeLists lists;
     int status = 0;
+    bench::reset_peak_rss();
     Clock::time_point start = Clock::now();
     bool passed = include_check(kAssembly, kIncluded, t, false, lists, status);
     check += bench::seconds_since(start);
     matching = lists.matching;
-    free_include_lists(lists);
     if (status != 0 || !passed) {
       state.SkipWithError("the check failed");
+      return;
+    }
+    BTreeHandle map = 0;
+    BTRNEW(map, 2, 2, true);
+    std::vector<int> locations;
+    IncludeResult result;
+    start = Clock::now();
+    include_perform(kAssembly, kIncluded, t, lists, map, locations, result, status);
+    perform += bench::seconds_since(start);
+    rss = std::max(rss, bench::peak_rss_mb());
+    BTRFRE(map);
+    int nodes = 0, keys = 0;
+    CNTNOD(nodes, keys);
+    if (status != 0 || result.coupled != matching || nodes != 2 * n - matching) {
+      state.SkipWithError("the include failed");
       return;
     }
     start = Clock::now();
@@ -210,15 +225,15 @@ void BM_IncludeCheck(benchmark::State& state) {
     bench::remove_model(model);
   }
   const double runs = static_cast<double>(state.iterations());
-  state.SetIterationTime(check / runs);
+  const double both = (check + perform) / runs;
+  state.SetIterationTime(both);
   state.counters["matching"] = matching;
   state.counters["check_s"] = check / runs;
-  state.counters["bare_s"] = bare / runs;
-  state.counters["over_bare"] = bare > 0 ? check / bare : 0.0;
-  auto tenth = check_times().find({n / 10, percent});
-  if (tenth != check_times().end() && tenth->second > 0) state.counters["over_tenth"] = check / runs / tenth->second;
-  check_times()[{n, percent}] = check / runs;
-  bench::report(state, n, check);
+  state.counters["perform_s"] = perform / runs;
+  state.counters["peak_rss_MB"] = rss;
+  bench::report_baseline(state, both, bare / runs);
+  bench::report_scaling(state, "include-" + std::to_string(percent), n, both);
+  bench::report(state, n, check + perform);
 }
 
 void sizes_and_cases(benchmark::internal::Benchmark* b) {
@@ -229,6 +244,6 @@ void sizes_and_cases(benchmark::internal::Benchmark* b) {
   }
 }
 
-BENCHMARK(BM_IncludeCheck)->Apply(sizes_and_cases)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Include)->Apply(sizes_and_cases)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -3,12 +3,16 @@
 // command loop over a command-input file until its end.
 #pragma once
 
+#include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "assembly/cmdloop.h"
+#include "assembly/current.h"
 #include "assembly/mainprog.h"
 #include "assembly/startup.h"
 #include "bench/bench_util.h"
@@ -57,6 +61,39 @@ inline double run_command_file(const std::string& path) {
   const auto begin = std::chrono::steady_clock::now();
   MS5820(true);
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+}
+
+// A fresh assembly superelement of n nodes on a square grid in the plane z = 0 (x from 1 on, so
+// that no node lies on the z axis; spacing 0.5; no node tagged), made current and stored as the
+// one the command loop makes current again, with its coordinate index; its nodes in storage order.
+inline bool build_grid_assembly(int type, long n, std::vector<int>& nodes) {
+  if (create_superelement(type, kOriginAssembly) != 0) return false;
+  int status = 0;
+  CURSEL(type, 0, status);
+  if (status != 0) return false;
+  const long side = static_cast<long>(std::ceil(std::sqrt(static_cast<double>(n))));
+  nodes.assign(static_cast<std::size_t>(n), IPNONE);
+  NODDST(false);
+  for (long i = 0; i < n; ++i) {
+    const std::array<float, 3> xyz = {1.0F + static_cast<float>(i % side) * 0.5F,
+                                      static_cast<float>(i / side) * 0.5F, 0.0F};
+    NEWNOD({type, 1, static_cast<int>(i + 1)}, xyz, nodes[static_cast<std::size_t>(i)], status);
+    if (status != 0) return false;
+  }
+  BLDNXZ();
+  store_current(type);
+  return true;
+}
+
+// Runs the command loop over a command-input file of lines (written to the scratch folder, each
+// line behind one blank); its time in seconds.
+inline double run_command_lines(const std::vector<std::string>& lines) {
+  const std::string path = file_of("commands.JNL");
+  {
+    std::ofstream file(path, std::ios::trunc);
+    for (const std::string& line : lines) file << ' ' << line << '\n';
+  }
+  return run_command_file(path);
 }
 
 }  // namespace korval::bench

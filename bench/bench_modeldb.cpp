@@ -13,12 +13,27 @@
 // Counters: us_per_op; pool_MB (the buffer pool); peak_rss_MB (getrusage's
 // ru_maxrss of the whole process so far: the benchmarks run pool by pool,
 // smallest first, so the peak grows with the pool).
+//
+// CreateNodes: n nodes made in the model file as the program makes them: READ
+// (REASEL, as the READ command runs it, and the coordinate index) of a generated
+// interface file that holds nodes only (GNODE, GCOORD and the boundary records of
+// the super nodes on the grid's edge), then the save and close of the model
+// file, with the program's default pool (project_s). baseline_s is the same rows
+// (node number, x, y, z) inserted into a new SQLite database file through its C
+// library, in one transaction into a table with the node number as its primary
+// key, and the database closed. over_baseline is the one over the other (target:
+// at most 2 at 10^6 nodes); over_tenth the node creation's time over that of the
+// size ten times smaller (target: at most 12). Sizes: 10^4 (the smoke run), 10^5
+// and 10^6.
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -26,9 +41,15 @@
 #include <string>
 #include <vector>
 
+#include "assembly/mainprog.h"
+#include "assembly/params.h"
 #include "bench/bench_util.h"
+#include "interface/interface.h"
+#include "modeldb/harpen.h"
 #include "modeldb/togrim.h"
 #include "support/files.h"
+#include "support/units.h"
+#include "tests/ifgen/ifgen.h"
 
 using namespace korval;
 
@@ -312,6 +333,110 @@ void BM_SaveReopenVerify(benchmark::State& state, long n, int buffers) {
   }
   report(state, n, buffers, watch);
 }
+
+// ---- Node creation against SQLite ----
+
+constexpr int kReadUnit = 10;
+constexpr int kNodeSuperelement = 1;  // the superelement that bench::open_model makes
+
+// A grid of about n nodes without elements: 100 x 100, 400 x 250 or 1000 x 1000 nodes.
+ifgen::GridSpec nodes_grid(long n) {
+  ifgen::GridSpec spec;
+  spec.type = kNodeSuperelement;
+  spec.elements = false;
+  spec.nx = n == 100000 ? 399 : static_cast<int>(std::lround(std::sqrt(static_cast<double>(n)))) - 1;
+  spec.ny = n == 100000 ? 249 : spec.nx;
+  return spec;
+}
+
+// The nodes of a grid as rows (number, x, y, z) in node order.
+std::vector<std::array<double, 4>> grid_rows(const ifgen::GridSpec& spec) {
+  std::vector<std::array<double, 4>> rows;
+  for (int j = 0; j <= spec.ny; ++j)
+    for (int i = 0; i <= spec.nx; ++i)
+      rows.push_back({static_cast<double>(ifgen::node_number(spec, i, j, 0)),
+                      spec.origin[0] + spec.spacing * i, spec.origin[1] + spec.spacing * j, spec.origin[2]});
+  return rows;
+}
+
+// The rows inserted into a new SQLite database in one transaction, with the node number as the
+// table's primary key, and the database closed. False on a failure.
+bool sqlite_insert(const std::string& path, const std::vector<std::array<double, 4>>& rows) {
+  std::filesystem::remove(path);
+  sqlite3* db = nullptr;
+  if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) return false;
+  bool ok = sqlite3_exec(db, "CREATE TABLE node(number INTEGER PRIMARY KEY, x REAL, y REAL, z REAL)", nullptr,
+                         nullptr, nullptr) == SQLITE_OK &&
+            sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+  sqlite3_stmt* insert = nullptr;
+  ok = ok &&
+       sqlite3_prepare_v2(db, "INSERT INTO node VALUES (?1, ?2, ?3, ?4)", -1, &insert, nullptr) == SQLITE_OK;
+  for (std::size_t i = 0; ok && i < rows.size(); ++i) {
+    sqlite3_bind_int64(insert, 1, static_cast<sqlite3_int64>(rows[i][0]));
+    for (int c = 1; c < 4; ++c) sqlite3_bind_double(insert, c + 1, rows[i][static_cast<std::size_t>(c)]);
+    ok = sqlite3_step(insert) == SQLITE_DONE && sqlite3_reset(insert) == SQLITE_OK;
+  }
+  sqlite3_finalize(insert);
+  ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+  return sqlite3_close(db) == SQLITE_OK && ok;
+}
+
+// range(0): n.
+void BM_CreateNodes(benchmark::State& state) {
+  const long n = state.range(0);
+  const ifgen::GridSpec spec = nodes_grid(n);
+  const std::string file = bench::file_of("nodes-" + std::to_string(n) + ".FEM");
+  if (!std::filesystem::exists(file) && ifgen::write_grid_file(spec, file, kReadUnit) != 0)
+    return state.SkipWithError("cannot generate the interface file");
+  const std::vector<std::array<double, 4>> rows = grid_rows(spec);
+  const std::string model = "NODES.MOD";
+  double create = 0, baseline = 0;
+  for (auto _ : state) {
+    bench::remove_model(model);
+    reset_params();
+    bench::start_quiet_program(kDefaultBuffers, NTPALL);
+    int status = 0, instance = 0;
+    if (!bench::open_model(model, true)) return state.SkipWithError("cannot open the model file");
+    NEWASU(0, kNodeSuperelement, instance, status);
+    UnitOpen how;
+    how.status = UnitStatus::Old;
+    how.read_only = true;
+    if (status != 0 || unit_open(kReadUnit, file, how) != 0)
+      return state.SkipWithError("cannot set up the read");
+    reset_card_reader();
+    bool result = false, fatal = false;
+    const auto begin = std::chrono::steady_clock::now();
+    NODDST(false);
+    REASEL(11, 0.001F, kReadUnit, kNodeSuperelement, true, result, fatal);
+    BLDNXZ();
+    int nodes = 0, keys = 0;
+    CNTNOD(nodes, keys);
+    bench::close_model();
+    const double seconds = bench::seconds_since(begin);
+    unit_close(kReadUnit);
+    if (!result || fatal || nodes != static_cast<int>(rows.size()))
+      return state.SkipWithError("the read failed");
+    create += seconds;
+    state.SetIterationTime(seconds);
+
+    const auto inserting = std::chrono::steady_clock::now();
+    if (!sqlite_insert(bench::file_of("nodes.sqlite"), rows)) return state.SkipWithError("SQLite failed");
+    baseline += bench::seconds_since(inserting);
+  }
+  bench::remove_model(model);
+  const double runs = static_cast<double>(state.iterations());
+  state.counters["us_per_node"] = create * 1e6 / (runs * static_cast<double>(rows.size()));
+  bench::report_baseline(state, create / runs, baseline / runs);
+  bench::report_scaling(state, "create-nodes", n, create / runs);
+}
+
+BENCHMARK(BM_CreateNodes)
+    ->Apply([](benchmark::internal::Benchmark* b) {
+      bench::sizes(b, {10000, 100000, 1000000});
+    })
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
 
 // Registers every benchmark for each pool, the smallest pool first.
 int register_all() {

@@ -1,6 +1,7 @@
 // READ at scale: a generated first-level superelement (a square grid of
 // 4-node shells with super nodes on its boundary, tests/ifgen) read by REASEL
-// into a fresh superelement of a fresh model file, in both file forms.
+// into a fresh superelement of a fresh model file, in both file forms, and the
+// coordinate index built after it, as the READ command does.
 //
 // Sizes: 10,000 nodes (the only size of the smoke run, KORVAL_BENCH_SMOKE),
 // 100,000 and 1,000,000, each with about as many elements. The files are
@@ -8,17 +9,19 @@
 // The put/get library runs as the program starts it, with its default pool of
 // buffers, so the model file grows on disk as it would in the program.
 //
-// What the figures mean: the benchmark time is REASEL's. pass1_s, pass3_s and
-// pass4_s split it by reading pass (passes start where REASEL issues "READING
-// PASS"; the summary at the end counts to the last pass); index_s is the
-// building of the coordinate index that READ runs after the read (BLDNXZ),
-// save_s the save of the model file after that (SAVFIL). bare_s is a loop that only parses
-// the same records from the same file (RDCARD, as many passes as REASEL ran,
-// nothing done with the values), and read_over_bare the read's time over it.
-// us_per_node is the read's time per node. Targets: read_over_bare at most 3 at
-// 10^6 nodes, and the 10^6 time at most 12 times the 10^5 time of the same
-// form (over_tenth: the read's time over that of the size ten times smaller,
-// when the run measured it before).
+// What the figures mean: the benchmark time (project_s) is REASEL's and the
+// index's (BLDNXZ): the READ command's work. pass1_s, pass3_s and pass4_s split
+// REASEL by reading pass (passes start where REASEL issues "READING PASS"; the
+// summary at the end counts to the last pass); index_s is the index, save_s
+// the save of the model file after that (SAVFIL, not in the time). baseline_s
+// is the fastest plain way of reading the same bytes, in the same run: for the
+// formatted form std::from_chars of every 16-column field of every line, line by
+// line, one pass over the file read in large blocks; for the unformatted form
+// one pass copying the values out of every length-framed record.
+// over_baseline is the READ time over it (target: at most 5 at 10^6 nodes,
+// formatted); over_tenth the READ time over that of the size ten times smaller
+// of the same form (target: at most 12). peak_rss_MB is the most memory the
+// process held during the READ. us_per_node is the READ time per node.
 //
 // BM_ReadLoadsSets: a grid of n / 10 nodes of 4-node shells whose every node
 // carries a force in each of 10 load cases (n node loads) and belongs to one
@@ -29,10 +32,12 @@
 // at most 12, the time per load does not grow with the model).
 #include <benchmark/benchmark.h>
 
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -118,31 +123,63 @@ bool open_interface_file(const std::string& path, bool formatted) {
   return true;
 }
 
-// RDCARD over the file in passes passes, each up to IEND as REASEL reads it; the number of records.
-long bare_read(int passes, bool formatted) {
-  std::string name(kCardNameWidth, ' ');
-  std::vector<float> values(1024 + 3);
-  std::vector<std::string> text(5, std::string(kCardTextWidth, ' '));
-  long records = 0;
-  for (int p = 0; p < passes; ++p) {
-    unit_rewind(kReadUnit);
-    reset_card_reader();
-    int count = 0, lines = -1, status = 0;
-    bool eof = false, complete = true;
-    RDCARD(kReadUnit, formatted, name, values, 1024, count, text, eof, complete, lines, status);
-    while (!eof && status == 0) {
-      RDCARD(kReadUnit, formatted, name, values, 1024, count, text, eof, complete, lines, status);
-      ++records;
-      if (name.starts_with("IEND ")) break;
+// The plain reading of a formatted file: std::from_chars of the four 16-column fields after the
+// 8-column name of every line (blanks before a number skipped), the file read in blocks of 1 MB
+// and split into lines, one pass. Returns the sum of the values read, so that none is left out.
+double bare_parse(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return 0;
+  std::vector<char> block(std::size_t{1} << 20);
+  std::size_t held = 0;
+  double sum = 0;
+  for (bool more = true; more;) {
+    const std::size_t got = std::fread(block.data() + held, 1, block.size() - held, f);
+    more = got > 0;
+    held += got;
+    const char* p = block.data();
+    const char* end = p + held;
+    while (p < end) {
+      const char* eol = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+      if (eol == nullptr) {
+        if (more) break;  // the rest of the line is in the next block
+        eol = end;
+      }
+      for (const char* field = p + 8; field < eol; field += 16) {
+        const char* a = field;
+        const char* b = std::min(field + 16, eol);
+        while (a < b && *a == ' ') ++a;
+        float v = 0;
+        if (std::from_chars(a, b, v).ec == std::errc()) sum += v;
+      }
+      p = eol + 1;
     }
+    held = p < end ? static_cast<std::size_t>(end - p) : 0;
+    std::memmove(block.data(), p, held);
   }
-  return records;
+  std::fclose(f);
+  return sum;
 }
 
-// The read's time of each size and form measured so far in this run.
-std::map<std::pair<long, bool>, double>& read_times() {
-  static std::map<std::pair<long, bool>, double> times;
-  return times;
+// The plain reading of an unformatted file: every length-framed record read and its values after
+// the 8-byte name copied out, one pass. Returns the sum of the values read.
+double bare_records(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return 0;
+  std::vector<unsigned char> record;
+  std::vector<float> values;
+  double sum = 0;
+  std::int32_t mark = 0, end_mark = 0;
+  while (std::fread(&mark, sizeof mark, 1, f) == 1 && mark >= 0) {
+    record.resize(static_cast<std::size_t>(mark));
+    if (std::fread(record.data(), 1, record.size(), f) != record.size()) break;
+    if (std::fread(&end_mark, sizeof end_mark, 1, f) != 1) break;
+    const std::size_t skip = record.size() >= 8 ? 8 : record.size();
+    values.resize((record.size() - skip) / 4);
+    std::memcpy(values.data(), record.data() + skip, 4 * values.size());
+    for (float v : values) sum += v;
+  }
+  std::fclose(f);
+  return sum;
 }
 
 void BM_Read(benchmark::State& state) {
@@ -154,7 +191,7 @@ void BM_Read(benchmark::State& state) {
     return;
   }
   const std::string model = "READ.MOD";
-  double read = 0, index = 0, save = 0, bare = 0;
+  double read = 0, index = 0, save = 0, bare = 0, rss = 0;
   std::vector<double> passes(3, 0.0);
   int nodes = 0;
   for (auto _ : state) {
@@ -175,12 +212,18 @@ void BM_Read(benchmark::State& state) {
     pass_starts().clear();
     bench::issued().clear();
     bool result = false, fatal = false;
+    bench::reset_peak_rss();
     auto begin = Clock::now();
+    NODDST(false);
     REASEL(kMode, kTolerance, kReadUnit, kType, formatted, result, fatal);
     auto end = Clock::now();
-    const double seconds = std::chrono::duration<double>(end - begin).count();
+    BLDNXZ();  // READ builds the coordinate index once the nodes stand at their places
+    auto indexed = Clock::now();
+    rss = std::max(rss, bench::peak_rss_mb());
+    const double seconds = std::chrono::duration<double>(indexed - begin).count();
     state.SetIterationTime(seconds);
     read += seconds;
+    index += std::chrono::duration<double>(indexed - end).count();
     const std::vector<Clock::time_point> starts = pass_starts();
     for (std::size_t p = 0; p < starts.size() && p < passes.size(); ++p) {
       auto stop = p + 1 < starts.size() ? starts[p + 1] : end;
@@ -193,19 +236,15 @@ void BM_Read(benchmark::State& state) {
       return;
     }
 
-    auto indexing = Clock::now();
-    BLDNXZ();  // READ builds the coordinate index once the nodes stand at their places
-    index += bench::seconds_since(indexing);
-
     auto saving = Clock::now();
     SAVFIL();
     save += bench::seconds_since(saving);
     bench::close_model();
+    unit_close(kReadUnit);
 
     auto parsing = Clock::now();
-    benchmark::DoNotOptimize(bare_read(static_cast<int>(starts.size()), formatted));
+    benchmark::DoNotOptimize(formatted ? bare_parse(path) : bare_records(path));
     bare += bench::seconds_since(parsing);
-    unit_close(kReadUnit);
   }
   bench::remove_model(model);
 
@@ -215,13 +254,10 @@ void BM_Read(benchmark::State& state) {
   state.counters["pass4_s"] = passes[2] / runs;
   state.counters["index_s"] = index / runs;
   state.counters["save_s"] = save / runs;
-  state.counters["bare_s"] = bare / runs;
-  state.counters["read_over_bare"] = bare > 0 ? read / bare : 0.0;
+  state.counters["peak_rss_MB"] = rss;
   state.counters["us_per_node"] = read * 1e6 / (runs * static_cast<double>(nodes));
-  read_times()[{n, formatted}] = read / runs;
-  auto tenth = read_times().find({n / 10, formatted});
-  if (tenth != read_times().end() && tenth->second > 0)
-    state.counters["over_tenth"] = read / runs / tenth->second;
+  bench::report_baseline(state, read / runs, bare / runs);
+  bench::report_scaling(state, formatted ? "read-F" : "read-U", n, read / runs);
 }
 
 void read_sizes(benchmark::internal::Benchmark* b) {

@@ -22,8 +22,8 @@
 // program as far as the command loop, once per run, so it comes after the
 // put/get benchmarks, which start a program of their own for every run.
 //
-// Sizes: 10,000 members (the only size of the smoke run, KORVAL_BENCH_SMOKE)
-// and 100,000.
+// Sizes: 10,000 members (the only size of the smoke run, KORVAL_BENCH_SMOKE),
+// 100,000 and 1,000,000.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -203,7 +203,7 @@ void BM_DefineSet(benchmark::State& state) {
 }
 
 void set_sizes(benchmark::internal::Benchmark* b) {
-  bench::sizes(b, {10000, 100000});
+  bench::sizes(b, {10000, 100000, 1000000});
 }
 
 }  // namespace

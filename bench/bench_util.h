@@ -14,10 +14,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <system_error>
 #include <cstdio>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "modeldb/harpen.h"
@@ -168,6 +170,49 @@ inline void report(benchmark::State& state, long items, double seconds) {
   double all = static_cast<double>(items) * static_cast<double>(state.iterations());
   state.SetItemsProcessed(static_cast<std::int64_t>(all));
   state.counters["us_per_item"] = all > 0 ? seconds * 1e6 / all : 0.0;
+}
+
+// ---- Peak memory of one command ----
+// The process's peak resident set (VmHWM) is set back to its present size before a command and read
+// after it, so that peak_rss_MB is the most memory the process held while the command ran (what
+// the benchmark itself holds included).
+
+// Sets the peak resident set back to the present one.
+inline void reset_peak_rss() {
+  if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+    std::fputs("5", f);
+    std::fclose(f);
+  }
+}
+
+// The peak resident set since the last reset, in megabytes (0 when it cannot be read).
+inline double peak_rss_mb() {
+  std::FILE* f = std::fopen("/proc/self/status", "r");
+  if (f == nullptr) return 0;
+  char line[256];
+  double kb = 0;
+  while (std::fgets(line, sizeof line, f) != nullptr)
+    if (std::sscanf(line, "VmHWM: %lf kB", &kb) == 1) break;
+  std::fclose(f);
+  return kb / 1024.0;
+}
+
+// Reports a command's time beside the time of the fastest plain way of the same work measured in
+// the same run: project_s, baseline_s and over_baseline.
+inline void report_baseline(benchmark::State& state, double project, double baseline) {
+  state.counters["project_s"] = project;
+  state.counters["baseline_s"] = baseline;
+  state.counters["over_baseline"] = baseline > 0 ? project / baseline : 0.0;
+}
+
+// Keeps the time of one run of benchmark what at size n and, when the run measured size n / 10 of
+// the same benchmark before, reports the time over that one as over_tenth: about 10 when the work
+// grows linearly, about 100 when it is quadratic.
+inline void report_scaling(benchmark::State& state, const std::string& what, long n, double seconds) {
+  static std::map<std::pair<std::string, long>, double> times;
+  times[{what, n}] = seconds;
+  if (auto tenth = times.find({what, n / 10}); tenth != times.end() && tenth->second > 0)
+    state.counters["over_tenth"] = seconds / tenth->second;
 }
 
 }  // namespace korval::bench

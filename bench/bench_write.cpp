@@ -1,22 +1,27 @@
 // WRITE at scale: a level-2 assembly of n nodes written by WRISEL in both file
 // forms.
 //
-// The assembly (type 3) includes one instance each of the first-level types 1
-// and 2, whose superelement elements hold the first and the second half of
-// its nodes. Its nodes lie on a square grid; every fourth node is super (a
-// boundary-condition record of six codes 4), every seventh of the others is
-// fixed in its translations, and every fiftieth refers to one of two
-// transformations. The model is built through the put/get library in a fresh
-// model file before the timing.
+// The assembly (type 3), the top of an analysis, includes one instance each of
+// the first-level types 1 and 2, whose superelement elements hold the first and
+// the second half of its nodes. Its nodes lie on a square grid; every fourth
+// node is fixed (a boundary-condition record of six codes 1), every seventh of
+// the others is fixed in its translations, and every fiftieth refers to one of
+// two transformations. No node keeps a super degree of freedom, so the file
+// has the hierarchy group, with the degree-of-freedom statistics of each type.
+// The model is built through the put/get library in a fresh model file before
+// the timing.
 //
-// What the figures mean: the benchmark time is WRISEL's, from IDENT to IEND,
-// with every node and element group. bare_s is a bare loop that formats the
-// same records (the same values, from plain arrays of the same model) into the
-// same file with the same field layout, through the same unit layer, and
-// write_over_bare the write's time over it (target: at most 3). over_tenth is
-// the write's time over that of the size ten times smaller of the same form,
-// when the run measured it (target: at most 12). us_per_node is the write's
-// time per node.
+// What the figures mean: the benchmark time (project_s) is WRISEL's, from
+// IDENT to IEND, with every node and element group. baseline_s is the fastest
+// plain way of the same output, in the same run: the same records (the same
+// values, from plain arrays of the same model) formatted with std::to_chars
+// into the same 72-column lines (4-byte reals in length-framed records for the
+// unformatted form) in a buffer of 1 MB that goes to the file in one write
+// whenever it is full. over_baseline is the write's time over it (target: at
+// most 2 at 10^6 nodes, formatted); over_tenth the write's time over that of
+// the size ten times smaller of the same form (target: at most 12);
+// peak_rss_MB the most memory the process held during the write (the plain
+// arrays of the model included); us_per_node the write's time per node.
 //
 // Sizes: 10,000 nodes (the only size of the smoke run, KORVAL_BENCH_SMOKE),
 // 100,000 and 1,000,000.
@@ -28,6 +33,8 @@
 // load does not grow with the model). Sizes: 10^4 node loads (the smoke run),
 // 10^5 and 10^6, both forms.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -70,7 +77,7 @@ constexpr float kTolerance = 0.001F;
 struct Model {
   long n = 0;
   std::vector<std::array<float, 3>> xyz;
-  std::vector<int> kind;  // 0 free, 1 super, 2 fixed translations
+  std::vector<int> kind;  // 0 free, 1 fixed, 2 fixed translations
   std::vector<int> transformation;  // 0 none, else its number
   std::array<TransformationMatrix, 2> matrices{};
 };
@@ -125,7 +132,7 @@ bool build(const Model& m) {
     NEWTRN(t + 1, m.matrices[static_cast<std::size_t>(t)], transformations[static_cast<std::size_t>(t)], status);
     if (status != 0) return false;
   }
-  const DofCodes super = {4, 4, 4, 4, 4, 4}, fixed = {1, 1, 1, 0, 0, 0};
+  const DofCodes all = {1, 1, 1, 1, 1, 1}, fixed = {1, 1, 1, 0, 0, 0};
   std::vector<int> nodes(static_cast<std::size_t>(m.n));
   for (long i = 1; i <= m.n; ++i) {
     const std::size_t k = static_cast<std::size_t>(i - 1);
@@ -135,7 +142,7 @@ bool build(const Model& m) {
     nodes[k] = node;
     if (m.kind[k] != 0) {
       int record = IPNONE;
-      NEWBND(0, m.kind[k] == 1 ? super : fixed, node, IPNONE, record, status);
+      NEWBND(0, m.kind[k] == 1 ? all : fixed, node, IPNONE, record, status);
       if (status != 0) return false;
       PNODIP(node, 0, 2, record);
     }
@@ -159,9 +166,21 @@ bool build(const Model& m) {
 
 // ---- The bare loop: the same records formatted straight into the file
 
+// The values of the same records formatted as the interface file holds them (std::to_chars into
+// 72-column lines, or 4-byte reals into length-framed records) into a buffer of 1 MB that goes to
+// the file in one write whenever it is full.
 class BareWriter {
  public:
-  BareWriter(int unit, bool formatted) : unit_(unit), formatted_(formatted) {}
+  BareWriter(const std::string& path, bool formatted)
+      : fd_(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644)), formatted_(formatted) {
+    buffer_.reserve(kBuffer);
+  }
+  BareWriter(const BareWriter&) = delete;
+  BareWriter& operator=(const BareWriter&) = delete;
+  ~BareWriter() {
+    flush();
+    if (fd_ >= 0) ::close(fd_);
+  }
 
   // One record of values, padded to whole lines of four.
   void put(std::string_view name, std::span<const float> values) {
@@ -177,23 +196,33 @@ class BareWriter {
   }
 
  private:
+  static constexpr std::size_t kBuffer = std::size_t{1} << 20;
+
   void line(std::string_view name, const std::array<float, 4>& v) {
+    if (buffer_.size() + 80 > kBuffer) flush();
+    const std::size_t at = buffer_.size();
     if (formatted_) {
-      char text[72];
+      buffer_.resize(at + 73);
+      char* text = buffer_.data() + at;
       std::memset(text, ' ', 8);
       std::memcpy(text, name.data(), std::min<std::size_t>(name.size(), 8));
       for (std::size_t j = 0; j < 4; ++j) field(text + 8 + 16 * j, v[j]);
-      unit_write_line(unit_, std::string_view(text, 72));
+      text[72] = '\n';
     } else {
-      unsigned char body[24];
-      std::memset(body, ' ', 8);
-      std::memcpy(body, name.data(), std::min<std::size_t>(name.size(), 8));
-      for (std::size_t j = 0; j < 4; ++j) {
-        const auto u = std::bit_cast<std::uint32_t>(v[j]);
-        for (int b = 0; b < 4; ++b) body[8 + 4 * j + static_cast<std::size_t>(b)] = static_cast<unsigned char>(u >> (8 * b));
-      }
-      unit_write_unformatted(unit_, body, sizeof body);
+      constexpr std::int32_t kBody = 24;
+      buffer_.resize(at + kBody + 8);
+      char* record = buffer_.data() + at;
+      std::memcpy(record, &kBody, 4);
+      std::memset(record + 4, ' ', 8);
+      std::memcpy(record + 4, name.data(), std::min<std::size_t>(name.size(), 8));
+      std::memcpy(record + 12, v.data(), 16);  // little-endian reals, as the file holds them
+      std::memcpy(record + 4 + kBody, &kBody, 4);
     }
+  }
+
+  void flush() {
+    if (fd_ >= 0 && !buffer_.empty() && ::write(fd_, buffer_.data(), buffer_.size()) < 0) std::abort();
+    buffer_.clear();
   }
 
   // 16 columns: blank, sign, d.dddddddd, E and a two-digit exponent with its sign.
@@ -209,15 +238,21 @@ class BareWriter {
     std::memcpy(f + 13, digits + 11, std::min<std::size_t>(static_cast<std::size_t>(end - digits - 11), 3));
   }
 
-  int unit_;
+  int fd_;
   bool formatted_;
+  std::vector<char> buffer_;
 };
 
-// The node and element groups of the model, formatted by the bare writer.
+// The hierarchy, node and element groups of the model, formatted by the bare writer.
 void bare_write(const Model& m, BareWriter& out) {
   out.put("IDENT", {2, static_cast<float>(kAssembly), 3, 0});
   const long n = m.n;
   auto f = [](long v) { return static_cast<float>(v); };
+  for (int type : {kAssembly, kIncluded[0], kIncluded[1]})
+    out.put("HSUPSTAT", {9, f(type), f(4 * n), 0, 11, 0, 0, 0, -1});
+  for (int h = 2; h <= 3; ++h) out.put("HSUPTRAN", {18, f(h), 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
+  out.put("HIERARCH", {10, 1, f(kAssembly), 1, 2, 0, 0, 2, 2, 3});
+  for (int h = 2; h <= 3; ++h) out.put("HIERARCH", {8, f(h), f(kIncluded[static_cast<std::size_t>(h - 2)]), 1, 1, f(h), 1, 0});
   for (long i = 1; i <= n; ++i) out.put("GNODE", {f(i), f(i), 6, 123456});
   for (long i = 1; i <= n; ++i) {
     const auto& p = m.xyz[static_cast<std::size_t>(i - 1)];
@@ -225,7 +260,7 @@ void bare_write(const Model& m, BareWriter& out) {
   }
   for (long i = 1; i <= n; ++i) {
     const int kind = m.kind[static_cast<std::size_t>(i - 1)];
-    if (kind == 1) out.put("BNBCD", {f(i), 6, 4, 4, 4, 4, 4, 4});
+    if (kind == 1) out.put("BNBCD", {f(i), 6, 1, 1, 1, 1, 1, 1});
     if (kind == 2) out.put("BNBCD", {f(i), 6, 1, 1, 1, 0, 0, 0});
   }
   for (int t = 0; t < 2; ++t) {
@@ -253,11 +288,6 @@ void bare_write(const Model& m, BareWriter& out) {
   out.put("IEND", {0, 0, 0, 0});
 }
 
-std::map<std::pair<long, bool>, double>& write_times() {
-  static std::map<std::pair<long, bool>, double> times;
-  return times;
-}
-
 // range(0): nodes; range(1): 1 formatted, 0 unformatted.
 void BM_Write(benchmark::State& state) {
   const long n = state.range(0);
@@ -268,7 +298,7 @@ void BM_Write(benchmark::State& state) {
   UnitOpen how;
   how.form = formatted ? UnitForm::Formatted : UnitForm::Unformatted;
   how.status = UnitStatus::Unknown;
-  double write = 0, bare = 0;
+  double write = 0, bare = 0, rss = 0;
   for (auto _ : state) {
     bench::remove_model(model);
     start_program();
@@ -283,11 +313,13 @@ void BM_Write(benchmark::State& state) {
       return;
     }
     int status = 0;
+    bench::reset_peak_rss();
     Clock::time_point start = Clock::now();
     const bool complete =
         WRISEL(1, kTolerance, kAssembly, 2, 3, "KORVAL", "7.5-01", "01-JAN-2024", kWriteUnit, formatted, status);
     unit_close(kWriteUnit);
     const double seconds = bench::seconds_since(start);
+    rss = std::max(rss, bench::peak_rss_mb());
     write += seconds;
     state.SetIterationTime(seconds);
     if (!complete || status != 0) {
@@ -297,21 +329,18 @@ void BM_Write(benchmark::State& state) {
     bench::close_model();
 
     std::remove(path.c_str());
-    unit_open(kWriteUnit, path, how);
     Clock::time_point loop = Clock::now();
-    BareWriter out(kWriteUnit, formatted);
-    bare_write(m, out);
-    unit_close(kWriteUnit);
+    {
+      BareWriter out(path, formatted);
+      bare_write(m, out);
+    }
     bare += bench::seconds_since(loop);
   }
   const double runs = static_cast<double>(state.iterations());
-  state.counters["bare_s"] = bare / runs;
-  state.counters["write_over_bare"] = bare > 0 ? write / bare : 0.0;
+  state.counters["peak_rss_MB"] = rss;
   state.counters["us_per_node"] = write * 1e6 / (runs * static_cast<double>(n));
-  auto& times = write_times();
-  times[{n, formatted}] = write / runs;
-  if (auto tenth = times.find({n / 10, formatted}); tenth != times.end() && tenth->second > 0)
-    state.counters["over_tenth"] = write / runs / tenth->second;
+  bench::report_baseline(state, write / runs, bare / runs);
+  bench::report_scaling(state, formatted ? "write-F" : "write-U", n, write / runs);
 }
 
 void write_sizes(benchmark::internal::Benchmark* b) {

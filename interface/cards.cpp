@@ -43,6 +43,11 @@ struct CardReaderState {
   // Buffers of every read, kept so that a read allocates nothing once they have grown.
   std::string line;
   std::vector<unsigned char> record;
+  // The records whose values are converted (set_card_filter): every one without a filter.
+  bool (*wanted)(std::string_view name) = nullptr;
+  bool check = true;
+  bool record_wanted = true;   // the record being read
+  bool pending_wanted = true;  // the record whose first line is pending
 };
 
 CardReaderState reader_state_record;
@@ -148,11 +153,119 @@ void put_field(char* field, float value) {
   std::copy_n(exponent, std::min<std::size_t>(exponent_digits, 3), p);
 }
 
+// The parts of a field that holds a number in its common form: sign, the digits of the mantissa
+// as one integer (at most 19 of them), and the power of ten that scales it.
+struct PlainNumber {
+  bool negative = false;
+  std::uint64_t digits = 0;
+  int power = 0;
+};
+
+// Takes apart a field of the form the writer gives every value, " sd.ddddddddE+xx" (s a blank or
+// "-"); false for any other.
+bool written_number(std::string_view field, PlainNumber& out) {
+  if (field.size() < kFieldWidth) return false;
+  const char* f = field.data();
+  auto digit = [](char c) { return static_cast<unsigned>(c - '0') <= 9; };
+  if (f[0] != ' ' || (f[1] != ' ' && f[1] != '-') || !digit(f[2]) || f[3] != '.' || f[12] != 'E' ||
+      (f[13] != '+' && f[13] != '-') || !digit(f[14]) || !digit(f[15]))
+    return false;
+  std::uint64_t digits = static_cast<std::uint64_t>(f[2] - '0');
+  for (int k = 4; k < 12; ++k) {
+    if (!digit(f[k])) return false;
+    digits = digits * 10 + static_cast<std::uint64_t>(f[k] - '0');
+  }
+  const int exponent = (f[14] - '0') * 10 + (f[15] - '0');
+  out.negative = f[1] == '-';
+  out.digits = digits;
+  out.power = (f[13] == '-' ? -exponent : exponent) - 8;
+  return true;
+}
+
+// Takes a field apart when it holds, after any leading blanks, a sign, at most 19 digits with one
+// decimal point and an exponent of one or two digits after the letter E or D or a sign, followed by
+// blanks only: the common form, which the general reading below reads to the same value. False for
+// anything else (also for a field that is no number), which the general reading then judges.
+bool plain_number(std::string_view field, PlainNumber& out) {
+  if (written_number(field, out)) return true;
+  const char* p = field.data();
+  const char* end = p + std::min(field.size(), kFieldWidth);
+  while (p < end && *p == ' ') ++p;
+  if (p == end) return false;
+  out = PlainNumber{};
+  if (*p == '+' || *p == '-') out.negative = *p++ == '-';
+  int digits = 0, after_point = 0;
+  bool point = false;
+  for (; p < end; ++p) {
+    if (*p >= '0' && *p <= '9') {
+      if (++digits > 19) return false;
+      out.digits = out.digits * 10 + static_cast<std::uint64_t>(*p - '0');
+      after_point += point ? 1 : 0;
+    } else if (*p == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  if (digits == 0) return false;
+  int exponent = 0;
+  if (p < end && *p != ' ') {
+    if (*p == 'E' || *p == 'e' || *p == 'D' || *p == 'd') ++p;
+    bool exponent_negative = false;
+    if (p < end && (*p == '+' || *p == '-')) exponent_negative = *p++ == '-';
+    int exponent_digits = 0;
+    for (; p < end && *p >= '0' && *p <= '9'; ++p, ++exponent_digits) exponent = exponent * 10 + (*p - '0');
+    if (exponent_digits == 0 || exponent_digits > 2) return false;
+    if (exponent_negative) exponent = -exponent;
+  }
+  for (; p < end; ++p)
+    if (*p != ' ') return false;
+  out.power = exponent - (point ? after_point : kImpliedDecimals);
+  return true;
+}
+
+// The value of a number in the common form when double arithmetic gives it correctly rounded: a
+// mantissa of at most 53 bits scaled by an exact power of ten is rounded once to double, and that
+// rounds to the same single-precision value unless it falls exactly halfway between two of them.
+// False when the general reading must decide.
+bool quick_value(const PlainNumber& n, float& value) {
+  static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  if (n.digits > (std::uint64_t{1} << 53) || n.power < -22 || n.power > 22) return false;
+  const auto m = static_cast<double>(n.digits);
+  const double d = n.power >= 0 ? m * kPowers[n.power] : m / kPowers[-n.power];
+  const auto f = static_cast<float>(d);
+  if (static_cast<double>(f) != d) {
+    const float toward = std::nextafter(f, d > static_cast<double>(f) ? FLT_MAX : -FLT_MAX);
+    if ((static_cast<double>(f) + static_cast<double>(toward)) / 2 == d) return false;
+  }
+  value = n.negative ? -f : f;
+  return true;
+}
+
 // Reads one 16-column field: blanks are ignored, an all-blank field is 0, a
 // field without a decimal point has eight implied decimals, and the exponent
 // takes the letter E or D (either case) or only its sign. A value beyond the
 // range of a single-precision real is refused; one below it reads as zero.
 // False when the field is no number.
+bool read_field(std::string_view field, float& value);
+
+// Reads one field as read_field does, the common form by the quick way.
+bool parse_field(std::string_view field, float& value) {
+  PlainNumber n;
+  if (plain_number(field, n) && quick_value(n, value)) return true;
+  return read_field(field, value);
+}
+
+// Whether read_field would read the field: the common form with a value well inside the range of a
+// single-precision real at once, anything else by reading it.
+bool field_ok(std::string_view field) {
+  PlainNumber n;
+  if (plain_number(field, n) && n.power <= 18) return true;  // below 10^19 x 10^18
+  float value = 0;
+  return read_field(field, value);
+}
+
 bool read_field(std::string_view field, float& value) {
   value = 0.0F;
   // The field without its blanks; room for the exponent rewritten below.
@@ -253,19 +366,33 @@ int write_text_line(int unit, bool formatted, std::string_view text, std::size_t
 
 // ---- Reading lines
 
-// Reads a first or continuation line into the pending name and v[0..3].
+// Whether the values of the record whose first line names it are converted.
+bool values_wanted(std::string_view name) {
+  const CardReaderState& s = reader();
+  return s.wanted == nullptr || layout_of(name) != Layout::Values || s.wanted(name);
+}
+
+// Reads a first or continuation line into the pending name and v[0..3]. The values of a record
+// that the filter leaves out read as zeros, their fields checked when the filter says so.
 int read_value_line(int unit, bool formatted, float* v) {
   CardReaderState& s = reader();
   if (formatted) {
-    int st = unit_read_line(unit, s.line, kCardLineLimit);
+    std::string_view line;
+    int st = unit_read_line_view(unit, line, kCardLineLimit);
     if (st != kIoOk) return st;
-    std::string_view line(s.line);
-    std::string_view name = line.substr(0, kNameWidth);
+    std::string_view name = line.substr(0, std::min(line.size(), kNameWidth));
     s.name.replace(0, kNameWidth, name).resize(kNameWidth, ' ');
+    bool convert = s.record_wanted;
+    if (s.wanted != nullptr && !fixtext::is_blank(s.name)) convert = s.pending_wanted = values_wanted(s.name);
     for (int k = 0; k < kValuesPerLine; ++k) {
       std::size_t at = kNameWidth + k * kFieldWidth;
       std::string_view field = at < line.size() ? line.substr(at, kFieldWidth) : std::string_view();
-      if (!read_field(field, v[k])) return kIoConversionError;
+      if (convert) {
+        if (!parse_field(field, v[k])) return kIoConversionError;
+        continue;
+      }
+      v[k] = 0.0F;
+      if (s.check && !field_ok(field)) return kIoConversionError;
     }
     return kIoOk;
   }
@@ -448,6 +575,13 @@ void reset_card_reader() {
   s.values = {1.0F, 1.0F, 1.0F, 1.0F};
   s.rest.clear();
   s.rest_next = 0;
+  s.record_wanted = s.pending_wanted = true;
+}
+
+void set_card_filter(bool (*wanted)(std::string_view name), bool check) {
+  CardReaderState& s = reader();
+  s.wanted = wanted;
+  s.check = check;
 }
 
 int WRCARD(int unit, bool formatted, std::string_view name, std::span<float> values, int n,
@@ -544,6 +678,7 @@ void RDCARD(int unit, bool formatted, std::string& name, std::span<float> values
   }
 
   name = s.name;
+  s.record_wanted = s.pending_wanted;
   std::copy(s.values.begin(), s.values.end(), values.begin());
   count = kValuesPerLine;
   const Layout layout = layout_of(name);

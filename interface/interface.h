@@ -71,6 +71,14 @@ void RDCARD(int unit, bool formatted, std::string& name, std::span<float> values
 // rewind of an interface file before the priming call.
 void reset_card_reader();
 
+// Which records' values the following RDCARD calls convert, for a reader that uses only some kinds
+// of record: those whose name wanted accepts (any record with text lines is always converted, its
+// values giving its layout). The values of the other records read as zeros, the formatted fields
+// checked to be numbers first when check is set (a field that is none fails the read as it would
+// converted) and not looked at otherwise, which is for a file whose fields an earlier pass has
+// checked. nullptr, the setting at load, converts every record.
+void set_card_filter(bool (*wanted)(std::string_view name), bool check);
+
 // Writes the DATE record: values 1, 0, 4, 72 and the four identification lines of the program.
 void WRDATE(int unit, bool formatted, std::string_view program, std::string_view version, std::string_view date,
             int& line_counter, int& status);

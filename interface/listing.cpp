@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -15,6 +16,7 @@
 
 #include "cmdinput/cmdinput.h"
 #include "modeldb/harpen.h"
+#include "modeldb/layouts.h"
 #include "modeldb/togrim.h"
 #include "shell/registry.h"
 #include "support/faldor.h"
@@ -112,6 +114,7 @@ constexpr int kElementKind = 203;
 constexpr int kElementType = 207;
 constexpr int kElementNodeCount = 209;
 constexpr int kBasicElement = 2;
+constexpr int kSuperelementElement = 1;
 constexpr int kElementNode = 5;
 constexpr int kNodeBoundary = 2;
 constexpr int kNodeInternalNumber = 201;
@@ -142,6 +145,10 @@ void element_nodes(int element, std::vector<int>& nodes) {
   int count = 0;
   GELIDT(element, kElementNodeCount, count);
   nodes.assign(static_cast<std::size_t>(std::max(count, 0)), IPNONE);
+  if (kind == kSuperelementElement) {  // the positions in one walk
+    GELSNP(element, nodes, count);
+    return;
+  }
   for (int k = 1; k <= count; ++k) GELIP(element, k, kElementNode, nodes[static_cast<std::size_t>(k - 1)]);
 }
 
@@ -229,23 +236,24 @@ void PRINXA(int number, int capacity, int& default_index, std::string& title,
   if (default_index < 0 || default_index > count) menu_stop(-14, {count, default_index});
 }
 
-// Counts the degrees of freedom of the current superelement and estimates its bandwidth.
+// Counts the degrees of freedom of the current superelement and estimates its bandwidth, reading
+// each node once. A virtual array holds what the element walk needs of a node, by node pointer
+// (divided by the record length, so that no two nodes share an entry): the last free equation of
+// the node times 8 plus its free count. The last equations grow with the internal numbers, so the
+// node of an element with the lowest number among those with free degrees of freedom is the one
+// with the lowest last equation.
 void ESTDOF(int& free, int& bandwidth, int& super, int& constrained, int& status) {
-  int slot = 0;
+  constexpr int kFreeBits = 8;  // above six free degrees of freedom
+  int equations = 0;
   status = 0;
-  FIXARR(TYPARR, IPNONE, slot, status);
+  FIXARR(TYPARR, IPNONE, equations, status);
   if (status != 0) return;
   free = bandwidth = super = constrained = 0;
   int n = 0, keys = 0;
   CNTNOD(n, keys);
-  // last[i]: the number of the last free equation of the node of internal number i (last[0] = 0).
-  // The running totals also go to the virtual array, which holds them for models of any size.
-  auto last_equation = [slot](int i) {
-    std::int32_t value = 0;
-    if (i > 0) GEIARR(slot, i, value);
-    return static_cast<int>(value);
-  };
-  for (int i = 1; i <= n; ++i) {
+  const int stride = std::max(1, pg_layouts().node.length);
+  auto entry_of = [stride](int node) { return (node - 1) / stride + 1; };
+  for (int i = 1; i <= n && status == 0; ++i) {
     int node = IPNONE, boundary = IPNONE;
     GSQNOD(i, node);
     int node_free = 6;
@@ -264,38 +272,34 @@ void ESTDOF(int& free, int& bandwidth, int& super, int& constrained, int& status
       }
     }
     free += node_free;
-    PUIARR(slot, i, free, status);
-    if (status != 0) {
-      // The running totals cannot be kept: no estimate.
-      int ignored = 0;
-      DELARR(slot, ignored);
-      return;
-    }
+    PUIARR(equations, entry_of(node), free * kFreeBits + node_free, status);
   }
   std::vector<int> nodes;
   int element = IPNONE;
-  if (n > 0) GFIEL(element);
+  if (n > 0 && status == 0) GFIEL(element);
   while (element != IPNONE) {
     element_nodes(element, nodes);
-    int lowest = n, highest = 1;
+    std::int32_t lowest = INT32_MAX, highest = 0;  // the entries of the lowest and highest free node
     for (int node : nodes) {
       if (node == IPNONE) continue;
-      int internal = 0;
-      GNODID(node, kNodeInternalNumber, internal);
-      if (internal < 1 || internal > n || last_equation(internal) == last_equation(internal - 1)) continue;
-      lowest = std::min(lowest, internal);
-      highest = std::max(highest, internal);
+      std::int32_t entry = 0;
+      GEIARR(equations, entry_of(node), entry);
+      if (entry % kFreeBits == 0) continue;  // no free degree of freedom, or no node of this superelement
+      lowest = std::min(lowest, entry);
+      highest = std::max(highest, entry);
     }
-    if (highest >= lowest) {
+    if (highest > 0) {
       // The first equation of the lowest node follows the last one of the node before it.
-      const int first = last_equation(lowest - 1) + 1;
-      bandwidth = std::max(bandwidth, last_equation(highest) - first);
+      const int first = lowest / kFreeBits - lowest % kFreeBits + 1;
+      bandwidth = std::max(bandwidth, highest / kFreeBits - first);
     }
     int next = IPNONE;
     GNXEL(element, next);
     element = next;
   }
-  DELARR(slot, status);
+  int deleted = 0;
+  DELARR(equations, deleted);
+  if (status == 0) status = deleted;
 }
 
 // Splits seconds into days, hours, minutes and seconds.

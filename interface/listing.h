@@ -71,9 +71,10 @@ void PRINXA(int number, int capacity, int& default_index, std::string& title,
 // freedom: the largest distance, in free equations, between the first equation of an element's
 // lowest node and the last equation of its highest (the diagonal excluded). A node's six degrees of
 // freedom are free unless its boundary-condition code is non-zero: codes 4 and 5 count as super,
-// the others as constrained. status is 0, or the status of the virtual array that holds the running
-// totals when it cannot be had or grown (a failed model-file write): the counts are then no
-// estimate.
+// the others as constrained. Each node is read once; the element walk finds what it needs of a
+// node in a virtual array of the model file. status is 0, or the status of the first access to
+// that array that failed: the counts are then left untouched (when no array could be had) or
+// incomplete, and not to be used.
 void ESTDOF(int& free, int& bandwidth, int& super, int& constrained, int& status);
 
 // Splits seconds into whole days, hours and minutes and the remaining seconds (single precision,

@@ -15,6 +15,7 @@
 #include <climits>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <initializer_list>
 #include <span>
 #include <string_view>
@@ -310,9 +311,54 @@ void concept_record(InterfaceReaderState& s, int index, Read read) {
   read();
 }
 
+// The records each pass acts on, whatever the record group (the dispatch below passes the others
+// over): only their values are converted from the file in that pass.
+constexpr std::array<std::initializer_list<int>, 5> kActing = {{
+    {},
+    {GNODE,   BNTRCOS, GECCEN,  GECC,     MORSSOL, BGRAV,   BRIGAC,   BRIGVE, GBEAMG,  GPIPE,   GIORH,
+     GUSYI,   GCHAN,   GBOX,    GBARM,    GELTH,   GTONP,   GLSEC,    GDOBO,  MAXDMP,  MAXSPR,  MGDAMP,
+     MGSPRNG, MISOAL,  MISOEML, MISOHL,   MISOHNL, MISOPL,  MISOSEL,  MISTEL, MORSMEL, MORSSEL, MTEMP,
+     MTENONL, MSHGLSP, MCNT,    MGMASS,   MGLDAMP, MGLMASS, SCONCEPT, TEXT,   DATE,    AMDACCL, AMDDAMP,
+     AMDDISP, AMDLOAD, AMDMASS, AMDSTIFF, AMDVELO, TDNODE,  TDLOAD},
+    {MORSSOL},
+    {GCOORD,   BNMASS,   BNINCO,   BNBCD,    BNDOF,    BELFIX,   GELMNT1,  GUNIVEC,  BNDISPL,  BNLOAD,
+     BNACCLO,  BNTEMP,   BNLOAX,   GSETMEMB, GSLAYER,  GSLPLATE, GSLSTIFF, GSEPSPEC, SCONCEPT, SPROSELE,
+     SPROSECT, SPROMATR, SPROSEGM, SPROHYDR, SPROCODE, SPROORIE, SPROECCE, SPROPILE, SPROSOIL},
+    {BLDEP, GELREF1, BEUSLO, BELLO2, BEUVLO, BELOAD1, BEISTE, BELLAX, GSETMEMB, TDSETNAM, TDSECT, TDMATER,
+     TDSCONC, SCONMESH, SCONPLIS},
+}};
+
+// Per pass and table index: whether the pass acts on the record.
+const std::array<std::array<bool, kRecordNames + 1>, 5>& acting() {
+  static const auto table = [] {
+    std::array<std::array<bool, kRecordNames + 1>, 5> t{};
+    for (std::size_t pass = 1; pass < t.size(); ++pass)
+      for (int index : kActing[pass]) t[pass][static_cast<std::size_t>(index)] = true;
+    return t;
+  }();
+  return table;
+}
+
+// Whether the current pass uses the values of the record named name: those of IDENT and IEND,
+// which every pass reads, and of the records it acts on. The name's table index is kept from the
+// last call, since records of one kind come in runs.
+bool values_used(std::string_view name) {
+  static char last[kCardNameWidth] = {};
+  static int last_index = 0;
+  if (name.size() != kCardNameWidth) return true;
+  if (std::memcmp(name.data(), last, kCardNameWidth) != 0) {
+    std::memcpy(last, name.data(), kCardNameWidth);
+    last_index = record_index(name);
+  }
+  const InterfaceReaderState& s = reader_state();
+  return last_index == IDENT || last_index == IEND ||
+         acting()[static_cast<std::size_t>(s.pass)][static_cast<std::size_t>(last_index)];
+}
+
 // Hands the record of table index to the reader that the pass and the record group assign to it;
 // a record without one is passed over. IDENT and IEND are the caller's.
 void dispatch(InterfaceReaderState& s, int index, int& status) {
+  if (!acting()[static_cast<std::size_t>(s.pass)][static_cast<std::size_t>(index)]) return;
   const int g = s.group;
   const bool details = element_details(g);
   std::span<float> v(s.values);
@@ -565,6 +611,8 @@ PassEnd read_pass(InterfaceReaderState& s, bool& result, bool& fatal, int& statu
   s.record_count = 0;
   s.node_counter = 0;
   rewind_file(s);
+  // Pass 1 checks every field of the file up to IEND; the later passes read the same lines.
+  set_card_filter(values_used, s.pass == 1);
   REAMSG(-kPassMessage);
   MSGINT(shown_pass(s));
   MSGUSE(0);
@@ -678,6 +726,7 @@ void REASEL(int mode, float unit_vector_tolerance, int unit, int type, bool form
     if (end != PassEnd::Iend || s.pass == 4) break;
     s.pass = s.pass == 1 && !s.need_pass2 ? 3 : s.pass + 1;
   }
+  set_card_filter(nullptr, true);
   if (end != PassEnd::Failed) wind_up(s, status, end != PassEnd::Aborted);
   BTRFRE(s.sets);
 }

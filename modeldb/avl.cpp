@@ -25,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "modeldb/fsstate.h"
 #include "modeldb/togrim.h"
 #include "support/stops.h"
 
@@ -170,10 +171,15 @@ class Avl {
 
   // Walks down from the root: found is the node with an equal key, last the last node visited,
   // last_side the side below last where the key would hang.
-  void search(std::span<const std::int32_t> key, int tree, int& last, int& found, int& last_side) const {
+  // Searches the tree for key: found the node with an equal key or -1, last the last node visited
+  // and last_side the side taken there; next (when given) receives the key of the last node where
+  // the descent went left, the smallest key above key's place, and bounded whether there is one.
+  void search(std::span<const std::int32_t> key, int tree, int& last, int& found, int& last_side,
+              std::vector<std::int32_t>* next = nullptr, bool* bounded = nullptr) const {
     last = -1;
     found = -1;
     last_side = 0;
+    if (bounded != nullptr) *bounded = false;
     int h = root(tree);
     int parent = -1, side = 0;
     std::vector<std::int32_t> node_key;
@@ -189,6 +195,10 @@ class Avl {
       }
       side = c < 0 ? -1 : 1;
       last_side = side;
+      if (side < 0 && next != nullptr && bounded != nullptr) {
+        *next = node_key;
+        *bounded = true;
+      }
       parent = h;
       h = n.child(side);
     }
@@ -365,7 +375,62 @@ void AVLNOD(int type, std::span<const std::int32_t> keys, int r, int s, int& han
   handle = pointer + kHeaderWords;
 }
 
-// Inserts a node into a tree; status -100 leaves the tree unchanged when its key is there.
+namespace {
+
+// The entry of the current directory's tree of type, or nullptr.
+AvlTail* tail_of(int type, int tree) {
+  TogrimState& s = fs_state();
+  if (s.current_buffer < 1) return nullptr;
+  for (AvlTail& t : s.avl_tails)
+    if (t.tree == tree && t.type == type && t.directory == s.current_word &&
+        t.unit == s.unit[ix(s.current_buffer)])
+      return &t;
+  return nullptr;
+}
+
+// Notes node, with key, as the one the current directory's tree of type took last, and the key
+// that follows it there (bounded false: none).
+void note_tail(int type, int tree, int node, const std::vector<std::int32_t>& key, bool bounded,
+               const std::vector<std::int32_t>& next) {
+  TogrimState& s = fs_state();
+  if (s.current_buffer < 1) return;
+  AvlTail* t = tail_of(type, tree);
+  if (t == nullptr) {
+    t = &s.avl_tails[ix(s.next_avl_tail)];
+    s.next_avl_tail = (s.next_avl_tail + 1) % kAvlTails;
+  }
+  t->unit = s.unit[ix(s.current_buffer)];
+  t->directory = s.current_word;
+  t->type = type;
+  t->tree = tree;
+  t->node = node;
+  t->key.assign(key.begin(), key.end());
+  t->bounded = bounded;
+  t->next.assign(next.begin(), next.end());
+}
+
+// The node behind which key goes, from the tree's last node: that node when key lies between its
+// key and the one that follows it and the node has no right child, as a descent would find it;
+// -1 otherwise.
+int place_behind_tail(const Avl& avl, const AvlTail* tail, std::span<const std::int32_t> key) {
+  if (tail == nullptr || compare_keys(key, tail->key) <= 0) return -1;
+  if (tail->bounded && compare_keys(key, tail->next) >= 0) return -1;
+  std::vector<std::int32_t> last_key;
+  Node last = avl.load(tail->node, &last_key);
+  return last.right() == -1 && last_key == tail->key ? tail->node : -1;
+}
+
+// Forgets the largest node of the tree of type (its links are about to change otherwise).
+void forget_tail(int type, int tree) {
+  if (AvlTail* t = tail_of(type, tree)) t->tree = -1;
+}
+
+}  // namespace
+
+// Inserts a node into a tree; status -100 leaves the tree unchanged when its key is there. A key
+// between the key of the node the tree took last and the key that follows it goes in behind that
+// node at once, where the descent from the root would put it: a tree that grows at its right end
+// or at one place inside takes its nodes without descents.
 void AVLINI(int type, int node, int tree, int& status) {
   status = 0;
   if (node == -1) avl_stop(-1, "AVLINI");
@@ -375,12 +440,25 @@ void AVLINI(int type, int node, int tree, int& status) {
   Node n = avl.load(node, &key);
   // A node still linked would leave its old tree pointing at it.
   if (n.parent() != -1 || n.left() != -1 || n.right() != -1) avl_stop(-3, "AVLINI");
+  const AvlTail* tail = tail_of(type, tree);
+  if (const int behind = place_behind_tail(avl, tail, key); behind != -1) {
+    const bool bounded = tail->bounded;
+    const std::vector<std::int32_t> next = tail->next;
+    n.set_up(behind, 1);
+    avl.store(n);
+    avl.rebalance_insert(tree, behind, 1, node, 1);
+    note_tail(type, tree, node, key, bounded, next);
+    return;
+  }
   int last = -1, found = -1, side = 0;
-  avl.search(key, tree, last, found, side);
+  bool bounded = false;
+  std::vector<std::int32_t> next;
+  avl.search(key, tree, last, found, side, &next, &bounded);
   if (found != -1) {
     status = kAvlDuplicate;
     return;
   }
+  note_tail(type, tree, node, key, bounded, next);
   if (last == -1) {
     avl.set_root(tree, node);
     return;
@@ -406,6 +484,7 @@ void AVLKEY(int type, int node, std::span<std::int32_t> keys, int& count) {
 void AVLREM(int type, int node, int tree) {
   if (node == -1) avl_stop(-1, "AVLREM");
   if (tree == -1) avl_stop(-2, "AVLREM");
+  forget_tail(type, tree);
   const Avl avl(type, "AVLREM");
   Node n = avl.load(node);
   // A node of another tree, or of none, must not empty or damage this one.
@@ -461,6 +540,7 @@ void AVLDEL(int type, int& node) {
 // Deletes every node of a tree, children first, then its head; a none tree does nothing.
 void AVLDTR(int type, int& tree) {
   if (tree == -1) return;
+  forget_tail(type, tree);
   const Avl avl(type, "AVLDTR");
   int h = avl.root(tree);
   int parent = -1, side = 0;
@@ -492,8 +572,16 @@ void AVLDTR(int type, int& tree) {
 void AVLSRC(int type, std::span<const std::int32_t> keys, int r, int& last, int& found, int tree) {
   if (tree == -1) avl_stop(-2, "AVLSRC");
   if (r < 0 || static_cast<std::size_t>(r) > keys.size()) avl_stop(-6, "AVLSRC");
+  const Avl avl(type, "AVLSRC");
+  const std::span<const std::int32_t> key = keys.first(static_cast<std::size_t>(r));
+  // A key that would go in behind the tree's last node is not there: the descent would end there.
+  if (const int behind = place_behind_tail(avl, tail_of(type, tree), key); behind != -1) {
+    last = behind;
+    found = -1;
+    return;
+  }
   int side = 0;
-  Avl(type, "AVLSRC").search(keys.first(static_cast<std::size_t>(r)), tree, last, found, side);
+  avl.search(key, tree, last, found, side);
 }
 
 // The first node of a tree in key order (-1 for an empty tree).
@@ -518,6 +606,47 @@ void AVLNXT(int type, int node, int& next) {
     n = avl.load_parent(n);
   }
   next = n.side() == 0 ? -1 : avl.load_parent(n).handle;
+}
+
+// Walks a tree in key order: down the left links, keeping the path, each node read once with its
+// key and data and checked against its parent as the other walks check it.
+void AVLWLK(
+    int type, int tree,
+    const std::function<void(int, std::span<const std::int32_t>, std::span<const std::int32_t>)>& visit) {
+  if (tree == -1) avl_stop(-2, "AVLWLK");
+  const Avl avl(type, "AVLWLK");
+  struct Held {
+    int handle;
+    int right;
+    std::vector<std::int32_t> words;  // key, then own data
+    int key_length;
+  };
+  std::vector<Held> path;
+  auto descend = [&](int h, int parent, int side) {
+    for (; h != -1; side = -1) {
+      if (path.size() >= static_cast<std::size_t>(kMaxHeight)) avl.corrupt();
+      Node n = avl.load(h);
+      if (n.parent() != parent || n.side() != side) avl.corrupt();
+      const int words = n.key_length() + n.data_length();
+      Held held{h, n.right(), std::vector<std::int32_t>(static_cast<std::size_t>(words)), n.key_length()};
+      int address = 0, length = 0;
+      BUFDAT(type, h - kHeaderWords, address, length);
+      GEINAR(address, kHeaderWords, length, held.words, words);
+      path.push_back(std::move(held));
+      parent = h;
+      h = n.left();
+    }
+  };
+  descend(avl.root(tree), -1, 0);
+  while (!path.empty()) {
+    Held held = std::move(path.back());
+    path.pop_back();
+    const std::span<const std::int32_t> all(held.words);
+    visit(held.handle, all.first(static_cast<std::size_t>(held.key_length)),
+          all.subspan(static_cast<std::size_t>(held.key_length)));
+    // The right subtree comes next.
+    if (held.right != -1) descend(held.right, held.handle, 1);
+  }
 }
 
 // The address and length of a node (as BUFDAT gives them) and the position of its own data.

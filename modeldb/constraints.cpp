@@ -204,6 +204,12 @@ void DELBND(int record) {
   DELDAT(type, record);
 }
 
+// Deletes boundary conditions in their order, as DELBND of each in turn does.
+void DELBNS(std::span<const int> records) {
+  if (DELDTS(pg_layouts().boundary.type, records)) return;
+  for (int record : records) DELBND(record);
+}
+
 // ---- Linear dependencies ----
 
 // Stores coefficient (i, j) in the chain's record with the identification, creating the record at

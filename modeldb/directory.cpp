@@ -45,6 +45,7 @@ int NEWDIR(int unit, int backup, int owner, int& status) {
   bool saved = false;
   ABCHEC(saved);
   check_backup("NEWDIR", backup);
+  forget_avl_tails();
   int b = 0, st = 0;
   int record = TAKREC(unit, 0, b, st);
   if (record < 0) {
@@ -124,6 +125,7 @@ void DELDIR(int unit, int backup, int record, int& status) {
   bool saved = false;
   ABCHEC(saved);
   check_backup("DELDIR", backup);
+  forget_avl_tails();
   TogrimState& s = fs_state();
   int b = 0, base = 0, copy = 0, st = 0;
   GFIREC(unit, record, 0, b, base, copy, st);

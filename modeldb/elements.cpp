@@ -578,14 +578,21 @@ void GELSNP(int element, std::span<int> nodes, int& count) {
   std::fill(nodes.begin(), nodes.end(), IPNONE);
   int tree = element_word(element, l.pointer_subrecords, "GELSNP");
   if (tree == IPNONE) return;
-  int entry = IPNONE;
-  for (AVLFST(l.sub_type, entry, tree); entry != IPNONE; AVLNXT(l.sub_type, entry, entry)) {
-    std::array<std::int32_t, 1> key{};
-    int words = 1;
-    AVLKEY(l.sub_type, entry, key, words);
-    if (key[0] >= 1 && key[0] <= count && static_cast<std::size_t>(key[0]) <= nodes.size())
-      nodes[static_cast<std::size_t>(key[0] - 1)] = sub_word(entry, l.sub_node);
-  }
+  AVLWLK(l.sub_type, tree,
+         [&](int entry, std::span<const std::int32_t> key, std::span<const std::int32_t> data) {
+           std::array<std::int32_t, 1> position{};
+           if (key.size() == 1) {
+             position[0] = key[0];
+           } else {  // not an entry of this layout: read as the entry routines read it (and stop)
+             int words = 1;
+             AVLKEY(l.sub_type, entry, position, words);
+           }
+           if (position[0] < 1 || position[0] > count || static_cast<std::size_t>(position[0]) > nodes.size())
+             return;
+           const auto word = static_cast<std::size_t>(l.sub_node);
+           nodes[static_cast<std::size_t>(position[0] - 1)] =
+               word < data.size() ? data[word] : sub_word(entry, l.sub_node);
+         });
 }
 
 // Puts a pointer field of an element; the load-head codes stop with message -12 ("LIP").

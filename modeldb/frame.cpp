@@ -628,6 +628,7 @@ void NITFIL(int unit, int backup, int& status) {
     MSGUSE(2);
     status = st;
   };
+  forget_avl_tails();
   int st = journal_discard(unit);
   if (st != 0) return failed(st);
   int b = 0, base = 0, copy = 0;
@@ -681,6 +682,7 @@ void CLSFIL(int unit, int backup) {
   bool saved = false;
   ABCHEC(saved);
   check_backup("CLSFIL", backup);
+  forget_avl_tails();
   for (int b = 1; b <= state.nbuf; ++b)
     if (state.unit[ix(b)] == unit && state.modified[ix(b)] && state.record[ix(b)] > 0)
       write_back(b, "CLSFIL");
@@ -693,6 +695,7 @@ void CLSFIL(int unit, int backup) {
 
 // Forgets every buffer of a unit unwritten and rolls its file back to its last save point.
 void ROLFIL(int unit, int& status) {
+  forget_avl_tails();
   for (int b = 1; b <= state.nbuf; ++b) {
     if (state.unit[ix(b)] != unit || state.record[ix(b)] == -1) continue;
     state.modified[ix(b)] = 0;

@@ -68,6 +68,22 @@ struct InstanceMemo {
 
 inline constexpr int kInstanceMemos = 64;  // a power of 2
 
+// The node an AVL tree took last, with the key that follows it in the tree, so that the next key
+// between the two goes in behind it without a descent from the root (avl.cpp): a tree that grows
+// at its right end, or at one place inside. Only the AVL routines change a tree's links, and each
+// of them forgets or renews the entry of the tree it changes; taking on another file, rolling one
+// back and making or deleting a directory forget them all.
+struct AvlTail {
+  int unit = -1, directory = -1;  // the directory of the tree: its unit and record
+  int type = 0, tree = -1;        // the tree's type and head; tree -1 an unused entry
+  int node = -1;                  // the handle of the node taken last
+  std::vector<std::int32_t> key;  // and that node's key
+  bool bounded = false;           // a larger key follows in the tree:
+  std::vector<std::int32_t> next; // the smallest of them
+};
+
+inline constexpr int kAvlTails = 4;
+
 struct TogrimState {
   bool entered = false;
   bool initialised = false;
@@ -87,6 +103,8 @@ struct TogrimState {
   int current_word = -1;  // the current directory's record number
   int last_lookup = 0;    // entry found by the previous type lookup
   std::array<InstanceMemo, kInstanceMemos> instance_memos{};  // by (type, pointer) hash
+  std::array<AvlTail, kAvlTails> avl_tails{};                 // the trees that grew last
+  int next_avl_tail = 0;                                       // the entry a new tree takes
 
   // Buffers that may hold no record (record -1) at a position up to l4: forgotten ones and
   // those handed out by FREBUF; the tidy step goes through these only. listed marks members.
@@ -126,6 +144,11 @@ inline std::int32_t* buffer_words(int b) {
 // Marks buffer b modified.
 inline void mark_modified(int b) {
   fs_state().modified[ix(b)] = 1;
+}
+
+// Forgets every AVL tree's last node (another file, a roll-back, a directory made or deleted).
+inline void forget_avl_tails() {
+  for (AvlTail& tail : fs_state().avl_tails) tail.tree = -1;
 }
 
 // Puts the text of a status code into the message buffer and stops naming routine.

@@ -351,6 +351,9 @@ void GBNDP(int record, int& number, DofCodes& codes, int& node, int& dependency_
 void PBNDP(int record, int number, const DofCodes& codes, int node, int dependency_head);
 // Deletes a boundary condition (the caller unlinks it from its node).
 void DELBND(int record);
+// Deletes boundary conditions in their order, as DELBND of each in turn does, in time linear in
+// the boundary conditions of the superelement however many go.
+void DELBNS(std::span<const int> records);
 
 // ---- Linear dependencies (current directory, type 60) ----
 // A record is identified by two integers, a pointer (the dependent node) and n terms of a pointer

@@ -84,6 +84,25 @@ int hwm_of(const Type& t) {
   SYSERR(routine);
 }
 
+// Decodes the attribute of the type whose entry follows directory word offset; false when the
+// attribute cannot be.
+bool decode(int type, int offset, Type& t) {
+  t.id = type;
+  t.offset = offset;
+  int attribute = entry(t, 2);
+  if (attribute < 0 || attribute > 15 + 16 * kMaxKeys) return false;
+  t.length_word = (attribute & 1) != 0;
+  t.pointer_word = (attribute & 2) != 0;
+  t.links = (attribute & 4) != 0;
+  t.keys = attribute / 16;
+  t.h = (t.length_word ? 1 : 0) + (t.pointer_word ? 1 : 0) + t.keys + (t.links ? 2 : 0);
+  t.length_at = 1 + (t.links ? 2 : 0);
+  t.pointer_at = t.length_at + (t.length_word ? 1 : 0);
+  t.keys_at = t.pointer_at + (t.pointer_word ? 1 : 0);
+  t.data_at = t.keys_at + t.keys;
+  return true;
+}
+
 // Looks the type up in the current directory and decodes its attribute. False with status -35
 // (message issued by the lookup) or after the exit of -9 or -13.
 bool lookup(std::string_view routine, bool saved, int type, Type& t, int& status) {
@@ -97,24 +116,22 @@ bool lookup(std::string_view routine, bool saved, int type, Type& t, int& status
     status = -9;
     return false;
   }
-  t.id = type;
-  t.offset = offset;
-  int attribute = entry(t, 2);
-  if (attribute < 0 || attribute > 15 + 16 * kMaxKeys) {
+  if (!decode(type, offset, t)) {
     fs_exit(routine, saved, -13, {type});
     status = -13;
     return false;
   }
-  t.length_word = (attribute & 1) != 0;
-  t.pointer_word = (attribute & 2) != 0;
-  t.links = (attribute & 4) != 0;
-  t.keys = attribute / 16;
-  t.h = (t.length_word ? 1 : 0) + (t.pointer_word ? 1 : 0) + t.keys + (t.links ? 2 : 0);
-  t.length_at = 1 + (t.links ? 2 : 0);
-  t.pointer_at = t.length_at + (t.length_word ? 1 : 0);
-  t.keys_at = t.pointer_at + (t.pointer_word ? 1 : 0);
-  t.data_at = t.keys_at + t.keys;
   return true;
+}
+
+// The lookup without a message: false when there is no current directory, no such type or an
+// attribute that cannot be.
+bool quiet_lookup(int type, Type& t) {
+  if (fs_state().current_buffer < 1) return false;
+  bool found = false;
+  int offset = 0, status = 0;
+  FNDTYP(type, found, offset, status);
+  return status == 0 && found && decode(type, offset, t);
 }
 
 // A type's data space (key 0) or one of its key lists, as GTRNGE gives it.
@@ -544,8 +561,13 @@ void GDAREC(int position, int first_slot, int last_slot, int highest, int& addre
 
 // ---- Creation and deletion ----
 
+namespace {
+void remember_instance(const Type& t, int pointer, int block, int address, int length);
+}  // namespace
+
 // Creates an instance of n data words: reuses a free block or places a new one behind the
-// high-water mark; returns its pointer (-1 with status on failure).
+// high-water mark; returns its pointer (-1 with status on failure). What BUFDAT would find for it
+// is kept, since a new instance is mostly filled next.
 int NEWDAT(int type, int n, int& status) {
   bool saved = false;
   ABCHEC(saved);
@@ -669,6 +691,10 @@ int NEWDAT(int type, int n, int& status) {
   for (int m = 1; m <= t.keys; ++m)
     pool_word(address + t.keys_at + m - 1) = values[static_cast<std::size_t>(m)];
   CNGBUF(address, words);
+  if (t.h > 0)
+    remember_instance(t, p, address, address + t.data_at, t.length_word ? n : -1);
+  else
+    remember_instance(t, p, address, address, -1);
   status = 0;
   return p;
 }
@@ -790,6 +816,223 @@ void DELDAT(int type, int pointer) {
     put_entry(space_of(t, 1), to, d.e, pointer);
   }
   free_doomed(d);
+}
+
+namespace {
+
+// Reads the entries of a key list from one position to another in order, the rest of one record
+// at a time copied out, so that no pool address is held across a call that may take a buffer.
+class ListReader {
+ public:
+  ListReader(const Space& list, int from, int to) : list_(list), next_(from), to_(to) {}
+  // The next entry; false past the last position.
+  bool next(std::array<std::int32_t, 2>& out) {
+    if (taken_ == held_.size()) {
+      if (next_ > to_) return false;
+      const int last = std::min(to_, ((next_ - 1) / kEntries + 1) * kEntries);
+      held_.resize(ix(last - next_ + 1));
+      std::memcpy(held_.data(), word_at(list_, entry_position(next_, kEntryWords)),
+                  sizeof(std::int32_t) * kEntryWords * held_.size());
+      taken_ = 0;
+      next_ = last + 1;
+    }
+    out = held_[taken_++];
+    return true;
+  }
+
+ private:
+  Space list_;
+  int next_, to_;
+  std::vector<std::array<std::int32_t, 2>> held_;
+  std::size_t taken_ = 0;
+};
+
+// Writes the entries of a key list in order from a position on, one record's part at a time. A
+// writer that follows a reader of the same list at or behind its position overwrites only entries
+// the reader has taken.
+class ListWriter {
+ public:
+  ListWriter(const Space& list, int from) : list_(list), first_(from) {}
+  ListWriter(const ListWriter&) = delete;
+  ListWriter& operator=(const ListWriter&) = delete;
+  ~ListWriter() { flush(); }
+  void put(std::int32_t key, std::int32_t pointer) {
+    const int at = first_ + static_cast<int>(held_.size());
+    if (!held_.empty() && (at - 1) % kEntries == 0) flush();
+    held_.push_back({key, pointer});
+  }
+  // Writes what is held.
+  void flush() {
+    if (held_.empty()) return;
+    const int address = address_at(list_, entry_position(first_, kEntryWords));
+    std::memcpy(&pool_word(address), held_.data(), sizeof(std::int32_t) * kEntryWords * held_.size());
+    CNGBUF(address, kEntryWords * static_cast<int>(held_.size()));
+    first_ += static_cast<int>(held_.size());
+    held_.clear();
+  }
+
+ private:
+  Space list_;
+  int first_;
+  std::vector<std::array<std::int32_t, 2>> held_;
+};
+
+// A batch of deletions: per instance its pointer and block size, and per instance and key its
+// key value and the place of its entry in the live key list (instance i, key m at i x keys + m - 1).
+struct Batch {
+  int keys = 0;
+  std::vector<int> pointers, sizes, values, at;
+  int& value(std::size_t i, int m) { return values[i * ix(keys) + ix(m - 1)]; }
+  int& place(std::size_t i, int m) { return at[i * ix(keys) + ix(m - 1)]; }
+  int value(std::size_t i, int m) const { return values[i * ix(keys) + ix(m - 1)]; }
+  int place(std::size_t i, int m) const { return at[i * ix(keys) + ix(m - 1)]; }
+};
+
+// The checks of DELDAT for every instance of a batch, made quietly before anything changes: each
+// is a distinct live instance whose list neighbours are live and name it and whose entries stand in
+// the live key lists, and key list 1 holds its free entries in ascending size. False when one
+// fails; DELDAT of each in turn then meets the failure where it lies.
+bool batch_checks(const Type& t, std::span<const int> pointers, Batch& batch) {
+  const int created = created_of(t);
+  const int live = created - deleted_of(t);
+  const int hwm = hwm_of(t);
+  std::vector<int> sorted(pointers.begin(), pointers.end());
+  std::sort(sorted.begin(), sorted.end());
+  if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end()) return false;
+  Space data = space_of(t, 0);
+  auto names = [&](int q, int word, int p) {
+    if (q < 1 || q > hwm || q == p) return false;
+    int size = block_word(data, q, 0);
+    return size > 0 && block_fits(q, size, hwm) && block_word(data, q, word) == p;
+  };
+  const std::size_t n = pointers.size();
+  batch.keys = t.keys;
+  batch.pointers.assign(pointers.begin(), pointers.end());
+  batch.sizes.assign(n, 0);
+  batch.values.assign(n * ix(t.keys), 0);
+  batch.at.assign(n * ix(t.keys), 0);
+  for (std::size_t i = 0; i < n; ++i) {
+    const int p = pointers[i];
+    int address = -1;
+    std::array<int, 2> fields{};
+    if (check_live(t, p, address, fields) != 0) return false;
+    batch.sizes[i] = pool_word(address);
+    for (int m = 1; m <= t.keys; ++m) batch.value(i, m) = pool_word(address + t.keys_at + m - 1);
+    if (t.links) {
+      int forward = pool_word(address + 1), backward = pool_word(address + 2);
+      if (!names(forward, 2, p) || !names(backward, 1, p)) return false;
+    }
+    for (int m = 1; m <= t.keys; ++m) {
+      const int value = batch.value(i, m);
+      Space list = space_of(t, m);
+      int& at = batch.place(i, m);
+      if (value >= 1 && value <= live) {
+        const std::int32_t* w = Entries(list)(value);
+        if (w[0] == value && w[1] == p) {
+          at = value;
+          continue;
+        }
+      }
+      at = find_entry(list, 1, live, value, p);
+      if (at == 0) return false;
+    }
+  }
+  ListReader free_entries(space_of(t, 1), live + 1, created);
+  std::array<std::int32_t, 2> entry{};
+  std::int32_t below = std::numeric_limits<std::int32_t>::min();
+  while (free_entries.next(entry)) {
+    if (entry[0] < below) return false;
+    below = entry[0];
+  }
+  return true;
+}
+
+// Deletes the instances of a batch that passed its checks, as DELDAT of each in turn does: blocks
+// and list links one after the other, then each key list rewritten once from the first place that
+// changes. The live entries close up in their order; the freed ones join the free entries where
+// DELDAT would have put each, in key list 1 by block size: among equal sizes the last freed
+// first, then those free before. The other lists keep the places of key list 1 in their free part.
+void delete_batch(const Type& t, const Batch& batch) {
+  const int created = created_of(t);
+  const int live = created - deleted_of(t);
+  const std::size_t n = batch.pointers.size();
+  Space data = space_of(t, 0);
+  for (std::size_t i = 0; i < n; ++i) {
+    const int p = batch.pointers[i];
+    if (t.links) {
+      int forward = block_word(data, p, 1), backward = block_word(data, p, 2);
+      put_block_word(data, forward, 2, backward);
+      put_block_word(data, backward, 1, forward);
+    }
+    int address = address_at(data, p);
+    pool_word(address) = -batch.sizes[i];
+    std::fill_n(&pool_word(address + 1), batch.sizes[i] - 1, 0);
+    CNGBUF(address, batch.sizes[i]);
+  }
+
+  // The freed entries in the order they join the free ones.
+  std::vector<std::size_t> joining(n);
+  std::iota(joining.begin(), joining.end(), std::size_t{0});
+  std::sort(joining.begin(), joining.end(), [&](std::size_t a, std::size_t b) {
+    return batch.sizes[a] != batch.sizes[b] ? batch.sizes[a] < batch.sizes[b] : a > b;
+  });
+  // Per free place of the result: whether a freed entry (1) or one free before (0) stands there.
+  std::vector<char> freed_here;
+  std::vector<int> gone(n);
+  for (int m = 1; m <= t.keys; ++m) {
+    for (std::size_t i = 0; i < n; ++i) gone[i] = batch.place(i, m);
+    std::sort(gone.begin(), gone.end());
+    Space list = space_of(t, m);
+    const int first = gone.front();
+    ListReader reader(list, first, created);
+    ListWriter writer(list, first);
+    std::array<std::int32_t, 2> entry{};
+    std::size_t next_gone = 0;
+    for (int position = first; position <= live && reader.next(entry); ++position) {
+      if (next_gone < n && gone[next_gone] == position) {
+        ++next_gone;
+        continue;
+      }
+      writer.put(entry[0], entry[1]);
+    }
+    std::size_t next_freed = 0, place = 0;
+    auto put_freed = [&] {
+      const std::size_t i = joining[next_freed++];
+      writer.put(m == 1 ? batch.sizes[i] : batch.value(i, m), batch.pointers[i]);
+    };
+    while (reader.next(entry)) {
+      if (m == 1) {
+        while (next_freed < n && batch.sizes[joining[next_freed]] <= entry[0]) {
+          put_freed();
+          freed_here.push_back(1);
+        }
+        freed_here.push_back(0);
+      } else {
+        for (; place < freed_here.size() && freed_here[place] == 1; ++place) put_freed();
+        ++place;
+      }
+      writer.put(entry[0], entry[1]);
+    }
+    while (next_freed < n) put_freed();
+  }
+  set_entry(t, 5, deleted_of(t) + static_cast<int>(n));
+}
+
+}  // namespace
+
+// Deletes the instances of pointers in their order as DELDAT of each in turn does, rewriting each
+// key list once for the whole batch, so that the cost does not grow with the live entries behind
+// each instance. False, with nothing changed, for fewer than two instances, a type without keys
+// or when one of DELDAT's checks would fail on the way.
+bool DELDTS(int type, std::span<const int> pointers) {
+  Type t;
+  if (pointers.size() < 2 || !quiet_lookup(type, t) || t.h == 0 || t.keys == 0) return false;
+  bool saved = false;
+  ABCHEC(saved);
+  Batch batch;
+  if (!batch_checks(t, pointers, batch)) return false;
+  delete_batch(t, batch);
+  return true;
 }
 
 namespace {

@@ -220,15 +220,19 @@ void NEWNEL(int node, int element, int& status) {
   const NodeLayout& l = layout();
   status = 0;
   if (!pg_switch_on(3)) return;
-  int header = node_word(node, l.pointer_link_header, "NEWNEL");
-  int count = node_word(node, l.link_count, "NEWNEL");
+  int length = 0;
+  int address = pg_buffer(l.type, node, length, "NEWNEL");
+  std::int32_t header = 0, count = 0;
+  GEINVA(address, l.pointer_link_header, length, header);
+  GEINVA(address, l.link_count, length, count);
   int next = link_word(header, l.link_next, "NEWNEL");
   check_back_link(next, l.link_previous, header, "NEWNEL");
   int link = pg_new_instance(l.link_type, l.link_length, status, "NEWNEL");
   if (link == IPNONE) return;
-  put_link_word(link, l.link_next, next, "NEWNEL");
-  put_link_word(link, l.link_previous, header, "NEWNEL");
-  put_link_word(link, l.link_element, element, "NEWNEL");
+  address = pg_buffer(l.link_type, link, length, "NEWNEL");
+  PUINVA(address, l.link_next, length, next);
+  PUINVA(address, l.link_previous, length, header);
+  PUINVA(address, l.link_element, length, element);
   put_link_word(header, l.link_next, link, "NEWNEL");
   put_link_word(next, l.link_previous, link, "NEWNEL");
   put_node_word(node, l.link_count, count + 1, "NEWNEL");
@@ -281,9 +285,11 @@ void NEWNOD(const NodeKey& key, std::span<const float> coordinates, int& node, i
     return;
   }
   if (header != IPNONE) {
-    put_link_word(header, l.link_next, header, "NEWNOD");
-    put_link_word(header, l.link_previous, header, "NEWNOD");
-    put_link_word(header, l.link_element, IPNONE, "NEWNOD");
+    int length = 0;
+    const int address = pg_buffer(l.link_type, header, length, "NEWNOD");
+    PUINVA(address, l.link_next, length, header);
+    PUINVA(address, l.link_previous, length, header);
+    PUINVA(address, l.link_element, length, IPNONE);
   }
 
   // Every pointer none, tags and link count 0 (the new record is zero already), the number as the
@@ -308,9 +314,11 @@ void NEWNOD(const NodeKey& key, std::span<const float> coordinates, int& node, i
     return;
   }
   if (entry != IPNONE) {
-    put_entry_word(entry, l.entry_next, IPNONE);
-    put_entry_word(entry, l.entry_previous, IPNONE);
-    put_entry_word(entry, l.entry_node, record);
+    int entry_address = 0, entry_length = 0, own = 0;
+    AVLDAT(l.pointer_type, entry, entry_address, entry_length, own);
+    PUINVA(entry_address, own + l.entry_next, entry_length, IPNONE);
+    PUINVA(entry_address, own + l.entry_previous, entry_length, IPNONE);
+    PUINVA(entry_address, own + l.entry_node, entry_length, record);
   }
   node = record;
 }

@@ -26,6 +26,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <span>
@@ -726,58 +727,111 @@ int xyz_fallbacks() {
   return held ? held->fallbacks : 0;
 }
 
-// Marks the index maintained, empties it and enters every node in storage order.
+namespace {
+
+// The most nodes one range of buckets gathers in memory (8 bytes each) while the index is built,
+// and the most groups of buckets the count of a range keeps (xyz_build_limits changes them for
+// tests).
+constexpr std::size_t kBuildChunk = std::size_t{1} << 20;
+constexpr std::size_t kBuildGroups = 1024;
+std::size_t build_chunk = kBuildChunk;
+std::size_t build_groups = kBuildGroups;
+
+// Calls visit(node, bucket) for every node of the current superelement in storage order.
+template <typename Visit>
+void each_node_bucket(Visit visit) {
+  int node = IPNONE;
+  for (GFINOD(node); node != IPNONE;) {
+    visit(node, bucket_of(coordinates_of(node)));
+    int next = IPNONE;
+    GNXNOD(node, next);
+    node = next;
+  }
+}
+
+// Enters the nodes of buckets lo to hi into the index in bucket order, each bucket's in storage
+// order, gathering at most about kBuildChunk of them at a time: a walk counts them by groups of
+// buckets (the groups widened as needed to stay few; not needed when the superelement has no more
+// nodes), then each run of groups that holds no more is gathered in one walk, sorted and entered;
+// a single bucket with more is entered as the walk meets its nodes, and a group of several buckets
+// with more is split by a count of its own.
+void enter_buckets(long long lo, long long hi, int root) {
+  std::map<long long, std::size_t> groups;  // group (bucket / width) -> nodes
+  long long width = 1;
+  int nodes = 0, keys = 0;
+  CNTNOD(nodes, keys);
+  if (static_cast<std::size_t>(std::max(nodes, 0)) <= build_chunk) {
+    groups[0] = static_cast<std::size_t>(nodes);  // one range holds them all: no count needed
+    width = hi - lo + 1;
+  }
+  if (groups.empty()) {
+    each_node_bucket([&](int, int bucket) {
+      if (bucket < lo || bucket > hi) return;
+      ++groups[(bucket - lo) / width];
+      if (groups.size() <= build_groups) return;
+      std::map<long long, std::size_t> wider;
+      for (const auto& [group, count] : groups) wider[group / 2] += count;
+      groups.swap(wider);
+      width *= 2;
+    });
+  }
+  auto enter = [root](int bucket, int node) {
+    std::array<std::int32_t, 1> word{bucket};
+    std::array<std::int32_t, 1> value{node};
+    int status = 0;
+    PUTBTR(tree_type(), root, word, value, {}, status);
+    if (status != 0) {
+      pg_status_exit(status, "BLDNXZ");
+      SYSERR("BLDNXZ");
+    }
+  };
+  std::vector<std::pair<int, int>> gathered;  // (bucket, node)
+  for (auto it = groups.begin(); it != groups.end();) {
+    const long long first = lo + it->first * width;
+    std::size_t count = 0;
+    auto end = it;
+    for (; end != groups.end() && (end == it || count + end->second <= build_chunk); ++end) count += end->second;
+    const long long last = std::min(hi, lo + std::prev(end)->first * width + width - 1);
+    if (count > build_chunk && first < last) {
+      enter_buckets(first, last, root);
+    } else if (count > build_chunk) {
+      each_node_bucket([&](int node, int bucket) {
+        if (bucket == first) enter(bucket, node);
+      });
+    } else {
+      gathered.clear();
+      each_node_bucket([&](int node, int bucket) {
+        if (bucket >= first && bucket <= last) gathered.emplace_back(bucket, node);
+      });
+      std::stable_sort(gathered.begin(), gathered.end(),
+                       [](const auto& a, const auto& b) { return a.first < b.first; });
+      for (const auto& [bucket, node] : gathered) enter(bucket, node);
+    }
+    it = end;
+  }
+}
+
+}  // namespace
+
+// Sets the limits of the index's building.
+void xyz_build_limits(std::size_t chunk, std::size_t groups) {
+  build_chunk = chunk == 0 ? kBuildChunk : chunk;
+  build_groups = groups == 0 ? kBuildGroups : std::max<std::size_t>(groups, 2);  // a split must split
+}
+
+// Marks the index maintained, empties it and enters every node. The nodes go in bucket order
+// (storage order within a bucket, so that every bucket numbers its duplicates as a storage-order
+// walk would): entering them in storage order touches the tree's blocks at random and thrashes
+// the buffer pool on a large model. They are gathered a range of buckets at a time, so that the
+// memory taken does not grow with the model.
 void BLDNXZ() {
   if (!pg_switch_on(1)) return;
   pg_state().coordinates_maintained = true;
   int root = coordinate_tree_root();
   if (root == IPNONE) return;
-  auto key = here(root);
-  forget(key);
+  forget(here(root));
   EMPBTR(tree_type(), root);
-  float tolerance = pg_tolerance();
-  Companion* fresh = nullptr;
-  if (cache().enabled) {
-    fresh = &cache().companions[key];
-    make_cells(*fresh, tolerance);
-  }
-  // The nodes are entered in bucket order (storage order within a bucket, so that every bucket
-  // numbers its duplicates as a storage-order walk would): entering them in storage order touches
-  // the tree's blocks at random and thrashes the buffer pool on a large model.
-  struct Entry {
-    int bucket;
-    int node;
-    Point xyz;
-  };
-  std::vector<Entry> entries;
-  int nodes = 0, keys = 0;
-  CNTNOD(nodes, keys);
-  entries.reserve(static_cast<std::size_t>(std::max(nodes, 0)));
-  int node = IPNONE;
-  for (GFINOD(node); node != IPNONE;) {
-    Point xyz = coordinates_of(node);
-    entries.push_back({bucket_of(xyz), node, xyz});
-    int next = IPNONE;
-    GNXNOD(node, next);
-    node = next;
-  }
-  std::stable_sort(entries.begin(), entries.end(),
-                   [](const Entry& a, const Entry& b) { return a.bucket < b.bucket; });
-  int duplicate = 0;
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    const Entry& e = entries[i];
-    duplicate = (i > 0 && entries[i - 1].bucket == e.bucket) ? duplicate + 1 : 1;
-    std::array<std::int32_t, 1> word{e.bucket};
-    std::array<std::int32_t, 1> value{e.node};
-    int status = 0;
-    PUTBTR(tree_type(), root, word, value, {}, status);
-    if (status != 0) {
-      forget(key);
-      pg_status_exit(status, "BLDNXZ");
-      SYSERR("BLDNXZ");
-    }
-    if (fresh != nullptr) add(*fresh, e.node, e.bucket, duplicate, e.xyz);
-  }
+  enter_buckets(INT_MIN, INT_MAX, root);
 }
 
 // Switches the maintenance of the index; without switch 1 message -19 and a stop.

@@ -22,6 +22,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -127,6 +128,12 @@ void FNDTYP(int type, bool& found, int& offset, int& status);
 int NEWDAT(int type, int n, int& status);
 // Deletes an instance.
 void DELDAT(int type, int pointer);
+// Deletes the instances in their order, leaving what DELDAT of each in turn leaves, in time linear
+// in the type's instances: its key lists are rewritten once for the whole batch. False, with
+// nothing changed, for fewer than two instances, a type without keys, or when one of DELDAT's
+// checks would fail on the way: the caller then deletes them one by one, which costs no more for
+// such a type and meets the failure where it lies.
+bool DELDTS(int type, std::span<const int> pointers);
 // Makes an instance addressable: address of data word 0, length (-1 without a length word).
 void BUFDAT(int type, int pointer, int& address, int& length);
 // Whether pointer addresses a live instance of type, by BUFDAT's checks, without message or stop.
@@ -209,6 +216,11 @@ void AVLSRC(int type, std::span<const std::int32_t> keys, int r, int& last, int&
 void AVLFST(int type, int& first, int tree);
 // The next node in key order (-1 none).
 void AVLNXT(int type, int node, int& next);
+// Calls visit(node, keys, data) for every node of a tree in key order, with the node's key words
+// and its own data words, each node read once; visit may not change the tree.
+void AVLWLK(
+    int type, int tree,
+    const std::function<void(int, std::span<const std::int32_t>, std::span<const std::int32_t>)>& visit);
 // The address and length of a node (as BUFDAT) and the position of its own data.
 void AVLDAT(int type, int node, int& address, int& length, int& position);
 // The list and walk routines reach their link words through BUFDAT and the accessors, so their

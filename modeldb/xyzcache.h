@@ -2,9 +2,12 @@
 // use: switching the companion off (every search and removal then scans the
 // index in the file), telling whether the current directory has one and how
 // many are held, and the count of calls that found a companion's hint wrong
-// and went back to the file. The companions, the switch and the count live in
+// and went back to the file; and the limits of the index's building, so that
+// a small model takes every way a large one takes. The companions, the switch and the count live in
 // the put/get state and return to their load state with reset_harpen.
 #pragma once
+
+#include <cstddef>
 
 namespace korval {
 
@@ -21,5 +24,10 @@ int xyz_companions();
 // The number of calls whose companion hint did not match the file and that were answered by the
 // scan instead.
 int xyz_fallbacks();
+
+// How many nodes BLDNXZ gathers at most for one range of buckets and how many groups of buckets
+// its counts keep (at least 2); 0 for either puts back the program's figure (2^20 nodes, 1,024
+// groups).
+void xyz_build_limits(std::size_t chunk, std::size_t groups);
 
 }  // namespace korval

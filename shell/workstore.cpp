@@ -53,9 +53,21 @@ struct Block {
 };
 
 // The module's state.
+// A remembered answer of holder(): the block entry found for an index, valid while no entry has
+// been added to the map or erased from it since.
+struct HolderHint {
+  int index = -1;
+  const std::pair<const int, Block>* entry = nullptr;
+  std::uint64_t changes = 0;
+};
+
+inline constexpr std::size_t kHolderHints = 4096;  // a power of 2
+
 struct WorkStorage {
   std::vector<WorkWordType> words;  // the arena; position 0 is never handed out
   std::map<int, Block> blocks;      // every block by its first word; together they cover 1..words.size()-1
+  std::uint64_t changes = 0;        // entries added to blocks or erased from it so far
+  std::array<HolderHint, kHolderHints> hints{};      // by index
   std::array<std::set<int>, kClasses> free_lists;    // first words of the free blocks by size class
   std::array<std::uint64_t, kMaskWords> nonempty{};  // bit c: free_lists[c] is not empty
   int limit = kWorkStorageMaxWords;
@@ -144,6 +156,7 @@ int grow(WorkStorage& s, int count) {
   }
   int start = static_cast<int>(end);
   s.blocks.emplace_hint(s.blocks.end(), start, Block{added, Kind::kFree, 0});
+  ++s.changes;
   add_free(s, start, added);
   return start;
 }
@@ -170,6 +183,7 @@ int allocate(int count, Kind kind, int bytes) {
   if (block.size > count) {
     int rest = block.size - count;
     s.blocks.emplace_hint(std::next(it), start + count, Block{rest, Kind::kFree, 0});
+    ++s.changes;
     add_free(s, start + count, rest);
     block.size = count;
   }
@@ -201,6 +215,7 @@ void release(int start, Kind kind, std::string_view routine, const std::string& 
     remove_free(s, next->first, next->second.size);
     it->second.size += next->second.size;
     s.blocks.erase(next);
+    ++s.changes;
   }
   if (it != s.blocks.begin()) {
     auto prev = std::prev(it);
@@ -208,20 +223,31 @@ void release(int start, Kind kind, std::string_view routine, const std::string& 
       remove_free(s, prev->first, prev->second.size);
       prev->second.size += it->second.size;
       s.blocks.erase(it);
+      ++s.changes;
       it = prev;
     }
   }
   add_free(s, it->first, it->second.size);
 }
 
-// The block in use of the given kind that holds word index, or none.
+// The block in use of the given kind that holds word index, or none. The entry found for an index
+// is remembered: the in-memory B-tree asks for the same few blocks again and again, and the search
+// of a large map misses the processor's caches.
 const std::pair<const int, Block>* holder(int index, Kind kind) {
   WorkStorage& s = store();
-  auto it = s.blocks.upper_bound(index);
-  if (it == s.blocks.begin()) return nullptr;
-  --it;
-  if (it->second.kind != kind || index >= it->first + it->second.size) return nullptr;
-  return &*it;
+  HolderHint& hint = s.hints[static_cast<std::size_t>(index) & (kHolderHints - 1)];
+  const std::pair<const int, Block>* entry = nullptr;
+  if (hint.index == index && hint.changes == s.changes) {
+    entry = hint.entry;
+  } else {
+    auto it = s.blocks.upper_bound(index);
+    if (it == s.blocks.begin()) return nullptr;
+    entry = &*std::prev(it);
+    hint = HolderHint{index, entry, s.changes};
+  }
+  // The size and kind of the entry are read as they are now.
+  if (entry->second.kind != kind || index >= entry->first + entry->second.size) return nullptr;
+  return entry;
 }
 
 // Words index .. index + count - 1 of a word block in use.

@@ -297,7 +297,14 @@ int unit_write_line(int unit, std::string_view line) {
 }
 
 int unit_read_line(int unit, std::string& line, std::size_t max_chars) {
-  line.clear();
+  std::string_view view;
+  const int st = unit_read_line_view(unit, view, max_chars);
+  line.assign(view);
+  return st;
+}
+
+int unit_read_line_view(int unit, std::string_view& line, std::size_t max_chars) {
+  line = {};
   Unit* u = nullptr;
   int st = sequential(unit, UnitForm::Formatted, false, u);
   if (st == kIoOk) st = begin_read(*u);
@@ -337,7 +344,7 @@ int unit_read_line(int unit, std::string& line, std::size_t max_chars) {
     --n;  // only a carriage return just before the line feed is part of the line end
   }
   if (n > max_chars) return kIoRecordTooLong;
-  line.assign(p, n);
+  line = std::string_view(p, n);
   return kIoOk;
 }
 
@@ -544,6 +551,46 @@ int unit_rewind(int unit) {
   if (fseeko(u->fp, 0, SEEK_SET) != 0) return stream_error(*u, kIoReadError);
   clearerr(u->fp);
   u->in_long_line = false;
+  u->last = LastOp::None;
+  u->cut_on_write = true;
+  return kIoOk;
+}
+
+int unit_backspace(int unit) {
+  Unit* u = nullptr;
+  int st = find(unit, u);
+  if (st != kIoOk) return st;
+  if (u->access != UnitAccess::Sequential) return kIoMixedAccess;
+  if (u->standard) return kIoOk;  // a stream cannot go back
+  // The flush writes what is pending and drops read-ahead, so the position is the file's.
+  if (fflush(u->fp) != 0) return stream_error(*u, kIoWriteError);
+  const off_t pos = ftello(u->fp);
+  if (pos < 0) return stream_error(*u, kIoReadError);
+  off_t back = pos;
+  auto read_at = [&](void* data, std::size_t bytes, off_t offset) {
+    ssize_t n = 0;
+    do {
+      n = pread(u->fd, data, bytes, offset);
+    } while (n < 0 && errno == EINTR);
+    return n == static_cast<ssize_t>(bytes);
+  };
+  if (u->form == UnitForm::Unformatted) {
+    if (pos > 0) {
+      std::int32_t mark = 0;
+      if (pos < static_cast<off_t>(2 * sizeof mark) || !read_at(&mark, sizeof mark, pos - 4)) return kIoBadStructure;
+      if (mark < 0 || static_cast<off_t>(mark) + 8 > pos) return kIoBadStructure;
+      std::int32_t head = 0;
+      back = pos - 8 - mark;
+      if (!read_at(&head, sizeof head, back) || head != mark) return kIoBadStructure;
+    }
+  } else {
+    // Back over the line end of the line before, then to the line end before that line.
+    char c = 0;
+    if (back > 0 && read_at(&c, 1, back - 1) && c == '\n') --back;
+    while (back > 0 && read_at(&c, 1, back - 1) && c != '\n') --back;
+  }
+  if (fseeko(u->fp, back, SEEK_SET) != 0) return stream_error(*u, kIoReadError);
+  clearerr(u->fp);
   u->last = LastOp::None;
   u->cut_on_write = true;
   return kIoOk;

@@ -157,6 +157,10 @@ int unit_write_line(int unit, std::string_view line);
 // of it first (at most a fixed number of bytes per call, 22 again while it has not ended).
 int unit_read_line(int unit, std::string& line, std::size_t max_chars);
 
+// Reads one text line as unit_read_line does, into a view of the unit's own line buffer that stays
+// valid until the next line read of that unit: for readers that take a line apart without keeping it.
+int unit_read_line_view(int unit, std::string_view& line, std::size_t max_chars);
+
 // Writes one unformatted sequential record of bytes bytes.
 int unit_write_unformatted(int unit, const void* data, std::size_t bytes);
 
@@ -186,6 +190,11 @@ int unit_truncate(int unit, long long bytes);
 
 // Positions a sequential unit at its start.
 int unit_rewind(int unit);
+
+// Steps a sequential unit back over the record before its position (an unformatted record by its
+// closing length mark, a text line to the line end before it); at the start of the file nothing
+// moves. The next write ends the file after itself, so the record stepped over is replaced.
+int unit_backspace(int unit);
 
 // Ends a sequential file at the current position (an end-of-file mark).
 int unit_end_file(int unit);

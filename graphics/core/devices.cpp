@@ -7,6 +7,7 @@
 #include "graphics/core/drvsupport.h"
 #include "graphics/core/kolp.h"
 #include "graphics/core/pictures.h"
+#include "graphics/core/segstore.h"
 #include "support/fixtext.h"
 
 namespace korval {
@@ -399,10 +400,7 @@ void CLSLIB() {
     free_slot(s);
   }
   no_current();
-  if (p.chain_address != 0) {
-    std::int32_t none = 0;
-    CopyDynWords(p.chain_address, 1, &none, 1, 1);
-  }
+  release_segment_buffers();
   clear_initialised();
   set_errors_quiet(false);
 }

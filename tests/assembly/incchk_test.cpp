@@ -333,8 +333,9 @@ TEST_F(IncludeCheck, NotCoupleNodesAreSkippedAndTheFirstSuperNodeWins) {
   }
 }
 
-// The check with every node in the lists and the node-by-node one (no work storage left) give the
-// same messages and the same model; the node-by-node include reports the contested node again.
+// The check with every node in the lists and the node-by-node one (no work storage left, or room
+// for one node) give the same messages and the same model; the node-by-node include reports the
+// contested node again, from what the check found beyond the lists.
 TEST_F(IncludeCheck, ListAndNodeByNodeFormsAgree) {
   struct Run {
     std::vector<std::string> check_output;
@@ -342,7 +343,7 @@ TEST_F(IncludeCheck, ListAndNodeByNodeFormsAgree) {
     int status = 0;
     int granted = 0;
   };
-  auto run = [&](bool starve) {
+  auto run = [&](bool starve, int room = 0) {
     Run r;
     begin();
     assembly_nodes({{1, {0, 0, 0}, kFree, 1}, {2, {0.05F, 0, 0}, kFree}, {3, {2, 0, 0}, {0, 0, 0, -1, -1, -1}}});
@@ -351,7 +352,8 @@ TEST_F(IncludeCheck, ListAndNodeByNodeFormsAgree) {
                      {3, {2, 0, 0}, {4, 4, 4, 0, 0, 0}},
                      {4, {3, 0, 0}},
                      {5, {3, 1, 0}, kFree}});
-    int held = starve ? work_grant(1 << 30, 1) : 0;
+    int held = starve ? work_grant(1 << 30, 1) - room * kIncludeItemBytes : 0;
+    if (starve && room > 0) work_grant(-room * kIncludeItemBytes, 1);
     EXPECT_TRUE(check(1, translation(0, 0, 0)));
     r.granted = lists.granted;
     r.check_output = output();
@@ -359,17 +361,25 @@ TEST_F(IncludeCheck, ListAndNodeByNodeFormsAgree) {
     IncludeResult result;
     include_perform(kAssembly, 1, translation(0, 0, 0), lists, map, locations, result, r.status);
     if (starve) work_grant(-held, 1);
+    int arrays = -1;
+    ANTDAT(TYPARR, arrays);  // what the check kept for the include went with the lists
+    EXPECT_EQ(arrays, 0);
     r.model = assembly_dump();
     return r;
   };
   Run listed = run(false);
   Run starved = run(true);
+  Run one = run(true, 1);
   EXPECT_EQ(listed.granted, 5);
   EXPECT_EQ(starved.granted, 0);
+  EXPECT_EQ(one.granted, 1);
   EXPECT_EQ(listed.check_output, starved.check_output);
+  EXPECT_EQ(listed.check_output, one.check_output);
   EXPECT_EQ(listed.model, starved.model);
+  EXPECT_EQ(listed.model, one.model);
   EXPECT_EQ(listed.status, 0);
   EXPECT_EQ(starved.status, -4);
+  EXPECT_EQ(one.status, -4);
 }
 
 // A distance equal to the tolerance matches; a tolerance of 0 matches exact coincidence only and

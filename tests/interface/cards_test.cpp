@@ -9,11 +9,15 @@
 
 #include <bit>
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace korval;
@@ -601,7 +605,12 @@ TEST_F(CardsTest, FieldReadingRules) {
       {"             .5", 0.5F, true},
       {"             5.", 5.0F, true},
       {"         -0.0", -0.0F, true},
+      {"       16777217.", 16777216.0F, true},  // halfway between two reals: the even one
+      {"  1.67772190E+07", 16777220.0F, true},
+      {"  3.40282347E+38", FLT_MAX, true},
+      {"1.17549435E-38  ", FLT_MIN, true},
       {"  1.00000000+100", 0.0F, false},  // beyond the range of a real
+      {"  3.40282357E+38", 0.0F, false},
       {"             1,5", 0.0F, false},
       {"           1.5E ", 0.0F, false},
       {"            1.5X", 0.0F, false},
@@ -633,6 +642,93 @@ TEST_F(CardsTest, FieldReadingRules) {
       EXPECT_EQ(c.name, std::string(8, ' '));
       EXPECT_TRUE(c.complete);
     }
+    unit_close(kUnit);
+  }
+}
+
+// Numbers of the common form, d.ddd...E+xx with 1 to 14 digits and exponents from -50 to 40, and
+// reals in the form the writer gives them, read as std::from_chars reads the same text.
+TEST_F(CardsTest, CommonFieldsReadAsFromCharsReadsThem) {
+  std::mt19937 rng(5);
+  std::string deck = line72("IDENT", "1") + "\n";
+  std::vector<std::pair<std::string, float>> expected;
+  for (int i = 0; i < 20000; ++i) {
+    const int digits = 1 + static_cast<int>(rng() % 14);
+    std::string mantissa = std::to_string(1 + rng() % 9) + ".";
+    for (int d = 1; d < digits; ++d) mantissa += static_cast<char>('0' + rng() % 10);
+    const int exponent = static_cast<int>(rng() % 91) - 50;
+    std::string text = mantissa + (exponent < 0 ? "E-" : "E+") + (std::abs(exponent) < 10 ? "0" : "") +
+                       std::to_string(std::abs(exponent));
+    float value = 0;
+    auto r = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (r.ec != std::errc() || text.size() > 16) continue;  // outside the range, or too wide a field
+    expected.emplace_back(text, value);
+    deck += line72("GNODE", std::string(16 - text.size(), ' ') + text) + "\n";
+  }
+  // And the form the writer gives: any finite real, %16.8E.
+  for (int i = 0; i < 20000; ++i) {
+    const auto real = std::bit_cast<float>(static_cast<std::uint32_t>(rng()));
+    if (!std::isfinite(real)) continue;
+    char text[32];
+    std::snprintf(text, sizeof text, "%16.8E", static_cast<double>(real));
+    float value = 0;
+    const char* begin = text;
+    while (*begin == ' ') ++begin;
+    if (std::from_chars(begin, text + 16, value).ec != std::errc()) continue;  // below the range
+    expected.emplace_back(text, value);
+    deck += line72("GNODE", text) + "\n";
+  }
+  spill(path(), deck + line72("IEND", "1") + "\n");
+  open_read(true);
+  read(true);  // IDENT
+  for (const auto& [text, value] : expected) {
+    Card c = read(true);
+    ASSERT_EQ(c.status, kIoOk) << text;
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(c.v(1)), std::bit_cast<std::uint32_t>(value)) << text;
+  }
+}
+
+// Only the records that the filter wants.
+bool wants_gcoord(std::string_view name) {
+  return name == "GCOORD  ";
+}
+
+TEST_F(CardsTest, FilteredRecordsReadAsZerosWithTheirFieldsChecked) {
+  spill(path(), line72("IDENT", "1") + "\n" + line72("GNODE", "5", "6", "7", "8") + "\n" + line72("", "9") +
+                    "\n" + line72("GCOORD", "1.5", "2.5") + "\n" + line72("DATE", "1.", "0.", "1.", "72.") +
+                    "\n" + "a line of text\n" + line72("IEND", "1") + "\n");
+  for (bool check : {true, false}) {
+    SCOPED_TRACE(check);
+    set_card_filter(wants_gcoord, check);
+    open_read(true);
+    Card c = read(true);
+    EXPECT_EQ(c.name, "IDENT   ");
+    EXPECT_EQ(c.v(1), 0.0F);
+    c = read(true);
+    EXPECT_EQ(c.name, "GNODE   ");
+    ASSERT_EQ(c.count, 8);  // the layout is the file's
+    for (int k = 1; k <= 8; ++k) EXPECT_EQ(c.v(k), 0.0F) << k;
+    c = read(true);
+    EXPECT_EQ(c.name, "GCOORD  ");
+    EXPECT_EQ(c.v(1), 1.5F);
+    EXPECT_EQ(c.v(2), 2.5F);
+    c = read(true);  // text lines: converted whatever the filter says
+    EXPECT_EQ(c.name, "DATE    ");
+    EXPECT_EQ(c.v(3), 1.0F);
+    EXPECT_EQ(c.text[0].substr(0, 14), "a line of text");
+    set_card_filter(nullptr, true);
+    unit_close(kUnit);
+  }
+  // A field that is no number fails the read of a record left out only when fields are checked.
+  spill(path(),
+        line72("IDENT", "1") + "\n" + line72("GNODE", "5", "1.2.3") + "\n" + line72("IEND", "1") + "\n");
+  for (bool check : {true, false}) {
+    SCOPED_TRACE(check);
+    set_card_filter(wants_gcoord, check);
+    open_read(true);
+    Card c = read(true);  // IDENT, ended by the GNODE line
+    EXPECT_EQ(c.status, check ? kIoConversionError : kIoOk);
+    set_card_filter(nullptr, true);
     unit_close(kUnit);
   }
 }

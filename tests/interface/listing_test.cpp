@@ -387,6 +387,17 @@ TEST_F(Estimate, CountsDegreesOfFreedomAndTheWidestElement) {
   const std::array<int, 3> nodes = {n4, n3, n1};
   for (int k = 1; k <= 3; ++k) PELIP(element, k, 5, nodes[static_cast<std::size_t>(k - 1)]);
   EXPECT_EQ(estimate().bandwidth, 10);
+
+  // Numbered against the storage order (n4, n3, n2, n1: last free equations 2, 2, 5, 11), the nodes
+  // are found by their numbers, not by where they are stored: beam 2 (numbers 3 and 1) spans 1-5
+  // (4), beam 3 number 1 alone (1), beam 5 (numbers 4 and 3) 3-11 (8).
+  const std::array<int, 4> in_storage_order = {n1, n2, n3, n4};
+  for (int k = 1; k <= 4; ++k) PNODNO(in_storage_order[static_cast<std::size_t>(k - 1)], 5 - k);
+  DELEL(element, status);
+  beam(5, n1, n2);
+  Counts c2 = estimate();
+  EXPECT_EQ(c2.free, 11);
+  EXPECT_EQ(c2.bandwidth, 8);
 }
 
 }  // namespace

@@ -141,6 +141,12 @@ TEST_F(Reader, FailuresOfTheWholeFileEndTheReadingAtOnce) {
       {"IEND missing after a long record", Deck().ident().rec("AMC", std::vector<float>(1100, 1.0F)),
        "UNEXPECTED END-OF-FILE", 1},
       {"second IDENT", Deck().ident().rec("GCOORD", {0}).ident().iend(), "MORE THAN ONE \"IDENT\" CARD", 1},
+      // Found in the first pass, which does not read the record for anything else.
+      {"a field that is no number", Deck().ident().rec("GCOORD", {1}).text("GELREF1    1.2.3").iend(),
+       "ERROR READING FROM INPUT INTERFACE FILE", 1},
+      {"a value beyond the range of a real",
+       Deck().ident().rec("GCOORD", {1}).text("BLDEP    1.0E+39").iend(),
+       "ERROR READING FROM INPUT INTERFACE FILE", 1},
   };
   for (const Case& c : cases) {
     read(c.deck);

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <random>
 #include <set>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -151,6 +152,21 @@ std::string verify(int tree, const std::set<Key>& expected) {
     walked.push_back(key);
   }
   if (!std::equal(walked.begin(), walked.end(), expected.begin(), expected.end())) return "first/next";
+  // The walk of the whole tree, with each node's own data.
+  std::vector<Key> visited;
+  bool data_ok = true;
+  AVLWLK(kType, tree, [&](int handle, std::span<const std::int32_t> key, std::span<const std::int32_t> data) {
+    visited.emplace_back(key.begin(), key.end());
+    int address = 0, length = 0, position = 0;
+    AVLDAT(kType, handle, address, length, position);
+    for (std::size_t k = 0; k < data.size(); ++k) {
+      std::int32_t word = 0;
+      GEINVA(address, position + static_cast<int>(k), length, word);
+      data_ok = data_ok && word == data[k];
+    }
+  });
+  if (!std::equal(visited.begin(), visited.end(), expected.begin(), expected.end())) return "walk";
+  if (!data_ok) return "walk data";
   return "";
 }
 
@@ -242,6 +258,55 @@ TEST_F(AvlTree, InsertionsAndRemovalsGiveTheseShapes) {
       EXPECT_EQ(root.w[5], 1);
     }
     AVLDTR(kType, tree);
+  }
+}
+
+// A tree that grows at its right end, or at one place inside, takes each key behind the node it
+// took last; it must come out as the descent from the root builds it, which five trees grown in
+// turn always take (more trees than the file system keeps last nodes for), through removals, keys
+// put elsewhere and a repeated key.
+TEST_F(AvlTree, GrowingAtOnePlaceGivesTheTreeADescentGives) {
+  std::vector<std::function<void(int)>> steps;
+  std::set<Key> keys;
+  auto put = [&](int k) {
+    keys.insert({k});
+    steps.emplace_back([k](int tree) { insert(tree, {k}); });
+  };
+  for (int k = 1; k <= 200; ++k) put(k);
+  keys.erase({150});
+  steps.emplace_back([](int tree) {
+    int node = find(tree, {150});
+    AVLREM(kType, node, tree);
+    AVLDEL(kType, node);
+  });
+  for (int k = 201; k <= 260; ++k) put(k);
+  put(150);
+  steps.emplace_back([](int tree) {
+    int node = make_node({260}), status = 0;
+    AVLINI(kType, node, tree, status);
+    EXPECT_EQ(status, kAvlDuplicate);
+    AVLDEL(kType, node);
+  });
+  for (int k = 261; k <= 330; ++k) put(k);
+  // Growing at one place inside: every key below the one put first.
+  put(10000);
+  for (int k = 400; k <= 470; ++k) put(k);
+
+  const int grown = make_tree();
+  for (const auto& step : steps) step(grown);
+  EXPECT_EQ(verify(grown, keys), "");
+  std::array<int, 5> turns{};
+  for (int& t : turns) t = make_tree();
+  for (const auto& step : steps)
+    for (int t : turns) step(t);
+  for (int t : turns) EXPECT_EQ(shape(root_of(t)), shape(root_of(grown)));
+  // A search for a key behind the node taken last ends at that node, found or not.
+  for (int tree : {grown, turns[0]}) {
+    int last = -1, found = 0;
+    AVLSRC(kType, Key{471}, 1, last, found, tree);
+    EXPECT_EQ(found, -1);
+    ASSERT_NE(last, -1);
+    EXPECT_EQ(raw(last).key, Key{470});
   }
 }
 

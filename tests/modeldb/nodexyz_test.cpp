@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -258,6 +259,43 @@ TEST_F(NodeIndex, RebuildEntersEveryNodeUnderTheNewTolerance) {
   // The rebuild switched maintenance on.
   int added = make({9, 9, 9});
   EXPECT_EQ(nodes_of(search({9, 9, 9.5f})), std::vector<int>{added});
+}
+
+// The index's entries in order: bucket, duplicate number and node.
+std::vector<std::array<int, 3>> index_entries() {
+  std::vector<std::array<int, 3>> out;
+  const int root = coordinate_tree_root();
+  std::array<std::int32_t, 1> key{INT_MIN};
+  int duplicate = -2;
+  bool found = true;
+  for (NXTBTR(pg_layouts().node.coordinate_type, root, key, duplicate, found); found;
+       NXTBTR(pg_layouts().node.coordinate_type, root, key, duplicate, found)) {
+    std::array<std::int32_t, 1> node{};
+    int d = duplicate;
+    bool there = false;
+    GETBTR(pg_layouts().node.coordinate_type, root, key, d, node, {}, there);
+    out.push_back({key[0], duplicate, node[0]});
+  }
+  return out;
+}
+
+// Small limits take every way of a large model: ranges of groups, groups of several buckets split
+// again, and a bucket of more nodes than a range gathers, entered as they come.
+TEST_F(NodeIndex, BuildingInRangesEntersWhatOneRangeEnters) {
+  NODDST(false);
+  for (int k = 0; k < 40; ++k) make({static_cast<float>(k % 13) * 0.37f, static_cast<float>(k / 13), 0.0f});
+  for (int k = 0; k < 9; ++k) make({3.14f, 0.0f, 0.0f});  // one bucket of nine nodes
+  for (int k = 0; k < 20; ++k) make({static_cast<float>(k) * 0.05f, 0.0f, 0.0f});
+  BLDNXZ();
+  const auto whole = index_entries();
+  ASSERT_EQ(whole.size(), 69u);
+  EXPECT_TRUE(std::is_sorted(whole.begin(), whole.end()));
+  for (auto [chunk, groups] : {std::pair<std::size_t, std::size_t>{5, 3}, {8, 2}, {1, 2}}) {
+    xyz_build_limits(chunk, groups);
+    BLDNXZ();
+    EXPECT_EQ(index_entries(), whole) << chunk << " " << groups;
+  }
+  xyz_build_limits(0, 0);
 }
 
 TEST_F(NodeIndex, WithoutTheProgramSwitchMaintenanceStops) {

@@ -1,8 +1,9 @@
-// Re-keying many instances at once: CNGKYS leaves the key list, the key words and the data space
-// word for word as CNGKEY of each pair in turn leaves them (swaps, numbers that collide on the
-// way, equal keys, pairs given twice, lists across records with free entries behind the live
-// ones), keeps that through a save and reopen and rolls back after a crash; its stops; PNODNS
-// leaves the node sequence as PNODNO of each node in turn does.
+// Re-keying and deleting many instances at once: CNGKYS leaves the key list, the key words and
+// the data space word for word as CNGKEY of each pair in turn leaves them (swaps, numbers that
+// collide on the way, equal keys, pairs given twice, lists across records with free entries behind
+// the live ones), keeps that through a save and reopen and rolls back after a crash; its stops;
+// DELDTS leaves what DELDAT of each instance in turn leaves, and stops where that sequence stops;
+// PNODNS leaves the node sequence as PNODNO of each node in turn does.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -108,6 +109,25 @@ class Rekey : public fstest::FileSystem {
     EXPECT_EQ(status, 0);
     return p;
   }
+
+  // Twin types a and b declared alike, each with the same count instances of 1 to 4 data words;
+  // their pointers shuffled, of which the first deleted ones are deleted in both again.
+  std::vector<int> twins(int a, int b, int keys, bool links, int count, int deleted, std::mt19937& rng) {
+    declare(a, keys, links);
+    declare(b, keys, links);
+    std::vector<int> made;
+    for (int i = 0; i < count; ++i) {
+      int n = 1 + static_cast<int>(rng() % 4);  // blocks of four sizes
+      made.push_back(create(a, n));
+      EXPECT_EQ(create(b, n), made.back());
+    }
+    std::shuffle(made.begin(), made.end(), rng);
+    for (int i = 0; i < deleted; ++i) {
+      DELDAT(a, made[static_cast<std::size_t>(i)]);
+      DELDAT(b, made[static_cast<std::size_t>(i)]);
+    }
+    return made;
+  }
 };
 
 // The shapes of a batch of changes.
@@ -187,20 +207,8 @@ TEST_F(Rekey, BatchLeavesWhatKeyChangesOneByOneLeave) {
     SCOPED_TRACE(c.name);
     a += 2;
     b += 2;
-    declare(a, c.keys, c.links);
-    declare(b, c.keys, c.links);
     std::mt19937 rng(++seed);
-    std::vector<int> made;
-    for (int i = 0; i < c.count; ++i) {
-      int n = 1 + static_cast<int>(rng() % 4);
-      made.push_back(create(a, n));
-      ASSERT_EQ(create(b, n), made.back());
-    }
-    std::shuffle(made.begin(), made.end(), rng);
-    for (int i = 0; i < c.deleted; ++i) {
-      DELDAT(a, made[static_cast<std::size_t>(i)]);
-      DELDAT(b, made[static_cast<std::size_t>(i)]);
-    }
+    twins(a, b, c.keys, c.links, c.count, c.deleted, rng);
     if (c.shape == Shape::kSmallRange) {  // equal keys before the batch too
       for (const auto& [value, p] : in_key_order(a, c.key)) {
         int v = static_cast<int>(rng() % 6);
@@ -339,6 +347,90 @@ TEST_F(Rekey, BatchStopsAsKeyChangesStopAndBeforeAnythingChanges) {
   const std::vector<std::int32_t> before = image(430, 1);
   CNGKYS(430, 1, none, none);
   EXPECT_EQ(image(430, 1), before);
+}
+
+// ---- Deleting many ----
+
+TEST_F(Rekey, BatchDeletionLeavesWhatDeletingOneByOneLeaves) {
+  struct Case {
+    const char* name;
+    int keys;
+    bool links;
+    int count, freed_before, deleted;
+    bool in_storage_order;
+  } cases[] = {
+      {"a few of one list, free blocks of several sizes before", 1, true, 60, 10, 7, false},
+      {"most of two lists across records, in storage order", 2, false, 12000, 0, 9000, true},
+      {"a shuffled half across records, free blocks before", 1, false, 12000, 500, 6000, false},
+      {"every instance", 2, true, 300, 20, 280, false},
+      {"a type without keys", 0, true, 200, 10, 100, false},
+  };
+  int a = 440, b = 441;
+  unsigned seed = 100;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    a += 2;
+    b += 2;
+    std::mt19937 rng(++seed);
+    const std::vector<int> made = twins(a, b, c.keys, c.links, c.count, c.freed_before, rng);
+    std::vector<int> doomed(made.begin() + c.freed_before, made.begin() + c.freed_before + c.deleted);
+    if (c.in_storage_order) std::sort(doomed.begin(), doomed.end());
+    SAVFIL();  // clean buffers: what the batch changes must be marked to reach the file
+
+    for (int p : doomed) DELDAT(a, p);
+    if (!DELDTS(b, doomed)) {
+      EXPECT_EQ(c.keys, 0);  // one by one is as fast there
+      for (int p : doomed) DELDAT(b, p);
+    }
+    ASSERT_EQ(image(a, c.keys), image(b, c.keys));
+    int live = 0;
+    ANTDAT(b, live);
+    EXPECT_EQ(live, c.count - c.freed_before - c.deleted);
+    for (int p : doomed) EXPECT_FALSE(LIVDAT(b, p));
+    // The freed blocks are taken again in the same order.
+    for (int i = 0; i < 5; ++i) ASSERT_EQ(create(b, 1 + i % 3), create(a, 1 + i % 3));
+
+    reopen();
+    ASSERT_EQ(image(a, c.keys), image(b, c.keys));
+  }
+}
+
+// What the emergency save of a stopping batch reports: which of the given instances are gone.
+std::vector<int> batch_given;
+
+void report_gone() {
+  std::string gone;
+  for (int p : batch_given) gone += LIVDAT(450, p) ? "-" : "X";
+  std::fprintf(stderr, "GONE %s\n", gone.c_str());
+}
+
+TEST_F(Rekey, BatchDeletionStopsWhereDeletingOneByOneStops) {
+  declare(450, 1, true);
+  std::vector<int> p;
+  for (int i = 0; i < 6; ++i) p.push_back(create(450, 2));
+  DELDAT(450, p[5]);
+  struct Stop {
+    const char* name;
+    std::vector<int> given;
+    std::string pattern;
+  };
+  const Stop stops[] = {
+      {"an instance given twice",
+       {p[0], p[2], p[0], p[3]},
+       "ROUTINE: DELDAT.*DELETED DATA-INSTANCE.*GONE XXX-"},
+      {"a dead instance last", {p[1], p[3], p[5]}, "ROUTINE: DELDAT.*DELETED DATA-INSTANCE.*GONE XXX"},
+      {"a pointer inside a block", {p[4], p[1] + 1, p[2]}, "ROUTINE: DELDAT.*GONE XX-"},
+  };
+  for (const Stop& c : stops) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EXIT(fstest::must_stop([&] {
+                  batch_given = c.given;
+                  set_emergency_save_hook(report_gone);
+                  if (!DELDTS(450, c.given))
+                    for (int q : c.given) DELDAT(450, q);
+                }),
+                ::testing::ExitedWithCode(1), c.pattern);
+  }
 }
 
 // ---- Nodes ----

@@ -76,6 +76,26 @@ TEST_F(WorkStore, BlocksAreHandedOutClearedAndFreedToZero) {
   EXPECT_EQ(b, 0);
 }
 
+// A word looked up in a block, whose block is freed and split among two new ones, is then found in
+// the block that holds it now.
+TEST_F(WorkStore, AWordIsFoundInTheBlockThatHoldsItNow) {
+  int b = 0, c = 0, d = 0, e = 0;
+  AllocWords(10, b);
+  AllocWords(10, c);  // keeps b's block from merging with the free space behind it
+  WorkWords(b + 7, 1)[0] = 7;
+  int freed = b;
+  FreeWords(b);
+  AllocWords(5, d);
+  AllocWords(5, e);
+  ASSERT_EQ(d, freed);
+  ASSERT_EQ(e, freed + 5);
+  EXPECT_EQ(WorkWords(freed + 7, 1).data(), WorkBlock(e).data() + 2);
+  EXPECT_EQ(WorkBlock(e).size(), 5u);
+  FreeWords(c);
+  FreeWords(d);
+  FreeWords(e);
+}
+
 TEST_F(WorkStore, LimitIsKeptAndFreedNeighboursMerge) {
   SetWorkStorageLimit(1000);
   int big = 0, a = 0, b = 0, one = 0;

@@ -480,3 +480,65 @@ TEST_F(UnitsTable, LogicalNameIsResolved) {
 }
 
 }  // namespace
+
+namespace {
+
+// Backspacing steps over the last record; the next write replaces it and ends the file there, and
+// a file closed after the backspace keeps every record.
+TEST_F(UnitsUnformatted, BackspaceStepsOverOneRecord) {
+  std::string p = path("b.bin");
+  ASSERT_EQ(unit_open(20, p, seq(UnitStatus::New, UnitForm::Unformatted)), kIoOk);
+  EXPECT_EQ(unit_backspace(20), kIoOk);  // at the start: nothing moves
+  EXPECT_EQ(unit_write_unformatted(20, "abc", 3), kIoOk);
+  EXPECT_EQ(unit_write_unformatted(20, "defgh", 5), kIoOk);
+  EXPECT_EQ(unit_write_unformatted(20, "ij", 2), kIoOk);
+  EXPECT_EQ(unit_backspace(20), kIoOk);
+  EXPECT_EQ(unit_backspace(20), kIoOk);
+  long long bytes = 0;
+  EXPECT_EQ(unit_file_bytes(20, bytes), kIoOk);
+  EXPECT_EQ(bytes, 11 + 13 + 10);  // nothing is cut before a write
+  EXPECT_EQ(unit_write_unformatted(20, "X", 1), kIoOk);
+  ASSERT_EQ(unit_close(20), kIoOk);
+  EXPECT_EQ(slurp(p), marker(3) + "abc" + marker(3) + marker(1) + "X" + marker(1));
+
+  ASSERT_EQ(unit_open(20, p, seq(UnitStatus::Old, UnitForm::Unformatted)), kIoOk);
+  std::vector<unsigned char> record;
+  ASSERT_EQ(unit_read_unformatted(20, record, 4096), kIoOk);
+  ASSERT_EQ(unit_read_unformatted(20, record, 4096), kIoOk);
+  EXPECT_EQ(unit_backspace(20), kIoOk);  // back over the record just read: it is read again
+  ASSERT_EQ(unit_read_unformatted(20, record, 4096), kIoOk);
+  EXPECT_EQ(std::string(record.begin(), record.end()), "X");
+  EXPECT_EQ(unit_backspace(20), kIoOk);
+  ASSERT_EQ(unit_close(20), kIoOk);
+  EXPECT_EQ(slurp(p).size(), 11u + 9u);  // closing after a backspace keeps the record
+
+  // A length mark that does not fit the file before the position is a broken record.
+  for (const std::string& content : {std::string("xx") + marker(50), marker(3) + "abc" + marker(4)}) {
+    spill(path("bad.bin"), content);
+    UnitOpen how = seq(UnitStatus::Old, UnitForm::Unformatted);
+    how.append = true;
+    ASSERT_EQ(unit_open(20, path("bad.bin"), how), kIoOk);
+    EXPECT_EQ(unit_backspace(20), kIoBadStructure) << content.size();
+  }
+}
+
+TEST_F(UnitsSequential, BackspaceStepsOverOneLine) {
+  std::string p = path("b.txt");
+  ASSERT_EQ(unit_open(20, p, seq(UnitStatus::New)), kIoOk);
+  for (std::string_view line : {"one", "", "three"}) EXPECT_EQ(unit_write_line(20, line), kIoOk);
+  EXPECT_EQ(unit_backspace(20), kIoOk);
+  EXPECT_EQ(unit_backspace(20), kIoOk);
+  EXPECT_EQ(unit_write_line(20, "two"), kIoOk);
+  ASSERT_EQ(unit_close(20), kIoOk);
+  EXPECT_EQ(slurp(p), "one\ntwo\n");
+
+  ASSERT_EQ(unit_open(20, p, seq(UnitStatus::Old)), kIoOk);
+  std::string line;
+  ASSERT_EQ(unit_read_line(20, line, 4096), kIoOk);
+  EXPECT_EQ(unit_backspace(20), kIoOk);
+  ASSERT_EQ(unit_read_line(20, line, 4096), kIoOk);
+  EXPECT_EQ(line, "one");
+  EXPECT_EQ(unit_backspace(21), kIoNotOpen);
+}
+
+}  // namespace
