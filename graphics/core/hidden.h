@@ -169,7 +169,7 @@ void INSHID(std::span<const int> options, int count);
 void hidden_line_point(const std::array<float, 3>& point, int code);
 
 // A polygon of the polygon output in window coordinates, with the application's fill type.
-void hidden_polygon(std::span<const float> x, std::span<const float> y, std::span<const float> z, int fill_type);
+void hidden_polygon(std::span<const std::array<float, 3>> vertices, int fill_type);
 
 // The hatch angle (radians) and spacing (window units) worked out for the polygon just handed over.
 void hidden_hatch(float angle, float spacing);

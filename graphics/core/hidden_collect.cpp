@@ -10,6 +10,7 @@
 #include "graphics/core/kolp.h"
 #include "graphics/core/lines.h"
 #include "graphics/core/pictures.h"
+#include "graphics/core/polygons.h"
 #include "graphics/core/transform.h"
 
 namespace korval {
@@ -204,6 +205,8 @@ void NITHID() {
   hlhs().newest = 0;
   set_hidden_line_point(hidden_line_point);
   set_hidden_line_refresh(hidden_refresh);
+  set_hidden_line_polygon(hidden_polygon);
+  set_hidden_line_hatch(hidden_hatch);
   run_switch(kHiddenLineSwitch) = 1;
   hidden_refresh();
 }
@@ -235,9 +238,9 @@ void hidden_line_point(const std::array<float, 3>& point, int code) {
   s.previous = point;
 }
 
-void hidden_polygon(std::span<const float> x, std::span<const float> y, std::span<const float> z, int fill_type) {
+void hidden_polygon(std::span<const std::array<float, 3>> vertices, int fill_type) {
   HlhsState& s = hlhs().state;
-  const int n = static_cast<int>(std::min({x.size(), y.size(), z.size()}));
+  const int n = static_cast<int>(vertices.size());
   hlhs().newest = 0;
   if (s.polygon_count >= kHlhsPolygonLimit) return report_overflow(kHlhsTooManyPolygons, s.polygon_count);
   if (s.next_vertex + n + 1 > kHlhsVertexLimit) return report_overflow(kHlhsTooManyVertices, s.next_vertex);
@@ -247,8 +250,7 @@ void hidden_polygon(std::span<const float> x, std::span<const float> y, std::spa
   const int first = s.next_vertex;
   int last = first - 1;
   for (int i = 0; i < n; ++i) {
-    const auto k = static_cast<std::size_t>(i);
-    const std::array<float, 3> r = resolved(s, {x[k], y[k], z[k]});
+    const std::array<float, 3> r = resolved(s, vertices[static_cast<std::size_t>(i)]);
     if (last >= first) {
       const HlhsVertex& kept = s.vertices[static_cast<std::size_t>(last)];
       if (kept.x == r[0] && kept.y == r[1]) continue;

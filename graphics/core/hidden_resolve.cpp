@@ -264,7 +264,7 @@ void INSHID(std::span<const int> options, int count) {
   WindowState& window = window_state();
   const bool clipping = window.clipping;
   const int collecting = run_switch(kHiddenLineSwitch);
-  const detail::HlhsCoreWords core = detail::hlhs_core_saved();
+  const detail::HlhsCoreWords core = detail::hlhs_core_words();
   window.clipping = false;
   run_switch(kHiddenLineSwitch) = 0;
   detail::hlhs_set_edge_colour(-1);

@@ -126,6 +126,7 @@ struct HlhsRecord {
   std::vector<HlhsNewVertex> parts;  // a plane split's parts, one after another
   std::vector<int> part_ends;
   std::vector<std::array<double, 2>> clip_in, clip_out;  // a piece clipped by a convex occluder
+  std::array<std::vector<float>, 3> window;               // a piece's x, y, z for POLY3
 
   // ---- The cutting of lines ----
   std::vector<int> column_first, column_last;  // by polygon: its first and last column and row
@@ -166,12 +167,12 @@ struct HlhsCoreWords {
   int sub_style = 1;     // the fill sub-style
   int edge_colour = -1;  // the polygon edge colour, -1 none
   float spacing = 0;     // the hatch spacing
+  float angle3 = 0;      // the hatch angle of fill type 3
 };
 HlhsCoreWords hlhs_core_words();
 
-// The words INSHID saves (with the hatch angle of type 3) and puts back, selecting the colour and
-// defining the angle again only when they changed.
-HlhsCoreWords hlhs_core_saved();
+// Puts back the words INSHID saved, selecting the colour and defining the angle of type 3 again only
+// when they changed.
 void hlhs_restore_core(const HlhsCoreWords& words);
 
 // Sets the core's polygon edge colour.

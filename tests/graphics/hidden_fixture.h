@@ -66,13 +66,9 @@ inline void keep_line(const HlhsLinePiece& piece) {
 
 // Hands a polygon over in resolution coordinates (the window is 0 to 1 on every axis).
 inline void hand_over(const std::vector<Point3>& points, int fill_type = 1) {
-  std::vector<float> x, y, z;
-  for (const Point3& p : points) {
-    x.push_back(p.x / 1000.0F);
-    y.push_back(p.y / 1000.0F);
-    z.push_back(p.z / 1000.0F);
-  }
-  hidden_polygon(x, y, z, fill_type);
+  std::vector<std::array<float, 3>> window;
+  for (const Point3& p : points) window.push_back({p.x / 1000.0F, p.y / 1000.0F, p.z / 1000.0F});
+  hidden_polygon(window, fill_type);
 }
 
 // Draws a line in resolution coordinates through the pipeline (collected while collection is on).
