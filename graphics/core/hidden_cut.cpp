@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstddef>
 #include <numbers>
+#include <span>
 
 #include "graphics/core/hidden.h"
 #include "graphics/core/hidden_work.h"
@@ -36,6 +37,11 @@ inline HlhsVertex& vertex_of(int i) {
 }
 inline int closing_of(const HlhsPolygon& g) {
   return g.first + g.entries - 1;
+}
+
+// The length of (dx, dy).
+inline double length_of(double dx, double dy) {
+  return std::sqrt(dx * dx + dy * dy);
 }
 
 // The step of a direction code (1-8) in x and y.
@@ -320,7 +326,7 @@ double detail::hlhs_distance(double x, double y, int i) {
   const double length = dx * dx + dy * dy;
   double t = length > 0 ? ((x - a.x) * dx + (y - a.y) * dy) / length : 0;
   t = std::clamp(t, 0.0, 1.0);
-  return std::hypot(x - (a.x + t * dx), y - (a.y + t * dy));
+  return std::sqrt((x - (a.x + t * dx)) * (x - (a.x + t * dx)) + (y - (a.y + t * dy)) * (y - (a.y + t * dy)));
 }
 
 int hidden_locate(float x, float y, int polygon) {
@@ -390,7 +396,7 @@ bool sliver(int e) {
   const HlhsVertex& a = vertex_of(left);
   const HlhsVertex& b = vertex_of(right);
   const double dx = static_cast<double>(b.x) - a.x, dy = static_cast<double>(b.y) - a.y;
-  const double length = std::hypot(dx, dy);
+  const double length = length_of(dx, dy);
   for (int i = g.first; i < closing_of(g); ++i) {
     const HlhsVertex& v = vertex_of(i);
     if (std::fabs((v.x - a.x) * dy - (v.y - a.y) * dx) / length > kHlhsShortEdge) return false;
@@ -411,7 +417,7 @@ int without_spikes(int first, int end) {
       const double ux = static_cast<double>(v.x) - u.x, uy = static_cast<double>(v.y) - u.y;
       const double wx = static_cast<double>(w.x) - v.x, wy = static_cast<double>(w.y) - v.y;
       if (ux * wx + uy * wy >= 0) continue;
-      const double base = std::hypot(ux + wx, uy + wy);
+      const double base = length_of(ux + wx, uy + wy);
       const double away = std::fabs(ux * (uy + wy) - uy * (ux + wx));
       if (base > 0 ? away > kHlhsShortEdge * base : false) continue;
       for (int i = first + k; i + 1 < end; ++i) vertex_of(i) = vertex_of(i + 1);
@@ -633,7 +639,7 @@ bool along(const HlhsOutlinePoint& a, const HlhsOutlinePoint& b, const std::vect
     const HlhsVertex& v = vertex_of(i);
     const HlhsVertex& w = vertex_of(i + 1);
     const double vx = static_cast<double>(w.x) - v.x, vy = static_cast<double>(w.y) - v.y;
-    const double length = std::hypot(vx, vy);
+    const double length = length_of(vx, vy);
     if (length == 0) continue;
     // Distances from the edge's line, and the middle's place along the edge.
     const auto off = [&](double x, double y) { return std::fabs((x - v.x) * vy - (y - v.y) * vx) / length; };
@@ -645,7 +651,7 @@ bool along(const HlhsOutlinePoint& a, const HlhsOutlinePoint& b, const std::vect
     };
     if (!beside(a.x, a.y) || !beside(b.x, b.y)) continue;
     // Parallel: the angle's sine below 0.001, or for a short segment below 0.01 / its length.
-    const double short_length = std::hypot(ux, uy);
+    const double short_length = length_of(ux, uy);
     if (std::fabs(ux * vy - uy * vx) > std::max(kParallel, kShortAngle / short_length) * short_length * length) continue;
     dot = ux * vx + uy * vy > 0 ? 1 : -1;
     return true;
@@ -884,26 +890,63 @@ void build_candidates(int p) {
   const HlhsPolygon& g = s.polygons[up];
   r.candidates.clear();
   r.overlap.clear();
-  const auto consider = [&](int q) {
-    const auto uq = static_cast<std::size_t>(q);
-    if (q == p || s.marks[uq] == -1 || r.struck[uq] == stamp) return;
-    if (sx.min_position[uq] > sx.min_before_max[up] || sx.max_position[uq] <= sx.max_before_min[up]) return;
-    if (sy.min_position[uq] > sy.min_before_max[up] || sy.max_position[uq] <= sy.max_before_min[up]) return;
-    if (r.depth_position[uq] > depth) return;
-    const HlhsPolygon& h = s.polygons[uq];
-    const float ox = std::min(g.xmax, h.xmax) - std::max(g.xmin, h.xmin);
-    const float oy = std::min(g.ymax, h.ymax) - std::max(g.ymin, h.ymin);
-    if (ox <= 0 || oy <= 0) return;
-    r.candidates.push_back(q);
-    r.overlap.push_back(ox * oy);
+  // The sweep places of every polygon lie side by side in each list's order, so that the scan
+  // reads them in turn.
+  const int x_below = sx.min_before_max[up], x_above = sx.max_before_min[up];
+  const int y_below = sy.min_before_max[up], y_above = sy.max_before_min[up];
+  const auto scan_span = [&](std::span<const detail::HlhsPlacing> list) {
+    for (const detail::HlhsPlacing& c : list) {
+      if (c.xmin > x_below || c.xmax <= x_above || c.ymin > y_below || c.ymax <= y_above || c.depth > depth) continue;
+      const int q = c.polygon;
+      const auto uq = static_cast<std::size_t>(q);
+      if (q == p || s.marks[uq] == -1 || r.struck[uq] == stamp) continue;
+      const HlhsPolygon& h = s.polygons[uq];
+      const float ox = std::min(g.xmax, h.xmax) - std::max(g.xmin, h.xmin);
+      const float oy = std::min(g.ymax, h.ymax) - std::max(g.ymin, h.ymin);
+      if (ox <= 0 || oy <= 0) continue;
+      r.candidates.push_back(q);
+      r.overlap.push_back(ox * oy);
+    }
   };
+  const auto scan = [&](const std::vector<detail::HlhsPlacing>& list, int from, int to) {
+    scan_span(std::span<const detail::HlhsPlacing>(list).subspan(static_cast<std::size_t>(from),
+                                                                  static_cast<std::size_t>(to - from)));
+  };
+  // The buckets of the grid that p's extents reach, and the large polygons.
+  const detail::HlhsGrid& grid = r.grid;
+  const auto place = [](float v, float origin, float size, int count) {
+    return std::clamp(static_cast<int>((v - origin) / size), 0, count - 1);
+  };
+  const int i0 = place(g.xmin, grid.x0, grid.width, grid.columns), i1 = place(g.xmax, grid.x0, grid.width, grid.columns);
+  const int j0 = place(g.ymin, grid.y0, grid.height, grid.rows), j1 = place(g.ymax, grid.y0, grid.height, grid.rows);
+  int grid_length = INT_MAX;
+  if ((i1 - i0 + 1) * (j1 - j0 + 1) <= detail::kHlhsGridReach) {
+    grid_length = static_cast<int>(grid.large.size());
+    for (int i = i0; i <= i1; ++i)
+      grid_length += grid.start[static_cast<std::size_t>(i * grid.rows + j1 + 1)] -
+                     grid.start[static_cast<std::size_t>(i * grid.rows + j0)];
+  }
   const int x_length = x_to - x_from, y_length = y_to - y_from;
-  if (depth <= x_length && depth <= y_length) {
-    for (int k = 1; k <= depth; ++k) consider(r.depth_order[static_cast<std::size_t>(k)]);
+  if (grid_length < std::min({depth, x_length, y_length})) {
+    detail::HlhsGrid& scanned = r.grid;
+    const int seen = ++scanned.stamp;
+    const auto meet = [&](int q) {
+      if (scanned.seen[static_cast<std::size_t>(q)] == seen) return;
+      scanned.seen[static_cast<std::size_t>(q)] = seen;
+      const std::span<const detail::HlhsPlacing> one(&r.placings[static_cast<std::size_t>(q)], 1);
+      scan_span(one);
+    };
+    for (int q : grid.large) meet(q);
+    for (int i = i0; i <= i1; ++i)
+      for (int k = grid.start[static_cast<std::size_t>(i * grid.rows + j0)];
+           k < grid.start[static_cast<std::size_t>(i * grid.rows + j1 + 1)]; ++k)
+        meet(grid.items[static_cast<std::size_t>(k)]);
+  } else if (depth <= x_length && depth <= y_length) {
+    scan(r.by_depth, 1, depth + 1);
   } else if (x_length <= y_length) {
-    for (int k = x_from; k < x_to; ++k) consider(sx.by_max[static_cast<std::size_t>(k)]);
+    scan(r.by_xmax, x_from, x_to);
   } else {
-    for (int k = y_from; k < y_to; ++k) consider(sy.by_max[static_cast<std::size_t>(k)]);
+    scan(r.by_ymax, y_from, y_to);
   }
   const int count = static_cast<int>(r.candidates.size());
   if (count < 2) return;
@@ -983,7 +1026,7 @@ void measure(int e, double& area, double& length) {
     const HlhsVertex& a = vertex_of(i);
     const HlhsVertex& b = vertex_of(i + 1);
     area += 0.5 * (static_cast<double>(a.x) * b.y - static_cast<double>(b.x) * a.y);
-    length += std::hypot(static_cast<double>(b.x) - a.x, static_cast<double>(b.y) - a.y);
+    length += length_of(static_cast<double>(b.x) - a.x, static_cast<double>(b.y) - a.y);
   }
 }
 

@@ -3,6 +3,7 @@
 // polygons, the painter's order and the error reports of the cutting.
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstddef>
 #include <utility>
 
@@ -95,6 +96,72 @@ void sweep(HlhsRecord& r, detail::HlhsSweep& w, float HlhsPolygon::*lower, float
                  w.min_position[static_cast<std::size_t>(w.by_max[static_cast<std::size_t>(k)])]);
 }
 
+// The grid of the polygons' extents: buckets of about the polygons' mean size, at most 256 a side.
+void prepare_grid(HlhsRecord& r) {
+  static constexpr int kSide = 256;
+  detail::HlhsGrid& g = r.grid;
+  const HlhsState& s = r.state;
+  const int n = r.collected;
+  g.items.clear();
+  g.large.clear();
+  g.seen.assign(static_cast<std::size_t>(n) + 1, 0);
+  g.stamp = 0;
+  g.columns = g.rows = 0;
+  if (n == 0) return;
+  float x0 = s.polygons[1].xmin, x1 = s.polygons[1].xmax, y0 = s.polygons[1].ymin, y1 = s.polygons[1].ymax;
+  double widths = 0, heights = 0;
+  for (int p = 1; p <= n; ++p) {
+    const HlhsPolygon& h = s.polygons[static_cast<std::size_t>(p)];
+    x0 = std::min(x0, h.xmin), x1 = std::max(x1, h.xmax), y0 = std::min(y0, h.ymin), y1 = std::max(y1, h.ymax);
+    widths += h.xmax - h.xmin;
+    heights += h.ymax - h.ymin;
+  }
+  const auto side = [n](float extent, double total) {
+    const double size = std::max(total / n, 1e-3);
+    return std::clamp(static_cast<int>(extent / size) + 1, 1, kSide);
+  };
+  g.columns = side(x1 - x0, widths);
+  g.rows = side(y1 - y0, heights);
+  g.x0 = x0, g.y0 = y0;
+  g.width = std::max((x1 - x0) / static_cast<float>(g.columns), 1e-6F);
+  g.height = std::max((y1 - y0) / static_cast<float>(g.rows), 1e-6F);
+  const auto buckets = [&g](const HlhsPolygon& h, int& i0, int& i1, int& j0, int& j1) {
+    const auto place = [](float v, float origin, float size, int count) {
+      return std::clamp(static_cast<int>((v - origin) / size), 0, count - 1);
+    };
+    i0 = place(h.xmin, g.x0, g.width, g.columns), i1 = place(h.xmax, g.x0, g.width, g.columns);
+    j0 = place(h.ymin, g.y0, g.height, g.rows), j1 = place(h.ymax, g.y0, g.height, g.rows);
+    return (i1 - i0 + 1) * (j1 - j0 + 1) <= detail::kHlhsGridReach;
+  };
+  // Counted, then filled: the buckets' polygons one after another.
+  g.start.assign(static_cast<std::size_t>(g.columns * g.rows) + 1, 0);
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int p = 1; p <= n; ++p) {
+      int i0 = 0, i1 = 0, j0 = 0, j1 = 0;
+      if (!buckets(s.polygons[static_cast<std::size_t>(p)], i0, i1, j0, j1)) {
+        if (pass == 0) g.large.push_back(p);
+        continue;
+      }
+      for (int i = i0; i <= i1; ++i)
+        for (int j = j0; j <= j1; ++j) {
+          const auto b = static_cast<std::size_t>(i * g.rows + j);
+          if (pass == 0)
+            ++g.start[b + 1];
+          else
+            g.items[static_cast<std::size_t>(g.start[b]++)] = p;
+        }
+    }
+    if (pass == 0) {
+      for (std::size_t b = 1; b < g.start.size(); ++b) g.start[b] += g.start[b - 1];
+      g.items.assign(static_cast<std::size_t>(g.start.back()), 0);
+    } else {
+      // Filling moved each start to the next bucket's.
+      for (std::size_t b = g.start.size() - 1; b > 0; --b) g.start[b] = g.start[b - 1];
+      g.start[0] = 0;
+    }
+  }
+}
+
 // The depth order, the sweeps, the hidden marks and the pair store, after new polygons.
 void prepare_sorts(HlhsRecord& r) {
   HlhsState& s = r.state;
@@ -129,6 +196,25 @@ void prepare_sorts(HlhsRecord& r) {
   }
   sweep(r, r.sweep_x, &HlhsPolygon::xmin, &HlhsPolygon::xmax);
   sweep(r, r.sweep_y, &HlhsPolygon::ymin, &HlhsPolygon::ymax);
+  // The placings in the orders of the depth, the x maxima and the y maxima.
+  const auto placing = [&r](int p) {
+    const auto up = static_cast<std::size_t>(p);
+    const auto place = [](int v) { return static_cast<std::uint16_t>(v); };
+    return detail::HlhsPlacing{place(r.sweep_x.min_position[up]), place(r.sweep_x.max_position[up]),
+                               place(r.sweep_y.min_position[up]), place(r.sweep_y.max_position[up]),
+                               place(r.depth_position[up]),       place(p)};
+  };
+  r.by_depth.assign(size, {});
+  r.by_xmax.assign(size, {});
+  r.by_ymax.assign(size, {});
+  r.placings.assign(size, {});
+  for (std::size_t k = 1; k <= static_cast<std::size_t>(n); ++k) {
+    r.by_depth[k] = placing(r.depth_order[k]);
+    r.by_xmax[k] = placing(r.sweep_x.by_max[k]);
+    r.by_ymax[k] = placing(r.sweep_y.by_max[k]);
+    r.placings[k] = placing(static_cast<int>(k));
+  }
+  prepare_grid(r);
   detail::hlhs_prepare_lines();
   r.struck.assign(size, 0);
   r.strike_stamp = 0;

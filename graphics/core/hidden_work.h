@@ -40,6 +40,29 @@ struct HlhsSweep {
   std::vector<int> suffix_min;      // by place among the maxima: the least min_position from there on
 };
 
+// A polygon's places in the sweeps and the depth order, for the scans of the candidate search
+// (16 bits each: the scans read them in turn, and 25000 polygons fit).
+struct HlhsPlacing {
+  std::uint16_t xmin = 0, xmax = 0, ymin = 0, ymax = 0;  // places among the x and y minima and maxima
+  std::uint16_t depth = 0;                                // place in the depth order
+  std::uint16_t polygon = 0;
+};
+static_assert(kHlhsPolygonLimit < 65536);
+
+// The polygons by the buckets of a grid over their extents, for a fourth enumeration of the
+// candidate search: a polygon lies in every bucket its extents reach, or on the list of large
+// ones when they reach more than kHlhsGridReach buckets.
+inline constexpr int kHlhsGridReach = 64;
+struct HlhsGrid {
+  int columns = 0, rows = 0;
+  float x0 = 0, y0 = 0, width = 1, height = 1;  // the grid's corner and a bucket's size
+  std::vector<int> start;                       // by bucket: where its polygons begin in items
+  std::vector<int> items;
+  std::vector<int> large;
+  std::vector<int> seen;  // by polygon: the stamp of the scan that met it
+  int stamp = 0;
+};
+
 // A piece waiting on the stack: its entry and the candidate position it goes on from (plus one).
 struct HlhsStacked {
   int entry = 0;
@@ -96,6 +119,9 @@ struct HlhsRecord {
   std::vector<int> depth_position;  // by polygon: its depth place
   std::vector<int> depth_before;    // by polygon: z maxima before its z minimum
   HlhsSweep sweep_x, sweep_y;
+  std::vector<HlhsPlacing> by_depth, by_xmax, by_ymax;  // the placings in the three enumerations' orders
+  std::vector<HlhsPlacing> placings;                     // by polygon
+  HlhsGrid grid;
   std::vector<float> sort_keys;  // the sorts' keys and what they carry
   std::vector<int> sort_items;
   std::vector<int> sort_stack;

@@ -1,9 +1,11 @@
-// The hidden-surface resolution against a brute-force reference: random scenes
-// of triangles and quadrilaterals (fixed seeds), and a curved mesh with webs in
-// front of it, resolved and compared at a fine grid of sample points. No sample
+// The hidden-line and hidden-surface resolution against a brute-force
+// reference: random scenes of triangles, quadrilaterals and lines (fixed seeds),
+// and a curved mesh with webs in front of it and its element edges, resolved
+// and compared at a fine grid of sample points and along the lines. No sample
 // inside a drawn piece may be covered by a nearer polygon, and every sample
-// whose nearest polygon is clear must lie in a drawn piece of it; samples
-// within 0.1 of an outline, or where two depths are within 0.1, are left out.
+// whose nearest polygon is clear must lie in a drawn piece of it; a line is
+// drawn exactly where no polygon lies in front of it. Samples within 0.1 of an
+// outline, or where two depths are within 0.1, are left out.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -104,7 +106,8 @@ class Buckets {
   std::vector<std::vector<int>> lists_ = std::vector<std::vector<int>>(kSide * kSide);
 };
 
-// Compares the drawn pieces with the collected polygons at the samples; the first failures are
+// Compares the drawn pieces with the collected polygons at the samples of a grid, and the drawn
+// parts of the lines with the collected line pieces at samples along them; the first failures are
 // described in the result.
 ::testing::AssertionResult agrees(const std::string& scene) {
   const HlhsState& s = hlhs_state();
@@ -160,6 +163,44 @@ class Buckets {
       }
     }
   }
+  // The line pieces at samples 0.5 apart: visible where no polygon is nearer, and drawn there.
+  for (int k = 1; k <= s.line_count; ++k) {
+    const HlhsLine& l = s.lines[static_cast<std::size_t>(k)];
+    const double dx = l.x2 - l.x1, dy = l.y2 - l.y1, dz = l.z2 - l.z1;
+    const double length = std::hypot(dx, dy);
+    if (length < 1) continue;
+    // The parameter ranges of the parts drawn of this piece.
+    std::vector<std::array<double, 2>> parts;
+    for (const testkit::DrawnLine& d : drawn().lines) {
+      if (d.line != k) continue;
+      const auto at = [&](const std::array<float, 3>& p) {
+        return ((p[0] - l.x1) * dx + (p[1] - l.y1) * dy) / (length * length);
+      };
+      parts.push_back({std::min(at(d.start), at(d.end)), std::max(at(d.start), at(d.end))});
+    }
+    const int samples = static_cast<int>(length / 0.5);
+    for (int j = 0; j < samples; ++j) {
+      const double t = (j + 0.5) / samples;
+      const double x = l.x1 + t * dx, y = l.y1 + t * dy, z = l.z1 + t * dz;
+      const std::vector<int>& near_polygons = polygon_buckets.at(x, y);
+      bool near = false, hidden = false;
+      for (int n : near_polygons) {
+        const Outline& o = polygons[static_cast<std::size_t>(n)];
+        near = near || near_outline(o, x, y);
+        if (!inside(o, x, y)) continue;
+        const double depth = -(o.a * x + o.b * y + o.d) / o.c;
+        near = near || std::fabs(depth - z) < kNearDepth;
+        hidden = hidden || depth > z;
+      }
+      if (near) continue;
+      bool shown = false;
+      for (const auto& part : parts) shown = shown || (t >= part[0] - 1e-4 && t <= part[1] + 1e-4);
+      ++checked;
+      if (shown == hidden && ++failed <= 5)
+        failures << "\n  line " << k << " at (" << x << ", " << y << ", " << z << ") is " << (hidden ? "hidden" : "visible")
+                 << " but " << (shown ? "drawn" : "not drawn");
+    }
+  }
   if (failed == 0 && checked > 0) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << scene << ": " << failed << " of " << checked << " samples wrong"
                                        << failures.str();
@@ -198,6 +239,12 @@ TEST_P(HiddenScenes, DrawOnlyWhatIsVisible) {
   BFACEV(1);
   const int count = 10 + static_cast<int>(seed % 6) * 10;
   for (const std::vector<Point3>& p : random_scene(seed, count)) hand_over(p);
+  // Lines at random depths, through and behind the polygons.
+  std::mt19937 rng(seed + 1000);
+  std::uniform_real_distribution<float> unit(0.0F, 1.0F);
+  for (int k = 0; k < count / 2; ++k)
+    testkit::draw_line({100 + 800 * unit(rng), 100 + 800 * unit(rng), 100 + 800 * unit(rng)},
+                       {100 + 800 * unit(rng), 100 + 800 * unit(rng), 100 + 800 * unit(rng)});
   resolve({seed % 2 == 0 ? 0 : 1});
   EXPECT_TRUE(agrees("seed " + std::to_string(seed) + ", " + std::to_string(count) + " polygons"));
   EXPECT_EQ(seen_codes(), std::vector<int>{});
@@ -247,7 +294,11 @@ class PanelScenes : public testkit::HiddenLines, public ::testing::WithParamInte
 TEST_P(PanelScenes, DrawOnlyWhatIsVisible) {
   const PanelView view = GetParam();
   BFACEV(1);
-  for (const std::vector<Point3>& p : panel(12, 12, view.turn, view.tilt)) hand_over(p);
+  // The faces, and their edges as lines.
+  for (const std::vector<Point3>& p : panel(12, 12, view.turn, view.tilt)) {
+    hand_over(p);
+    for (std::size_t k = 0; k < p.size(); ++k) testkit::draw_line(p[k], p[(k + 1) % p.size()]);
+  }
   resolve({view.mode});
   EXPECT_TRUE(agrees("turn " + std::to_string(view.turn) + ", tilt " + std::to_string(view.tilt)));
   EXPECT_EQ(seen_codes(), std::vector<int>{});
