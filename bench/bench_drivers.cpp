@@ -11,7 +11,7 @@
 //               layer.
 // Sizes: 10^5 (smoke) and 10^6 segments.
 // Counters: core_ns and plain_ns per segment, ratio (core / plain), bytes and
-// writes (the driver's write calls, and the bare loop's).
+// writes (the driver's system calls, and the bare loop's).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -58,7 +58,7 @@ void BM_PostScriptSegments(benchmark::State& state) {
   long bytes = 0, writes = 0, plain_writes = 0;
   for (auto _ : state) {
     start_library();
-    set_piece_writer(counting_write);
+    set_system_writer(counting_write);
     write_calls = 0;
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
     if (fd < 0) std::abort();

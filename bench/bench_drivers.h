@@ -7,8 +7,10 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <charconv>
 #include <cstddef>
 #include <cstdlib>
@@ -32,12 +34,12 @@ inline float y_of(long i) {
   return static_cast<float>((i * 53) % 991) * 1.0e-3F;
 }
 
-// The driver's write calls, counted on their way to the operating system.
+// The driver's system calls, counted on their way to the operating system (a system writer).
 inline long write_calls = 0;
-inline long counting_write(int descriptor, const unsigned char* bytes, std::size_t n) {
+inline long counting_write(int descriptor, const iovec* pieces, int count) {
   ++write_calls;
-  const ssize_t written = ::write(descriptor, bytes, n);
-  return written < 0 ? -1 : static_cast<long>(written);
+  const ssize_t written = ::writev(descriptor, pieces, count);
+  return written < 0 ? -static_cast<long>(errno) : static_cast<long>(written);
 }
 
 inline long file_bytes(const std::string& path) {

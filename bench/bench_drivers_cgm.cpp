@@ -6,7 +6,7 @@
 // 64 KiB, in the same run.
 // Sizes: 10^5 (smoke) and 10^6 segments.
 // Counters: core_ns and plain_ns per segment, ratio (core / plain), bytes,
-// writes (the driver's write calls through DrvWrite; clear text goes through
+// writes (the driver's system calls through DrvWrite; clear text goes through
 // the unit layer, which counts none) and the bare loop's writes.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -39,7 +39,7 @@ void BM_CgmSegments(benchmark::State& state, int encoding) {
   long bytes = 0, writes = 0, plain_writes = 0;
   for (auto _ : state) {
     start_library();
-    set_piece_writer(counting_write);
+    set_system_writer(counting_write);
     write_calls = 0;
     int channel = kCgmUnit;
     if (encoding == 4) {

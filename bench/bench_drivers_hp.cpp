@@ -8,16 +8,19 @@
 //   hp7550: n segments to the 7550 plotter in the file setting (",dx,dy").
 // Sizes: 10^5 (smoke) and 10^6 segments.
 // Counters: core_ns and plain_ns per segment, ratio (core / plain), bytes and
-// writes (the driver's write calls, and the bare loop's); unwritten_ns and
-// unwritten_ratio the same drawing with the driver's write calls counted but
-// not made (DrvWrite hands the operating system pieces of at most 80 bytes, a
-// system call for every 80 bytes that the bare loop makes per 64 KiB).
+// writes (the driver's system calls, and the bare loop's); unwritten_ns and
+// unwritten_ratio the same drawing with the driver's system calls counted but
+// not made (DrvWrite hands a regular file each call's pieces in one system
+// call, one per driver buffer of 228 or 280 bytes, where the bare loop makes
+// one per 64 KiB).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -56,26 +59,28 @@ inline float coordinate(long i, int a, int m) {
   return static_cast<float>((i * a) % m) * 1.0e-3F;
 }
 
-// The driver's write calls, counted on their way to the operating system, or only counted.
+// The driver's system calls, counted on their way to the operating system, or only counted.
 long calls = 0;
-long counting_writer(int descriptor, const unsigned char* bytes, std::size_t n) {
+long counting_writer(int descriptor, const iovec* pieces, int count) {
   ++calls;
-  const ssize_t written = ::write(descriptor, bytes, n);
-  return written < 0 ? -1 : static_cast<long>(written);
+  const ssize_t written = ::writev(descriptor, pieces, count);
+  return written < 0 ? -static_cast<long>(errno) : static_cast<long>(written);
 }
-long counting_only(int /*descriptor*/, const unsigned char* /*bytes*/, std::size_t n) {
+long counting_only(int /*descriptor*/, const iovec* pieces, int count) {
   ++calls;
-  return static_cast<long>(n);
+  long n = 0;
+  for (int k = 0; k < count; ++k) n += static_cast<long>(pieces[k].iov_len);
+  return n;
 }
 
 // Opens the target on a fresh library, draws n segments through the core and releases it; the
 // seconds from the first segment to the release.
-double draw(const Target& t, long n, const std::string& path, PieceWriter writer) {
+double draw(const Target& t, long n, const std::string& path, SystemWriter writer) {
   reset_kolp();
   reset_drvio();
   KOLP();
   put_drivers_in_place();
-  set_piece_writer(writer);
+  set_system_writer(writer);
   calls = 0;
   const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
   if (fd < 0) std::abort();
@@ -144,8 +149,8 @@ void segments(benchmark::State& state, const Target& t) {
   state.counters["core_ns"] = core * 1e9 / all;
   state.counters["plain_ns"] = bare * 1e9 / all;
   state.counters["ratio"] = bare > 0 ? core / bare : 0.0;
-  // The same drawing with the driver's writes counted but not made: what the 80-byte pieces of
-  // DrvWrite cost in system calls is the difference.
+  // The same drawing with the driver's system calls counted but not made: what they cost is the
+  // difference.
   state.counters["unwritten_ns"] = unwritten * 1e9 / all;
   state.counters["unwritten_ratio"] = bare > 0 ? unwritten / bare : 0.0;
   state.counters["bytes"] = static_cast<double>(bytes);

@@ -36,6 +36,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/bench_pick.h"
 #include "bench/bench_util.h"
 #include "graphics/core/devices.h"
 #include "graphics/core/dispatch.h"
@@ -49,8 +50,6 @@ using namespace korval;
 
 namespace {
 
-constexpr int kDeviceType = 47;  // the type of device code 83
-constexpr int kDeviceCode = 83;
 constexpr int kPoints = 100;
 constexpr int kSegments = 20;
 constexpr int kAreaWords = 40000;
@@ -70,14 +69,7 @@ void display_device(int& request) {
 }
 
 void start_library() {
-  reset_kolp();
-  set_driver(kDeviceType, display_device);
-  KOLP();
-  NITDEV(kDeviceCode);
-  std::int32_t buffer = 0;
-  ALOBUF(kAreaWords, kAreaWords, 10, buffer);
-  RETAIN(1);
-  if (current_device_code() != kDeviceCode || buffer == 0) std::abort();
+  bench::start_display_library(display_device, kAreaWords);
 }
 
 // Point k of picture p, in normalised units.
@@ -88,10 +80,7 @@ inline float y_of(long p, int k) {
   return static_cast<float>((p * 11 + k * 3) % 8000) * 1.0e-4F + 0.05F;
 }
 
-// A stored coordinate (default window and viewport): x * 8192 + 0.5, truncated.
-inline int stored(float v) {
-  return static_cast<int>(v * 8192.0F + 0.5F);
-}
+using bench::stored;
 
 // The plain way: the items of every picture in one vector, six header words each, low half first.
 struct Packer {
@@ -277,14 +266,6 @@ inline bool plain_hit(int x, int y, int ax, int ay, int c1, int c2, int x1, int 
   return std::abs(u) <= ax + std::abs(ay * k);
 }
 
-// Point k (0-20) of pickable picture p: a short zigzag about a centre of its own.
-inline float hx(long p, int k) {
-  return static_cast<float>((p * 613) % 9001) * 1.0e-4F + 0.02F + static_cast<float>(k) * 2.0e-4F;
-}
-inline float hy(long p, int k) {
-  return static_cast<float>((p * 337) % 9001) * 1.0e-4F + 0.02F + static_cast<float>(k % 2) * 3.0e-4F;
-}
-
 void BM_Hits(benchmark::State& state) {
   const long n = state.range(0);
   double core = 0, bare = 0;
@@ -292,19 +273,7 @@ void BM_Hits(benchmark::State& state) {
   for (auto _ : state) {
     start_library();
     DriverBlock& b = driver_block();
-    for (long p = 1; p <= n; ++p) {
-      BGNPIC(static_cast<int>(p));
-      BGNNAM(1);
-      for (int k = 0; k <= kSegments; ++k) {
-        b.parameter(1) = word_of(hx(p, k));
-        b.parameter(2) = word_of(hy(p, k));
-        b.parameter(3) = 0;
-        ORDPAR(kPointOrder, k == 0 ? kMovePoint : kDrawPoint, &b.parameter(1), 3);
-      }
-      ENDNAM();
-      ENDPIC();
-      LPSPIC(static_cast<int>(p), 1);
-    }
+    bench::draw_pickable(n, kSegments);
     // The searches: positions on a grid over the surface.
     constexpr float kAperture = 0.002F;
     std::vector<int> core_hits(static_cast<std::size_t>(n)), bare_hits(static_cast<std::size_t>(n));
@@ -320,13 +289,7 @@ void BM_Hits(benchmark::State& state) {
     }
     core += bench::seconds_since(start);
 
-    std::vector<std::int32_t> segments;  // per picture 21 points, x and y in stored units
-    segments.reserve(static_cast<std::size_t>(n) * 2 * (kSegments + 1));
-    for (long p = 1; p <= n; ++p)
-      for (int k = 0; k <= kSegments; ++k) {
-        segments.push_back(stored(hx(p, k)));
-        segments.push_back(stored(hy(p, k)));
-      }
+    const std::vector<std::int32_t> segments = bench::pickable_points(n, kSegments);
     start = std::chrono::steady_clock::now();
     for (long s = 0; s < n; ++s) {
       const int x = static_cast<int>(static_cast<float>((s * 7919) % 10000) * 1.0e-4F * 8192.0F);

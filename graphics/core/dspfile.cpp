@@ -962,6 +962,24 @@ void DSPFIL(int& request) {
   }
 }
 
+bool display_file_serves_current() {
+  return detail::display_file_serves();
+}
+
+void drop_window_pictures(int window) {
+  if (!detail::display_file_serves()) return;
+  const int slot = current_slot();
+  std::vector<int> found;
+  walk_segments(segment_key(slot, 0), segment_key(slot, kPictureIdentifierBits),
+                [&](std::int32_t key, const StoredRecord& r) {
+                  detail::PictureEntry e;
+                  if (detail::read_picture(r, key, e) && e.window == window)
+                    found.push_back(static_cast<int>(key & kPictureIdentifierBits));
+                  return true;
+                });
+  for (int identifier : found) delete_segment(slot, identifier);
+}
+
 void select_display_picture(const StoredRecord& record) {
   detail::record.selected = record;
 }

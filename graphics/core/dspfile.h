@@ -65,6 +65,15 @@ namespace korval {
 // The display file's entry.
 void DSPFIL(int& request);
 
+// True while the current device is one the display file serves (storage class 4, or class 2 while a
+// background device is selected).
+bool display_file_serves_current();
+
+// Drops the stored pictures of device window window of the current device from the segment store,
+// found through the segment index; nothing on a device the display file does not serve (only its
+// records know their window).
+void drop_window_pictures(int window);
+
 // Makes a stored record the selected picture.
 void select_display_picture(const StoredRecord& record);
 

@@ -389,6 +389,10 @@ void INSERT(int identifier, PictureOpener open, PictureWordReader read) {
 
 void REDRAW() {
   if (!ENTCHK(kRedrawRoutine, 1)) return;
+  redraw_stored_pictures();
+}
+
+void redraw_stored_pictures() {
   redraw_worker(order_csv(kAttributeOrder, kRegenerationAttribute, 1));
   redraw_worker(order_csv(kAttributeOrder, kRegenerationAttribute, 0));
   if (picture_state().update_mode == 1) redraw_worker(order_csv(kAttributeOrder, kRegenerationAttribute, 1));

@@ -56,6 +56,9 @@ void INSERT(int identifier, PictureOpener open, PictureWordReader read);
 // Redraws the stored pictures of the current device (routine 18, entry state 1).
 void REDRAW();
 
+// REDRAW's work without its entry check (the wait for input redraws first in update mode 1).
+void redraw_stored_pictures();
+
 // Highlights picture identifier with value highlight (0-32767) (routine 69, entry state 1): on a
 // device of storage class 4 with segment buffers in use, the display file draws the stored picture
 // between the orders 333 (the value its parameter) and 77. Elsewhere nothing happens.

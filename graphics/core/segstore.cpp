@@ -987,6 +987,11 @@ void segment_store(int operation, int& data) {
   }
 }
 
+void delete_segment(int slot, int identifier) {
+  Buffer* b = current();
+  if (b != nullptr) delete_key(*b, segment_key(slot, identifier), false);
+}
+
 bool stored_picture_flag(int identifier, int bit, int value) {
   StoredRecord record;
   if (!find_segment(slot_now(), identifier, record)) return false;

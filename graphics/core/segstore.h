@@ -155,6 +155,10 @@ void LIBDSP(int operation, int& data);
 // The segment store's operations (the store BUFDSP calls; see above).
 void segment_store(int operation, int& data);
 
+// Deletes device slot's picture identifier from the current buffer without telling the device (a
+// device window that was cleared has lost it already).
+void delete_segment(int slot, int identifier);
+
 // The segment store's side of VISPIC, LPSPIC and PRIPIC: finds the current device's stored picture
 // identifier, sets (value 1) or clears (0) bit 30 or 31 of its picture word (bit 0: finds it only)
 // and makes it the display file's selected picture. False when it is not stored.

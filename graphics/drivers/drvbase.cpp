@@ -1,6 +1,7 @@
 #include "graphics/drivers/drvbase.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include "graphics/drivers/drvio.h"
@@ -55,14 +56,7 @@ bool set_extents(const Order& order, Extents& viewport, Extents& window) {
 }
 
 int decimal_digits(unsigned long long n, char* text) {
-  char reversed[20];
-  int k = 0;
-  do {
-    reversed[k++] = static_cast<char>('0' + n % 10);
-    n /= 10;
-  } while (n > 0);
-  for (int i = 0; i < k; ++i) text[i] = reversed[k - 1 - i];
-  return k;
+  return static_cast<int>(std::to_chars(text, text + 20, n).ptr - text);
 }
 
 void compute_mapping(Mapping& mapping, const Extents& viewport, const Extents& window, double sx, double sy,
@@ -182,6 +176,7 @@ void answer_text_extent(DriverBlock& block, const TextExtentRequest& request, do
 
 void ByteOutput::start(int descriptor, int limit) {
   descriptor_ = descriptor;
+  learn_descriptor(descriptor);
   limit_ = std::clamp(limit, 1, kCapacity);
   fill_ = 0;
 }

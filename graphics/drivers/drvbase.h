@@ -305,7 +305,8 @@ class ByteOutput {
  public:
   static constexpr int kCapacity = 1024;
 
-  // Starts afresh on descriptor with limit bytes (1 to kCapacity) before each write.
+  // Starts afresh on descriptor with limit bytes (1 to kCapacity) before each write; DrvWrite learns
+  // again what the descriptor is.
   void start(int descriptor, int limit);
   // Appends one byte; a full buffer is written at once.
   void put(int byte) {

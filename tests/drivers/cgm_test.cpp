@@ -4,15 +4,20 @@
 // which knows the standard's encodings and nothing of the driver: element
 // lists of pictures, attributes, primitives, fills, patterns, colour tables
 // and text, one order script giving one element list in all three encodings,
-// and the same orders through the graphics core.
+// and the same orders through the graphics core; the scene of
+// tests/drivers/scene.h drawn through the core into each encoding, decoded,
+// compared, looked into and rendered.
 #include "graphics/drivers/cgm/cgm.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
@@ -27,6 +32,7 @@
 #include "graphics/drivers/drvio.h"
 #include "support/units.h"
 #include "tests/drivers/cgm_decoder.h"
+#include "tests/drivers/scene.h"
 #include "tests/drivers/script.h"
 #include "tests/graphics/recdrv.h"
 #include "tests/testkit/testkit.h"
@@ -1081,28 +1087,33 @@ std::vector<Element> comparable(const Metafile& m) {
   return out;
 }
 
+// Two comparable element lists alike: element by element the same element in the same place, the
+// same kinds of values, the same texts, numbers within 1/65536.
+void expect_alike(const std::vector<Element>& a_list, const std::vector<Element>& b_list) {
+  ASSERT_EQ(b_list.size(), a_list.size());
+  for (std::size_t i = 0; i < a_list.size(); ++i) {
+    const Element& a = a_list[i];
+    const Element& b = b_list[i];
+    ASSERT_EQ(line_of(a).substr(0, 12), line_of(b).substr(0, 12)) << "element " << i;
+    ASSERT_EQ(a.in_defaults, b.in_defaults) << line_of(a);
+    ASSERT_EQ(a.values.size(), b.values.size()) << line_of(a) << " against " << line_of(b);
+    for (std::size_t k = 0; k < a.values.size(); ++k) {
+      ASSERT_EQ(a.values[k].kind, b.values[k].kind) << line_of(a);
+      if (a.values[k].kind == testkit::cgm::Value::Text)
+        EXPECT_EQ(a.values[k].text, b.values[k].text);
+      else
+        EXPECT_NEAR(a.values[k].number, b.values[k].number, 1.0 / 65536.0)
+            << line_of(a) << " against " << line_of(b);
+    }
+  }
+}
+
 TEST_F(CgmFixture, ThreeEncodingsOneElementList) {
   const std::vector<Element> binary = comparable(write_fixture(kBinary));
   ASSERT_GT(binary.size(), 60u);
   for (int e : {kCharacter, kClearText}) {
     SCOPED_TRACE(e);
-    const std::vector<Element> other = comparable(write_fixture(e));
-    ASSERT_EQ(other.size(), binary.size());
-    for (std::size_t i = 0; i < binary.size(); ++i) {
-      const Element& a = binary[i];
-      const Element& b = other[i];
-      ASSERT_EQ(line_of(a).substr(0, 12), line_of(b).substr(0, 12)) << "element " << i;
-      ASSERT_EQ(a.in_defaults, b.in_defaults) << line_of(a);
-      ASSERT_EQ(a.values.size(), b.values.size()) << line_of(a) << " against " << line_of(b);
-      for (std::size_t k = 0; k < a.values.size(); ++k) {
-        ASSERT_EQ(a.values[k].kind, b.values[k].kind) << line_of(a);
-        if (a.values[k].kind == testkit::cgm::Value::Text)
-          EXPECT_EQ(a.values[k].text, b.values[k].text);
-        else
-          EXPECT_NEAR(a.values[k].number, b.values[k].number, 1.0 / 65536.0)
-              << line_of(a) << " against " << line_of(b);
-      }
-    }
+    expect_alike(binary, comparable(write_fixture(e)));
   }
 }
 
@@ -1138,7 +1149,9 @@ namespace {
 
 // ---- Through the graphics core ----
 
-class CgmThroughCore : public CgmFixture, public ::testing::WithParamInterface<int> {
+// The core with the drivers in place: every order of the scripts goes through ORDOUT to the current
+// device, opened by NITDEV.
+class CgmCore : public CgmFixture {
  protected:
   void SetUp() override {
     CgmFixture::SetUp();
@@ -1153,8 +1166,9 @@ class CgmThroughCore : public CgmFixture, public ::testing::WithParamInterface<i
     CgmFixture::TearDown();
   }
   // Opens device number encoding * 100 + 35 with the picture module's open options: the channel,
-  // metric, the encoding, 512 steps, the paper's width and height / 10, a white background.
-  void open_device(int encoding, int width, int height) {
+  // metric, the encoding, 512 raster steps (or steps), the paper's width and height / 10, a white
+  // background.
+  void open_device(int encoding, int width, int height, int steps = 0) {
     encoding_ = encoding;
     int channel = fd_;
     if (encoding == kClearText) {
@@ -1162,7 +1176,7 @@ class CgmThroughCore : public CgmFixture, public ::testing::WithParamInterface<i
       ASSERT_EQ(unit_open(kUnit, path_, how), kIoOk);
       channel = kUnit;
     }
-    const std::array<int, 8> options = {channel, 1, encoding, 0, 0, width, height, 1};
+    const std::array<int, 8> options = {channel, 1, encoding, steps, 0, width, height, 1};
     NITOPT(8, options);
     NITDEV(encoding * 100 + kCgmCode);
   }
@@ -1175,6 +1189,8 @@ class CgmThroughCore : public CgmFixture, public ::testing::WithParamInterface<i
   }
   OrderScript direct_{DVCGM};
 };
+
+class CgmThroughCore : public CgmCore, public ::testing::WithParamInterface<int> {};
 
 INSTANTIATE_TEST_SUITE_P(AllThree, CgmThroughCore, ::testing::Values(kCharacter, kBinary, kClearText),
                          [](const auto& info) { return encoding_name(info.param); });
@@ -1233,6 +1249,532 @@ TEST_P(CgmThroughCore, TheFixtureThroughTheCore) {
   const testkit::GreyImage img = testkit::cgm::render(through, 1, 640);
   img.write_png("cgm_core_" + std::to_string(GetParam()) + ".png");
   EXPECT_LT(img.at(5 * 20, 320 - 20), 100) << "the black line";
+}
+
+}  // namespace
+}  // namespace korval
+
+namespace korval {
+namespace {
+
+// ---- The scene through the graphics core ----
+
+namespace scene = testkit::scene;
+
+using Point = std::array<double, 2>;
+using Rgb = std::array<int, 3>;
+
+// The scene on A4 paper, 29 x 21 cm: one normalised unit is 21 cm, and a raster of 525 steps on it
+// makes a step 0.04 cm, so that no value of the scene needs more than five significant digits and
+// clear text holds each one as closely as binary does.
+constexpr double kCm = 21.0;
+constexpr int kSteps = 525;
+constexpr double kStep = kCm / kSteps;
+
+// A scene length in centimetres.
+double cm(double v) {
+  return v * kCm;
+}
+
+// A primitive of a decoded picture with the attributes in force for it.
+struct Figure {
+  int id = 0;  // its element of class 4: 1 POLYLINE, 3 POLYMARKER, 4 TEXT, 7 POLYGON, 9 CELL ARRAY,
+               // 12 CIRCLE, 15 CIRCULAR ARC CENTRE
+  const Element* element = nullptr;
+  std::vector<Point> points;  // a TEXT and a CIRCLE their first point, an arc its centre and vectors
+  int colour = 1;             // the index it is drawn in: line, marker, text or fill colour
+  Rgb rgb{};                  // that entry as the metafile's tables have set it so far
+  int line_type = 1, marker_type = 3, style = 0, pattern = 1, font = 1;
+  double marker_size = -1.0, height = -1.0;
+  Point pattern_size = {-1.0, -1.0};  // width and height
+  bool pattern_table = false;         // its pattern index has its table earlier in the picture
+  // Point k at (x, y), within 1e-3.
+  bool at(std::size_t k, double x, double y) const {
+    return k < points.size() && std::fabs(points[k][0] - x) < 1e-3 && std::fabs(points[k][1] - y) < 1e-3;
+  }
+  // Its points all within the box (centimetres, a margin of 1e-3).
+  bool within(double x0, double y0, double x1, double y1) const {
+    return std::all_of(points.begin(), points.end(), [&](const Point& p) {
+      return p[0] >= x0 - 1e-3 && p[0] <= x1 + 1e-3 && p[1] >= y0 - 1e-3 && p[1] <= y1 + 1e-3;
+    });
+  }
+};
+
+// A decoded picture: its primitives, and the pattern tables and colour-table entries of its body.
+struct Picture {
+  std::vector<Figure> figures;
+  std::map<int, const Element*> tables;
+  std::map<int, Rgb> entries;
+  std::vector<const Figure*> all(int id) const {
+    std::vector<const Figure*> out;
+    for (const Figure& f : figures)
+      if (f.id == id) out.push_back(&f);
+    return out;
+  }
+};
+
+// Picture n (from 1) of a metafile, its attributes from the standard's defaults at its begin and
+// its colours from the defaults replacement's table.
+Picture picture_of(const Metafile& m, int n) {
+  Picture p;
+  std::array<Rgb, 256> table{};
+  const auto take = [&](const Element& e, bool body) {
+    for (std::size_t k = 1; k + 2 < e.values.size(); k += 3) {
+      const int i = e.integer(0) + static_cast<int>(k / 3);
+      const Rgb c = {e.integer(k), e.integer(k + 1), e.integer(k + 2)};
+      if (i >= 0 && i < 256) table[static_cast<std::size_t>(i)] = c;
+      if (body) p.entries[i] = c;
+    }
+  };
+  for (const Element& e : m.elements)
+    if (e.in_defaults && e.is(5, 34)) take(e, false);
+  Figure now;
+  int line_colour = 1, marker_colour = 1, text_colour = 1, fill_colour = 1;
+  int picture = 0;
+  bool body = false;
+  for (const Element& e : m.elements) {
+    if (e.is(0, 3)) ++picture;
+    if (picture != n) continue;
+    if (e.is(0, 5)) break;
+    if (e.is(0, 4)) body = true;
+    if (!body) continue;
+    switch (e.cls * 100 + e.id) {
+      case 502:
+        now.line_type = e.integer(0);
+        break;
+      case 504:
+        line_colour = e.integer(0);
+        break;
+      case 506:
+        now.marker_type = e.integer(0);
+        break;
+      case 507:
+        now.marker_size = e.real(0);
+        break;
+      case 508:
+        marker_colour = e.integer(0);
+        break;
+      case 510:
+        now.font = e.integer(0);
+        break;
+      case 514:
+        text_colour = e.integer(0);
+        break;
+      case 515:
+        now.height = e.real(0);
+        break;
+      case 522:
+        now.style = e.integer(0);
+        break;
+      case 523:
+        fill_colour = e.integer(0);
+        break;
+      case 525:
+        now.pattern = e.integer(0);
+        break;
+      case 532:
+        p.tables[e.integer(0)] = &e;
+        break;
+      case 533:
+        now.pattern_size = {std::hypot(e.real(2), e.real(3)), std::hypot(e.real(0), e.real(1))};
+        break;
+      case 534:
+        take(e, true);
+        break;
+      default:
+        if (e.cls != 4) break;
+        Figure f = now;
+        f.id = e.id;
+        f.element = &e;
+        const std::size_t n_points = e.id == 4 || e.id == 12   ? 1
+                                     : e.id == 9 || e.id == 15 ? 3
+                                                               : e.values.size() / 2;
+        for (std::size_t k = 0; k < n_points; ++k) f.points.push_back({e.real(2 * k), e.real(2 * k + 1)});
+        f.colour = e.id == 1 || e.id == 15 ? line_colour
+                   : e.id == 3             ? marker_colour
+                   : e.id == 4             ? text_colour
+                                           : fill_colour;
+        f.rgb = table[static_cast<std::size_t>(std::clamp(f.colour, 0, 255))];
+        f.pattern_table = p.tables.contains(f.pattern);
+        p.figures.push_back(f);
+        break;
+    }
+  }
+  return p;
+}
+
+class CgmScene : public CgmCore {
+ protected:
+  void SetUp() override {
+    CgmCore::SetUp();
+    testkit::recording_exit() = testkit::RecordingExit{};
+    testkit::recording_exit().severity = 1;  // every report kept, none stops the run
+    set_graphics_error_exit(testkit::record_exit);
+  }
+  // The scene written afresh in an encoding and decoded; the core reports nothing on the way.
+  Metafile scene_in(int encoding) {
+    EXPECT_EQ(::ftruncate(fd_, 0), 0);
+    EXPECT_EQ(::lseek(fd_, 0, SEEK_SET), 0);
+    unit_close(kUnit);
+    open_device(encoding, 29, 21, kSteps);
+    EXPECT_EQ(current_device_code(), kCgmCode);
+    scene::draw(kCgmCode);
+    const Metafile m = released();
+    EXPECT_EQ(testkit::seen_codes(), std::vector<int>{});
+    return m;
+  }
+  // Runs the checks on the scene in each encoding.
+  template <class Checks>
+  void in_each_encoding(Checks checks) {
+    for (int e : {kBinary, kCharacter, kClearText}) {
+      SCOPED_TRACE(encoding_name(e));
+      const Metafile m = scene_in(e);
+      ASSERT_TRUE(m.valid()) << m.report();
+      checks(m, e);
+    }
+  }
+};
+
+// Each encoding of the scene decodes without a fault, metafile and pictures balanced, and the
+// three decode to one element list with two pictures.
+TEST_F(CgmScene, EveryEncodingDecodesToOneElementList) {
+  const Metafile binary = scene_in(kBinary);
+  ASSERT_TRUE(binary.valid()) << binary.report();
+  const auto pictures = binary.all(0, 3);
+  ASSERT_EQ(pictures.size(), 2u);
+  EXPECT_EQ(pictures[0]->text(0), "PICTURE 001");
+  EXPECT_EQ(pictures[1]->text(0), "PICTURE 002");
+  for (int e : {kCharacter, kClearText}) {
+    SCOPED_TRACE(encoding_name(e));
+    const Metafile other = scene_in(e);
+    ASSERT_TRUE(other.valid()) << other.report();
+    expect_alike(comparable(binary), comparable(other));
+  }
+}
+
+// Page 1's lines in their colours and line types, the colours defined by RGB (1, 0.5, 0: 127 is
+// 0.5 x 255 cut) and HLS (120, 0.25, 1 is RGB 0, 0.5, 0) as colour-table entries of each picture
+// that come before the figures drawn in them; the markers by their types at their points and size
+// (0.01 x 21 cm); the circle as a hollow CIRCLE, the arc from its right end to its left; the pixel
+// rows as CELL ARRAYs of 100 cells of colour 4, row j from y (j - 1) to j raster steps.
+TEST_F(CgmScene, LinesColoursMarkersArcsAndPixels) {
+  const Rgb orange = {255, 127, 0}, dark_green = {0, 127, 0};
+  in_each_encoding([&](const Metafile& m, int) {
+    const Picture one = picture_of(m, 1);
+    for (int n : {1, 2})
+      EXPECT_EQ(picture_of(m, n).entries, (std::map<int, Rgb>{{20, orange}, {21, dark_green}})) << n;
+    struct Line {
+      std::string what;
+      double x0, x1, y;
+      int colour;
+      Rgb rgb;
+      int type;
+    };
+    for (const Line& l :
+         {Line{"red", 0.05, 0.45, 0.05, 2, {255, 0, 0}, 1}, Line{"orange", 0.55, 0.95, 0.05, 20, orange, 1},
+          Line{"dashed", 0.70, 0.95, 0.38, 1, {0, 0, 0}, 2}}) {
+      const auto lines = one.all(1);
+      const auto it = std::find_if(lines.begin(), lines.end(), [&](const Figure* f) {
+        return f->points.size() == 2 && f->at(0, cm(l.x0), cm(l.y)) && f->at(1, cm(l.x1), cm(l.y));
+      });
+      ASSERT_NE(it, lines.end()) << l.what;
+      EXPECT_EQ((*it)->colour, l.colour) << l.what;
+      EXPECT_EQ((*it)->rgb, l.rgb) << l.what;
+      EXPECT_EQ((*it)->line_type, l.type) << l.what;
+    }
+
+    const auto markers = one.all(3);
+    const std::array<int, 9> types = {1, -1, -2, 2, 5, -5, -6, 4, 3};
+    ASSERT_EQ(markers.size(), types.size());
+    for (int k = 0; k < 9; ++k) {
+      const Figure& f = *markers[static_cast<std::size_t>(k)];
+      EXPECT_TRUE(f.at(0, cm(scene::marker_x(k)), cm(scene::kMarkerY))) << "marker " << k;
+      EXPECT_EQ(f.points.size(), 1u);
+      EXPECT_EQ(f.marker_type, types[static_cast<std::size_t>(k)]) << "marker " << k;
+      EXPECT_NEAR(f.marker_size, 0.21, 1e-4) << "marker " << k;
+    }
+
+    const auto circles = one.all(12);
+    ASSERT_EQ(circles.size(), 1u);
+    EXPECT_TRUE(circles[0]->at(0, 12.6, 7.98));
+    EXPECT_NEAR(circles[0]->element->real(2), 0.84, 1e-4);
+    EXPECT_EQ(circles[0]->style, 0) << "hollow";
+    const auto arcs = one.all(15);
+    ASSERT_EQ(arcs.size(), 1u);
+    EXPECT_TRUE(arcs[0]->at(0, 12.6, 5.04)) << "the centre";
+    EXPECT_TRUE(arcs[0]->at(1, 0.84, 0.0)) << "the start vector";
+    EXPECT_TRUE(arcs[0]->at(2, -0.84, 0.0)) << "the end vector";
+    EXPECT_NEAR(arcs[0]->element->real(6), 0.84, 1e-4);
+    EXPECT_EQ(arcs[0]->line_type, 1);
+
+    // The rows from column kRowsX; the block's values, whose start and end orders the driver does
+    // not know, come as a row of their own at the raster's origin.
+    std::vector<const Figure*> rows;
+    for (const Figure* f : one.all(9))
+      if (std::fabs(f->points[0][0] - scene::kRowsX * kStep) < 1e-3) rows.push_back(f);
+    ASSERT_EQ(rows.size(), static_cast<std::size_t>(scene::kRows));
+    for (int k = 0; k < scene::kRows; ++k) {
+      const Figure& f = *rows[static_cast<std::size_t>(k)];
+      const double x1 = (scene::kRowsX + scene::kRowWidth) * kStep, y = (scene::kRowsY + k) * kStep;
+      EXPECT_TRUE(f.at(0, scene::kRowsX * kStep, y) && f.at(1, x1, y - kStep) && f.at(2, x1, y))
+          << "row " << k;
+      EXPECT_EQ(f.element->integer(6), scene::kRowWidth);
+      EXPECT_EQ(f.element->integer(7), 1);
+      const std::vector<testkit::cgm::Value> cells(f.element->values.end() - scene::kRowWidth,
+                                                   f.element->values.end());
+      EXPECT_TRUE(std::all_of(cells.begin(), cells.end(), [](const auto& v) { return v.number == 4; }))
+          << "row " << k;
+    }
+  });
+}
+
+// The cells of a pattern of rows x columns with the cells numbered (from 1) in set at 1, every
+// other 0.
+std::vector<int> cells_set(int rows, int columns, std::vector<int> set) {
+  std::vector<int> cells(static_cast<std::size_t>(rows * columns), 0);
+  for (int k : set) cells[static_cast<std::size_t>(k - 1)] = 1;
+  return cells;
+}
+
+// The 8 x 8 cells of a bitmap's rows, most significant bit first: colour b where a bit is set,
+// else a.
+std::vector<int> bitmap_cells(std::array<int, 8> rows, int a, int b) {
+  std::vector<int> cells;
+  for (int r : rows)
+    for (int bit = 7; bit >= 0; --bit) cells.push_back((r >> bit & 1) != 0 ? b : a);
+  return cells;
+}
+
+// Every fill is a POLYGON of its square's four corners: type 1 SOLID in the dark green; types 3-10
+// PATTERN with the pattern index type - 2 and the core's cells (3 and 4 set 2 of 2 x 2 cells, 5
+// holds colours 1-4, 6-10 set cells of 4 x 4); the types from 128 (128 + e, e by 24 the colour pair
+// and e mod 24 + 1 the bitmap) PATTERN with the generated tables 9 (128: bitmap 1 in colours 0, 1),
+// 14 (133: bitmap 6 in 0, 1) and 13 (300, high part 1 and 172: bitmap 5 in the pair 7, colours 1,
+// 4). Each table comes before the first polygon using it in its picture, with a PATTERN SIZE of
+// one raster step a cell.
+TEST_F(CgmScene, FillsWithTheirStylesPatternsAndTables) {
+  struct Fill {
+    int type;
+    scene::Box box;
+    int style;
+    int index;  // the pattern index, or the fill colour of a solid fill
+    int size;   // cells a side
+    std::vector<int> cells;
+  };
+  std::vector<Fill> fills = {
+      {1, scene::solid_square(), 1, 21, 0, {}},
+      {3, scene::library_square(3), 2, 1, 2, cells_set(2, 2, {2, 3})},
+      {4, scene::library_square(4), 2, 2, 2, cells_set(2, 2, {2, 4})},
+      {5, scene::library_square(5), 2, 3, 2, {1, 2, 3, 4}},
+      {6, scene::library_square(6), 2, 4, 4, cells_set(4, 4, {1, 6, 8, 11})},
+      {7, scene::library_square(7), 2, 5, 4, cells_set(4, 4, {1, 6, 11, 14})},
+      {8, scene::library_square(8), 2, 6, 4, cells_set(4, 4, {3, 7, 9, 10, 11, 12, 15})},
+      {9, scene::library_square(9), 2, 7, 4, cells_set(4, 4, {1, 11})},
+      {10, scene::library_square(10), 2, 8, 4, cells_set(4, 4, {6, 9, 10, 11, 14})},
+      {128, scene::high_square(0), 2, 9, 8,
+       bitmap_cells({0x88, 0x50, 0x22, 0x50, 0x88, 0x00, 0x22, 0x00}, 0, 1)},
+      {133, scene::high_square(1), 2, 14, 8,
+       bitmap_cells({0x1C, 0x22, 0x41, 0x80, 0x80, 0x80, 0x41, 0x22}, 0, 1)},
+      {300, scene::high_square(2), 2, 13, 8,
+       bitmap_cells({0x08, 0x08, 0x3E, 0x22, 0xE3, 0x22, 0x3E, 0x08}, 1, 4)},
+  };
+  in_each_encoding([&](const Metafile& m, int) {
+    const Picture one = picture_of(m, 1);
+    const auto polygons = one.all(7);
+    ASSERT_EQ(polygons.size(), fills.size());
+    for (std::size_t i = 0; i < fills.size(); ++i) {
+      const Fill& want = fills[i];
+      const Figure& f = *polygons[i];
+      SCOPED_TRACE("type " + std::to_string(want.type));
+      ASSERT_EQ(f.points.size(), 4u);
+      const scene::Box& b = want.box;
+      for (const Point& corner : std::vector<Point>{
+               {cm(b.x0), cm(b.y0)}, {cm(b.x1), cm(b.y0)}, {cm(b.x1), cm(b.y1)}, {cm(b.x0), cm(b.y1)}})
+        EXPECT_TRUE(f.at(0, corner[0], corner[1]) || f.at(1, corner[0], corner[1]) ||
+                    f.at(2, corner[0], corner[1]) || f.at(3, corner[0], corner[1]))
+            << corner[0] << " " << corner[1];
+      EXPECT_EQ(f.style, want.style);
+      if (want.style == 1) {
+        EXPECT_EQ(f.colour, want.index);
+        EXPECT_EQ(f.rgb, (Rgb{0, 127, 0}));
+        continue;
+      }
+      EXPECT_EQ(f.pattern, want.index);
+      ASSERT_TRUE(f.pattern_table);
+      const Element& t = *one.tables.at(want.index);
+      EXPECT_EQ(t.integer(1), want.size);
+      EXPECT_EQ(t.integer(2), want.size);
+      std::vector<int> cells;
+      for (std::size_t k = 4; k < t.values.size(); ++k) cells.push_back(t.integer(k));
+      EXPECT_EQ(cells, want.cells);
+      EXPECT_NEAR(f.pattern_size[0], want.size * kStep, 1e-4);
+      EXPECT_NEAR(f.pattern_size[1], want.size * kStep, 1e-4);
+    }
+    // Page 2 fills nothing, and so defines no pattern.
+    EXPECT_TRUE(picture_of(m, 2).all(7).empty());
+    EXPECT_TRUE(picture_of(m, 2).tables.empty());
+  });
+}
+
+// Hardware text reaches the metafile as TEXT elements with its characters, at its start points, in
+// font 1 (TEXT FONT INDEX 2), its height the glyph's 0.5 of the character height 0.08 x 21 cm;
+// software text only as polylines, each of its characters' glyph cells (0.7 of the width 0.04 x 21
+// cm, 0.5 of the height) inked, the "H" of "HI" by its three strokes on the glyph grid of x units
+// 0.7 x 0.84 / 4 and y units 0.5 x 1.68 / 6; page 2 holds the cross and its software text only.
+TEST_F(CgmScene, TextsAsTextElementsOrStrokes) {
+  const double w = cm(scene::kCharWidth), h = cm(scene::kCharHeight);
+  in_each_encoding([&](const Metafile& m, int) {
+    const Picture one = picture_of(m, 1), two = picture_of(m, 2);
+    std::vector<std::string> texts;
+    for (const Figure* f : one.all(4)) {
+      texts.push_back(f->element->text(3));
+      EXPECT_NEAR(f->height, 0.84, 1e-4);
+      EXPECT_EQ(f->font, 2);
+      EXPECT_EQ(f->colour, 1);
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{std::string(scene::kHardwareString), "HW"}));
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_TRUE(one.all(4)[0]->at(0, cm(scene::kHardwareString0[0]), cm(scene::kHardwareString0[1])));
+    EXPECT_TRUE(one.all(4)[1]->at(0, cm(scene::kHardwareCodes0[0]), cm(scene::kHardwareCodes0[1])));
+
+    struct Stroked {
+      const Picture& picture;
+      std::array<float, 2> start;
+      std::string_view text;
+    };
+    for (const Stroked& s :
+         {Stroked{one, scene::kSoftwareString0, scene::kSoftwareString},
+          Stroked{one, scene::kSoftwareCodes0, "HI"}, Stroked{two, scene::kPage2Text0, "P2"}})
+      for (std::size_t i = 0; i < s.text.size(); ++i) {
+        const double x0 = cm(s.start[0]) + w * static_cast<double>(i), y0 = cm(s.start[1]);
+        const auto lines = s.picture.all(1);
+        EXPECT_TRUE(
+            std::any_of(lines.begin(), lines.end(),
+                        [&](const Figure* f) { return f->within(x0, y0, x0 + 0.7 * w, y0 + 0.5 * h); }))
+            << "'" << s.text[i] << "' of " << s.text;
+      }
+    const double x = cm(scene::kSoftwareCodes0[0]), y = cm(scene::kSoftwareCodes0[1]);
+    const double xu = 0.7 * w / 4, yu = 0.5 * h / 6;
+    const std::vector<std::array<Point, 2>> strokes = {{{{x, y}, {x, y + 6 * yu}}},
+                                                       {{{x + 4 * xu, y + 6 * yu}, {x + 4 * xu, y}}},
+                                                       {{{x + 4 * xu, y + 3 * yu}, {x, y + 3 * yu}}}};
+    const auto lines = one.all(1);
+    for (const auto& [a, b] : strokes)
+      EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                              [&](const Figure* f) {
+                                return f->points.size() == 2 && f->at(0, a[0], a[1]) && f->at(1, b[0], b[1]);
+                              }))
+          << "the software H from " << a[0] << " " << a[1];
+
+    std::size_t others = 0, crossing = 0;
+    for (const Figure& f : two.figures) {
+      if (f.id != 1) ++others;
+      if (f.points.size() == 2 &&
+          ((f.at(0, 4.2, 4.2) && f.at(1, 16.8, 16.8)) || (f.at(0, 4.2, 16.8) && f.at(1, 16.8, 4.2))))
+        ++crossing;
+    }
+    EXPECT_EQ(others, 0u);
+    EXPECT_EQ(crossing, 2u);
+  });
+}
+
+// The pictures the decoder draws from each encoding (left in the render folder as PNG files, 50
+// pixels a centimetre, a raster step 2 pixels) show each figure where the scene drew it, in the
+// grey of its colour (30 red, 59 green, 11 blue in 100): the red line 76, the orange one 151, the
+// solid fill 74 all over its inside, the pixel rows the blue 28; each pattern dark in the share of
+// its cells it sets, within 0.01 as the probed box cuts tiles at its edges (colours 1-4 of type 5
+// and 1 and 4 of type 300 are all dark), nothing in the gap after it; the markers; the
+// circle's outline with nothing inside; the arc's upper half only; the boxes of the hardware texts;
+// the strokes of the software "H" and nothing between its stems above its bar. Page 2 holds the
+// cross and its text, nothing of page 1.
+TEST_F(CgmScene, TheDecodedPicturesShowTheScene) {
+  constexpr double kPx = 50.0;
+  const std::filesystem::path folder = scene::render_folder();
+  in_each_encoding([&](const Metafile& m, int e) {
+    const testkit::GreyImage one = testkit::cgm::render(m, 1, static_cast<int>(29 * kPx));
+    const testkit::GreyImage two = testkit::cgm::render(m, 2, static_cast<int>(29 * kPx));
+    const std::string name = "cgm-" + encoding_name(e);
+    EXPECT_TRUE(one.write_png((folder / (name + "-1.png")).string()));
+    EXPECT_TRUE(two.write_png((folder / (name + "-2.png")).string()));
+    ASSERT_EQ(one.height(), static_cast<int>(21 * kPx));
+    // The pixel of a scene point.
+    const auto px = [&](double x, double y) {
+      return std::pair<int, int>{static_cast<int>(cm(x) * kPx), static_cast<int>(one.height() - cm(y) * kPx)};
+    };
+    // The darkest grey within r pixels of a scene point; the pixels darker than limit in a scene box.
+    const auto darkest = [&](const testkit::GreyImage& img, double x, double y, int r) {
+      const auto [cx, cy] = px(x, y);
+      int g = 255;
+      for (int v = cy - r; v <= cy + r; ++v)
+        for (int u = cx - r; u <= cx + r; ++u)
+          if (u >= 0 && v >= 0 && u < img.width() && v < img.height()) g = std::min(g, img.at(u, v));
+      return g;
+    };
+    const auto ink = [&](const testkit::GreyImage& img, const scene::Box& b, int limit = 200) {
+      const auto [x0, y1] = px(b.x0, b.y0);
+      const auto [x1, y0] = px(b.x1, b.y1);
+      int n = 0;
+      for (int v = y0; v < y1; ++v)
+        for (int u = x0; u < x1; ++u) n += img.at(u, v) < limit ? 1 : 0;
+      return std::pair<int, int>{n, (x1 - x0) * (y1 - y0)};
+    };
+
+    EXPECT_EQ(darkest(one, 0.25, scene::kLineY, 2), 76) << "the red line";
+    EXPECT_EQ(darkest(one, 0.75, scene::kLineY, 2), 151) << "the orange line";
+    const scene::Box solid = scene::solid_square();
+    const scene::Box inner = {solid.x0 + 0.005F, solid.y0 + 0.005F, solid.x1 - 0.005F, solid.y1 - 0.005F};
+    EXPECT_EQ(ink(one, inner, 75).first, ink(one, inner).second) << "the solid fill";
+    EXPECT_EQ(ink(one, inner, 74).first, 0) << "the solid fill";
+
+    struct Share {
+      int type;
+      scene::Box box;
+      double dark;
+    };
+    std::vector<Share> shares = {{128, scene::high_square(0), 12.0 / 64},
+                                 {133, scene::high_square(1), 14.0 / 64},
+                                 {300, scene::high_square(2), 1.0}};
+    const std::array<double, 8> library = {0.5, 0.5, 1.0, 4.0 / 16, 4.0 / 16, 7.0 / 16, 2.0 / 16, 5.0 / 16};
+    for (int t = 3; t <= 10; ++t)
+      shares.push_back({t, scene::library_square(t), library[static_cast<std::size_t>(t - 3)]});
+    for (const Share& s : shares) {
+      const scene::Box in = {s.box.x0 + 0.01F, s.box.y0 + 0.01F, s.box.x1 - 0.01F, s.box.y1 - 0.01F};
+      const auto [dark, all] = ink(one, in);
+      EXPECT_NEAR(static_cast<double>(dark) / all, s.dark, 0.01) << "type " << s.type;
+      const scene::Box gap = {s.box.x1 + 0.004F, s.box.y0, s.box.x1 + 0.016F, s.box.y1};
+      EXPECT_EQ(ink(one, gap, 255).first, 0) << "after type " << s.type;
+    }
+
+    for (int k = 0; k <= 8; ++k)
+      EXPECT_LT(darkest(one, scene::marker_x(k), scene::kMarkerY, 3), 100) << "marker " << k;
+    const auto& c = scene::kCircleCentre;
+    const float r = scene::kCircleRadius;
+    EXPECT_LT(darkest(one, c[0] + r, c[1], 1), 100) << "the circle";
+    EXPECT_EQ(darkest(one, c[0], c[1], 10), 255) << "inside the circle";
+    const auto& a = scene::kArcCentre;
+    EXPECT_LT(darkest(one, a[0], a[1] + scene::kArcRadius, 1), 100) << "the arc's top";
+    EXPECT_EQ(darkest(one, a[0], a[1] - scene::kArcRadius, 3), 255) << "below the arc";
+    EXPECT_EQ(darkest(one, (scene::kRowsX + 50) * kStep / kCm, (scene::kRowsY + 10) * kStep / kCm, 0), 28)
+        << "the pixel rows";
+
+    for (const auto& [start, n] :
+         {std::pair{scene::kHardwareString0, 6}, std::pair{scene::kHardwareCodes0, 2}}) {
+      const scene::Box b = scene::text_box(start, n);
+      EXPECT_LT(darkest(one, (b.x0 + b.x1) / 2, b.y0, 1), 100) << "the box of the text at " << start[0];
+      EXPECT_LT(darkest(one, (b.x0 + b.x1) / 2, b.y1, 1), 100) << "the box of the text at " << start[0];
+    }
+    const double hx = scene::kSoftwareCodes0[0], hy = scene::kSoftwareCodes0[1];
+    const double xu = 0.7 * scene::kCharWidth / 4, yu = 0.5 * scene::kCharHeight / 6;
+    EXPECT_LT(darkest(one, hx, hy + 1.5 * yu, 1), 100) << "the stem of the software H";
+    EXPECT_LT(darkest(one, hx + 2 * xu, hy + 3 * yu, 1), 100) << "the bar of the software H";
+    EXPECT_EQ(darkest(one, hx + 2 * xu, hy + 5 * yu, 1), 255) << "between the stems of the software H";
+    EXPECT_GT(ink(one, scene::text_box(scene::kSoftwareString0, 4)).first, 40) << "the software SOFT";
+
+    EXPECT_LT(darkest(two, 0.5, 0.5, 1), 100) << "page 2's cross";
+    EXPECT_GT(ink(two, scene::text_box(scene::kPage2Text0, 2)).first, 20) << "page 2's text";
+    EXPECT_EQ(ink(two, solid, 255).first, 0) << "page 2 holds nothing of page 1";
+    EXPECT_EQ(ink(two, {0.0F, 0.0F, 0.1F, 0.1F}, 255).first, 0) << "page 2 holds nothing of page 1";
+  });
 }
 
 }  // namespace

@@ -6,11 +6,11 @@
 // Page 1 (picture 1): a red line and one in an RGB-defined orange; a square
 // filled solid in an HLS-defined dark green, squares of the fill types 3-10
 // and of 128, 133 and 300 (in the device-fill sub-style) in black; markers
-// 0-8, a circle and a dashed line; pixel rows and a pixel block; hardware
-// text by CHARC and CHARA in font 1, software text by CHARC and CHARA in font
-// 0. Markers, the circle and the pixels have no core routine: they go to the
-// device through ORDOUT. Page 2 (picture 2, after a device clear): a cross and
-// a software text.
+// 0-8, a circle, a half-circle arc and a dashed line; pixel rows and a pixel
+// block; hardware text by CHARC and CHARA in font 1, software text by CHARC
+// and CHARA in font 0. Markers, the circle, the arc and the pixels have no
+// core routine: they go to the device through ORDOUT. Page 2 (picture 2,
+// after a device clear): a cross and a software text.
 #pragma once
 
 #include <algorithm>
@@ -67,6 +67,9 @@ inline float marker_x(int m) {
 }
 inline constexpr std::array<float, 2> kCircleCentre = {0.60F, 0.38F};
 inline constexpr float kCircleRadius = 0.04F;
+// The arc: the upper half of a circle, counter-clockwise from its right end to its left.
+inline constexpr std::array<float, 2> kArcCentre = {0.60F, 0.24F};
+inline constexpr float kArcRadius = 0.04F;
 inline constexpr std::array<float, 2> kDashedLine = {0.70F, 0.95F};
 
 // Pixel rows of colour 4 (blue) from pixel (kRowsX, kRowsY), kRowWidth pixels by kRows; a block of
@@ -167,6 +170,10 @@ inline void draw(int code) {
   point(kBaselinePoint, kCircleCentre[0] + kCircleRadius, kCircleCentre[1]);
   point(kUpVectorPoint, kCircleCentre[0], kCircleCentre[1]);
   ORDCSV(kAttributeOrder, 8, 0);
+  point(kMovePoint, kArcCentre[0] + kArcRadius, kArcCentre[1]);
+  point(kBaselinePoint, kArcCentre[0] - kArcRadius, kArcCentre[1]);
+  point(kUpVectorPoint, kArcCentre[0], kArcCentre[1]);
+  ORDCSV(kAttributeOrder, 9, 0);
   LINE(kDashedLine[0], kMarkerY, 0);
   LINE(kDashedLine[1], kMarkerY, 4);
 

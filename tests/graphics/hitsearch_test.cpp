@@ -19,7 +19,9 @@
 namespace korval {
 namespace {
 
+using testkit::named;
 using testkit::recording;
+using testkit::segment;
 using testkit::seen_codes;
 using Hit = std::array<int, 10>;
 
@@ -33,12 +35,8 @@ class HitSearch : public testkit::GraphicsCore {
   }
   void start() {
     restart();
-    recording().script.features = {4, 32, 1};
     recording().script.reals = {1.0F, 1.0F, 1.0F, 1.0F, 1.0F / 1024, 1.0F, 1.0F / 512};
-    open_recorder(kRecType, kRecCode);
-    std::int32_t buffer = 0;
-    ALOBUF(4000, 4000, 10, buffer);
-    RETAIN(1);
+    open_display_device(32, 1, 4000);
   }
   // A pickable picture: body draws inside it; visible and pick-sensitive, with a priority.
   void picture(int identifier, int priority, const std::function<void()>& body) {
@@ -47,15 +45,6 @@ class HitSearch : public testkit::GraphicsCore {
     ENDPIC();
     LPSPIC(identifier, 1);
     if (priority != 0) PRIPIC(identifier, priority);
-  }
-  static void segment(float x1, float y1, float x2, float y2) {
-    LINE(x1, y1, 0);
-    LINE(x2, y2, 1);
-  }
-  static void named(int name, float x1, float y1, float x2, float y2) {
-    BGNNAM(name);
-    segment(x1, y1, x2, y2);
-    ENDNAM();
   }
   // Request 5 at (x, y) with the aperture (a negative first value: a polygon search).
   Hit sample(float x, float y, float ax, float ay = 0.0F, int window = 1) {
