@@ -130,6 +130,20 @@ TEST_F(Resolution, ASmallPolygonInFrontCutsAHoleWithTwoBridges) {
                   {7, 1, 3, -5, 6, 4, -5}}});
 }
 
+// A square in front of the middle of a large one: its first vertices of largest and of smallest x
+// are both on its lower edge, so both bridges run along y = 250; the part above goes round the
+// hole by the small square's outline backwards, the part below takes its lower edge turned round.
+TEST_F(Resolution, ASmallSquareInFrontCutsAHoleWithBridgesAtItsLowerEdge) {
+  hand_over(square(100, 100, 400, 100));
+  hand_over(square(250, 250, 100, 300));
+  resolve({0});
+  expect_pieces({{2, {{250, 250}, {350, 250}, {350, 350}, {250, 350}}, {1, 3, 5, 7}},
+                 {1,
+                  {{500, 250}, {500, 500}, {100, 500}, {100, 250}, {250, 250}, {250, 350}, {350, 350}, {350, 250}},
+                  {3, 5, 7, -1, 3, 1, 7, -1}},
+                 {1, {{100, 250}, {100, 100}, {500, 100}, {500, 250}, {350, 250}, {250, 250}}, {7, 1, 3, -5, 5, -5}}});
+}
+
 TEST_F(Resolution, APolygonWhollyBehindIsMarkedAndSkippedLater) {
   hand_over(square(200, 200, 100, 100));
   hand_over(square(100, 100, 400, 300));
@@ -212,6 +226,11 @@ TEST_F(Resolution, PaintersOrderMergesPolygonsAndLinesByDepth) {
   INSHID(polygons_only, 1);
   EXPECT_EQ(order, (std::vector<int>{1, 2}));
   EXPECT_EQ(hlhs_state().line_count, 3);
+  // Both again, over the same sorts: the same orders.
+  order.clear();
+  INSHID(mode, 1);
+  INSHID(polygons_only, 1);
+  EXPECT_EQ(order, (std::vector<int>{-1, 1, -2, 2, -3, 1, 2}));
   set_hidden_drawing(HlhsDrawing{});
 }
 
