@@ -42,6 +42,7 @@ void allocate_tables(HlhsState& s) {
   s.marks.resize(polygons);
   s.vertices.resize(static_cast<std::size_t>(kHlhsVertexLimit) + 1 + 3 * kHlhsSlotVertices + kHlhsStackVertices);
   s.pairs.resize(static_cast<std::size_t>(kHlhsPairs) + 1);
+  detail::hlhs_reserve_work();
 }
 
 // Reports an overflow of the collection: only the first in a picture, through the reported flag

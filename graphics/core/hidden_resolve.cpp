@@ -97,8 +97,9 @@ void sweep(HlhsRecord& r, detail::HlhsSweep& w, float HlhsPolygon::*lower, float
 }
 
 // The grid of the polygons' extents: buckets of about the polygons' mean size, at most 256 a side.
+// A polygon that reaches too many buckets, or finds the buckets' entries used up, is large.
 void prepare_grid(HlhsRecord& r) {
-  static constexpr int kSide = 256;
+  static constexpr int kSide = detail::kHlhsGridSide;
   detail::HlhsGrid& g = r.grid;
   const HlhsState& s = r.state;
   const int n = r.collected;
@@ -133,14 +134,27 @@ void prepare_grid(HlhsRecord& r) {
     j0 = place(h.ymin, g.y0, g.height, g.rows), j1 = place(h.ymax, g.y0, g.height, g.rows);
     return (i1 - i0 + 1) * (j1 - j0 + 1) <= detail::kHlhsGridReach;
   };
-  // Counted, then filled: the buckets' polygons one after another.
+  // Counted, then filled: the buckets' polygons one after another. The large ones are marked in
+  // seen until the filling is done.
   g.start.assign(static_cast<std::size_t>(g.columns * g.rows) + 1, 0);
+  int entries = 0;
   for (int pass = 0; pass < 2; ++pass) {
     for (int p = 1; p <= n; ++p) {
+      const auto up = static_cast<std::size_t>(p);
       int i0 = 0, i1 = 0, j0 = 0, j1 = 0;
-      if (!buckets(s.polygons[static_cast<std::size_t>(p)], i0, i1, j0, j1)) {
-        if (pass == 0) g.large.push_back(p);
+      if (pass == 0) {
+        const bool fits = buckets(s.polygons[up], i0, i1, j0, j1);
+        const int reach = (i1 - i0 + 1) * (j1 - j0 + 1);
+        if (!fits || entries + reach > detail::kHlhsGridItems) {
+          g.large.push_back(p);
+          g.seen[up] = -1;
+          continue;
+        }
+        entries += reach;
+      } else if (g.seen[up] == -1) {
         continue;
+      } else {
+        buckets(s.polygons[up], i0, i1, j0, j1);
       }
       for (int i = i0; i <= i1; ++i)
         for (int j = j0; j <= j1; ++j) {
@@ -160,6 +174,7 @@ void prepare_grid(HlhsRecord& r) {
       g.start[0] = 0;
     }
   }
+  for (int p : g.large) g.seen[static_cast<std::size_t>(p)] = 0;
 }
 
 // The depth order, the sweeps, the hidden marks and the pair store, after new polygons.
@@ -313,6 +328,48 @@ void detail::hlhs_sort(int n, bool descending) {
       items[m + 1] = item;
     }
   }
+}
+
+void detail::hlhs_reserve_work() {
+  HlhsRecord& r = hlhs();
+  // By polygon (from 1, with room for the working entries and two spare).
+  const std::size_t polygons = static_cast<std::size_t>(kHlhsPolygonLimit) + 2;
+  for (std::vector<int>* v : {&r.depth_order, &r.depth_position, &r.depth_before, &r.rank, &r.struck, &r.candidates,
+                              &r.column_first, &r.column_last, &r.row_first, &r.row_last, &r.by_xmin, &r.by_ymin,
+                              &r.cell_candidates, &r.line_candidates, &r.grid.seen, &r.grid.large})
+    v->reserve(polygons);
+  for (detail::HlhsSweep* w : {&r.sweep_x, &r.sweep_y})
+    for (std::vector<int>* v :
+         {&w->min_position, &w->max_position, &w->min_before_max, &w->max_before_min, &w->by_max, &w->suffix_min})
+      v->reserve(polygons);
+  for (std::vector<detail::HlhsPlacing>* v : {&r.by_depth, &r.by_xmax, &r.by_ymax, &r.placings}) v->reserve(polygons);
+  r.overlap.reserve(polygons);
+  r.cell_boxes.reserve(5 * polygons);
+  r.grid.start.reserve(static_cast<std::size_t>(detail::kHlhsGridSide) * detail::kHlhsGridSide + 1);
+  r.grid.items.reserve(static_cast<std::size_t>(detail::kHlhsGridItems));
+  // The sorts: every polygon's two keys, or every line piece's one.
+  const std::size_t keys = std::max(2 * polygons, static_cast<std::size_t>(kHlhsLineLimit) + 1);
+  r.sort_keys.reserve(keys);
+  r.sort_items.reserve(keys);
+  r.sort_stack.reserve(2 * 64);
+  r.stack.reserve(static_cast<std::size_t>(kHlhsStackPieces));
+  r.line_stack.reserve(static_cast<std::size_t>(kHlhsStackPieces) + 1);
+  // One cut: a piece of at most a working slot against an occluder of at most as many, with the
+  // crossings inserted into both outlines.
+  const auto outline = static_cast<std::size_t>(kHlhsSlotVertices + 2 * (detail::kHlhsCrossingLimit + 1));
+  for (std::vector<int>* v : {&r.piece_edges, &r.occluder_edges}) v->reserve(outline);
+  r.crossings.reserve(detail::kHlhsCrossingLimit + 1);
+  r.nodes.reserve(detail::kHlhsCrossingLimit + 1);
+  r.piece_outline.reserve(outline);
+  r.occluder_outline.reserve(outline);
+  r.built.reserve(2 * outline);
+  r.parts.reserve(outline);
+  for (std::vector<int>* v : {&r.built_ends, &r.part_ends}) v->reserve(detail::kHlhsCrossingLimit + 1);
+  r.clip_in.reserve(2 * outline);
+  r.clip_out.reserve(2 * outline);
+  for (std::vector<float>& v : r.window) v.reserve(outline);
+  r.line_cuts.reserve(detail::kHlhsCrossingLimit + 2);
+  r.line_intervals.reserve(detail::kHlhsCrossingLimit + 2);
 }
 
 void detail::hlhs_prepare_sorts() {

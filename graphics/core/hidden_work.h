@@ -53,6 +53,8 @@ static_assert(kHlhsPolygonLimit < 65536);
 // candidate search: a polygon lies in every bucket its extents reach, or on the list of large
 // ones when they reach more than kHlhsGridReach buckets.
 inline constexpr int kHlhsGridReach = 64;
+inline constexpr int kHlhsGridSide = 256;                          // buckets a side at most
+inline constexpr int kHlhsGridItems = 16 * kHlhsPolygonLimit;      // entries of the buckets; past them, large
 struct HlhsGrid {
   int columns = 0, rows = 0;
   float x0 = 0, y0 = 0, width = 1, height = 1;  // the grid's corner and a bucket's size
@@ -241,6 +243,10 @@ void hlhs_edge_lists(int piece, int occluder, int relation);
 
 // The crossings of the two edge lists (in crossings); false at a 41st.
 bool hlhs_crossings(int piece, int occluder);
+
+// Reserves the working tables of the resolution at their bounds, once, so that neither collecting
+// nor INSHID allocates.
+void hlhs_reserve_work();
 
 // The sorts and sweeps (after new polygons), the hidden marks and the pair store.
 void hlhs_prepare_sorts();
