@@ -5,13 +5,16 @@
 
 #include <array>
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "graphics/core/colours.h"
 #include "graphics/core/hidden.h"
 #include "graphics/core/kolp.h"
 #include "graphics/core/lines.h"
 #include "graphics/core/pictures.h"
+#include "graphics/core/polygons.h"
 #include "tests/graphics/hidden_fixture.h"
 
 namespace korval {
@@ -205,6 +208,53 @@ TEST_F(Collection, BackFacesAreDroppedOrTurnedTowardsTheViewer) {
   hand_over(clockwise);
   EXPECT_EQ(hlhs_state().polygon_count, 1);
 }
+
+// The kind and colour words by fill type and polygon state (colour 5, edge colour 3, hatch spacing
+// 0.01), each polygon then given the hatch of angle -pi/4 and spacing 0.02, which only a kind of -1
+// takes: -pi/4 reduced modulo pi is 3 pi/4, 1350 tenths of a degree, kind 1353, spacing 20. The
+// library angles: type 3 135 degrees, 4 90, 7 157.5.
+struct WordsCase {
+  std::string name;
+  int fill_type, fill_mode, sub_style;
+  int kind, fill, edge;
+  float spacing;
+};
+
+std::ostream& operator<<(std::ostream& out, const WordsCase& c) {
+  return out << c.name;
+}
+
+class Words : public testkit::HiddenLines, public ::testing::WithParamInterface<WordsCase> {};
+
+TEST_P(Words, ComeFromTheFillTypeAndThePolygonState) {
+  const WordsCase& c = GetParam();
+  COTIND(5);
+  PolygonState& ps = polygon_state();
+  ps.edge_colour = 3;
+  ps.fill_mode = c.fill_mode;
+  ps.sub_style = c.sub_style;
+  hand_over({{100, 100, 0}, {300, 100, 0}, {300, 300, 0}}, c.fill_type);
+  hidden_hatch(-0.78539816F, 0.02F);
+  ps.edge_colour = -1;
+  ps.fill_mode = 0;
+  ps.sub_style = 1;
+  const HlhsPolygon& g = hlhs_state().polygons[1];
+  EXPECT_EQ(g.kind, c.kind);
+  EXPECT_EQ(g.fill, c.fill);
+  EXPECT_EQ(g.edge, c.edge);
+  EXPECT_FLOAT_EQ(g.spacing, c.spacing);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Collection, Words,
+    ::testing::Values(WordsCase{"solid", 1, 0, 1, 1, 5, 3, 0}, WordsCase{"outline only", 2, 0, 1, 0, 0, 5, 0},
+                      WordsCase{"pattern 5", 5, 2, 1, 2, 21, 3, 0}, WordsCase{"pattern 12", 12, 2, 0, 2, 48, 3, 0},
+                      WordsCase{"hatch 7", 7, 1, 1, 1578, 5, 3, 10},
+                      WordsCase{"hatch 3 in fill mode 0", 3, 0, 1, 1353, 5, 3, 10},
+                      WordsCase{"hatch 4 in sub-style 0", 4, 1, 0, -903, 5, 3, 10},
+                      WordsCase{"device hatch 12", 12, 1, 1, -49, 5, 3, 0},
+                      WordsCase{"hatch 4 in its own plane", 4, 1, 2, 1353, 5, 3, 20},
+                      WordsCase{"device hatch 12 in its own plane", 12, 1, 2, 1353, 5, 3, 20}));
 
 TEST_F(Collection, DegeneratePolygonsAreDroppedSilently) {
   hand_over({{100, 100, 0}, {300, 100, 0}, {100, 100, 7}});             // two distinct points
