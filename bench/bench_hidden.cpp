@@ -1,17 +1,17 @@
 // Hidden-line and hidden-surface removal of a shell model, beside the plainest
 // way of the same work in the same run.
 //   panel: a stiffened cylindrical panel seen obliquely, its skin of n x n
-//          quadrilaterals with stringers standing out of every third column
-//          and frames round every fourth row (1.58 n^2 faces, some of them
-//          seen edge-on), drawn as solid faces with back faces kept and their
-//          element edges as lines, collected and then resolved by INSHID in
-//          mode 0 to a driver that does nothing. Beside it a bare z-buffer of
-//          1000 x 1000 depths (cleared, then every face as two triangles,
-//          each pixel's depth interpolated and kept when nearer) of the same
-//          faces. The line table holds 25000 pieces: at the larger size the
-//          rest of the edges are refused, as the picture would be redrawn in
-//          parts.
-// Sizes: n = 39 (2400 faces; smoke) and n = 123 (24000 faces).
+//          quadrilaterals with 9 stringers and 6 frames standing out of it,
+//          the webs meshed through their height like the skin (n^2 + 15 n m
+//          faces, m rows in a web; one stringer seen almost edge-on), drawn
+//          as solid faces with back faces kept and their element edges as
+//          lines, collected and then resolved by INSHID in mode 0 to a
+//          driver that does nothing. Beside it a bare z-buffer of 1000 x 1000
+//          depths (cleared, then every face as two triangles, each pixel's
+//          depth interpolated and kept when nearer) of the same faces. The
+//          line table holds 25000 pieces: at the larger size the rest of the
+//          edges are refused, as the picture would be redrawn in parts.
+// Sizes: n = 32 (2464 faces; smoke) and n = 102 (24174 faces).
 // Counters: faces, lines (pieces collected), hidden_ms and zbuffer_ms (one
 // resolution each), ratio (hidden / zbuffer), and at the larger size growth
 // (its hidden_ms over the smaller one's).
@@ -33,6 +33,7 @@
 #include "graphics/core/pictures.h"
 #include "graphics/core/polygons.h"
 #include "graphics/core/transform.h"
+#include "tests/graphics/hidden_panel.h"
 
 using namespace korval;
 
@@ -45,33 +46,7 @@ constexpr int kPixels = 1000;
 void noop_driver(int&) {}
 
 using Vertex = std::array<float, 3>;
-using Face = std::array<Vertex, 4>;
-
-// The faces of the panel in window coordinates (0 to 1, z towards the viewer).
-std::vector<Face> panel(int n) {
-  const double radius = 1.0, height = 0.08, length = 1.6, arc = 1.4, turn = 0.45, tilt = 0.55;
-  const auto at = [&](double theta, double y, double r) {
-    const double x = r * std::sin(theta), z = r * std::cos(theta) - radius;
-    const double x1 = x * std::cos(turn) + z * std::sin(turn), z1 = -x * std::sin(turn) + z * std::cos(turn);
-    const double y1 = (y - length / 2) * std::cos(tilt) - z1 * std::sin(tilt);
-    const double z2 = (y - length / 2) * std::sin(tilt) + z1 * std::cos(tilt);
-    return Vertex{static_cast<float>(0.5 + 0.45 * x1), static_cast<float>(0.5 + 0.45 * y1),
-                  static_cast<float>(0.5 + 0.45 * z2)};
-  };
-  std::vector<Face> faces;
-  for (int i = 0; i < n; ++i) {
-    const double t0 = -arc / 2 + arc * i / n, t1 = -arc / 2 + arc * (i + 1) / n;
-    for (int j = 0; j < n; ++j) {
-      const double y0 = length * j / n, y1 = length * (j + 1) / n;
-      faces.push_back({at(t0, y0, radius), at(t1, y0, radius), at(t1, y1, radius), at(t0, y1, radius)});
-      if (i % 3 == 0)
-        faces.push_back({at(t0, y0, radius), at(t0, y1, radius), at(t0, y1, radius + height), at(t0, y0, radius + height)});
-      if (j % 4 == 0)
-        faces.push_back({at(t0, y0, radius), at(t0, y0, radius + height), at(t1, y0, radius + height), at(t1, y0, radius)});
-    }
-  }
-  return faces;
-}
+using Face = testkit::PanelFace;
 
 // Collects the faces and their edges in a fresh picture on the no-op device.
 void collect(const std::vector<Face>& faces) {
@@ -119,7 +94,7 @@ void raster(std::vector<float>& depth, const Vertex& a, const Vertex& b, const V
 void BM_Panel(benchmark::State& state) {
   static double smaller_ms = 0;
   const int n = static_cast<int>(state.range(0));
-  const std::vector<Face> faces = panel(n);
+  const std::vector<Face> faces = testkit::stiffened_panel(n, 0.45, 0.55);
   reset_kolp();
   set_driver(kNoopType, noop_driver);
   KOLP();
@@ -164,6 +139,6 @@ void BM_Panel(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_Panel)->Apply([](benchmark::internal::Benchmark* b) {
-  bench::sizes(b, {39, 123});
+  bench::sizes(b, {32, 102});
   b->Iterations(1)->Unit(benchmark::kMillisecond);
 });

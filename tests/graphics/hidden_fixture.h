@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cmath>
 #include <cstddef>
 #include <vector>
 
@@ -17,6 +16,7 @@
 #include "graphics/core/pictures.h"
 #include "graphics/core/transform.h"
 #include "tests/graphics/fixture.h"
+#include "tests/graphics/hidden_panel.h"
 
 namespace korval::testkit {
 
@@ -78,34 +78,12 @@ inline void draw_line(const Point3& a, const Point3& b, int pen = 1) {
   LINE3(b.x / 1000.0F, b.y / 1000.0F, b.z / 1000.0F, pen);
 }
 
-// A stiffened cylindrical panel seen obliquely: a skin of quadrilaterals, stringers standing out of
-// it along the axis and frames round it, every face sharing its edges with its neighbours; some
-// faces are seen edge-on.
-inline std::vector<std::vector<Point3>> panel(int around, int along, double turn, double tilt) {
-  const double radius = 1.0, height = 0.12, length = 1.6, arc = 1.4;
-  const auto project = [&](double theta, double y, double r) {
-    const double x = r * std::sin(theta), z = r * std::cos(theta) - radius;
-    // A turn about the y axis, then a tilt about the x axis, onto 150-850.
-    const double x1 = x * std::cos(turn) + z * std::sin(turn), z1 = -x * std::sin(turn) + z * std::cos(turn);
-    const double y1 = (y - length / 2) * std::cos(tilt) - z1 * std::sin(tilt);
-    const double z2 = (y - length / 2) * std::sin(tilt) + z1 * std::cos(tilt);
-    return Point3{static_cast<float>(500 + 400 * x1), static_cast<float>(500 + 400 * y1),
-                  static_cast<float>(500 + 400 * z2)};
-  };
+// The stiffened panel in resolution coordinates.
+inline std::vector<std::vector<Point3>> panel(int n, double turn, double tilt) {
   std::vector<std::vector<Point3>> faces;
-  for (int i = 0; i < around; ++i) {
-    const double t0 = -arc / 2 + arc * i / around, t1 = -arc / 2 + arc * (i + 1) / around;
-    for (int j = 0; j < along; ++j) {
-      const double y0 = length * j / along, y1 = length * (j + 1) / along;
-      faces.push_back({project(t0, y0, radius), project(t1, y0, radius), project(t1, y1, radius),
-                       project(t0, y1, radius)});
-      if (i % 3 == 0)  // a stringer along the axis
-        faces.push_back({project(t0, y0, radius), project(t0, y1, radius), project(t0, y1, radius + height),
-                         project(t0, y0, radius + height)});
-      if (j % 4 == 0)  // a frame round the panel
-        faces.push_back({project(t0, y0, radius), project(t0, y0, radius + height), project(t1, y0, radius + height),
-                         project(t1, y0, radius)});
-    }
+  for (const PanelFace& f : stiffened_panel(n, turn, tilt)) {
+    std::vector<Point3>& face = faces.emplace_back();
+    for (const std::array<float, 3>& v : f) face.push_back({1000 * v[0], 1000 * v[1], 1000 * v[2]});
   }
   return faces;
 }

@@ -95,8 +95,8 @@ class HiddenMemory : public ::testing::Test {
 };
 
 TEST_F(HiddenMemory, CollectingAndResolvingAllocateNothing) {
-  const std::vector<std::vector<Point3>> faces = testkit::panel(12, 12, 0.45, 0.55);
-  const std::vector<std::vector<Point3>> more = testkit::panel(6, 6, -0.3, 0.4);
+  const std::vector<std::vector<Point3>> faces = testkit::panel(10, 0.45, 0.55);
+  const std::vector<std::vector<Point3>> more = testkit::panel(9, -0.3, 0.4);
   const std::vector<std::vector<int>> modes = {{0}, {1, 2}, {2}, {12}, {99, 0}, {0, 1, 3}};
   const std::array<int, 1> mode0{0}, mode98{98};
   const long before = allocations;

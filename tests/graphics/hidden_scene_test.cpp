@@ -263,7 +263,7 @@ TEST_P(PanelScenes, DrawOnlyWhatIsVisible) {
   const PanelView view = GetParam();
   BFACEV(1);
   // The faces, and their edges as lines.
-  for (const std::vector<Point3>& p : testkit::panel(12, 12, view.turn, view.tilt)) {
+  for (const std::vector<Point3>& p : testkit::panel(10, view.turn, view.tilt)) {
     hand_over(p);
     for (std::size_t k = 0; k < p.size(); ++k) testkit::draw_line(p[k], p[(k + 1) % p.size()]);
   }
