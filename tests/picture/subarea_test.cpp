@@ -3,6 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+
+#include "graphics/core/lines.h"
+#include "graphics/core/pictures.h"
+#include "graphics/core/polygons.h"
 #include "graphics/core/transform.h"
 #include "picture/picture.h"
 #include "tests/picture/fixture.h"
@@ -11,6 +17,7 @@ namespace korval {
 namespace {
 
 using testkit::PictureTest;
+using testkit::recording;
 
 class Subareas : public PictureTest {
  protected:
@@ -155,6 +162,82 @@ TEST_F(Subareas, TheNoteIsReadAndCleared) {
   EXPECT_EQ(message, 92);
   CLRERR();
   EXPECT_EQ(GETERR(message), 0);
+}
+
+// The program's drawing loop over the sub-areas of view 1 (run by the model drawing), with draw as
+// the drawing of one pass; the passes it took.
+int drawing_loop(int device, const std::function<void(int pass)>& draw) {
+  bool done = false;
+  NXTSUB(1, 0, done);
+  SUBWIN(1);
+  int mode = 0, kind = 0;
+  HIDMOD(true, false, false, mode, kind);
+  int passes = 0;
+  while (!done && passes < 100) {
+    HIDBEG(true);
+    CLRERR();
+    draw(passes++);
+    int message = 0;
+    if (GETERR(message) != 0) {
+      NXTSUB(0, 1, done);
+    } else {
+      HIDEND(device, true);
+      NXTSUB(0, 0, done);
+    }
+    if (!done) SUBWIN(1);
+  }
+  return passes;
+}
+
+// A square at depth 0.5 in front of a line at depth 0.1 that runs across it.
+void square_before_line() {
+  BGNPIC(1);
+  const std::array<float, 4> x = {0.4F, 0.6F, 0.6F, 0.4F}, y = {0.4F, 0.4F, 0.6F, 0.6F}, z = {0.5F, 0.5F, 0.5F, 0.5F};
+  POLY3(x, y, z, 4, 1);
+  LINE3(0.1F, 0.5F, 0.1F, 0);
+  LINE3(0.9F, 0.5F, 0.1F, 1);
+  ENDPIC();
+}
+
+TEST_F(Subareas, AnErrorFreeDrawingRunsOnceAndTheDeviceGetsOnlyWhatIsVisible) {
+  answer(0, 0, 16);
+  open_device(90);
+  const std::vector<float> eye = {0, 0, 1};
+  const std::vector<int> axis = {3};
+  SETCTB(eye, axis, 1);
+  recording().requests.clear();
+  EXPECT_EQ(drawing_loop(90, [](int) { square_before_line(); }), 1);
+  // The collecting pass went to the dummy device; the device got the line's two visible pieces.
+  std::vector<testkit::Segment> line;
+  for (const testkit::Segment& g : segments())
+    if (std::abs(g.y0 - 0.5F) < 1e-4F && std::abs(g.y1 - 0.5F) < 1e-4F) line.push_back(g);
+  // The pieces (cut at the module's cells) cover 0.1 to 0.4 and 0.6 to 0.9, nothing under the square.
+  float covered = 0.0F;
+  for (const testkit::Segment& g : line) {
+    const float a = std::min(g.x0, g.x1), b = std::max(g.x0, g.x1);
+    EXPECT_TRUE((a >= 0.1F - 1e-4F && b <= 0.4F + 1e-4F) || (a >= 0.6F - 1e-4F && b <= 0.9F + 1e-4F)) << a;
+    covered += b - a;
+  }
+  EXPECT_NEAR(covered, 0.6F, 1e-3F);
+  EXPECT_EQ(device_slots()[0].number, 90);
+  EXPECT_EQ(device_slots()[0].state, 3);
+  EXPECT_EQ(segment_of_kind(0), 100);
+}
+
+TEST_F(Subareas, ANotedOverflowDrawsTheQuartersInstead) {
+  answer(0, 0, 16);
+  open_device(90);
+  const std::vector<float> eye = {0, 0, 1};
+  const std::vector<int> axis = {3};
+  SETCTB(eye, axis, 1);
+  std::vector<int> counters;
+  const int passes = drawing_loop(90, [&](int pass) {
+    counters.push_back(subarea_counter());
+    square_before_line();
+    if (pass == 0) graphics_error_note()[0] = 92;  // the whole area overflows
+  });
+  EXPECT_EQ(passes, 5);
+  EXPECT_EQ(counters, (std::vector<int>{0, 1, 2, 3, 4}));
 }
 
 // ---- The picture-element store
