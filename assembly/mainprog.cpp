@@ -914,13 +914,19 @@ void KRVMAI() {
     // The pool cannot be saved as a model: the emergency path rolls the model file back to its
     // last save point, and the run has failed.
     WINDUP();
-    if (loop_ran) ENDDEV(0);
+    if (loop_ran) {
+      ENDDEV(0);
+      close_plot_file_at_end();
+    }
     close_message_log();
     PGSTOP(1);
   }
   if (opened == 0) {
     save_model();
-    if (loop_ran) ENDDEV(0);
+    if (loop_ran) {
+      ENDDEV(0);
+      close_plot_file_at_end();
+    }
   }
   // A run whose command-input files were not carried out fails, unless a person at the terminal
   // went on after it and ended the run there.

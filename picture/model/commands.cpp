@@ -614,6 +614,14 @@ void PLOTCM(bool& picture_exists) {
   }
 }
 
+void close_plot_file_at_end() {
+  if (model::parameter(kPlotFileOpen) != 1) return;
+  int status = 0;
+  CLSPLT(model::parameter(kHardcopyDevice), model::parameter(kPlotUnit), status);
+  model::program().put_integer(kPlotFileOpen, 0);
+  draw_state().plot_descriptor = 0;
+}
+
 // ---- ZOOM, ROTATE, LABEL
 
 void ZOOMCM(int /*ignored*/, bool& zoom_valid) {

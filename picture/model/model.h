@@ -252,6 +252,10 @@ void KRVSPL();
 // SET GRAPHICS; true when the eye direction changed.
 bool KRVSEG();
 
+// The end of the run: the plot file left open by PLOT is closed once its device is released
+// (ENDDEV), so that what the release wrote (a trailer) is in it.
+void close_plot_file_at_end();
+
 // ---- Picking set-up ----
 
 // Switches graphics-window input on or off; on registers NODE and SET and fills the SET table.
