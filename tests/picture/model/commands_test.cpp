@@ -3,12 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "assembly/params.h"
+#include "graphics/drivers/drvio.h"
 #include "picture/model/model.h"
 #include "tests/picture/model/fixture.h"
 
@@ -73,7 +77,6 @@ TEST_F(GraphicsCommand, RefusalsAskAgain) {
     lines.push_back("EXIT");
     run_lines(lines);
     const std::vector<std::string> out = output();
-    if (std::getenv("KORVAL_DUMP")) for (auto& l : out) std::cerr << "OUT " << l << "\n";
     EXPECT_EQ(count_holding(out, c.refusal), 1);
     EXPECT_FALSE(has_text(out, "ILLEGAL ALTERNATIVE")) << "a later answer was not taken";
   }
@@ -91,7 +94,6 @@ TEST_F(GraphicsCommand, DisplayDrawsAndEndAtTheLoadCaseDoesNot) {
   EXPECT_EQ(model_display_state().draw_type, 3);
   EXPECT_FALSE(GSCLRQ()) << "the first drawing rescales";
   run_lines({"DISPLAY LOAD LOADED-SUPERELEMENT END", "EXIT"});
-  if (std::getenv("KORVAL_DUMP")) for (auto& l : output()) std::cerr << "OUT " << l << "\n";
   EXPECT_FALSE(model_display_state().drawing_enabled);
   EXPECT_TRUE(GSCLRQ());
 }
@@ -112,7 +114,6 @@ TEST_F(GraphicsCommand, PlotsGoToOneFileUntilTheFormatChanges) {
   EXPECT_EQ(postscript_file(), "");
 
   run_lines({"SET PLOT FORMAT POSTSCRIPT;;", "DISPLAY CURRENT-SUPERELEMENT", "PLOT;;A4", "PLOT YES;;A4", "EXIT"});
-  if (std::getenv("KORVAL_DUMP")) for (auto& l : output()) std::cerr << "OUT " << l << "\n";
   EXPECT_EQ(count_holding(output(), "PLOTTING COMPLETED"), 2);
   EXPECT_EQ(integer_parameter(155), 1);
   const std::string path = postscript_file();
@@ -136,6 +137,38 @@ TEST_F(GraphicsCommand, PlotsGoToOneFileUntilTheFormatChanges) {
   EXPECT_EQ(integer_parameter(155), 0);
 }
 
+// The bytes a full disk takes before it refuses: the PostScript prolog (about 7.7 kB) goes in.
+long written = 0;
+long write_until_full(int descriptor, const unsigned char* bytes, std::size_t n) {
+  if (written + static_cast<long>(n) > 10000) return -ENOSPC;
+  const long done = ::write(descriptor, bytes, n);
+  if (done > 0) written += done;
+  return done < 0 ? -errno : done;
+}
+
+// A hardcopy device whose open cannot write (its file on a full disk) ends the command with the
+// open's message; a write that fails during the plot is reported with the file's name, not as a
+// completed plot. Either way the file is closed and the next PLOT opens it again.
+TEST_F(GraphicsCommand, FailedWritesAreNoCompletedPlots) {
+  set_piece_writer([](int, const unsigned char*, std::size_t) -> long { return -ENOSPC; });
+  run_lines({"SET PLOT FORMAT POSTSCRIPT;;", "DISPLAY CURRENT-SUPERELEMENT", "PLOT;;A4", "EXIT"});
+  set_piece_writer(nullptr);
+  std::vector<std::string> out = output();
+  EXPECT_EQ(count_holding(out, "ERROR WHEN OPENING PLOT       FILE"), 1);
+  EXPECT_FALSE(has_text(out, "PLOTTING COMPLETED"));
+  EXPECT_EQ(integer_parameter(155), 0);
+
+  written = 0;
+  set_piece_writer(write_until_full);
+  run_lines({"SET PLOT FORMAT POSTSCRIPT;;", "DISPLAY CURRENT-SUPERELEMENT", "PLOT;;A4", "EXIT"});
+  set_piece_writer(nullptr);
+  out = output();
+  EXPECT_EQ(count_holding(out, "ERROR WHEN WRITING PLOT FILE"), 1);
+  EXPECT_EQ(count_holding(out, "NO SPACE LEFT ON DEVICE"), 1);
+  EXPECT_FALSE(has_text(out, "PLOTTING COMPLETED"));
+  EXPECT_EQ(integer_parameter(155), 0);
+}
+
 // SET GRAPHICS: the defaults that are the opposite of the present state, and those that are it.
 TEST_F(GraphicsCommand, SetGraphicsOffersItsDefaults) {
   // Each menu whose default is looked at ends its line, so that its prompt is shown.
@@ -144,7 +177,6 @@ TEST_F(GraphicsCommand, SetGraphicsOffersItsDefaults) {
   run_lines({"SET GRAPHICS HIDDEN", "ON", "HIDDEN", ",", "PRESENTATION FILLED-ELEMENTS", ",", "COLOUR-SUPERELEMENTS",
              ",", "END", "CHARACTER-TYPE", ",", "ALTERNATIVE-SCREEN-DEVICE", ",", "END END", "EXIT"});
   const std::vector<std::string> out = output();
-  if (std::getenv("KORVAL_DUMP")) for (auto& l : out) std::cerr << "OUT " << l << "\n";
   EXPECT_TRUE(has_text(out, "HIDDEN? /ON/")) << "hidden lines start off";
   EXPECT_TRUE(has_text(out, "HIDDEN? /OFF/"));
   EXPECT_TRUE(has_text(out, "ELEMENT FILL? /ON/"));

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <string>
@@ -389,11 +390,13 @@ TEST_F(ModelDrawing, TheTitleBlockShowsWhatItIsGiven) {
   EXPECT_EQ(texts(), 4);
   EXPECT_EQ(draws(), 4 + 1 + 1 + 1);  // the outline and three separators
   recording().requests.clear();
-  const std::vector<std::string> six = {"A", "B", "C", "D", "E", "F"};
+  const std::vector<std::string> six = {"A@B", "B", "C", "D", "E", "F"};
   BGNPIC(1);
   PLTBLK(0.1F, 500.0F, false, 3, 1, 2, 4, six, 6, "TAVEX", "KORVAL", "7.5-01", false, box, area);
   ENDPIC();
   EXPECT_EQ(texts(), 4 + 4 + 5) << "four lines and SCALE, type, index, level, load case";
+  const std::vector<int> lengths = text_lengths();
+  EXPECT_NE(std::find(lengths.begin(), lengths.end(), 3), lengths.end()) << "an '@' cut \"A@B\"";
   EXPECT_NEAR(box[0], 0.03F, kNear);
   EXPECT_NEAR(area[1], 0.14F, kNear);
   PLTBLK(0.1F, 0.0F, false, 0, 0, 0, 0, none, 4, "TAVEX", "KORVAL", "7.5-01", true, box, area);

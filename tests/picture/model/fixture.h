@@ -111,7 +111,16 @@ class ModelSession : public LoopSession {
     return out;
   }
 
-  // The text orders' character counts.
+  // The character counts of the text orders.
+  static std::vector<int> text_lengths() {
+    std::vector<int> out;
+    for (const DriverRequest& q : recording().requests)
+      if (q.code == kExecuteOrder && !q.words.empty() && order_class_of(q.words[0]) == kTextOrder)
+        out.push_back(order_value_of(q.words[0]));
+    return out;
+  }
+
+  // The number of text orders.
   static int texts() {
     int n = 0;
     for (const DriverRequest& q : recording().requests)
