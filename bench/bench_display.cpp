@@ -1,7 +1,7 @@
 // DISPLAY at scale: the model drawing of an assembly holding one first-level
 // superelement of n shell (4-node quadrilateral, type 24) or solid (8-node
 // hexahedron, type 21) elements, in one view and in four, hidden lines off and
-// on, on a counting driver. The drawing (display_s) is DRWMOD as the DISPLAY
+// on, on a counting driver. The drawing (project_s) is DRWMOD as the DISPLAY
 // redraw calls it, after a first redraw that scaled the views. Beside it, in
 // the same run (baseline_s), a bare loop that reads the same elements and
 // nodes through the put/get library and sends the same segments (each face's

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <cstddef>
 #include <string>
 #include <unordered_map>
@@ -505,6 +506,50 @@ int prototype_index(int parent, int parent_type, int child, int& status) {
   return found->second;
 }
 
+// The parent of an instance the walk has reached. Its link back names the parent when it is a
+// first child, else its previous sibling, which the walk has reached before: so each instance's
+// parent is found in constant time, where a search back along the siblings would make the walk
+// quadratic in them.
+int parent_in_walk(int position, int& status) {
+  auto& parents = draw_state().parents;
+  int back = IPNONE, first_child = IPNONE, parent = IPNONE;
+  GASUIP(position, 301, back, status);
+  if (status == 0) GASUIP(back, 302, first_child, status);
+  if (status != 0) return IPNONE;
+  if (first_child == position) {
+    parent = back;
+  } else if (const auto it = parents.find(back); it != parents.end()) {
+    parent = it->second;
+  } else {
+    PARASU(position, parent, status);
+  }
+  parents[position] = parent;
+  return parent;
+}
+
+// The superelement element of the current superelement parent_type that includes instance
+// (type, prototype). The elements of one type share their search key, so a lookup by key would
+// scan them all: the parent's superelement elements are gathered once for the walk instead.
+int including_element(int parent_type, int type, int prototype) {
+  auto& known = draw_state().including;
+  auto it = known.find(parent_type);
+  if (it == known.end()) {
+    std::map<std::pair<int, int>, int> elements;
+    const int element_type = pg_layouts().element.type;
+    for (int e = GPTNXT(element_type, 1); e != IPNONE; e = GPTNXT(element_type, e)) {
+      int kind = 0, t = 0, instance = 0;
+      GELIDT(e, kElementKind, kind);
+      if (kind == kOrdinaryElement) continue;
+      GELIDT(e, kTypeItem, t);
+      GELIDT(e, kIndexItem, instance);
+      elements.emplace(std::make_pair(t, instance), e);
+    }
+    it = known.emplace(parent_type, std::move(elements)).first;
+  }
+  const auto found = it->second.find({type, prototype});
+  return found == it->second.end() ? IPNONE : found->second;
+}
+
 }  // namespace
 
 // ---- Setters
@@ -593,6 +638,8 @@ void DRWLOP(bool first, bool first_level_only, int tag_number, int tag_value, in
   };
   if (first) {
     s.prototypes.clear();
+    s.including.clear();
+    s.parents.clear();
     SPRASU(start, s.walk_stop, status);
     if (status != 0) return;
     GASUDT(start, kLevelItem, s.walk_start_level, status);
@@ -626,7 +673,7 @@ void DRWLOP(bool first, bool first_level_only, int tag_number, int tag_value, in
     if (status == 0 && tag_number > 0) GASUTG(position, tag_number, tag, status);
     if (status != 0) return;
     int parent = IPNONE, parent_level = 0, parent_type = 0;
-    PARASU(position, parent, status);
+    parent = parent_in_walk(position, status);
     if (status == 0) GASUDT(parent, kLevelItem, parent_level, status);
     if (status != 0) return;
     if (level <= 0 || parent_level <= level || level >= s.walk_start_level) SYSERR("DRWLOP");
@@ -634,8 +681,7 @@ void DRWLOP(bool first, bool first_level_only, int tag_number, int tag_value, in
     const int prototype = status == 0 ? prototype_index(parent, parent_type, position, status) : 0;
     if (status == 0) CURSEL(parent_type, 0, status);
     if (status != 0) return;
-    int element = IPNONE;
-    GIPEL(t, prototype, element);
+    const int element = including_element(parent_type, t, prototype);
     TransformationMatrix own = kUnitTransformation;
     if (element != IPNONE) GELTMT(element, own);
     TransformationMatrix above = kUnitTransformation;

@@ -58,6 +58,8 @@ struct DrawState {
   int walk_stop = -1;
   int walk_start_level = 0;
   std::unordered_map<int, std::unordered_map<int, int>> prototypes;  // parent -> (child, its number)
+  std::unordered_map<int, std::map<std::pair<int, int>, int>> including;  // type -> (type, instance) -> element
+  std::unordered_map<int, int> parents;  // instance -> its parent, as the walk found them
 };
 
 // The state record.
