@@ -11,8 +11,9 @@
 // that of the size ten times smaller (target: at most 12). orders counts the
 // driver's requests of one drawing.
 //
-// With hidden lines on, the core of this build has no hidden-line removal: the
-// faces are drawn filled and outlined, straight to the device.
+// With hidden lines on, the faces are collected on the dummy device, resolved
+// and the visible lines drawn on the driver (the sub-area redraw splitting
+// where the hidden-line tables overflow).
 //
 // walk: the hierarchy walk (DRWLOP, first-level instances only) over an
 // assembly that holds another twice, that one holding n instances of a

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cmdinput/cmdinput.h"
+#include "graphics/core/hidden.h"
 #include "graphics/core/pictures.h"
 #include "graphics/core/text.h"
 #include "graphics/drivers/drvio.h"
@@ -162,7 +163,7 @@ bool draw_tree_in_subareas(int device, int type, bool for_plot, bool keep_displa
   HIDMOD(hidden, GELFIL(), basic != 0, presentation, back_face);
   bool done = false, finished = true;
   for (;;) {
-    model::pass_begin(hidden);
+    HIDBEG(hidden);
     CLRERR();
     BGNPIC(1);
     const int colour = GPIINT(4);
@@ -180,7 +181,7 @@ bool draw_tree_in_subareas(int device, int type, bool for_plot, bool keep_displa
     }
     int message = 0;
     if (GETERR(message) == 0) {
-      model::pass_end(device, hidden);
+      HIDEND(device, hidden);
       NXTSUB(0, 0, done);
     } else {
       NXTSUB(0, 1, done);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cmdinput/cmdinput.h"
+#include "graphics/core/hidden.h"
 #include "graphics/core/pictures.h"
 #include "modeldb/harpen.h"
 #include "modeldb/layouts.h"
@@ -104,7 +105,7 @@ bool subarea_loop(int device, bool hidden, Draw draw) {
   bool done = false;
   bool finished = true;
   for (;;) {
-    model::pass_begin(hidden);
+    HIDBEG(hidden);
     CLRERR();
     if (!draw()) {
       finished = false;
@@ -112,7 +113,7 @@ bool subarea_loop(int device, bool hidden, Draw draw) {
     }
     int message = 0;
     if (GETERR(message) == 0) {
-      model::pass_end(device, hidden);
+      HIDEND(device, hidden);
       NXTSUB(0, 0, done);
     } else {
       NXTSUB(0, 1, done);
@@ -878,9 +879,9 @@ void DRWSEL(const TransformationMatrix& transformation, int tag_number, int tag_
     bool drawn = false;
     if ((dimension == 2 || dimension == 3) && faces > 0 && !ends_only) {
       const bool keep_back = !(dimension == 3 && !mirrored);
-      if (keep_back) model::BFACEV(1);
+      if (keep_back) BFACEV(1);
       drawn = draw_faces(type, faces, points, presentation, line_type, colour, line_code, back_face);
-      if (keep_back) model::BFACEV(0);
+      if (keep_back) BFACEV(0);
       int message = 0;
       if (GETERR(message) != 0) {
         PSLEND();

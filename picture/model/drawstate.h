@@ -49,7 +49,6 @@ struct DrawState {
   float text_x = 0.0F, text_y = 1.0F;       // the drawing's text position
   float zoom_text_x = 0.0F, zoom_text_y = 1.0F;  // the zoom's
   std::set<int> unknown_types;              // "UNKNOWN ELEMENT TYPE" said in this drawing
-  bool back_faces = false;                  // the back-face option of the faces drawn
   int plot_type = 0, plot_level = 0;        // the superelement the last plot's title block names
   int plot_descriptor = 0;                  // the open plot file's descriptor, 0 a unit or none
   std::string plot_file;                    // its name
@@ -81,14 +80,6 @@ std::array<float, 3> transform_direction(const TransformationMatrix& t, const st
 
 // a after b.
 TransformationMatrix product(const TransformationMatrix& a, const TransformationMatrix& b);
-
-// The back-face option of the element faces that follow (1 keeps back faces).
-void BFACEV(int flag);
-
-// A pass of the sub-area loop begins and ends. The core has no hidden-line removal in this build, so
-// a hidden-line drawing goes straight to the device and the pass end only closes the pass.
-void pass_begin(bool hidden);
-void pass_end(int device, bool hidden);
 
 // Issues the numbered dialogue message -number at severity, with integer fields.
 void dialogue_message(int number, int severity, std::initializer_list<int> values = {});
