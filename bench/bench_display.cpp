@@ -99,7 +99,8 @@ void start_program(int views) {
   const std::array<std::array<float, 3>, 4> directions = {
       {{0.5F, -1.0F, 0.5F}, {0, 0, 1}, {0, -1, 0}, {1, 0, 0}}};
   for (int k = 0; k < views; ++k) {
-    eyes.insert(eyes.end(), directions[static_cast<std::size_t>(k)].begin(), directions[static_cast<std::size_t>(k)].end());
+    eyes.insert(eyes.end(), directions[static_cast<std::size_t>(k)].begin(),
+                directions[static_cast<std::size_t>(k)].end());
     axes.push_back(3);
   }
   SETCTB(eyes, axes, views);
@@ -107,8 +108,8 @@ void start_program(int views) {
   INIDEV();
 }
 
-// Superelement 1 (made with the model file) of n elements in a strip, shells (type 24) or solids (type 21), included once in
-// assembly 3, which is current.
+// Superelement 1 (made with the model file) of n elements in a strip, shells (type 24) or solids (type 21),
+// included once in assembly 3, which is current.
 bool make_model(long n, bool solid) {
   // The fresh model file holds superelement 1 already.
   int status = 0, instance = 0;
@@ -160,7 +161,8 @@ void bare_drawing(const std::vector<std::array<float, 16>>& views) {
     int type = 0, count = 0;
     GELIDT(e, 207, type);
     GELBIP(e, 27, nodes, count);
-    for (int k = 0; k < count && k < 8; ++k) GNODCO(nodes[static_cast<std::size_t>(k)], points[static_cast<std::size_t>(k)]);
+    for (int k = 0; k < count && k < 8; ++k)
+      GNODCO(nodes[static_cast<std::size_t>(k)], points[static_cast<std::size_t>(k)]);
     int faces = 0;
     ELMFAC(type, faces);
     for (const auto& m : views)
@@ -170,7 +172,8 @@ void bare_drawing(const std::vector<std::array<float, 16>>& views) {
         ELBNSD(type, f, n, side, status);
         for (int k = 0; k <= n; ++k) {
           const auto& p = points[static_cast<std::size_t>(side[static_cast<std::size_t>(k % n)] - 1)];
-          LINE3(m[0] * p[0] + m[4] * p[1] + m[8] * p[2] + m[12], m[1] * p[0] + m[5] * p[1] + m[9] * p[2] + m[13],
+          LINE3(m[0] * p[0] + m[4] * p[1] + m[8] * p[2] + m[12],
+                m[1] * p[0] + m[5] * p[1] + m[9] * p[2] + m[13],
                 m[2] * p[0] + m[6] * p[1] + m[10] * p[2] + m[14], k == 0 ? 0 : 1);
         }
       }
@@ -214,8 +217,8 @@ void BM_Display(benchmark::State& state) {
   }
   state.counters["orders"] = static_cast<double>(orders);
   bench::report_baseline(state, display, baseline);
-  bench::report_scaling(state, "display" + std::to_string(solid) + std::to_string(views) + std::to_string(hidden), n,
-                        display);
+  bench::report_scaling(
+      state, "display" + std::to_string(solid) + std::to_string(views) + std::to_string(hidden), n, display);
   bench::close_model();
 }
 
@@ -340,6 +343,20 @@ void display_sizes(benchmark::internal::Benchmark* b) {
 
 }  // namespace
 
-BENCHMARK(BM_Display)->Apply(display_sizes)->ArgNames({"n", "solid", "views", "hidden"})->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_Plot)->Apply([](benchmark::internal::Benchmark* b) { bench::sizes(b, {10000, 100000}); })->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_Walk)->Apply([](benchmark::internal::Benchmark* b) { bench::sizes(b, {100, 1000}); })->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Display)
+    ->Apply(display_sizes)
+    ->ArgNames({"n", "solid", "views", "hidden"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(BM_Plot)
+    ->Apply([](benchmark::internal::Benchmark* b) {
+      bench::sizes(b, {10000, 100000});
+    })
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(BM_Walk)
+    ->Apply([](benchmark::internal::Benchmark* b) {
+      bench::sizes(b, {100, 1000});
+    })
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <cstddef>
+#include <map>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -55,8 +55,21 @@ constexpr int kOneNodeSymbolSize = 215;
 // Element types with no drawing of their own.
 bool unknown_type(int type) {
   switch (type) {
-    case 1: case 4: case 7: case 12: case 13: case 14: case 22: case 39:
-    case 50: case 51: case 52: case 53: case 54: case 59: case 60:
+    case 1:
+    case 4:
+    case 7:
+    case 12:
+    case 13:
+    case 14:
+    case 22:
+    case 39:
+    case 50:
+    case 51:
+    case 52:
+    case 53:
+    case 54:
+    case 59:
+    case 60:
       return true;
     default:
       return false;
@@ -98,36 +111,6 @@ std::array<float, 6> transformed_box(const TransformationMatrix& t, const std::a
   return out;
 }
 
-// The sub-area loop of a drawing: per pass begin, draw (false: stop), then split or advance. The
-// device the drawing started on is current again at every exit.
-template <typename Draw>
-bool subarea_loop(int device, bool hidden, Draw draw) {
-  bool done = false;
-  bool finished = true;
-  for (;;) {
-    HIDBEG(hidden);
-    CLRERR();
-    if (!draw()) {
-      finished = false;
-      break;
-    }
-    int message = 0;
-    if (GETERR(message) == 0) {
-      HIDEND(device, hidden);
-      NXTSUB(0, 0, done);
-    } else {
-      NXTSUB(0, 1, done);
-    }
-    if (done) break;
-    SUBWIN(1);
-  }
-  if (IGDEV() != device) {
-    ACTDEV(device);
-    INIDEV();
-  }
-  return finished;
-}
-
 // The label options DRWMOD resets from the program parameters.
 void reset_labels(LabelOptions& l, bool for_display) {
   l.node_symbol_size = model::real_parameter(kNodeSymbolSize);
@@ -150,9 +133,9 @@ void reset_labels(LabelOptions& l, bool for_display) {
 }
 
 // The tree walk of DRWTRE and PLTTRE.
-void draw_tree(const TransformationMatrix& transformation, int type, int tag_number, int tag_value, float shrink,
-               int line_code, int back_face, int colour, int line_type, int presentation, float symbol_size,
-               int& status, bool with_loads) {
+void draw_tree(const TransformationMatrix& transformation, int type, int tag_number, int tag_value,
+               float shrink, int line_code, int back_face, int colour, int line_type, int presentation,
+               float symbol_size, int& status, bool with_loads) {
   DrawState& s = draw_state();
   int start = IPNONE;
   GIPASU(type, 1, start, status);
@@ -203,7 +186,8 @@ void draw_tree(const TransformationMatrix& transformation, int type, int tag_num
   }
   if (!with_loads) return;
   BGNPIC(1);
-  if ((s.mode.colour_superelements && s.mode.kind == 1) || (s.mode.kind >= 2 && s.mode.kind <= 5)) SELLEG(1, 1, 0.0F);
+  if ((s.mode.colour_superelements && s.mode.kind == 1) || (s.mode.kind >= 2 && s.mode.kind <= 5))
+    SELLEG(1, 1, 0.0F);
   ENDPIC();
 }
 
@@ -330,8 +314,8 @@ void write_triplet(const NodeKey& k) {
 }
 
 // The node labels of DWNNSY (pickable) and DRWNSY.
-void node_labels(const TransformationMatrix& t, int tag_number, int tag_value, const LabelOptions& l, int colour,
-                 bool pickable) {
+void node_labels(const TransformationMatrix& t, int tag_number, int tag_value, const LabelOptions& l,
+                 int colour, bool pickable) {
   const int max_kind = pickable ? 10 : 8;
   if (l.node_symbol_kind < 0 || l.node_symbol_kind > 8 || l.bc_symbols < 0 || l.bc_symbols > 1 ||
       l.number_kind < 0 || l.number_kind > max_kind ||
@@ -374,8 +358,8 @@ void node_labels(const TransformationMatrix& t, int tag_number, int tag_value, c
       SETCOL(colour);
       if (sw == 1 || sw == 3) {
         const int triplet[] = {pick[0], pick[1], pick[2]};
-        PBNAMN(10, std::to_string(pick[2]), sw == 3 ? std::span<const int>(triplet) : std::span<const int>(triplet, 1),
-               sw == 3 ? 3 : 1);
+        PBNAMN(10, std::to_string(pick[2]),
+               sw == 3 ? std::span<const int>(triplet) : std::span<const int>(triplet, 1), sw == 3 ? 3 : 1);
       }
     }
     const std::array<float, 3> position = node_position(node, t);
@@ -405,7 +389,8 @@ void node_labels(const TransformationMatrix& t, int tag_number, int tag_value, c
         for (int d = 0; d < 6; ++d) {
           if (codes[static_cast<std::size_t>(d)] != 1) continue;
           const auto c = static_cast<std::size_t>(3 * (d % 3));
-          const std::array<float, 3> direction = model::transform_direction(t, {local[c], local[c + 1], local[c + 2]});
+          const std::array<float, 3> direction =
+              model::transform_direction(t, {local[c], local[c + 1], local[c + 2]});
           DISYMB(d < 3 ? 101 : 102, l.bc_symbol_size, 0.0F, position, direction);
         }
       }
@@ -626,8 +611,8 @@ int drawing_switch(int number) {
 
 // ---- The walk and the extent
 
-void DRWLOP(bool first, bool first_level_only, int tag_number, int tag_value, int start, bool& done, int& next,
-            int& type, int& index, TransformationMatrix& transformation, int& status) {
+void DRWLOP(bool first, bool first_level_only, int tag_number, int tag_value, int start, bool& done,
+            int& next, int& type, int& index, TransformationMatrix& transformation, int& status) {
   DrawState& s = draw_state();
   status = 0;
   int position = start;
@@ -650,8 +635,7 @@ void DRWLOP(bool first, bool first_level_only, int tag_number, int tag_value, in
       GASUTG(start, tag_number, tag, status);
       if (status != 0) return;
     }
-    if ((s.walk_start_level == 1 || !first_level_only) &&
-        (tag_number == 0 || tag == tag_value || tag == 2)) {
+    if ((s.walk_start_level == 1 || !first_level_only) && (tag_number == 0 || tag == tag_value || tag == 2)) {
       done = false;
       next = start;
       GASUDT(start, kTypeItem, type, status);
@@ -725,7 +709,8 @@ void NODBOX(int tag_number, int tag_value, std::array<float, 6>& box) {
 void BOXTRN(bool& first, const TransformationMatrix& transformation, const std::array<float, 6>& box,
             std::array<float, 6>& accumulated) {
   for (int i = 1; i <= 8; ++i) {
-    const std::array<float, 3> corner = {i <= 4 ? box[0] : box[3], (i == 1 || i == 2 || i == 5 || i == 6) ? box[1] : box[4],
+    const std::array<float, 3> corner = {i <= 4 ? box[0] : box[3],
+                                         (i == 1 || i == 2 || i == 5 || i == 6) ? box[1] : box[4],
                                          i % 2 == 1 ? box[2] : box[5]};
     const std::array<float, 3> p = model::transform_point(transformation, corner);
     for (std::size_t k = 0; k < 3; ++k) {
@@ -736,7 +721,8 @@ void BOXTRN(bool& first, const TransformationMatrix& transformation, const std::
   }
 }
 
-void DRWEXT(int type, int tag_number, int tag_value, float& extent, std::array<float, 3>& centre, int& status) {
+void DRWEXT(int type, int tag_number, int tag_value, float& extent, std::array<float, 3>& centre,
+            int& status) {
   Recorded call("DRWEXT", type, tag_number, tag_value);
   extent = 1.0F;
   centre = {};
@@ -824,9 +810,10 @@ void DRWSEL(const TransformationMatrix& transformation, int tag_number, int tag_
             float symbol_size) {
   if (mode == 1) return;
   if (mode != 0) SYSERR("DRWSEL");
-  const float det = transformation[0] * (transformation[4] * transformation[8] - transformation[7] * transformation[5]) -
-                    transformation[3] * (transformation[1] * transformation[8] - transformation[7] * transformation[2]) +
-                    transformation[6] * (transformation[1] * transformation[5] - transformation[4] * transformation[2]);
+  const float det =
+      transformation[0] * (transformation[4] * transformation[8] - transformation[7] * transformation[5]) -
+      transformation[3] * (transformation[1] * transformation[8] - transformation[7] * transformation[2]) +
+      transformation[6] * (transformation[1] * transformation[5] - transformation[4] * transformation[2]);
   const bool mirrored = det < 0.0F;
   const bool simple = presentation == 1;
   const int element_type = pg_layouts().element.type;
@@ -893,12 +880,13 @@ void DRWSEL(const TransformationMatrix& transformation, int tag_number, int tag_
   }
 }
 
-void DWNNSY(const TransformationMatrix& transformation, int tag_number, int tag_value, const LabelOptions& labels,
-            int colour) {
+void DWNNSY(const TransformationMatrix& transformation, int tag_number, int tag_value,
+            const LabelOptions& labels, int colour) {
   node_labels(transformation, tag_number, tag_value, labels, colour, true);
 }
 
-void DRWNSY(const TransformationMatrix& transformation, int tag_number, int tag_value, const LabelOptions& labels) {
+void DRWNSY(const TransformationMatrix& transformation, int tag_number, int tag_value,
+            const LabelOptions& labels) {
   node_labels(transformation, tag_number, tag_value, labels, 0, false);
 }
 
@@ -943,7 +931,7 @@ void DRWMOD(bool draw_model, int keep_labels, bool frame_and_axes) {
     }
     HIDMOD(hidden, GELFIL(), basic != 0, presentation, back_face);
   }
-  const bool finished = subarea_loop(device, hidden, [&] {
+  const bool finished = model::subarea_loop(device, hidden, [&] {
     if (TRMNAT()) return false;
     int status = 0;
     if (draw_model) {
@@ -954,8 +942,8 @@ void DRWMOD(bool draw_model, int keep_labels, bool frame_and_axes) {
       SELIST(1, 0);
       LDSINI();
       LDSCOL();
-      DRWTRE(kUnitTransformation, d.draw_type, 0, 0, shrink, 1, back_face, colour, 6, presentation, symbol_size,
-             status);
+      DRWTRE(kUnitTransformation, d.draw_type, 0, 0, shrink, 1, back_face, colour, 6, presentation,
+             symbol_size, status);
       if (status != 0) return false;
       CURSEL(d.draw_type, d.draw_index, status);
       if (status != 0 || TRMNAT()) return false;
@@ -976,8 +964,8 @@ void DRWMOD(bool draw_model, int keep_labels, bool frame_and_axes) {
       SELIST(1, 0);
       LDSINI();
       LDSCOL();
-      DRWTRE(d.transformation, d.included_type, 0, 0, shrink, 4, back_face, colour, 6, presentation, symbol_size,
-             status);
+      DRWTRE(d.transformation, d.included_type, 0, 0, shrink, 4, back_face, colour, 6, presentation,
+             symbol_size, status);
       if (status == 0) CURSEL(d.included_type, 0, status);
       if (status != 0 || TRMNAT()) return false;
       if (l.labels_on && (l.node_symbol_kind != 0 || l.bc_symbols != 0 || l.number_kind != 0)) {

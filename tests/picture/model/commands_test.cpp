@@ -102,7 +102,8 @@ TEST_F(GraphicsCommand, DisplayDrawsAndEndAtTheLoadCaseDoesNot) {
 TEST_F(GraphicsCommand, DisplayAfterZoomShowsTheWholeModel) {
   run_lines({"DISPLAY CURRENT-SUPERELEMENT", "ZOOM IN 0.3 0.3 0.6 0.6", "EXIT"});
   EXPECT_TRUE(GETZOM());
-  run_lines({"DISPLAY CURRENT-SUPERELEMENT", "ZOOM IN 0.3 0.3 0.6 0.6", "DISPLAY CURRENT-SUPERELEMENT", "EXIT"});
+  run_lines(
+      {"DISPLAY CURRENT-SUPERELEMENT", "ZOOM IN 0.3 0.3 0.6 0.6", "DISPLAY CURRENT-SUPERELEMENT", "EXIT"});
   EXPECT_FALSE(GETZOM());
 }
 
@@ -113,7 +114,8 @@ TEST_F(GraphicsCommand, PlotsGoToOneFileUntilTheFormatChanges) {
   EXPECT_EQ(count_holding(output(), "NOTHING TO PLOT"), 1);
   EXPECT_EQ(postscript_file(), "");
 
-  run_lines({"SET PLOT FORMAT POSTSCRIPT;;", "DISPLAY CURRENT-SUPERELEMENT", "PLOT;;A4", "PLOT YES;;A4", "EXIT"});
+  run_lines(
+      {"SET PLOT FORMAT POSTSCRIPT;;", "DISPLAY CURRENT-SUPERELEMENT", "PLOT;;A4", "PLOT YES;;A4", "EXIT"});
   EXPECT_EQ(count_holding(output(), "PLOTTING COMPLETED"), 2);
   EXPECT_EQ(integer_parameter(155), 1);
   const std::string path = postscript_file();
@@ -127,7 +129,8 @@ TEST_F(GraphicsCommand, PlotsGoToOneFileUntilTheFormatChanges) {
   std::size_t pages = 0;
   for (std::size_t at = ps.find("%%Page:"); at != std::string::npos;) {
     const std::size_t next = ps.find("%%Page:", at + 1);
-    if (ps.substr(at, next == std::string::npos ? std::string::npos : next - at).find("KoV") != std::string::npos)
+    if (ps.substr(at, next == std::string::npos ? std::string::npos : next - at).find("KoV") !=
+        std::string::npos)
       ++pages;
     at = next;
   }
@@ -174,8 +177,9 @@ TEST_F(GraphicsCommand, SetGraphicsOffersItsDefaults) {
   // Each menu whose default is looked at ends its line, so that its prompt is shown.
   // Each menu whose default is looked at ends its line, so that its prompt is shown; each option
   // starts a line, for the rest of the line after an option is skipped.
-  run_lines({"SET GRAPHICS HIDDEN", "ON", "HIDDEN", ",", "PRESENTATION FILLED-ELEMENTS", ",", "COLOUR-SUPERELEMENTS",
-             ",", "END", "CHARACTER-TYPE", ",", "ALTERNATIVE-SCREEN-DEVICE", ",", "END END", "EXIT"});
+  run_lines({"SET GRAPHICS HIDDEN", "ON", "HIDDEN", ",", "PRESENTATION FILLED-ELEMENTS", ",",
+             "COLOUR-SUPERELEMENTS", ",", "END", "CHARACTER-TYPE", ",", "ALTERNATIVE-SCREEN-DEVICE", ",",
+             "END END", "EXIT"});
   const std::vector<std::string> out = output();
   EXPECT_TRUE(has_text(out, "HIDDEN? /ON/")) << "hidden lines start off";
   EXPECT_TRUE(has_text(out, "HIDDEN? /OFF/"));

@@ -47,7 +47,9 @@ class CasePlots : public ::testing::Test {
     const std::string home = folder->file("home");
     fs::create_directories(home);
     std::vector<std::string> env = {
-        "PATH=/usr/bin:/bin", "HOME=" + home, "KORVAL_INIDIR=" + home,
+        "PATH=/usr/bin:/bin",
+        "HOME=" + home,
+        "KORVAL_INIDIR=" + home,
         "KORVAL_WINDOW_LOG=" + folder->file("windows.log"),
         "KORVAL_TEST_FACTS=clock=2014-12-13 10:20:30;computer=PC17;user=TESTER;processor=586;os=Linux "
         "6.1.0;adapter=00:11:22:33:44:55",
@@ -57,8 +59,10 @@ class CasePlots : public ::testing::Test {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, (the_case / "stdin").c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, folder->file("stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, folder->file("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 1, folder->file("stdout").c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, folder->file("stderr").c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addchdir_np(&actions, folder->path().c_str());
     std::vector<char*> a, e;
     for (std::string& s : argv) a.push_back(s.data());
