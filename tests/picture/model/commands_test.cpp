@@ -198,8 +198,45 @@ TEST_F(GraphicsCommand, SetGraphicsStoresSizesAndTheAlternativeScreen) {
   run_lines({"SET GRAPHICS SIZE-SYMBOLS NODE-NUMBERS 5 END", "ALTERNATIVE-SCREEN-DEVICE ON;;", "EXIT"});
   EXPECT_FLOAT_EQ(real_parameter(212), 5.0F);
   EXPECT_FLOAT_EQ(GPIREA(8), 5.0F);
+  std::int32_t unused = 0;
+  float stored = 0.0F;
+  int status = 0;
+  GDBVDT(unused, 0, stored, 8 + 4, status);
+  EXPECT_FLOAT_EQ(stored, 5.0F) << "the model file's real item of setting 8";
   EXPECT_EQ(integer_parameter(153), 33);
   EXPECT_EQ(IGDEV() / 100, 33);
+}
+
+}  // namespace
+}  // namespace korval
+
+namespace korval {
+namespace {
+
+// LABEL draws every label chosen so far in the command at each choice: the node symbols twice, the
+// boundary-condition symbols once.
+class LabelCommand : public testkit::ModelSession {
+ protected:
+  static void forget_drawing(std::string_view line) {
+    if (line.starts_with("ANNSYM")) testkit::recording().requests.clear();
+  }
+};
+
+TEST_F(LabelCommand, EachChoiceDrawsTheLabelsChosenSoFar) {
+  start({"DISPLAY CURRENT-SUPERELEMENT", "LABEL NODE-SYMBOLS ALL-NODES", "BOUNDARY-CONDITION-SYMBOLS END",
+         "EXIT"});
+  std::vector<int> nodes;
+  first_level(1, {{0, 0, 0}, {1, 0, 0}}, {{2, {1, 2}}}, &nodes);
+  int record = IPNONE, status = 0;
+  NEWBND(0, {1, 0, 0, 0, 0, 0}, nodes[0], IPNONE, record, status);
+  PNODIP(nodes[0], 0, 2, record);
+  store_current(1);
+  record();
+  set_picture_call_observer(forget_drawing);
+  run();
+  set_picture_call_observer(nullptr);
+  // Symbol 4 is five strokes a node, the bar of a fixed translation two.
+  EXPECT_EQ(draws(), 2 * (5 + 5) + 2);
 }
 
 }  // namespace
