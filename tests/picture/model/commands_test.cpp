@@ -227,9 +227,9 @@ TEST_F(LabelCommand, EachChoiceDrawsTheLabelsChosenSoFar) {
          "EXIT"});
   std::vector<int> nodes;
   first_level(1, {{0, 0, 0}, {1, 0, 0}}, {{2, {1, 2}}}, &nodes);
-  int record = IPNONE, status = 0;
-  NEWBND(0, {1, 0, 0, 0, 0, 0}, nodes[0], IPNONE, record, status);
-  PNODIP(nodes[0], 0, 2, record);
+  int fixed = IPNONE, status = 0;
+  NEWBND(0, {1, 0, 0, 0, 0, 0}, nodes[0], IPNONE, fixed, status);
+  PNODIP(nodes[0], 0, 2, fixed);
   store_current(1);
   record();
   set_picture_call_observer(forget_drawing);
