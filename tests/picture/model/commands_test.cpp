@@ -27,8 +27,9 @@ using testkit::recording;
 // Assembly 3 (current) holds first-level superelement 1, a quadrilateral of two elements.
 class GraphicsCommand : public ModelSession {
  protected:
-  // Runs the lines in the session's folder, which takes the plot files.
-  void run_lines(const std::vector<std::string>& lines) {
+  // Runs the lines in the session's folder, which takes the plot files; the model is saved and
+  // closed after them unless keep_open.
+  void run_lines(const std::vector<std::string>& lines, bool keep_open = false) {
     reset_model_display();
     start(lines);
     first_level(1, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 1, 0}},
@@ -38,7 +39,8 @@ class GraphicsCommand : public ModelSession {
     store_current(3);
     const std::filesystem::path before = std::filesystem::current_path();
     std::filesystem::current_path(folder.path());
-    run();
+    MS5820(true);
+    if (!keep_open) save_model();
     std::filesystem::current_path(before);
   }
 
@@ -195,7 +197,7 @@ TEST_F(GraphicsCommand, SetGraphicsOffersItsDefaults) {
 // Sizes go to the parameter, the picture setting and the model file at once; ALTERNATIVE ON from
 // -33 makes the screen's code 3372.
 TEST_F(GraphicsCommand, SetGraphicsStoresSizesAndTheAlternativeScreen) {
-  run_lines({"SET GRAPHICS SIZE-SYMBOLS NODE-NUMBERS 5 END", "ALTERNATIVE-SCREEN-DEVICE ON;;", "EXIT"});
+  run_lines({"SET GRAPHICS SIZE-SYMBOLS NODE-NUMBERS 5 END", "ALTERNATIVE-SCREEN-DEVICE ON;;", "EXIT"}, true);
   EXPECT_FLOAT_EQ(real_parameter(212), 5.0F);
   EXPECT_FLOAT_EQ(GPIREA(8), 5.0F);
   std::int32_t unused = 0;
@@ -203,6 +205,7 @@ TEST_F(GraphicsCommand, SetGraphicsStoresSizesAndTheAlternativeScreen) {
   int status = 0;
   GDBVDT(unused, 0, stored, 8 + 4, status);
   EXPECT_FLOAT_EQ(stored, 5.0F) << "the model file's real item of setting 8";
+  save_model();
   EXPECT_EQ(integer_parameter(153), 33);
   EXPECT_EQ(IGDEV() / 100, 33);
 }
