@@ -181,9 +181,14 @@ void ByteOutput::start(int descriptor, int limit) {
   fill_ = 0;
 }
 
-void ByteOutput::flush() {
+void ByteOutput::hand_over() {
   if (fill_ > 0) DrvWrite(descriptor_, buffer_.data(), fill_);
   fill_ = 0;
+}
+
+void ByteOutput::flush() {
+  hand_over();
+  DrvFlush(descriptor_);
 }
 
 // ---- The generic driver ----

@@ -300,7 +300,9 @@ void answer_text_extent(DriverBlock& block, const TextExtentRequest& request, do
 // ---- Byte output ----
 
 // A driver's byte-output buffer: bytes one per word, handed to DrvWrite whenever limit of them
-// have gathered, and on flush. Each driver has its own: two open devices never share one.
+// have gathered, on hand_over, and on flush, which also writes them through to the file (DrvFlush):
+// a driver flushes where its output so far is complete ('G', the end of a drawing or a page, the
+// release). Each driver has its own: two open devices never share one.
 class ByteOutput {
  public:
   static constexpr int kCapacity = 1024;
@@ -311,9 +313,11 @@ class ByteOutput {
   // Appends one byte; a full buffer is written at once.
   void put(int byte) {
     buffer_[static_cast<std::size_t>(fill_++)] = byte;
-    if (fill_ >= limit_) flush();
+    if (fill_ >= limit_) hand_over();
   }
-  // Writes what the buffer holds.
+  // Hands what the buffer holds to DrvWrite.
+  void hand_over();
+  // Hands it over and writes everything held for the descriptor through to it.
   void flush();
   int descriptor() const { return descriptor_; }
   int fill() const { return fill_; }

@@ -3,7 +3,7 @@
 // stroke markers and work out arcs and label geometry the same way.
 //
 // Output: bytes gather in the driver's byte-output buffer and go to DrvWrite
-// whenever 228 of them have gathered. Command letters, digits and punctuation
+// whenever 228 of them have gathered; a flush writes them through to the file. Command letters, digits and punctuation
 // come from the core's character-code table.
 //
 // Numbers: an integer is a "-" for a negative number and then its decimal
@@ -46,6 +46,8 @@ class HpglWriter {
   // A coordinate of polyline-encoded mode.
   void encoded(long long v);
   // Hands what the buffer holds to DrvWrite.
+  void hand_over() { out_.hand_over(); }
+  // Hands it over and writes it through to the file: the output so far is complete.
   void flush() { out_.flush(); }
   int fill() const { return out_.fill(); }
   int descriptor() const { return out_.descriptor(); }

@@ -696,7 +696,7 @@ void text(const Order& o) {
       }
     }
     d.w_label.slope(d.out, l.slant);
-    if (d.out.fill() + n + 6 >= kHpglOutputLimit) flush();
+    if (d.out.fill() + n + 6 >= kHpglOutputLimit) d.out.hand_over();
     d.out.text("LB");
     const bool national = set >= 2 && set <= 4;
     const auto& row = kRows[static_cast<std::size_t>(kRowOfIndex[static_cast<std::size_t>(d.national - 1)])];
