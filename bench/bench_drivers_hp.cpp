@@ -10,9 +10,8 @@
 // Counters: core_ns and plain_ns per segment, ratio (core / plain), bytes and
 // writes (the driver's system calls, and the bare loop's); unwritten_ns and
 // unwritten_ratio the same drawing with the driver's system calls counted but
-// not made (DrvWrite hands a regular file each call's pieces in one system
-// call, one per driver buffer of 228 or 280 bytes, where the bare loop makes
-// one per 64 KiB).
+// not made (DrvWrite holds a regular file's bytes back and writes them 64 KiB
+// at a time, as the bare loop does).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -41,6 +41,8 @@ class HpglWriter {
   void byte(int b) { out_.put(b & 255); }
   // An integer: its lowest eight digits.
   void integer(long long v);
+  // The letters, then a pair of integers as integer writes them, with a comma between.
+  void integers(std::string_view letters, long long a, long long b);
   // A real with up to three decimals.
   void real(double v);
   // A coordinate of polyline-encoded mode.

@@ -304,24 +304,15 @@ void write_point(int x, int y, bool down) {
   }
   switch (d.list) {
     case 1:
-      d.out.text("PA");
-      d.out.integer(x);
-      d.out.text(",");
-      d.out.integer(y);
+      d.out.integers("PA", x, y);
       d.list = 2;
       break;
     case 2:
-      d.out.text("PR");
-      d.out.integer(static_cast<long long>(x) - d.last_x);
-      d.out.text(",");
-      d.out.integer(static_cast<long long>(y) - d.last_y);
+      d.out.integers("PR", static_cast<long long>(x) - d.last_x, static_cast<long long>(y) - d.last_y);
       d.list = 0;
       break;
     default:
-      d.out.text(",");
-      d.out.integer(static_cast<long long>(x) - d.last_x);
-      d.out.text(",");
-      d.out.integer(static_cast<long long>(y) - d.last_y);
+      d.out.integers(",", static_cast<long long>(x) - d.last_x, static_cast<long long>(y) - d.last_y);
       break;
   }
   d.last_x = x;
