@@ -25,6 +25,7 @@
 #include "graphics/drivers/hpgl/plotter.h"
 #include "graphics/drivers/postscript/postscript.h"
 #include "graphics/drivers/svg/svg.h"
+#include "tests/drivers/corefile.h"
 #include "tests/drivers/scene.h"
 #include "tests/testkit/testkit.h"
 
@@ -63,37 +64,19 @@ long count_call(int descriptor, const iovec* parts, int count) {
   return written < 0 ? -static_cast<long>(errno) : static_cast<long>(written);
 }
 
-class WriteBehind : public ::testing::TestWithParam<Device> {
+class WriteBehind : public testkit::CoreFile<Device> {
  protected:
   void SetUp() override {
-    reset_drvio();
-    reset_kolp();
-    KOLP();
-    put_drivers_in_place();
+    CoreFile::SetUp();
     pieces().clear();
     calls() = 0;
-    path_ = dir_.file(GetParam().name);
-    fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
-    ASSERT_GE(fd_, 0);
-  }
-  void TearDown() override {
-    reset_kolp();
-    reset_drvio();
-    if (fd_ >= 0) ::close(fd_);
-  }
-  void open() {
-    const Device& d = GetParam();
-    std::vector<int> options = {fd_};
-    options.insert(options.end(), d.options.begin(), d.options.end());
-    NITOPT(static_cast<int>(options.size()), options);
-    NITDEV(d.number);
-    ASSERT_EQ(current_device_code(), d.code);
   }
   // The scene, then a picture of n segments (more than one buffer of held bytes) and 'G' before
   // its end: the file then holds everything so far. The release follows.
   void draw(long n, std::string* at_update) {
-    const int code = GetParam().code;
-    open();
+    const Device& d = GetParam();
+    const int code = d.code;
+    open_device(d.number, code, d.options);
     testkit::scene::draw(code);
     CLRDEV(code, 0);
     BGNPIC(3);
@@ -105,10 +88,6 @@ class WriteBehind : public ::testing::TestWithParam<Device> {
     ENDPIC();
     RLSDEV(code);
   }
-
-  testkit::TempDir dir_{"writebehind"};
-  std::string path_;
-  int fd_ = -1;
 };
 
 TEST_P(WriteBehind, TheBytesAreThoseWrittenAsTheyCome) {
