@@ -210,7 +210,8 @@ inline int decimal_digits(unsigned long long n, char* text) {
 // for 21 characters); the end of what was written.
 inline char* signed_digits(char* text, long long v, unsigned long long modulus) {
   if (v < 0) *text++ = '-';
-  const unsigned long long magnitude = v < 0 ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+  const unsigned long long magnitude =
+      v < 0 ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
   return text + decimal_digits(magnitude % modulus, text);
 }
 

@@ -7,11 +7,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cerrno>
 #include <chrono>
-#include <thread>
+#include <cstdlib>
 #include <memory>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -34,7 +34,7 @@ void system_sleep(int milliseconds) {
 // write-behind buffer, anything else one by one as they come.
 enum class Kind : unsigned char { Unknown, RegularFile, Device };
 
-// Descriptors below this have their kind kept; others are asked at each write of several pieces.
+// Descriptors below this have their kind kept; others are asked at each write.
 constexpr int kKnownDescriptors = 4096;
 
 // The pieces converted and handed over in one system call (more only for longer writes).
@@ -104,11 +104,11 @@ void latch(DriverIo& r, int descriptor, long written) {
   r.failed.emplace_back(descriptor, io_status_of_errno(err, kIoWriteError));
 }
 
-// Hands count pieces to descriptor through the system writer, again after an interruption and on
-// from where a short write stopped, until all are written; false once a write failed (latched).
-bool write_pieces(DriverIo& r, int descriptor, iovec* pieces, int count) {
+// Hands count pieces to descriptor through writer, again after an interruption and on from where a
+// short write stopped, until all are written; false once a write failed (latched).
+bool write_pieces(DriverIo& r, SystemWriter writer, int descriptor, iovec* pieces, int count) {
   while (count > 0) {
-    long written = r.system_writer(descriptor, pieces, count);
+    long written = writer(descriptor, pieces, count);
     if (written == -EINTR) continue;
     if (written <= 0) {
       latch(r, descriptor, written);
@@ -157,12 +157,7 @@ bool write_behind(DriverIo& r, Behind& b, SystemWriter writer) {
   const bool same = ::fstat(b.descriptor, &st) == 0 && st.st_dev == b.device && st.st_ino == b.inode;
   iovec piece{b.bytes.get(), b.fill};
   b.fill = 0;
-  if (!same || failure_of(b.descriptor) != 0) return true;
-  const SystemWriter kept = r.system_writer;
-  r.system_writer = writer;
-  const bool written = write_pieces(r, b.descriptor, &piece, 1);
-  r.system_writer = kept;
-  return written;
+  return !same || failure_of(b.descriptor) != 0 || write_pieces(r, writer, b.descriptor, &piece, 1);
 }
 
 bool write_behind(DriverIo& r, Behind& b) {
@@ -220,7 +215,8 @@ Behind* holder_for(DriverIo& r, int descriptor) {
 // file's output (the rest of the bytes are dropped, as after any failure).
 void hold(DriverIo& r, Behind& b, const std::int32_t* words, int n) {
   for (int at = 0; at < n;) {
-    const int count = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(n - at), kBehindBytes - b.fill));
+    const int count =
+        static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(n - at), kBehindBytes - b.fill));
     unsigned char* to = b.bytes.get() + b.fill;
     for (int i = 0; i < count; ++i) to[i] = static_cast<unsigned char>(words[at + i]);
     b.fill += static_cast<std::size_t>(count);
@@ -254,7 +250,8 @@ int DrvWrite(int descriptor, const std::int32_t* words, int n) {
     if (r.piece_writer != nullptr)
       written = write_each_piece(r, descriptor, pieces, made);
     else
-      for (int k = 0; k < made && written; ++k) written = write_pieces(r, descriptor, pieces + k, 1);
+      for (int k = 0; k < made && written; ++k)
+        written = write_pieces(r, r.system_writer, descriptor, pieces + k, 1);
     if (!written) return n;
     at += count;
   }

@@ -3,8 +3,9 @@
 // stroke markers and work out arcs and label geometry the same way.
 //
 // Output: bytes gather in the driver's byte-output buffer and go to DrvWrite
-// whenever 228 of them have gathered; a flush writes them through to the file. Command letters, digits and punctuation
-// come from the core's character-code table.
+// whenever 228 of them have gathered; a flush writes them through to the
+// file. Command letters, digits and punctuation come from the core's
+// character-code table.
 //
 // Numbers: an integer is a "-" for a negative number and then its decimal
 // digits, at most the lowest eight (123456789 is "23456789"). A real is a "-"
