@@ -112,9 +112,9 @@ void segments(benchmark::State& state, const Target& t) {
     writes = calls;
     unwritten += draw(t, n, path, counting_only);
 
-    auto start = std::chrono::steady_clock::now();
-    start = std::chrono::steady_clock::now();
+    // Opened (and an earlier run's file emptied) before the clock starts, as the driver's file is.
     const int out = ::open(plain_path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
+    const auto start = std::chrono::steady_clock::now();
     std::size_t fill = 0;
     plain_writes = 0;
     const auto unit = [&](float v) {
