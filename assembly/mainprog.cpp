@@ -91,13 +91,15 @@ constexpr int kAdministrationValues = 100;
 constexpr int kStartupCommands = 100000;
 constexpr int kStartupUnit = 90;
 
-// The picture module's start-up values.
+// The picture module's start-up values; the real settings that mirror real parameters (below) start
+// at the parameters' values.
 constexpr std::array<int, 25> kPictureIntegers = {8, 19, 11, 17, 19, 19, 2, 11, 8, 5, 5, 5};
 constexpr std::array<float, 25> kPictureReals = {4.0F, 7.5F, 20.0F, 10.0F, 4.0F, 10.0F, 0.0F, 4.0F};
 constexpr int kUpAxis = 3;
 constexpr int kViews = 1;
 
-// Real parameters taken at an old model's open from the picture module's real settings.
+// Real parameters and the picture module's real settings that mirror them: taken from the settings
+// at an old model's open, given to them at start-up.
 constexpr std::array<std::array<int, 2>, 6> kSizesFromPicture = {
     {{211, 1}, {213, 2}, {215, 3}, {219, 4}, {212, 8}, {221, 9}}};
 
@@ -170,6 +172,17 @@ int position_of(std::string_view word, const std::vector<std::string>& names, in
   return 0;
 }
 
+// Command input's alternative readers as the picture module reads through them.
+void picture_choice(int& alternative, int default_alternative, std::string_view title,
+                    std::span<const std::string> list) {
+  NXTALT(alternative, default_alternative, title, list);
+}
+void picture_marked_choice(int& alternative, int default_alternative, int mode, std::string_view title,
+                           std::span<const std::string> list, std::span<const int> numbers,
+                           std::span<const int> flags) {
+  NXTALT(alternative, default_alternative, mode, title, list, numbers, flags);
+}
+
 // A page option of the hardcopy default (paper size or orientation): when given, looked up
 // (upper-cased) in the list that lister gives; found, set takes the name; else the refusal.
 void take_page_option(std::string_view option, void (*lister)(std::vector<std::string>&, int&, int&, int),
@@ -233,7 +246,7 @@ void report_device(int device) {
   std::vector<std::string> names = {std::string(15, ' ')};
   std::vector<int> numbers = {device};
   int count = 1, status = 0;
-  DEVLST("DISPLAY-DEFAULT", names, numbers, 1, count, status);
+  DEVLST("DEVICE-NAME", names, numbers, 1, count, status);
   MSGPUT("CURRENT DEVICE IS : $$$$$$$$$$$$$$$$$$$$$$$$$");
   MSGTXT(names.empty() ? std::string_view(" ") : fixtext::pad(names.front(), 15));
   MSGUSE(0);
@@ -656,7 +669,7 @@ Opened open_named_model(std::string_view prefix, std::string_view name, std::str
   state.counter_lowered = false;
 
   std::array<float, 3> eye = eye_direction(true);
-  SETCTB(eye, 3, 1);
+  SETCTB(eye, std::array<int, 1>{3}, 1);
   status = 0;
   return Opened::kOpen;
 }
@@ -690,6 +703,9 @@ void NTPALL(int& status) {
 
 // The initialisation: every module started in the program's order.
 void KRVINI() {
+  // The drivers first: the device lists the defaults ask for hold the devices whose drivers are in
+  // place.
+  put_drivers_in_place();
   set_display_default_source(display_default_device);
   set_program_defaults();
   set_type_definer(NTPALL);
@@ -731,7 +747,6 @@ void KRVINI() {
 
   start_model_database();
 
-  put_drivers_in_place();
   set_graphics_error_exit(GRFERR);
   KOLP();
 
@@ -739,7 +754,11 @@ void KRVINI() {
   SETEYE(eye);
   std::array<int, 10> line_types{};
   line_types.fill(1);
-  PICNIT(integer_parameter(kDisplayDevice), eye, kPictureIntegers, line_types, kUpAxis, kPictureReals, kViews);
+  std::array<float, 25> reals = kPictureReals;
+  for (const auto& [parameter, setting] : kSizesFromPicture)
+    reals[static_cast<std::size_t>(setting - 1)] = real_parameter(parameter);
+  set_picture_input(PictureInput{NXTREA, picture_choice, picture_marked_choice, TRMNAT, NEWTRY, LOGTXT});
+  PICNIT(integer_parameter(kDisplayDevice), eye, kPictureIntegers, line_types, kUpAxis, reals, kViews);
 
   take_plot_options();
 }

@@ -14,6 +14,7 @@ namespace {
 struct CommandLineState {
   int unit = 5;
   bool source = false;
+  bool forced = false;  // the tests' switch
 };
 
 CommandLineState command_line;
@@ -71,12 +72,17 @@ void PWDMOD(int mode) {
 
 // True while the window's command line is the input source.
 bool PWDINQ() {
-  return graphics_command_line_built() && command_line.source;
+  return command_line.forced || (graphics_command_line_built() && command_line.source);
 }
 
 // Returns the command line to its load state; for tests.
 void reset_pwd() {
   command_line = CommandLineState{};
+}
+
+// Makes the window's command line the input source whatever is built; for tests.
+void force_window_input(bool on) {
+  command_line.forced = on;
 }
 
 }  // namespace korval

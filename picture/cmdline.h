@@ -59,4 +59,8 @@ bool PWDINQ();
 // Returns the command line to its load state; for tests.
 void reset_pwd();
 
+// Makes the window's command line the input source (or not) whether or not it is built; for the
+// tests of what follows it.
+void force_window_input(bool on);
+
 }  // namespace korval
