@@ -25,6 +25,10 @@
 // (TAVEX-NEUTRAL, a .PLO file), beside the DISPLAY drawing of the same model
 // (over_display; target: within 3).
 //
+// labels: LABEL's node symbols and numbers (DWNNSY) of the shell model's 10^4 and 10^5 nodes, each
+// a pickable picture element; over_tenth shows that they grow linearly. The graphics window is not
+// the input source here (this build has no window input), so no pick names are entered.
+//
 // Sizes: 10,000 (the only size of the smoke run) and 100,000 elements; the walk 100 and 1,000.
 #include <benchmark/benchmark.h>
 
@@ -264,6 +268,38 @@ void BM_Plot(benchmark::State& state) {
   bench::close_model();
 }
 
+// LABEL's node labels (symbols and internal numbers) of the shell model's nodes, each a pickable
+// picture element.
+void BM_Labels(benchmark::State& state) {
+  const long n = state.range(0);
+  bench::remove_model("labels.mod");
+  start_program(1);
+  if (!bench::open_model("labels.mod", true) || !make_model(n, false)) {
+    state.SkipWithError("the model could not be made");
+    return;
+  }
+  DRWINI(kAssembly, 0, 0);
+  bool shown = false;
+  DSPRDW(shown, true);
+  int status = 0;
+  CURSEL(kFirstLevel, 0, status);
+  LabelOptions l;
+  l.node_symbol_kind = 1;
+  l.number_kind = 1;
+  l.node_symbol_size = 1.5F;
+  l.number_size = 2.0F;
+  double labels = 0;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    DWNNSY(kUnitTransformation, 0, 0, l, 8);
+    labels += bench::seconds_since(t0);
+  }
+  state.counters["nodes"] = static_cast<double>(2 * (n + 1));
+  state.counters["labels_s"] = labels;
+  bench::report_scaling(state, "labels", n, labels);
+  bench::close_model();
+}
+
 // The walk over an assembly holding another twice, that one holding n one-node instances.
 void BM_Walk(benchmark::State& state) {
   const long n = state.range(0);
@@ -352,6 +388,10 @@ BENCHMARK(BM_Plot)
     ->Apply([](benchmark::internal::Benchmark* b) {
       bench::sizes(b, {10000, 100000});
     })
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(BM_Labels)
+    ->Apply([](benchmark::internal::Benchmark* b) { bench::sizes(b, {5000, 50000}); })
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 BENCHMARK(BM_Walk)
