@@ -161,6 +161,7 @@ bool draw_tree_in_subareas(int device, int type, bool for_plot, bool keep_displa
   const bool hidden = GHIDDN();
   int presentation = 0, back_face = 0;
   HIDMOD(hidden, GELFIL(), basic != 0, presentation, back_face);
+  draw_state().unknown_types.clear();
   return model::subarea_loop(device, hidden, [&] {
     BGNPIC(1);
     const int colour = GPIINT(4);

@@ -324,6 +324,7 @@ void node_labels(const TransformationMatrix& t, int tag_number, int tag_value, c
   const int node_type = pg_layouts().node.type;
   const DrawState& s = draw_state();
   int last_record = -2, last_class = 1;
+  bool first_node = true;
   std::vector<NodeKey> keys;
   for (int node = GPTNXT(node_type, 1); node != IPNONE; node = GPTNXT(node_type, node)) {
     if (tag_number > 0) {
@@ -353,8 +354,11 @@ void node_labels(const TransformationMatrix& t, int tag_number, int tag_value, c
     }
     const int sw = s.switches[12];
     if (pickable) {
+      // The item count starts at the first node only: restarted at every node, all of them would
+      // share one pick name.
       const int data[] = {3};
-      PSGBEG(10, node, 1, colour, data);
+      PSGBEG(10, node, first_node ? 1 : 0, colour, data);
+      first_node = false;
       SETCOL(colour);
       if (sw == 1 || sw == 3) {
         const int triplet[] = {pick[0], pick[1], pick[2]};
