@@ -391,7 +391,9 @@ BENCHMARK(BM_Plot)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 BENCHMARK(BM_Labels)
-    ->Apply([](benchmark::internal::Benchmark* b) { bench::sizes(b, {5000, 50000}); })
+    ->Apply([](benchmark::internal::Benchmark* b) {
+      bench::sizes(b, {5000, 50000});
+    })
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 BENCHMARK(BM_Walk)

@@ -84,6 +84,18 @@ TEST_F(GraphicsCommand, RefusalsAskAgain) {
   }
 }
 
+// The type's upper bound in the message is parameter 118.
+TEST_F(GraphicsCommand, TheTypeBoundIsTheLargestType) {
+  run_lines({"DISPLAY SPECIFIED-SUPERELEMENT 0", "1", "EXIT"});
+  const std::vector<std::string> out = output();
+  const auto line = std::find_if(out.begin(), out.end(), [](const std::string& l) {
+    return l.find("MUST BE BETWEEN 1 AND") != std::string::npos;
+  });
+  ASSERT_NE(line, out.end());
+  const std::string bound = std::to_string(integer_parameter(118));
+  EXPECT_TRUE(line->ends_with(" " + bound)) << *line;
+}
+
 TEST_F(GraphicsCommand, RotateTakes360) {
   run_lines({"ROTATE Z-AXIS 360", "EXIT"});
   EXPECT_FALSE(has_text(output(), "ANGLE OUT OF RANGE"));
