@@ -8,13 +8,15 @@
 #include "graphics/drivers/plotfile/dvplot.h"
 #include "graphics/drivers/postscript/postscript.h"
 #include "graphics/drivers/svg/svg.h"
+#include "graphics/drivers/windows/dvwind.h"
 
 namespace korval {
 
 namespace {
 
 // The drivers of this build; every other output device type keeps its stub.
-constexpr std::array<DriverPlace, 10> kBuiltDrivers = {{
+constexpr std::array<DriverPlace, 11> kBuiltDrivers = {{
+    {kWindowsType, DVWIND},
     {kPlotFileType, DVPLOT},
     {kCgmType, DVCGM},
     {kPostScriptType, DVPOST},
