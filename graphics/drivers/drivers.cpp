@@ -9,14 +9,16 @@
 #include "graphics/drivers/postscript/postscript.h"
 #include "graphics/drivers/svg/svg.h"
 #include "graphics/drivers/windows/dvwind.h"
+#include "graphics/drivers/windows/dvwprn.h"
 
 namespace korval {
 
 namespace {
 
 // The drivers of this build; every other output device type keeps its stub.
-constexpr std::array<DriverPlace, 11> kBuiltDrivers = {{
+constexpr std::array<DriverPlace, 12> kBuiltDrivers = {{
     {kWindowsType, DVWIND},
+    {kPrinterType, DVWPRN},
     {kPlotFileType, DVPLOT},
     {kCgmType, DVCGM},
     {kPostScriptType, DVPOST},

@@ -23,6 +23,7 @@
 #include "graphics/drivers/windows/gwlayer.h"
 #include "platform/windows.h"
 #include "tests/drivers/scene.h"
+#include "tests/drivers/script.h"
 #include "tests/graphics/recdrv.h"
 #include "tests/testkit/testkit.h"
 
@@ -91,6 +92,14 @@ class Screen : public ::testing::Test {
     const platform::Raster& r = surface(n);
     return count_in({0, 0}, {r.width() - 1, r.height() - 1}, colour, n);
   }
+  // 'C': the driver's pending status.
+  int status() { return script.status(); }
+  // A device-window order of kind for window n with operands; the pending status it leaves.
+  int window_order(int kind, int n, std::initializer_list<Operand> operands = {}) {
+    script.csv(kDeviceWindowOrder, kind, n, operands);
+    return status();
+  }
+  OrderScript script{DVWIND};
   ScopedEnv env_;
   TempDir dir_;
 };
