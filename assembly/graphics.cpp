@@ -17,7 +17,10 @@
 #include "graphics/core/lines.h"
 #include "graphics/core/pictures.h"
 #include "graphics/drivers/drvio.h"
+#include "graphics/core/input.h"
 #include "graphics/drivers/postscript/postscript.h"
+#include "graphics/drivers/windows/dvwind.h"
+#include "graphics/drivers/windows/dvwprn.h"
 #include "modeldb/harpen.h"
 #include "picture/picture.h"
 #include "shell/textwin.h"
@@ -159,6 +162,24 @@ void graphics_test_fault(std::string_view what) {
     ENDPIC();
     RLSDEV(kPostScriptCode);
     if (descriptor > 0) DrvCloseFile(descriptor);
+    return;
+  }
+  if (what == "graphics-screen" || what == "graphics-printer") {
+    const int code = what == "graphics-screen" ? kWindowsCode : kPrinterCode;
+    NITDEV(code);
+    BGNPIC(1);
+    LINE(0.25F, 0.25F, 0);
+    LINE(0.75F, 0.75F, 1);
+    ENDPIC();
+    if (code == kWindowsCode) {
+      // One input wait on the locator: a typed line, an event of the script, or without either the
+      // close of window 1.
+      std::array<int, 5> integers{};
+      std::array<float, 2> reals{};
+      const std::array<int, 2> tools = {201, -1};
+      INWAIT(tools, 0.0F, integers, reals);
+    }
+    RLSDEV(code);
     return;
   }
   const bool whole = what == "graphics-command-file";

@@ -254,6 +254,8 @@ void WindowsDriver::clear_surface(int value) {
 }
 
 void WindowsDriver::close_windows() {
+  // The release closes the windows before its request 3: the last snapshot is taken here.
+  gw_auto_snapshot();
   for (int n = kDeviceWindows; n >= 1; --n) {
     const WindowEntry& e = table_[static_cast<std::size_t>(n)];
     if (e.kind == 1 || e.kind == 3) GwWindowOp(1, n, !(n == 1 && e.keep) ? 1 : 0, 0);

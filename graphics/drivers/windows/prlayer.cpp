@@ -50,6 +50,17 @@ bool safe_name(const std::string& name) {
   });
 }
 
+// A printing warning: in the message window, or on standard error when there is none (a run
+// without windows), so that a lost page is never unseen.
+void warn(const std::string& text) {
+  int exists = 0;
+  MessageWindowExists(exists);
+  if (exists != 0)
+    WriteMessageWindow(text);
+  else
+    std::fprintf(stderr, "%s\n", text.c_str());
+}
+
 // Writes the page as the next document and hands it to the spooler when the port says so.
 void print_page() {
   std::string path;
@@ -61,19 +72,19 @@ void print_page() {
   }
   if (path.empty() ||
       !platform::write_png(path, P.page, P.page.width(), P.page.height(), P.colours.palette)) {
-    WriteMessageWindow("Printer: the page could not be written whole to " + (path.empty() ? "KOLP-Printer-NNN.png" : path));
+    warn("Printer: the page could not be written whole to " + (path.empty() ? "KOLP-Printer-NNN.png" : path));
     return;
   }
   P.documents.push_back(path);
   if (!P.printer || P.printer->port != "lpr") return;
   if (!safe_name(P.printer->device)) {
-    WriteMessageWindow("Printer: " + path + " is not handed to lpr: the printer name \"" + P.printer->device +
+    warn("Printer: " + path + " is not handed to lpr: the printer name \"" + P.printer->device +
                        "\" is not a plain name");
     return;
   }
   const int status = platform::run_and_wait({"lpr", "-P", P.printer->device, "--", path});
   if (status != 0)
-    WriteMessageWindow("Printer: lpr " + std::string(status < 0 ? "could not start" : "failed") + " for " + path +
+    warn("Printer: lpr " + std::string(status < 0 ? "could not start" : "failed") + " for " + path +
                        "; the file stays");
 }
 
