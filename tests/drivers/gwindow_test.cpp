@@ -100,5 +100,23 @@ TEST_F(AbortKey, InterruptGivesTheCodeUnaskedAndASecondOneEndsTheProgram) {
   platform::release_interrupt();
 }
 
+// Once a device window registered the hot key, the interrupt stands for it: the question is asked
+// and a NO continues.
+TEST_F(AbortKey, WithADeviceWindowTheInterruptAsks) {
+  platform::catch_interrupt();
+  GwRegisterAbortKey(window);
+  platform::queue_box_answer(platform::BoxAnswer::No);
+  raise(SIGINT);
+  int result = -1;
+  PollAbortKey(result);
+  EXPECT_EQ(result, 0);
+  ASSERT_EQ(platform::message_boxes().size(), 1u);
+  raise(SIGINT);
+  PollAbortKey(result);
+  EXPECT_EQ(result, kAbortHotKey);  // YES, the default answer
+  EXPECT_EQ(platform::message_boxes().size(), 2u);
+  platform::release_interrupt();
+}
+
 }  // namespace
 }  // namespace korval

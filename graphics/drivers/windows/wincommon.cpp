@@ -8,6 +8,13 @@
 
 namespace korval {
 
+std::span<const platform::Pixel> device_pixels(std::span<const DevicePoint> points, std::vector<platform::Pixel>& out) {
+  out.resize(points.size());
+  for (std::size_t i = 0; i < points.size(); ++i)
+    out[i] = {static_cast<int>(std::floor(points[i].x)), static_cast<int>(std::floor(points[i].y))};
+  return out;
+}
+
 WindowOptions read_device_options() {
   WindowOptions o;
   std::array<float, 1> reals{};

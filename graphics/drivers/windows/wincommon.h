@@ -8,8 +8,10 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "graphics/drivers/drvbase.h"
+#include "platform/raster.h"
 
 namespace korval {
 
@@ -18,6 +20,9 @@ struct WindowOptions {
   std::array<int, 20> integers{};
   std::string title;
 };
+
+// Device points as whole pixels (rounded down), kept in out.
+std::span<const platform::Pixel> device_pixels(std::span<const DevicePoint> points, std::vector<platform::Pixel>& out);
 
 // Reads the current device options.
 WindowOptions read_device_options();
