@@ -266,3 +266,46 @@ TEST_F(Screen, SnapshotIsWindowOneWithItsChildrenAsAPng) {
 
 }  // namespace
 }  // namespace korval::testkit
+
+namespace korval::testkit {
+namespace {
+
+// Line widths and types as the orders set them, measured across and along a horizontal line.
+TEST_F(Screen, LineWidthsAndTypes) {
+  open();
+  struct Case {
+    const char* what;
+    std::int32_t order;  // the attribute order before the line
+    int rows;            // rows the line covers across
+    int along;           // pixels set along its row, of 101
+  };
+  const std::vector<Case> cases = {
+      {"normal", order_csv(kAttributeOrder, 2, 128), 1, 101},
+      {"widest of class 8", order_csv(kAttributeOrder, 2, 255), 2, 101},
+      {"four times normal", order_csv(kClass12Order, 2, 40), 4, 101},
+      {"dotted", order_csv(kAttributeOrder, 1, 3), 1, 34},
+      {"dashed", order_csv(kAttributeOrder, 1, 4), 1, 68},
+      {"only its last point", order_csv(kAttributeOrder, 1, 2), 1, 1},
+      {"none", order_csv(kAttributeOrder, 1, 0), 0, 0},
+  };
+  const auto [w, h] = size();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GwClearWindow(1);
+    script.picture(1);
+    script.order(c.order);
+    // 100 pixels from x = 100 to 200 at device y = 200.
+    script.move(100.0F / h, 200.0F / h);
+    script.draw(200.0F / h, 200.0F / h);
+    script.control(kUpdateLetter);
+    int rows = 0;
+    for (int x = 100; x <= 200; ++x) rows = std::max(rows, count_in({x, 0}, {x, h}, kWhite));
+    EXPECT_EQ(rows, c.rows);
+    int along = 0;
+    for (int y = 0; y <= h; ++y) along = std::max(along, count_in({100, y}, {200, y}, kWhite));
+    EXPECT_EQ(along, c.along);
+  }
+}
+
+}  // namespace
+}  // namespace korval::testkit

@@ -24,7 +24,7 @@ class PrinterDriver final : public ProtocolDriver {
   std::span<const float> capability_reals() override { return reals_; }
   int highest_colour() const override { return page_.highest_colour; }
   void draw_polyline(std::span<const DevicePoint> points, const DrawAttributes& a) override {
-    PrPolyline(device_pixels(points, pixels_), effective_colour(a.colour), a.line_type, std::max(a.line_width / 128, 1));
+    PrPolyline(device_pixels(points, pixels_), effective_colour(a.colour), a.line_type, pen_width(a.line_width, 1));
   }
   void fill_polygon(std::span<const DevicePoint> vertices, int /*fill*/) override {
     PrFillPolygon(device_pixels(vertices, pixels_), effective_colour(st().attributes.colour));

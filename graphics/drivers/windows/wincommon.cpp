@@ -41,7 +41,7 @@ std::span<const std::int32_t> default_colours(int last) {
 }
 
 int pen_width(int line_width, int factor) {
-  return std::max(line_width / 128, 1) * std::max(factor, 1);
+  return std::max(static_cast<int>(std::lround(line_width / 128.0)), 1) * std::max(factor, 1);
 }
 
 void for_marker_strokes(int type, DevicePoint at, double size,

@@ -31,7 +31,8 @@ WindowOptions read_device_options();
 // magenta, yellow, then the family's browns, purples and greys.
 std::span<const std::int32_t> default_colours(int last);
 
-// A line width of the protocol (128 the normal width) in pixels at factor pixels per normal width.
+// A line width of the protocol (128 the normal width, 255 the widest of class 8 kind 2: 2 pixels, the
+// multiples of class 12 kind 2 that many) in pixels at factor pixels per normal width.
 int pen_width(int line_width, int factor);
 
 // Hands each polyline of marker type (9 and above: 8) at a point, of size device units, to line.
