@@ -697,6 +697,12 @@ int gw_number(WindowHandle window) {
   return 0;
 }
 
+bool gw_top_level_exists() {
+  for (int n = 1; n <= kDeviceWindows; ++n)
+    if (L.slots[static_cast<std::size_t>(n)].handle != 0 && L.slots[static_cast<std::size_t>(n)].kind == 1) return true;
+  return false;
+}
+
 int gw_background(int n) {
   const Slot* s = slot(n);
   return s != nullptr ? s->background : 0;
