@@ -31,6 +31,22 @@ void DynFree(std::int32_t address);
 // nothing. False, after error 194, when the words are not inside one allocated block.
 bool CopyDynWords(std::int32_t base, int index, std::int32_t* words, int count, int direction);
 
+// The count words of dynamic memory from base + 4 * (index - 1), in place, for reading; nullptr,
+// after error 194, when they are not inside one allocated block (count 1 or more). They stay where
+// they are until their block is freed, which dynamic_memory_frees() tells.
+const std::int32_t* DynWordsAt(std::int32_t base, int index, int count);
+
+namespace detail {
+// The blocks freed so far (DynFree and the arena's reset).
+extern std::uint64_t freed_blocks;
+}  // namespace detail
+
+// A count that grows whenever a block of dynamic memory is freed: words found in place by
+// DynWordsAt stay good while it stays.
+inline std::uint64_t dynamic_memory_frees() {
+  return detail::freed_blocks;
+}
+
 // Opens the file named by length characters of name (one per word) for binary reading and writing,
 // created when missing and truncated, permission 0644; the descriptor, or -1 on failure.
 int DrvOpenFile(const std::int32_t* name, int length);

@@ -47,6 +47,15 @@ inline int region(const SearchState& s, int x, int y) {
   return code;
 }
 
+// The search rectangle held apart, for loops that keep it in registers.
+struct Box {
+  int xmin, xmax, ymin, ymax;
+  // The region code of a point, as region() gives it.
+  int code(int x, int y) const {
+    return (x < xmin ? 1 : 0) | (x > xmax ? 8 : 0) | (y < ymin ? 2 : 0) | (y > ymax ? 4 : 0);
+  }
+};
+
 // The distance test of a segment whose ends lie outside the rectangle on no common side.
 inline bool near_line(const SearchState& s, int x1, int y1, int x2, int y2) {
   if (y1 == y2) return false;
@@ -185,13 +194,18 @@ class Tester {
           ++n;
           continue;
         }
-        // A run of draws tested in a point search, the commonest work, kept in registers: each
-        // segment's start has the region code of the end before.
+        // A run of draws tested in a point search, the commonest work, kept in registers and read
+        // in place (nothing is called in it): each segment's start has the region code of the end
+        // before.
+        const Box box{s_.xmin, s_.xmax, s_.ymin, s_.ymax};
+        const std::int32_t* words = reader.words();
+        const int end = reader.end();
+        int k = reader.position();
         int cx = cx_, cy = cy_;
-        int c1 = have_code_ ? code_ : region(s_, cx, cy);
+        int c1 = have_code_ ? code_ : box.code(cx, cy);
         for (;;) {
           const int px = static_cast<int>(x) + e.tx, py = static_cast<int>(y) + e.ty;
-          const int c2 = region(s_, px, py);
+          const int c2 = box.code(px, py);
           if ((c1 & c2) == 0 && (c1 == 0 || c2 == 0 || c1 * c2 == 8 || near_line(s_, cx, cy, px, py))) {
             hit(n);
             return -1;
@@ -200,10 +214,15 @@ class Tester {
           cy = py;
           c1 = c2;
           ++n;
-          if (!reader.item(t)) return 1;
+          if (k == end) return 1;
+          t = ItemReader::item_of(words, k++);
           if (t != static_cast<std::uint32_t>(order_csv(kPointOrder, kDrawPoint, 0))) break;
-          if (!reader.item(x) || !reader.item(y)) return 0;
+          if (k + 2 > end) return 0;
+          x = ItemReader::item_of(words, k);
+          y = ItemReader::item_of(words, k + 1);
+          k += 2;
         }
+        reader.seek(k);
         cx_ = cx;
         cy_ = cy;
         code_ = c1;
