@@ -111,6 +111,11 @@ struct PictureEntry {
   int tx = 0;
   int ty = 0;
   int last = 0;  // the index of its last word
+  // What a point search can find of it lies in extent (xmin, xmax, ymin, ymax, in stored units):
+  // found at its first point search while the walk is kept; 0 not yet, 1 found, 2 none (it has
+  // text, cell arrays or areas, or a broken stream, and is always tested).
+  mutable int extent_known = 0;
+  mutable std::array<int, 4> extent{};
 };
 
 // The hit search's state.

@@ -2,6 +2,7 @@
 // current device lies under a position or inside a polygon, and under which
 // pick names (requests 5, 7 and 9 of DSPFIL).
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 
@@ -460,12 +461,65 @@ class Tester {
   float px_ = 1.0F, py_ = 1.0F;
 };
 
+// The rectangle holding every point at which a point search can find picture e: the ends of its
+// segments (a segment whose ends lie beyond one side of the search rectangle never hits) and its
+// single points, translated. False when a point search can find it elsewhere (text, cell arrays
+// and areas hit by what they cover) or its stream breaks off.
+bool extent_of(const PictureEntry& e, std::array<int, 4>& box) {
+  box = {INT_MAX, INT_MIN, INT_MAX, INT_MIN};
+  const auto take = [&box](int x, int y) {
+    box = {std::min(box[0], x), std::max(box[1], x), std::min(box[2], y), std::max(box[3], y)};
+  };
+  ItemReader reader;
+  reader.start(e.record.base, e.record.index + kPictureHeaderWords, e.last);
+  StoredOrder o;
+  int cx = 0, cy = 0;  // the current position, as the tester keeps it
+  for (;;) {
+    const ReadResult got = reader.order(o);
+    if (got == ReadResult::End) return true;
+    if (got != ReadResult::Order) return false;
+    switch (o.order_class) {
+      case kPointOrder: {
+        const int x = o.x + e.tx, y = o.y + e.ty;
+        if (o.subtype == kDrawPoint) {
+          take(cx, cy);
+          take(x, y);
+          cx = x;
+          cy = y;
+        } else if (o.subtype <= 2) {
+          cx = x;
+          cy = y;
+        }
+        break;
+      }
+      case kTextOrder:
+        return false;
+      case kColourOrder:
+        if (o.subtype >= 4 && o.subtype <= 8) return false;
+        break;
+      case kAttributeOrder:
+        if (o.subtype == kFillStyleAttribute && o.value != 0) return false;
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+// A point search cannot find picture e: its extent lies off the search rectangle.
+bool off_search(const SearchState& s, const PictureEntry& e) {
+  if (e.extent_known == 0) e.extent_known = extent_of(e, e.extent) ? 1 : 2;
+  return e.extent_known == 1 &&
+         (e.extent[1] < s.xmin || e.extent[0] > s.xmax || e.extent[3] < s.ymin || e.extent[2] > s.ymax);
+}
+
 // Walks on from picture at (resuming inside it after order resume); true on a hit.
 bool walk_from(std::size_t at, int resume) {
   SearchState& s = search();
   Tester tester(s);
   const std::vector<PictureEntry>& walk = *s.walk;
   for (std::size_t i = at; i < walk.size(); ++i) {
+    if (s.point && off_search(s, walk[i])) continue;
     const int result = tester.run(walk[i], i == at ? resume : 0);
     if (result < 0) {
       s.at = i;
