@@ -159,6 +159,11 @@ const std::int32_t* DynWordsAt(std::int32_t base, int index, int count) {
   return transfer_words(base, index, std::max(count, 1));
 }
 
+void DynPrefetch(std::int32_t base, int index) {
+  const std::int32_t* word = block_words(static_cast<std::int64_t>(base) + 4 * (static_cast<std::int64_t>(index) - 1), 1);
+  if (word != nullptr) __builtin_prefetch(word);
+}
+
 bool CopyDynWords(std::int32_t base, int index, std::int32_t* words, int count, int direction) {
   if (count <= 0) return true;
   std::int32_t* memory = transfer_words(base, index, count);
