@@ -77,12 +77,10 @@ std::int64_t free_address(std::int64_t words) {
   return from + need <= kAddressLimit ? from : 0;
 }
 
-// The block holding count words from address, word-aligned within it; nullptr when there is none.
-std::int32_t* block_words(std::int64_t address, std::int64_t count) {
+// The block holding count words from address, word-aligned within it, looked up among all of them
+// (and kept as the one found last); nullptr when there is none.
+[[gnu::noinline]] std::int32_t* find_block_words(std::int64_t address, std::int64_t count) {
   DynamicMemory& m = arena();
-  const std::int64_t in_last = address - m.last_start;
-  if (m.last_words != nullptr && in_last >= 0 && in_last % 4 == 0 && in_last / 4 + count <= m.last_count)
-    return m.last_words + in_last / 4;
   auto it = m.blocks.upper_bound(address);
   if (it == m.blocks.begin()) return nullptr;
   --it;
@@ -94,6 +92,16 @@ std::int32_t* block_words(std::int64_t address, std::int64_t count) {
   m.last_words = it->second.data();
   m.last_count = it->second.size();
   return it->second.data() + first;
+}
+
+// The block holding count words from address, word-aligned within it; nullptr when there is none.
+inline std::int32_t* block_words(std::int64_t address, std::int64_t count) {
+  DynamicMemory& m = arena();
+  // Inside the block found last (its count is 0 once it is freed): one test of the unsigned offset.
+  const auto in_last = static_cast<std::uint64_t>(address - m.last_start);
+  if ((in_last & 3u) == 0 && static_cast<std::int64_t>(in_last >> 2) + count <= m.last_count) [[likely]]
+    return m.last_words + (in_last >> 2);
+  return find_block_words(address, count);
 }
 
 const char* const kWeekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
@@ -136,7 +144,10 @@ std::uint64_t detail::freed_blocks = 0;
 void DynFree(std::int32_t address) {
   DynamicMemory& m = arena();
   ++detail::freed_blocks;
-  if (address == m.last_start) m.last_words = nullptr;
+  if (address == m.last_start) {
+    m.last_words = nullptr;
+    m.last_count = 0;
+  }
   m.blocks.erase(address);
 }
 
@@ -159,20 +170,28 @@ const std::int32_t* DynWordsAt(std::int32_t base, int index, int count) {
   return transfer_words(base, index, std::max(count, 1));
 }
 
-void DynPrefetch(std::int32_t base, int index) {
-  const std::int32_t* word = block_words(static_cast<std::int64_t>(base) + 4 * (static_cast<std::int64_t>(index) - 1), 1);
-  if (word != nullptr) __builtin_prefetch(word);
+void DynPrefetch(std::int32_t base, int index, int count) {
+  if (count <= 0) return;
+  const std::int32_t* words =
+      block_words(static_cast<std::int64_t>(base) + 4 * (static_cast<std::int64_t>(index) - 1), count);
+  if (words == nullptr) return;
+  constexpr int kLineWords = 16;  // a cache line of 64 bytes
+  for (int k = 0; k < count; k += kLineWords) __builtin_prefetch(words + k);
+  __builtin_prefetch(words + count - 1);
 }
 
 bool CopyDynWords(std::int32_t base, int index, std::int32_t* words, int count, int direction) {
   if (count <= 0) return true;
   std::int32_t* memory = transfer_words(base, index, count);
   if (memory == nullptr) return false;
-  const std::size_t bytes = static_cast<std::size_t>(count) * sizeof(std::int32_t);
-  if (direction == 0)
-    std::memcpy(words, memory, bytes);
-  else
-    std::memcpy(memory, words, bytes);
+  std::int32_t* to = direction == 0 ? words : memory;
+  const std::int32_t* from = direction == 0 ? memory : words;
+  if (count <= 4) {
+    // The common transfers of a word or a few, without a call.
+    for (int k = 0; k < count; ++k) to[k] = from[k];
+    return true;
+  }
+  std::memcpy(to, from, static_cast<std::size_t>(count) * sizeof(std::int32_t));
   return true;
 }
 

@@ -36,9 +36,10 @@ bool CopyDynWords(std::int32_t base, int index, std::int32_t* words, int count, 
 // they are until their block is freed, which dynamic_memory_frees() tells.
 const std::int32_t* DynWordsAt(std::int32_t base, int index, int count);
 
-// Tells the processor that the word at base + 4 * (index - 1) will be wanted soon, so that its
-// fetch from memory overlaps other work; nothing when it is no word of an allocated block.
-void DynPrefetch(std::int32_t base, int index);
+// Tells the processor that the count words from base + 4 * (index - 1) will be wanted soon, so
+// that their fetch from memory overlaps other work; nothing when they are not inside one allocated
+// block.
+void DynPrefetch(std::int32_t base, int index, int count);
 
 namespace detail {
 // The blocks freed so far (DynFree and the arena's reset).

@@ -32,6 +32,9 @@ constexpr int kBadRecord = 262;     // message 026: a record length outside its 
 constexpr int kSegmentBufferMode = 2;
 constexpr int kRecordHeader = 2;
 
+// The words of a record fetched ahead when it is looked up (its header and first orders).
+constexpr int kRecordPrefetch = 160;
+
 // The fewest free words a begin takes.
 constexpr int kFewestFree = 10;
 
@@ -769,8 +772,9 @@ bool find_key(Buffer& b, std::int32_t key, Place& place) {
   if (at == nullptr) return false;
   const int area = at->area;
   Area& a = b.areas[static_cast<std::size_t>(area)];
-  // The record's words are wanted next: their fetch goes on while the index is searched.
-  DynPrefetch(a.base, at->record);
+  // The index's root and the record's first words are wanted next: their fetches go on together.
+  DynPrefetch(a.base, a.desc[kRoot], kNodeWords);
+  DynPrefetch(a.base, at->record, std::min(kRecordPrefetch, a.first_free - at->record));
   const int r = index_find(a, key);
   if (r == 0) return false;
   place = Place{area, r};
