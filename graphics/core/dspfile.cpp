@@ -284,7 +284,12 @@ bool replay(const PictureEntry& e) {
       frees = dynamic_memory_frees();
     }
     if (k == end) break;
-    const std::uint32_t t = ItemReader::item_of(words, k++);
+    std::uint32_t t = 0, ux = 0, uy = 0;
+    if (k + 3 <= end)
+      ItemReader::three_of(words, k, t, ux, uy);
+    else
+      t = ItemReader::item_of(words, k);
+    ++k;
     if (t == 0) continue;  // the empty half of a picture's last word
     if ((t & 15u) == kPointOrder && t < kLongPoint) {
       if (k + 2 > end) {
@@ -292,12 +297,10 @@ bool replay(const PictureEntry& e) {
         whole = false;
         break;
       }
-      const int x = static_cast<int>(ItemReader::item_of(words, k));
-      const int y = static_cast<int>(ItemReader::item_of(words, k + 1));
       k += 2;
       b.order_word() = static_cast<std::int32_t>(t);
-      b.parameter(1) = word_of(static_cast<float>(x + e.tx) * fx + gx);
-      b.parameter(2) = word_of(static_cast<float>(y + e.ty) * fy + gy);
+      b.parameter(1) = word_of(static_cast<float>(static_cast<int>(ux) + e.tx) * fx + gx);
+      b.parameter(2) = word_of(static_cast<float>(static_cast<int>(uy) + e.ty) * fy + gy);
       b.parameter(3) = 0;
       b.order_length() = 4;
       send_order();

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <array>
+#include <bit>
+#include <cstring>
 #include <cstdint>
 #include <vector>
 
@@ -70,6 +72,18 @@ class ItemReader {
   // Item k of words.
   static std::uint32_t item_of(const std::int32_t* words, int k) {
     return (static_cast<std::uint32_t>(words[k >> 1]) >> ((k & 1) << 4)) & 0xFFFFu;
+  }
+  // Items k, k + 1 and k + 2 of words (all three there): a short point's order word, x and y, from
+  // the two words that hold them.
+  static void three_of(const std::int32_t* words, int k, std::uint32_t& a, std::uint32_t& b,
+                       std::uint32_t& c) {
+    static_assert(std::endian::native == std::endian::little);
+    std::uint64_t two = 0;
+    std::memcpy(&two, words + (k >> 1), sizeof two);
+    two >>= (k & 1) << 4;
+    a = static_cast<std::uint32_t>(two) & 0xFFFFu;
+    b = static_cast<std::uint32_t>(two >> 16) & 0xFFFFu;
+    c = static_cast<std::uint32_t>(two >> 32) & 0xFFFFu;
   }
   // For loops that read items themselves: the words (good while dynamic_memory_frees() stays as
   // it was at the last item read), the next item's number and the number of items; seek moves to

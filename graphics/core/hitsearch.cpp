@@ -215,12 +215,15 @@ class Tester {
           cy = py;
           c1 = c2;
           ++n;
-          if (k == end) return 1;
-          t = ItemReader::item_of(words, k++);
+          if (k + 3 > end) {
+            if (k == end) return 1;
+            t = ItemReader::item_of(words, k++);
+            if (t != static_cast<std::uint32_t>(order_csv(kPointOrder, kDrawPoint, 0))) break;
+            return 0;  // a draw cut short
+          }
+          ItemReader::three_of(words, k, t, x, y);
+          ++k;
           if (t != static_cast<std::uint32_t>(order_csv(kPointOrder, kDrawPoint, 0))) break;
-          if (k + 2 > end) return 0;
-          x = ItemReader::item_of(words, k);
-          y = ItemReader::item_of(words, k + 1);
           k += 2;
         }
         reader.seek(k);
