@@ -103,6 +103,7 @@ class ItemReader {
  private:
   bool reseat() {
     frees_ = dynamic_memory_frees();
+    if (end_ == 0) return false;  // nothing to read
     words_ = DynWordsAt(base_, first_, end_ / 2);
     if (words_ == nullptr) at_ = end_ = 0;
     return words_ != nullptr;

@@ -38,24 +38,19 @@ SearchState& search() {
   return display_file().search;
 }
 
-// The region code of a point against the search rectangle: 1 left, 8 right, 2 below, 4 above.
-inline int region(const SearchState& s, int x, int y) {
-  int code = 0;
-  if (x < s.xmin) code |= 1;
-  if (x > s.xmax) code |= 8;
-  if (y < s.ymin) code |= 2;
-  if (y > s.ymax) code |= 4;
-  return code;
-}
-
-// The search rectangle held apart, for loops that keep it in registers.
+// The search rectangle held apart, as loops keep it in registers.
 struct Box {
   int xmin, xmax, ymin, ymax;
-  // The region code of a point, as region() gives it.
+  // The region code of a point: 1 left, 8 right, 2 below, 4 above.
   int code(int x, int y) const {
     return (x < xmin ? 1 : 0) | (x > xmax ? 8 : 0) | (y < ymin ? 2 : 0) | (y > ymax ? 4 : 0);
   }
 };
+
+// The region code of a point against the search rectangle.
+inline int region(const SearchState& s, int x, int y) {
+  return Box{s.xmin, s.xmax, s.ymin, s.ymax}.code(x, y);
+}
 
 // The distance test of a segment whose ends lie outside the rectangle on no common side.
 inline bool near_line(const SearchState& s, int x1, int y1, int x2, int y2) {
