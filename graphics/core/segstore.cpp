@@ -312,8 +312,14 @@ void update_room(Buffer& b, std::size_t i) {
     for (std::size_t k = b.leaves - 1; k >= 1; --k) b.best[k] = better(b, b.best[2 * k], b.best[2 * k + 1]);
     return;
   }
-  for (std::size_t k = (b.leaves + i) / 2; k >= 1; k /= 2)
+  // Area i in its leaf (a new area takes a leaf that was empty), then up the path from it; a node
+  // whose winner stays another area leaves every node above as it was.
+  b.best[b.leaves + i] = static_cast<int>(i);
+  for (std::size_t k = (b.leaves + i) / 2; k >= 1; k /= 2) {
+    const int was = b.best[k];
     b.best[k] = better(b, b.best[2 * k], b.best[2 * k + 1]);
+    if (b.best[k] == was && was != static_cast<int>(i)) break;
+  }
 }
 
 // Writes the area's header words 3-6 and heap words back.
