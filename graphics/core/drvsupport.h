@@ -4,11 +4,12 @@
 // Dynamic memory is one arena addressed by 32-bit addresses (0 is none).
 // DynAlloc gives a block of whole 32-bit words, DynFree gives it back, and
 // every transfer goes through CopyDynWords, which addresses words as a base
-// address plus a word index (address base + 4 * (index - 1)). A transfer must
-// lie inside one block that is still allocated, on its word boundaries;
-// anything else is graphics error 194 (message 019 "System error. Contact
-// system people.", fatal) and nothing is copied. Blocks never touch, so a
-// transfer that runs past the end of one block never reaches the next.
+// address plus a word index (address base + 4 * (index - 1)); DynWordsAt
+// gives words to read in place, checked the same way. A transfer must lie
+// inside one block that is still allocated, on its word boundaries; anything
+// else is graphics error 194 (message 019 "System error. Contact system
+// people.", fatal) and nothing is copied. Blocks never touch, so a transfer
+// that runs past the end of one block never reaches the next.
 //
 // Texts handed to and from the drivers are held one character per 32-bit word
 // (its low byte).
