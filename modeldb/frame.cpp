@@ -285,8 +285,12 @@ void check_backup(std::string_view routine, int backup) {
 
 // The word at a pool address; an address outside the pool stops.
 std::int32_t& pool_word(int address) {
-  if (address < 0 || static_cast<std::size_t>(address) >= state.pool.size()) fs_stop("POOLWD", -22);
-  return state.pool[ix(address)];
+  return fs_word(address);
+}
+
+// The stop of fs_word.
+void pool_word_stop() {
+  fs_stop("POOLWD", -22);
 }
 
 // The buffer holding a record, 0 none.
@@ -526,6 +530,11 @@ void RELBUF(int address, int length) {
 
 // Marks modified the buffer that holds the words.
 void CNGBUF(int address, int length) {
+  fs_changed(address, length);
+}
+
+// What CNGBUF does with words that are not inside one buffer: message and status exit.
+void changed_words_stop(int address, int length) {
   state.modified[ix(buffer_of("CNGBUF", address, length))] = 1;
 }
 

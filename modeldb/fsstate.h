@@ -162,6 +162,31 @@ void check_backup(std::string_view routine, int backup);
 
 // The current directory's word k (1 to 16,384). Inline: every access to model data reads
 // directory words.
+// The stops of the two routines below, out of line: the message and status exit of an address
+// outside the pool (POOLWD) and of words that are not inside one buffer (CNGBUF).
+[[noreturn]] void pool_word_stop();
+void changed_words_stop(int address, int length);
+
+// The word at a pool address, as pool_word gives it; for the inner loops of the file system.
+inline std::int32_t& fs_word(int address) {
+  TogrimState& s = fs_state();
+  if (static_cast<std::size_t>(address) >= s.pool.size()) pool_word_stop();
+  return s.pool[ix(address)];
+}
+
+// Marks modified the buffer that holds words address .. address + length - 1, as CNGBUF does.
+inline void fs_changed(int address, int length) {
+  TogrimState& s = fs_state();
+  // The buffers of the first and the last word (from 1), rounded towards minus infinity.
+  const long long first = ((static_cast<long long>(address) - 1) >> 14) + 1;
+  const long long last = ((static_cast<long long>(address) + length - 2) >> 14) + 1;
+  if (first < 1 || first > s.nbuf || first != last) {
+    changed_words_stop(address, length);
+    return;
+  }
+  s.modified[ix(static_cast<int>(first))] = 1;
+}
+
 inline std::int32_t& dir_word(int k) {
   TogrimState& s = fs_state();
   if (s.current_buffer < 1) fs_stop("DIRWRD", -35);

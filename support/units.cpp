@@ -31,8 +31,8 @@ enum class LastOp { None, Read, Write };
 // as still too long.
 constexpr std::size_t kSkipBytes = std::size_t{1} << 16;
 
-// Bytes of the stream buffer of a sequential file: large enough that reading or writing a file of
-// hundreds of megabytes costs few system calls.
+// Bytes of the stream buffer of a sequential file opened for reading only: large enough that
+// reading a file of hundreds of megabytes costs few system calls.
 constexpr std::size_t kStreamBufferBytes = std::size_t{1} << 18;
 
 struct Unit {
@@ -52,7 +52,7 @@ struct Unit {
   bool provisional = false;           // deleted when closed by close_all_units
   std::vector<unsigned char> padded;  // a short direct record padded to the record length
   std::vector<char> line_buffer;      // a line being read, at most its reader's length and one
-  std::unique_ptr<char[]> stream_buffer;  // the stream's buffer (sequential files), freed after the close
+  std::unique_ptr<char[]> stream_buffer;  // the stream's buffer (read-only sequential files), freed after the close
 };
 
 // The unit table: every open unit by number.
@@ -265,8 +265,12 @@ int unit_open(int unit, std::string_view path, const UnitOpen& how) {
       close(fd);
       return io_status_of_errno(err, kIoOpenFailure);
     }
-    u.stream_buffer = std::make_unique<char[]>(kStreamBufferBytes);
-    setvbuf(u.fp, u.stream_buffer.get(), _IOFBF, kStreamBufferBytes);
+    if (how.read_only) {
+      // A file read through: a write keeps the stream's own buffer, so a failed write is seen as
+      // soon as it was.
+      u.stream_buffer = std::make_unique<char[]>(kStreamBufferBytes);
+      setvbuf(u.fp, u.stream_buffer.get(), _IOFBF, kStreamBufferBytes);
+    }
     if (how.append && fseeko(u.fp, 0, SEEK_END) != 0) {
       int err = errno;
       fclose(u.fp);
