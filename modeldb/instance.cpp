@@ -746,6 +746,62 @@ int NEWDAT(int type, int n, int& status) {
   return p;
 }
 
+// Creates instances of n words in a row: the blocks of a type with a header, no keys, no list links
+// and no free block go behind the high-water mark here, as NEWDAT places them, as long as they fit
+// the last data record; the others, and the first block of a record, come from NEWDAT itself.
+int NEWDTS(int type, int n, std::span<int> pointers, int& status) {
+  bool saved = false;
+  ABCHEC(saved);
+  status = 0;
+  int made = 0;
+  const int count = static_cast<int>(pointers.size());
+  while (made < count) {
+    Type t;
+    const bool placed_here = quiet_lookup(type, t) && t.h > 0 && t.keys == 0 && !t.links && n >= 1 &&
+                             n + t.h + 1 <= kWords && deleted_of(t) == 0 && hwm_of(t) > 0;
+    if (!placed_here) {
+      int p = NEWDAT(type, n, status);
+      if (p < 0) return made;
+      pointers[static_cast<std::size_t>(made++)] = p;
+      continue;
+    }
+    const int e = std::max(4, n + t.h + 1);
+    Space data = space_of(t, 0);
+    while (made < count) {
+      const int hwm = hwm_of(t);
+      if ((hwm + e - 1) / kWords + 1 > data_records(hwm)) {
+        // A new record: NEWDAT's.
+        int p = NEWDAT(type, n, status);
+        if (p < 0) return made;
+        pointers[static_cast<std::size_t>(made++)] = p;
+        break;
+      }
+      const int start = std::max(hwm, (hwm + e - 1) / kWords * kWords);
+      const int p = start + 1;
+      set_entry(t, 7, start + e);
+      set_entry(t, 3, created_of(t) + 1);
+      data.highest = start + e;
+      Blocks at(data);
+      const int previous = at.block(1)[4];
+      if (previous < 1 || previous > hwm) stop("NEWDAT", -15, type);
+      const int old = at.block(previous)[0];
+      if (!block_fits(previous, old, hwm) || previous - 1 + std::abs(old) != hwm) stop("NEWDAT", -15, type);
+      at.put(previous, 0, old > 0 ? p - previous : previous - p);
+      at.put(1, 4, p);
+      const int address = at.address(p);
+      std::int32_t* w = &fs_word(address);
+      w[0] = e;
+      std::fill_n(w + 1, e - 1, 0);
+      if (t.length_word) w[t.length_at] = n;
+      if (t.pointer_word) w[t.pointer_at] = p;
+      fs_changed(address, e);
+      remember_instance(t, p, address, address + t.data_at, t.length_word ? n : -1);
+      pointers[static_cast<std::size_t>(made++)] = p;
+    }
+  }
+  return made;
+}
+
 namespace {
 
 // An instance about to be deleted: its type and what the deletion needs of its block.
@@ -1393,6 +1449,10 @@ int GPTKEY(int type, int key, int value, int& sequence) {
   Space list = space_of(t, key);
   bool equal = false;
   int live = created_of(t) - deleted_of(t);
+  if (live >= 1 && Entries(list)(live)[0] < value) {
+    sequence = live;  // beyond the largest key, as the search would find
+    return -1;
+  }
   sequence = search(list, 1, live, value, equal);
   return equal ? static_cast<int>(Entries(list)(sequence)[1]) : -1;
 }
@@ -1440,6 +1500,16 @@ void CNGKEY(int type, int pointer, int key, int value) {
   fs_changed(block + t.keys_at + key - 1, 1);
   Space list = space_of(t, key);
   int live = created_of(t) - deleted_of(t);
+  if (live >= 1) {
+    // The last entry (a new instance's) keeps its place when no entry before it has a larger key:
+    // the searches below would find it and leave it there.
+    Entries entries(list);
+    const std::int32_t* last = entries(live);
+    if (last[0] == old && last[1] == pointer && (live == 1 || entries(live - 1)[0] <= value)) {
+      put_entry(list, live, value, pointer);
+      return;
+    }
+  }
   int at = find_entry(list, 1, live, old, pointer);
   if (at == 0) stop("CNGKEY", -17, type);
   bool equal = false;

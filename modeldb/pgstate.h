@@ -254,6 +254,10 @@ int GNPTR();
 // Adds a node-element link for element to the node's chain and counts it in the node (switch 3).
 void NEWNEL(int node, int element, int& status);
 
+// Links element at each of its nodes (IPNONE skipped), leaving what NEWNEL of each node in turn
+// leaves; the links are made together. A failed creation (-12 in status) leaves no link behind.
+void link_element_nodes(std::span<const int> nodes, int element, int& status);
+
 // Removes the node's link to element and uncounts it; a missing link stops with a message naming
 // "IPEL" and a system error "DELNEL".
 void DELNEL(int node, int element);

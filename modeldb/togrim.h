@@ -126,6 +126,11 @@ void FNDTYP(int type, bool& found, int& offset, int& status);
 
 // Creates an instance of n data words: its pointer, or -1 with status -12, -35 or a record failure.
 int NEWDAT(int type, int n, int& status);
+// Creates pointers.size() instances of n data words, leaving what as many NEWDAT calls in a row
+// leave; returns how many were made (fewer, with status, when a creation failed). A type without
+// keys or list links whose free blocks are all taken gets its blocks behind the high-water mark
+// without the lookups of each call.
+int NEWDTS(int type, int n, std::span<int> pointers, int& status);
 // Deletes an instance.
 void DELDAT(int type, int pointer);
 // Deletes the instances in their order, leaving what DELDAT of each in turn leaves, in time linear
