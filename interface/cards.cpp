@@ -125,6 +125,47 @@ float get_real(const unsigned char* p) {
 
 // ---- Formatted value fields
 
+// The nine significant digits of a positive finite float value, correctly rounded (ties to even,
+// as std::to_chars gives them), as an integer of 10^8 to 10^9 - 1 and the decimal exponent of the
+// first; false when the value lies so near a rounding tie that double arithmetic cannot tell the
+// side, which the general formatter then settles. A float carries 24 bits, so its value scaled by
+// a power of ten in double is within 3 x 10^-7 of the exact one: a scaled value within the margin
+// of 10^8 or 10^9 rounds to 10^8 (at the exponent above for 10^9) whichever side it lies.
+bool nine_digits(double a, std::uint32_t& digits, int& exponent) {
+  static constexpr double kPowers[] = {
+      1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13,
+      1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22, 1e23, 1e24, 1e25, 1e26, 1e27,
+      1e28, 1e29, 1e30, 1e31, 1e32, 1e33, 1e34, 1e35, 1e36, 1e37, 1e38, 1e39, 1e40, 1e41,
+      1e42, 1e43, 1e44, 1e45, 1e46, 1e47, 1e48, 1e49, 1e50, 1e51, 1e52, 1e53, 1e54, 1e55};
+  constexpr int kPowerCount = static_cast<int>(sizeof kPowers / sizeof kPowers[0]);
+  constexpr double kMargin = 1e-4;  // far above the error of the scaling, far below a digit
+  // floor(binary exponent x log10(2)): the decimal exponent or one less.
+  int e = (std::ilogb(a) * 78913) >> 18;
+  auto scaled = [&](int k) {  // a / 10^k; -1 outside the table (no float is so far out)
+    if (k >= 0) return k < kPowerCount ? a / kPowers[k] : -1.0;
+    return -k < kPowerCount ? a * kPowers[-k] : -1.0;
+  };
+  double d = scaled(e - 8);
+  if (d >= 1e9) d = scaled(++e - 8);
+  if (d < 0) return false;
+  std::uint32_t n = 100000000u;
+  if (d >= 1e9 - kMargin) {
+    ++e;
+  } else if (d >= 1e8 + kMargin) {
+    const double whole = std::floor(d);
+    const double fraction = d - whole;
+    if (std::fabs(fraction - 0.5) < kMargin) return false;
+    n = static_cast<std::uint32_t>(whole) + (fraction > 0.5 ? 1u : 0u);
+    if (n == 1000000000u) {
+      n = 100000000u;
+      ++e;
+    }
+  }
+  digits = n;
+  exponent = e;
+  return true;
+}
+
 // Writes value into the 16 columns at field as 1PE16.8 does: right-justified,
 // one digit before the point, eight after, a four-character exponent (sign and
 // three digits without the letter beyond +-99). Finite values take a direct
@@ -138,8 +179,25 @@ void put_field(char* field, float value) {
     return;
   }
   char digits[32];  // d.dddddddde+XX
-  auto end =
-      std::to_chars(digits, digits + sizeof digits, std::fabs(v), std::chars_format::scientific, 8).ptr;
+  std::uint32_t nine = 0;
+  int power = 0;
+  const char* end = nullptr;
+  if (v != 0.0 && nine_digits(std::fabs(v), nine, power)) {
+    // The digits as std::to_chars writes them: d.dddddddde, the exponent's sign and two or three digits.
+    for (int k = 9; k >= 2; --k, nine /= 10) digits[k] = static_cast<char>('0' + nine % 10);
+    digits[0] = static_cast<char>('0' + nine);
+    digits[1] = '.';
+    digits[10] = 'e';
+    digits[11] = power < 0 ? '-' : '+';
+    const int magnitude = power < 0 ? -power : power;
+    char* p = digits + 12;
+    if (magnitude >= 100) *p++ = static_cast<char>('0' + magnitude / 100);
+    *p++ = static_cast<char>('0' + magnitude / 10 % 10);
+    *p++ = static_cast<char>('0' + magnitude % 10);
+    end = p;
+  } else {
+    end = std::to_chars(digits, digits + sizeof digits, std::fabs(v), std::chars_format::scientific, 8).ptr;
+  }
   constexpr std::size_t kMantissa = 10;
   const char exponent_sign = digits[kMantissa + 1];
   const char* exponent = digits + kMantissa + 2;

@@ -236,43 +236,68 @@ void PRINXA(int number, int capacity, int& default_index, std::string& title,
   if (default_index < 0 || default_index > count) menu_stop(-14, {count, default_index});
 }
 
+// The counts of one node from its boundary-condition record: codes 0 free, 4 and above super, the
+// others constrained.
+NodeDofCounts node_dof_counts(int node) {
+  NodeDofCounts c;
+  c.node = node;
+  int boundary = IPNONE;
+  GNODIP(node, 0, kNodeBoundary, boundary);
+  if (boundary == IPNONE) return c;
+  int number = 0, owner = IPNONE, head = IPNONE;
+  DofCodes codes{};
+  GBNDP(boundary, number, codes, owner, head);
+  for (std::int32_t code : codes) {
+    if (code == 0) continue;
+    --c.free;
+    if (code >= kSuperCode)
+      ++c.super;
+    else
+      ++c.constrained;
+  }
+  return c;
+}
+
+namespace {
+
+// The counts of the node of sequence number i of the current superelement.
+NodeDofCounts counts_in_sequence(int i) {
+  int node = IPNONE;
+  GSQNOD(i, node);
+  return node_dof_counts(node);
+}
+
+}  // namespace
+
 // Counts the degrees of freedom of the current superelement and estimates its bandwidth, reading
-// each node once. A virtual array holds what the element walk needs of a node, by node pointer
-// (divided by the record length, so that no two nodes share an entry): the last free equation of
-// the node times 8 plus its free count. The last equations grow with the internal numbers, so the
-// node of an element with the lowest number among those with free degrees of freedom is the one
-// with the lowest last equation.
+// each node once.
 void ESTDOF(int& free, int& bandwidth, int& super, int& constrained, int& status) {
+  int n = 0, keys = 0;
+  CNTNOD(n, keys);
+  estimate_dofs(n, counts_in_sequence, free, bandwidth, super, constrained, status);
+}
+
+// ESTDOF over the nodes that counts_of gives. A virtual array holds what the element walk needs of
+// a node, by node pointer (divided by the record length, so that no two nodes share an entry): the
+// last free equation of the node times 8 plus its free count. The last equations grow with the
+// internal numbers, so the node of an element with the lowest number among those with free degrees
+// of freedom is the one with the lowest last equation.
+void estimate_dofs(int n, NodeDofCounts (*counts_of)(int sequence), int& free, int& bandwidth, int& super,
+                   int& constrained, int& status) {
   constexpr int kFreeBits = 8;  // above six free degrees of freedom
   int equations = 0;
   status = 0;
   FIXARR(TYPARR, IPNONE, equations, status);
   if (status != 0) return;
   free = bandwidth = super = constrained = 0;
-  int n = 0, keys = 0;
-  CNTNOD(n, keys);
   const int stride = std::max(1, pg_layouts().node.length);
   auto entry_of = [stride](int node) { return (node - 1) / stride + 1; };
   for (int i = 1; i <= n && status == 0; ++i) {
-    int node = IPNONE, boundary = IPNONE;
-    GSQNOD(i, node);
-    int node_free = 6;
-    GNODIP(node, 0, kNodeBoundary, boundary);
-    if (boundary != IPNONE) {
-      int number = 0, owner = IPNONE, head = IPNONE;
-      DofCodes codes{};
-      GBNDP(boundary, number, codes, owner, head);
-      for (std::int32_t code : codes) {
-        if (code == 0) continue;
-        --node_free;
-        if (code >= kSuperCode)
-          ++super;
-        else
-          ++constrained;
-      }
-    }
-    free += node_free;
-    PUIARR(equations, entry_of(node), free * kFreeBits + node_free, status);
+    const NodeDofCounts c = counts_of(i);
+    super += c.super;
+    constrained += c.constrained;
+    free += c.free;
+    PUIARR(equations, entry_of(c.node), free * kFreeBits + c.free, status);
   }
   std::vector<int> nodes;
   int element = IPNONE;

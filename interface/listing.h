@@ -23,6 +23,8 @@
 #include <string>
 #include <string_view>
 
+#include "modeldb/togrim.h"
+
 namespace korval {
 
 // The texts of the degree-of-freedom labels and status codes, 66 characters: the labels
@@ -76,6 +78,21 @@ void PRINXA(int number, int capacity, int& default_index, std::string& title,
 // that array that failed: the counts are then left untouched (when no array could be had) or
 // incomplete, and not to be used.
 void ESTDOF(int& free, int& bandwidth, int& super, int& constrained, int& status);
+
+// What ESTDOF takes of one node: the node and how many of its six degrees of freedom are free,
+// super and constrained.
+struct NodeDofCounts {
+  int node = IPNONE;
+  int free = 6, super = 0, constrained = 0;
+};
+
+// The counts of one node from its boundary-condition record, as ESTDOF reads them.
+NodeDofCounts node_dof_counts(int node);
+
+// ESTDOF over the n nodes of the current superelement that counts_of gives by sequence number (1 to
+// n), for a caller that has read them already.
+void estimate_dofs(int n, NodeDofCounts (*counts_of)(int sequence), int& free, int& bandwidth, int& super,
+                   int& constrained, int& status);
 
 // Splits seconds into whole days, hours and minutes and the remaining seconds (single precision,
 // whole parts truncated towards zero).

@@ -134,6 +134,8 @@ NodeDofStatus status_of(int boundary, int dimension, bool& any_super) {
     GBNDP(boundary, number, codes, owner, s.dependency_head);
     for (int d = 0; d < kDofs; ++d) {
       int c = codes[static_cast<std::size_t>(d)];
+      if (c != 0) --s.raw_free;
+      if (c >= kSuper) ++s.raw_super;
       if (c >= kSuper) any_super = true;
       if (c >= kRareSuper) c = kSuper;
       if (dimension == 2 && d % 2 == 1) c = -1;
@@ -199,6 +201,17 @@ const NodeDofStatus& table_node_status(int i) {
 // Whether a node of the table has a super degree of freedom.
 bool table_has_super() {
   return read_table().any_super;
+}
+
+// What ESTDOF counts of the node of sequence number i.
+NodeDofCounts table_dof_counts(int i) {
+  const NodeDofStatus& s = table_node_status(i);
+  NodeDofCounts c;
+  c.node = table_node(i);
+  c.free = s.raw_free;
+  c.super = s.raw_super;
+  c.constrained = 6 - s.raw_free - s.raw_super;
+  return c;
 }
 
 // The internal number of a node by a search of the table's nodes sorted by pointer.

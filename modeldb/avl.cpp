@@ -105,6 +105,24 @@ class Avl {
     return n;
   }
 
+  // Reads and checks the header of the node with handle h, and appends its key and own data words
+  // to words.
+  Node load_with_words(int h, std::vector<std::int32_t>& words) const {
+    if (h < kMinHandle) corrupt();
+    Node n;
+    n.handle = h;
+    int address = 0;
+    BUFDAT(type_, h - kHeaderWords, address, n.length);
+    if (n.length < kHeaderWords) corrupt();
+    GEINAR(address, 0, n.length, n.w, kHeaderWords);
+    check(n);
+    const std::size_t at = words.size();
+    const int count = n.key_length() + n.data_length();
+    words.resize(at + static_cast<std::size_t>(std::max(count, 0)));
+    GEINAR(address, kHeaderWords, n.length, std::span<std::int32_t>(words).subspan(at), count);
+    return n;
+  }
+
   // Loads the child of p on side s and checks that it names p as its parent on that side.
   Node load_child(const Node& p, int s, std::vector<std::int32_t>* key = nullptr) const {
     Node c = load(p.child(s), key);
@@ -618,32 +636,30 @@ void AVLWLK(
   struct Held {
     int handle;
     int right;
-    std::vector<std::int32_t> words;  // key, then own data
+    std::size_t at;  // where its key and own data begin in words
     int key_length;
   };
   std::vector<Held> path;
+  std::vector<std::int32_t> words;  // the key and own data of the nodes on the path, in path order
   auto descend = [&](int h, int parent, int side) {
     for (; h != -1; side = -1) {
       if (path.size() >= static_cast<std::size_t>(kMaxHeight)) avl.corrupt();
-      Node n = avl.load(h);
+      const std::size_t at = words.size();
+      Node n = avl.load_with_words(h, words);
       if (n.parent() != parent || n.side() != side) avl.corrupt();
-      const int words = n.key_length() + n.data_length();
-      Held held{h, n.right(), std::vector<std::int32_t>(static_cast<std::size_t>(words)), n.key_length()};
-      int address = 0, length = 0;
-      BUFDAT(type, h - kHeaderWords, address, length);
-      GEINAR(address, kHeaderWords, length, held.words, words);
-      path.push_back(std::move(held));
+      path.push_back(Held{h, n.right(), at, n.key_length()});
       parent = h;
       h = n.left();
     }
   };
   descend(avl.root(tree), -1, 0);
   while (!path.empty()) {
-    Held held = std::move(path.back());
+    const Held held = path.back();
     path.pop_back();
-    const std::span<const std::int32_t> all(held.words);
+    const std::span<const std::int32_t> all = std::span<const std::int32_t>(words).subspan(held.at);
     visit(held.handle, all.first(static_cast<std::size_t>(held.key_length)),
           all.subspan(static_cast<std::size_t>(held.key_length)));
+    words.resize(held.at);
     // The right subtree comes next.
     if (held.right != -1) descend(held.right, held.handle, 1);
   }

@@ -102,6 +102,9 @@ struct TogrimState {
   int current_base = -1;
   int current_word = -1;  // the current directory's record number
   int last_lookup = 0;    // entry found by the previous type lookup
+  // Entries where the type lookup found types lately, by type (type, entry; type 0 none): a guess
+  // that the lookup checks against the type table before it takes it.
+  std::array<std::array<int, 2>, 16> found_types{};
   std::array<InstanceMemo, kInstanceMemos> instance_memos{};  // by (type, pointer) hash
   std::array<AvlTail, kAvlTails> avl_tails{};                 // the trees that grew last
   int next_avl_tail = 0;                                       // the entry a new tree takes
