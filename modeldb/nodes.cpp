@@ -24,6 +24,7 @@
 // Node mass (type 12, switch 2 only): six reals.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <numeric>
 #include <span>
@@ -356,13 +357,24 @@ void NEWNOD(const NodeKey& key, std::span<const float> coordinates, int& node, i
   GVAKEY(l.type, record, 1, number);
   int length = 0;
   int address = pg_buffer(l.type, record, length, "NEWNOD");
+  // The whole record in one put: the words above on zeros (reals are kept bit for bit).
+  std::array<std::int32_t, 64> held{};
+  std::vector<std::int32_t> more(length > 64 ? static_cast<std::size_t>(length) : 0, 0);
+  const std::span<std::int32_t> words = length > 64 ? std::span<std::int32_t>(more) : std::span<std::int32_t>(held);
+  auto put = [&](int position, std::int32_t value) {
+    if (position < 0 || position >= length) PUINVA(address, position, length, value);  // stops
+    words[static_cast<std::size_t>(position)] = value;
+  };
+  if (coordinates.size() < 3) PUREAR(address, l.coordinates, length, coordinates, 3);  // stops
   for (int NodeLayout::*field : kPointerFields)
-    if (l.*field != kNoPosition) PUINVA(address, l.*field, length, IPNONE);
-  PUINVA(address, l.pointer_first_entry, length, entry);
-  PUINVA(address, l.pointer_mass, length, mass);
-  PUINVA(address, l.pointer_link_header, length, header);
-  PUINVA(address, l.number, length, number);
-  PUREAR(address, l.coordinates, length, coordinates, 3);
+    if (l.*field != kNoPosition) put(l.*field, IPNONE);
+  put(l.pointer_first_entry, entry);
+  put(l.pointer_mass, mass);
+  put(l.pointer_link_header, header);
+  put(l.number, number);
+  for (int k = 0; k < 3; ++k)
+    put(l.coordinates + k, std::bit_cast<std::int32_t>(coordinates[static_cast<std::size_t>(k)]));
+  PUINAR(address, 0, length, words, length);
 
   int entered = 0;
   xyz_enter(record, coordinates, entered, "NEWNOD");
