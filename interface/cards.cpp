@@ -182,7 +182,11 @@ void put_field(char* field, float value) {
   std::uint32_t nine = 0;
   int power = 0;
   const char* end = nullptr;
-  if (v != 0.0 && nine_digits(std::fabs(v), nine, power)) {
+  if (v == 0.0) {
+    static constexpr char kZero[] = "0.00000000e+00";
+    std::memcpy(digits, kZero, sizeof kZero - 1);
+    end = digits + sizeof kZero - 1;
+  } else if (nine_digits(std::fabs(v), nine, power)) {
     // The digits as std::to_chars writes them: d.dddddddde, the exponent's sign and two or three digits.
     for (int k = 9; k >= 2; --k, nine /= 10) digits[k] = static_cast<char>('0' + nine % 10);
     digits[0] = static_cast<char>('0' + nine);

@@ -59,6 +59,10 @@ struct Unit {
 struct UnitTable {
   bool started = false;
   std::map<int, Unit> units;
+  // The unit found last, for the line-by-line reads and writes; forgotten when a unit leaves the
+  // table (an entry of the map stays where it is while it is in it).
+  int last_unit = -1;
+  Unit* last = nullptr;
 };
 
 UnitTable table;
@@ -86,10 +90,22 @@ bool has_nul(std::string_view s) {
 int find(int unit, Unit*& u) {
   start();
   if (unit < 0) return kIoBadUnit;
+  if (unit == table.last_unit && table.last != nullptr) {
+    u = table.last;
+    return kIoOk;
+  }
   auto it = table.units.find(unit);
   if (it == table.units.end()) return kIoNotOpen;
   u = &it->second;
+  table.last_unit = unit;
+  table.last = u;
   return kIoOk;
+}
+
+// Forgets the unit found last.
+void forget_last_unit() {
+  table.last_unit = -1;
+  table.last = nullptr;
 }
 
 int sequential(int unit, UnitForm form, bool writing, Unit*& u) {
@@ -659,6 +675,7 @@ int unit_close(int unit, bool delete_file) {
   if (!it->second.standard && (unit == kStdInputUnit || unit == kStdOutputUnit)) {
     it->second = standard_unit(unit);
   } else if (!it->second.standard) {
+    forget_last_unit();
     table.units.erase(it);
   }
   return st;
@@ -700,6 +717,7 @@ void unit_discard_unless_closed(int unit) {
 void close_all_units() {
   start();
   for (auto& [number, u] : table.units) close_connection(u, u.provisional);
+  forget_last_unit();
   table.units.clear();
   table.started = false;
   start();
