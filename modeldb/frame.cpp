@@ -380,9 +380,7 @@ void FSSIZE(int operation, int& count) {
 
 // The entry guard: stops when called again before TOGRIM; saved is the old entered flag.
 void ABCHEC(bool& saved) {
-  if (state.entered && !state.initialised) fs_stop("ABCHEC", -41);
-  saved = state.entered;
-  state.entered = true;
+  fs_enter(saved);
 }
 
 // The status exit: a system error when saved, else the message issued and the status kept.

@@ -165,6 +165,15 @@ void check_backup(std::string_view routine, int backup);
 
 // The current directory's word k (1 to 16,384). Inline: every access to model data reads
 // directory words.
+// The entry guard of the file system's routines, as ABCHEC: stops when called again before TOGRIM;
+// saved is the old entered flag.
+inline void fs_enter(bool& saved) {
+  TogrimState& s = fs_state();
+  if (s.entered && !s.initialised) fs_stop("ABCHEC", -41);
+  saved = s.entered;
+  s.entered = true;
+}
+
 // The stops of the two routines below, out of line: the message and status exit of an address
 // outside the pool (POOLWD) and of words that are not inside one buffer (CNGBUF).
 [[noreturn]] void pool_word_stop();

@@ -605,7 +605,7 @@ void remember_instance(const Type& t, int pointer, int block, int address, int l
 // is kept, since a new instance is mostly filled next.
 int NEWDAT(int type, int n, int& status) {
   bool saved = false;
-  ABCHEC(saved);
+  fs_enter(saved);
   Type t;
   if (!lookup("NEWDAT", saved, type, t, status)) return -1;
   int e = t.h > 0 ? std::max(4, n + t.h + 1) : n;
@@ -713,7 +713,7 @@ int NEWDAT(int type, int n, int& status) {
 
   // The header: key values continue from the last live entry.
   live = created_of(t) - deleted_of(t);
-  std::array<int, kMaxKeys + 1> values{};
+  std::array<int, kMaxKeys + 1> values;  // 1 ... keys set below
   for (int m = 1; m <= t.keys; ++m) {
     Space list = space_of(t, m);
     values[static_cast<std::size_t>(m)] = live == 1 ? 1 : next_key(Entries(list)(live - 1)[0]);
@@ -751,7 +751,7 @@ int NEWDAT(int type, int n, int& status) {
 // the last data record; the others, and the first block of a record, come from NEWDAT itself.
 int NEWDTS(int type, int n, std::span<int> pointers, int& status) {
   bool saved = false;
-  ABCHEC(saved);
+  fs_enter(saved);
   status = 0;
   int made = 0;
   const int count = static_cast<int>(pointers.size());
@@ -1131,7 +1131,7 @@ bool DELDTS(int type, std::span<const int> pointers) {
   Type t;
   if (pointers.size() < 2 || !quiet_lookup(type, t) || t.h == 0 || t.keys == 0) return false;
   bool saved = false;
-  ABCHEC(saved);
+  fs_enter(saved);
   Batch batch;
   if (!batch_checks(t, pointers, batch)) return false;
   delete_batch(t, batch);
@@ -1217,7 +1217,7 @@ bool recall_instance(int type, int pointer, int& address, int& length) {
 // memo.
 void BUFDAT(int type, int pointer, int& address, int& length) {
   bool saved = false;
-  ABCHEC(saved);
+  fs_enter(saved);
   if (recall_instance(type, pointer, address, length)) return;
   address = -1;
   length = -1;
@@ -1248,7 +1248,7 @@ bool LIVDAT(int type, int pointer) {
   FNDTYP(type, found, offset, status);
   if (status != 0 || !found) return false;
   bool saved = false;
-  ABCHEC(saved);
+  fs_enter(saved);
   Type t;
   if (!lookup("LIVDAT", saved, type, t, status)) return false;
   if (t.h == 0) return pointer >= 1 && pointer <= hwm_of(t);
@@ -1382,7 +1382,7 @@ void GECHVA(int address, int position, int length, std::string& text, int reques
 // The next live instance after pointer (1 asks for the first), skipping free blocks; -1 when none.
 int GPTNXT(int type, int pointer) {
   bool saved = false;
-  ABCHEC(saved);
+  fs_enter(saved);
   Type t;
   int status = 0;
   if (!lookup("GPTNXT", saved, type, t, status)) return -1;
@@ -1425,7 +1425,7 @@ int GPTNXT(int type, int pointer) {
 // The number of live instances (0 without a current directory).
 void ANTDAT(int type, int& count) {
   bool saved = false;
-  ABCHEC(saved);
+  fs_enter(saved);
   count = 0;
   Type t;
   int status = 0;
@@ -1440,7 +1440,7 @@ void ANTDAT(int type, int& count) {
 // (the position of the last entry below the value when there is none).
 int GPTKEY(int type, int key, int value, int& sequence) {
   bool saved = false;
-  ABCHEC(saved);
+  fs_enter(saved);
   sequence = 0;
   Type t;
   int status = 0;
@@ -1460,7 +1460,7 @@ int GPTKEY(int type, int key, int value, int& sequence) {
 // The instance at position sequence in key order and its key value; -1 outside 1 to the live count.
 int GPTSEQ(int type, int key, int sequence, int& value) {
   bool saved = false;
-  ABCHEC(saved);
+  fs_enter(saved);
   Type t;
   int status = 0;
   if (!lookup("GPTSEQ", saved, type, t, status)) return -1;
@@ -1475,7 +1475,7 @@ int GPTSEQ(int type, int key, int sequence, int& value) {
 // The value of key number key of an instance.
 void GVAKEY(int type, int pointer, int key, int& value) {
   bool saved = false;
-  ABCHEC(saved);
+  fs_enter(saved);
   Type t;
   int status = 0;
   if (!lookup("GVAKEY", saved, type, t, status)) return;
@@ -1488,7 +1488,7 @@ void GVAKEY(int type, int pointer, int key, int& value) {
 // Changes key number key of an instance and moves its entry behind the entries of equal key.
 void CNGKEY(int type, int pointer, int key, int value) {
   bool saved = false;
-  ABCHEC(saved);
+  fs_enter(saved);
   Type t;
   int status = 0;
   if (!lookup("CNGKEY", saved, type, t, status)) return;
@@ -1526,7 +1526,7 @@ void CNGKEY(int type, int pointer, int key, int value) {
 // anything changes; the first dead pointer in the given order is the one reported.
 void CNGKYS(int type, int key, std::span<const int> pointers, std::span<const int> values) {
   bool saved = false;
-  ABCHEC(saved);
+  fs_enter(saved);
   if (pointers.size() != values.size()) SYSERR("CNGKYS");
   Type t;
   int status = 0;
@@ -1711,7 +1711,7 @@ void DELHEIR(int type, int pointer, int heir, int taken) {
 // Updates key number key used as a table index: entry v belongs to key value v.
 void UPDKEY(int type, int pointer, int key, int value, int mode) {
   bool saved = false;
-  ABCHEC(saved);
+  fs_enter(saved);
   Type t;
   int status = 0;
   if (!lookup("UPDKEY", saved, type, t, status)) return;
