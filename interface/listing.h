@@ -19,6 +19,7 @@
 // or ends in a system error.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -86,13 +87,22 @@ struct NodeDofCounts {
   int free = 6, super = 0, constrained = 0;
 };
 
-// The counts of one node from its boundary-condition record, as ESTDOF reads them.
-NodeDofCounts node_dof_counts(int node);
+// Where ESTDOF keeps what its element walk needs of each node: the node's last free equation
+// times 8 plus its free count, put for the node of each sequence number and got by node (0 for a
+// node not put).
+class DofEntries {
+ public:
+  virtual ~DofEntries() = default;
+  // Keeps value for node, of sequence number sequence; false, with status set, when it cannot.
+  virtual bool put(int sequence, int node, std::int32_t value, int& status) = 0;
+  // The value kept for node; 0 when none.
+  virtual std::int32_t get(int node) = 0;
+};
 
 // ESTDOF over the n nodes of the current superelement that counts_of gives by sequence number (1 to
-// n), for a caller that has read them already.
-void estimate_dofs(int n, NodeDofCounts (*counts_of)(int sequence), int& free, int& bandwidth, int& super,
-                   int& constrained, int& status);
+// n), keeping what the element walk needs in entries, for a caller that has read the nodes already.
+void estimate_dofs(int n, NodeDofCounts (*counts_of)(int sequence), DofEntries& entries, int& free,
+                   int& bandwidth, int& super, int& constrained, int& status);
 
 // Splits seconds into whole days, hours and minutes and the remaining seconds (single precision,
 // whole parts truncated towards zero).

@@ -63,7 +63,7 @@ bool write_statistics(int type, int level, bool written, int& status) {
   if (!make_current(type, status)) return false;
   int free = 0, bandwidth = 0, super = 0, constrained = 0;
   if (written)
-    estimate_dofs(table_node_count(), table_dof_counts, free, bandwidth, super, constrained, status);
+    table_estimate_dofs(free, bandwidth, super, constrained, status);
   else
     ESTDOF(free, bandwidth, super, constrained, status);
   if (status != 0) return false;

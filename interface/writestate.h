@@ -122,6 +122,12 @@ bool table_has_super();
 // What ESTDOF counts of the node of sequence number i, from the table.
 NodeDofCounts table_dof_counts(int i);
 
+// ESTDOF of the table's superelement (current), its nodes taken from the table.
+void table_estimate_dofs(int& free, int& bandwidth, int& super, int& constrained, int& status);
+
+// The sequence number of a node of the table; 0 for a node outside it.
+int table_sequence_of(int node);
+
 // The internal number of node (its sequence number, data item 201), found in the table; a node
 // outside it is asked of the database.
 int table_internal_number(int node);

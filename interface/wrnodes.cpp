@@ -214,8 +214,9 @@ NodeDofCounts table_dof_counts(int i) {
   return c;
 }
 
-// The internal number of a node by a search of the table's nodes sorted by pointer.
-int table_internal_number(int node) {
+// The sequence number of a node of the table by a search of its nodes sorted by pointer; 0 for a
+// node outside it.
+int table_sequence_of(int node) {
   InterfaceWriterState& w = read_table();
   if (w.by_pointer.empty() && !w.nodes.empty()) {
     w.by_pointer.resize(w.nodes.size());
@@ -235,9 +236,43 @@ int table_internal_number(int node) {
     w.next_by_pointer = k + 1;
     return w.by_pointer[k][1];
   }
+  return 0;
+}
+
+// The internal number of a node: its sequence number in the table, else asked of the database.
+int table_internal_number(int node) {
+  if (const int sequence = table_sequence_of(node); sequence > 0) return sequence;
   int number = 0;
   GNODID(node, kInternalNumber, number);
   return number;
+}
+
+namespace {
+
+// What ESTDOF's element walk needs of each node of the table, by sequence number.
+class TableEntries : public DofEntries {
+ public:
+  explicit TableEntries(int n) : by_sequence_(static_cast<std::size_t>(std::max(n, 0)), 0) {}
+  bool put(int sequence, int, std::int32_t value, int&) override {
+    by_sequence_[static_cast<std::size_t>(sequence - 1)] = value;
+    return true;
+  }
+  std::int32_t get(int node) override {
+    const int sequence = table_sequence_of(node);
+    return sequence > 0 ? by_sequence_[static_cast<std::size_t>(sequence - 1)] : 0;
+  }
+
+ private:
+  std::vector<std::int32_t> by_sequence_;
+};
+
+}  // namespace
+
+// ESTDOF of the table's superelement from the table.
+void table_estimate_dofs(int& free, int& bandwidth, int& super, int& constrained, int& status) {
+  const int n = table_node_count();
+  TableEntries entries(n);
+  estimate_dofs(n, table_dof_counts, entries, free, bandwidth, super, constrained, status);
 }
 
 // ---- Node records ----
