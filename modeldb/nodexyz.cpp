@@ -819,6 +819,23 @@ void each_node_bucket(Visit visit) {
 // nodes), then each run of groups that holds no more is gathered in one walk, sorted and entered;
 // a single bucket with more is entered as the walk meets its nodes, and a group of several buckets
 // with more is split by a count of its own.
+// Enters (bucket, node) pairs sorted by bucket, as PUTBTR of each in turn.
+void enter_sorted(const std::vector<std::pair<int, int>>& gathered, int root) {
+  std::vector<std::int32_t> buckets, nodes;
+  buckets.reserve(gathered.size());
+  nodes.reserve(gathered.size());
+  for (const auto& [bucket, node] : gathered) {
+    buckets.push_back(bucket);
+    nodes.push_back(node);
+  }
+  int status = 0;
+  PUTBTS(tree_type(), root, static_cast<int>(gathered.size()), buckets, nodes, {}, status);
+  if (status != 0) {
+    pg_status_exit(status, "BLDNXZ");
+    SYSERR("BLDNXZ");
+  }
+}
+
 void enter_buckets(long long lo, long long hi, int root) {
   std::map<long long, std::size_t> groups;  // group (bucket / width) -> nodes
   long long width = 1;
@@ -869,7 +886,7 @@ void enter_buckets(long long lo, long long hi, int root) {
       });
       std::stable_sort(gathered.begin(), gathered.end(),
                        [](const auto& a, const auto& b) { return a.first < b.first; });
-      for (const auto& [bucket, node] : gathered) enter(bucket, node);
+      enter_sorted(gathered, root);
     }
     it = end;
   }

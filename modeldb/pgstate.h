@@ -177,6 +177,10 @@ void SRCBTR(int type, int root, std::span<const std::int32_t> key, int duplicate
 // unchanged) when a split finds the directory full, else 0.
 void PUTBTR(int type, int root, std::span<const std::int32_t> key, std::span<const std::int32_t> integers,
             std::span<const float> reals, int& status);
+// Inserts count entries in turn, as PUTBTR of each (keys, integers and reals one entry after the
+// other); sorted keys go in without a search each. Status as PUTBTR's, at the first that fails.
+void PUTBTS(int type, int root, int count, std::span<const std::int32_t> keys,
+            std::span<const std::int32_t> integers, std::span<const float> reals, int& status);
 
 // Inserts only when no entry with key exists; inserted 1 or 0; status as PUTBTR's.
 void PNWBTR(int type, int root, std::span<const std::int32_t> key, std::span<const std::int32_t> integers,
