@@ -232,11 +232,18 @@ bool written_number(std::string_view field, PlainNumber& out) {
   if (f[0] != ' ' || (f[1] != ' ' && f[1] != '-') || !digit(f[2]) || f[3] != '.' || f[12] != 'E' ||
       (f[13] != '+' && f[13] != '-') || !digit(f[14]) || !digit(f[15]))
     return false;
-  std::uint64_t digits = static_cast<std::uint64_t>(f[2] - '0');
-  for (int k = 4; k < 12; ++k) {
-    if (!digit(f[k])) return false;
-    digits = digits * 10 + static_cast<std::uint64_t>(f[k] - '0');
-  }
+  // The eight digits after the point, eight bytes at once: each of them 0x30 to 0x39, then their
+  // value, the first the most significant.
+  std::uint64_t eight = 0;
+  for (int b = 0; b < 8; ++b) eight |= static_cast<std::uint64_t>(static_cast<unsigned char>(f[4 + b])) << (8 * b);
+  if (((eight & 0xF0F0F0F0F0F0F0F0u) | (((eight + 0x0606060606060606u) & 0xF0F0F0F0F0F0F0F0u) >> 4)) !=
+      0x3333333333333333u)
+    return false;
+  eight -= 0x3030303030303030u;
+  eight = eight * 10 + (eight >> 8);  // pairs of digits
+  eight = (((eight & 0x000000FF000000FFu) * 0x000F424000000064u) +
+           (((eight >> 16) & 0x000000FF000000FFu) * 0x0000271000000001u)) >> 32;
+  const std::uint64_t digits = static_cast<std::uint64_t>(f[2] - '0') * 100000000u + eight;
   const int exponent = (f[14] - '0') * 10 + (f[15] - '0');
   out.negative = f[1] == '-';
   out.digits = digits;
@@ -428,6 +435,14 @@ int write_text_line(int unit, bool formatted, std::string_view text, std::size_t
 
 // ---- Reading lines
 
+// Whether a record name of 8 characters is blank (a continuation line's): blanks and NULs only, as
+// fixtext::is_blank judges it.
+bool blank_name(const std::string& name) {
+  if (!name.empty() && name[0] != ' ' && name[0] != '\0') return false;  // a name: the common case
+  if (name.size() == kNameWidth && std::memcmp(name.data(), "        ", kNameWidth) == 0) return true;
+  return fixtext::is_blank(name);
+}
+
 // Whether the values of the record whose first line names it are converted.
 bool values_wanted(std::string_view name) {
   const CardReaderState& s = reader();
@@ -442,10 +457,13 @@ int read_value_line(int unit, bool formatted, float* v) {
     std::string_view line;
     int st = unit_read_line_view(unit, line, kCardLineLimit);
     if (st != kIoOk) return st;
-    std::string_view name = line.substr(0, std::min(line.size(), kNameWidth));
-    s.name.replace(0, kNameWidth, name).resize(kNameWidth, ' ');
+    // The name, blank-padded to 8 (the name buffer always holds 8 characters).
+    const std::size_t name_length = std::min(line.size(), kNameWidth);
+    s.name.resize(kNameWidth, ' ');
+    std::memcpy(s.name.data(), line.data(), name_length);
+    std::memset(s.name.data() + name_length, ' ', kNameWidth - name_length);
     bool convert = s.record_wanted;
-    if (s.wanted != nullptr && !fixtext::is_blank(s.name)) convert = s.pending_wanted = values_wanted(s.name);
+    if (s.wanted != nullptr && !blank_name(s.name)) convert = s.pending_wanted = values_wanted(s.name);
     for (int k = 0; k < kValuesPerLine; ++k) {
       std::size_t at = kNameWidth + k * kFieldWidth;
       std::string_view field = at < line.size() ? line.substr(at, kFieldWidth) : std::string_view();
@@ -615,7 +633,7 @@ void read_continuation(CardRead& r, int unit, bool formatted) {
     int st = read_value_line(unit, formatted, &r.values[static_cast<std::size_t>(i - 1)]);
     ++r.line_counter;
     if (!read_ok(r, st, i - 1)) return;
-    if (fixtext::is_blank(s.name)) continue;
+    if (blank_name(s.name)) continue;
     std::copy_n(r.values.begin() + (i - 1), kValuesPerLine, s.values.begin());
     r.count = i - 1;
     r.complete = true;
@@ -626,7 +644,7 @@ void read_continuation(CardRead& r, int unit, bool formatted) {
   int st = read_value_line(unit, formatted, s.values.data());
   ++r.line_counter;
   if (!read_ok(r, st, r.capacity)) return;
-  r.complete = !fixtext::is_blank(s.name);
+  r.complete = !blank_name(s.name);
 }
 
 }  // namespace

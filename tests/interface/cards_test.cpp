@@ -645,6 +645,11 @@ TEST_F(CardsTest, FieldReadingRules) {
       {"         1.5E+-2", 0.0F, false},
       {"             abc", 0.0F, false},
       {"             NaN", 0.0F, false},
+      // The writer's form with a byte after the point that is no digit, each side of the digits.
+      {"  1.2345:789E+01", 0.0F, false},
+      {"  1.23456/89E+01", 0.0F, false},
+      {"  1.2345 789E+01", 12.345789F, true},  // a blank inside is ignored
+      {"  9.99999999E+01", 99.9999999F, true},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(std::string("field |") + k.field + "|");
