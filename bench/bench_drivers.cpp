@@ -11,7 +11,7 @@
 //               layer.
 // Sizes: 10^5 (smoke) and 10^6 segments.
 // Counters: core_ns and plain_ns per segment, ratio (core / plain), bytes and
-// writes (the driver's write calls, and the bare loop's).
+// writes (the driver's system calls, and the bare loop's).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_drivers.h"
 #include "bench/bench_util.h"
 #include "graphics/core/devices.h"
 #include "graphics/core/dispatch.h"
@@ -40,61 +41,13 @@
 #include "support/units.h"
 
 using namespace korval;
+using namespace korval::bench::drivers;
 
 namespace {
 
 constexpr int kPlotUnit = 41;
 constexpr int kPlainUnit = 42;
 constexpr double kS = 2313.0;  // device units of the shorter side of an A4 page
-
-// The coordinates of point i: a walk that changes every step.
-inline float x_of(long i) {
-  return static_cast<float>((i * 37) % 997) * 1.0e-3F;
-}
-inline float y_of(long i) {
-  return static_cast<float>((i * 53) % 991) * 1.0e-3F;
-}
-
-// The driver's write calls, counted on their way to the operating system.
-long write_calls = 0;
-long counting_write(int descriptor, const unsigned char* bytes, std::size_t n) {
-  ++write_calls;
-  const ssize_t written = ::write(descriptor, bytes, n);
-  return written < 0 ? -1 : static_cast<long>(written);
-}
-
-long file_bytes(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 ? static_cast<long>(st.st_size) : 0;
-}
-
-// A fresh library with the built drivers in place.
-void start_library() {
-  reset_kolp();
-  reset_drvio();
-  reset_plot_writer();
-  KOLP();
-  put_drivers_in_place();
-}
-
-// A picture of n segments through the core's lines: the pipeline and the order output.
-void draw_segments(long n) {
-  BGNPIC(1);
-  LINE(x_of(0), y_of(0), 0);
-  for (long i = 1; i <= n; ++i) LINE(x_of(i), y_of(i), 1);
-  ENDPIC();
-}
-
-void report(benchmark::State& state, long n, double core, double plain, long bytes, long writes,
-            long plain_writes) {
-  const double all = static_cast<double>(n) * static_cast<double>(state.iterations());
-  state.counters["core_ns"] = core * 1e9 / all;
-  state.counters["plain_ns"] = plain * 1e9 / all;
-  state.counters["ratio"] = plain > 0 ? core / plain : 0.0;
-  state.counters["bytes"] = static_cast<double>(bytes);
-  state.counters["writes"] = static_cast<double>(writes);
-  state.counters["plain_writes"] = static_cast<double>(plain_writes);
-}
 
 void BM_PostScriptSegments(benchmark::State& state) {
   const long n = state.range(0);
@@ -105,7 +58,7 @@ void BM_PostScriptSegments(benchmark::State& state) {
   long bytes = 0, writes = 0, plain_writes = 0;
   for (auto _ : state) {
     start_library();
-    set_piece_writer(counting_write);
+    set_system_writer(counting_write);
     write_calls = 0;
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
     if (fd < 0) std::abort();

@@ -7,6 +7,7 @@
 #include "graphics/core/drvsupport.h"
 #include "graphics/core/kolp.h"
 #include "graphics/core/pictures.h"
+#include "graphics/core/segstore.h"
 #include "support/fixtext.h"
 
 namespace korval {
@@ -26,6 +27,9 @@ constexpr int kFileNameWidth = 120;
 // The device codes whose output file is named through device text 1.
 constexpr int kCommandFileCode = 8;
 constexpr int kMetafileCode = 3;
+
+// The most items an escape carries from the order word on (a hit-polygon batch).
+constexpr int kLongestEscape = 120;
 
 // The device codes of the dummy device and the value of its capability word.
 constexpr int kDummyCode = 1;
@@ -158,6 +162,10 @@ const DeviceOptions& device_options() {
   return table().options;
 }
 
+void clear_device_options() {
+  table().options = DeviceOptions{};
+}
+
 void NITDEV(int number) {
   if (!ENTCHK(kNitdevRoutine, 3)) return;
   number = checked_number(number);
@@ -190,7 +198,7 @@ void NITDEV(int number) {
   entry.capability = code == kDummyCode ? kDummyCapability : block.word(5);
   entry.count_a = feature_count(entry.capability, kCountAField);
   entry.count_b = feature_count(entry.capability, kCountBField);
-  t.options = DeviceOptions{};
+  clear_device_options();
 
   block.status = 0;
   CTLOUT(1, kClearLetter);
@@ -306,11 +314,16 @@ void DEVCAP(std::span<int> integers, int n, std::span<float> reals, int m) {
 
 void WRITOL(int tool, std::span<const int> integers, int n, std::span<const float> reals, int m) {
   if (!ENTCHK(kWritolRoutine, 1)) return;
+  escape_give(0, tool, integers, n, reals, m);
+}
+
+void escape_give(int base, int tool, std::span<const int> integers, int n, std::span<const float> reals,
+                 int m) {
   std::array<int, 80> items{};
   std::array<float, 40> values{};
   copy_some(std::span<int>(items), integers, n);
   copy_some(std::span<float>(values), reals, m);
-  ESCDRV(kEscapeGiveLetter, 0, tool, items, n, values, m);
+  ESCDRV(kEscapeGiveLetter, base, tool, items, n, values, m);
 }
 
 void ESCDRV(int letter, int base, int tool, std::span<int> integers, int n, std::span<float> reals, int m) {
@@ -321,15 +334,25 @@ void ESCDRV(int letter, int base, int tool, std::span<int> integers, int n, std:
   const int previous = current_device().code;
   int status = 0;
   TOOLDEC(tool, 1, status);
+  escape_request(letter, status, integers, n, reals, m);
+  restore_current(previous);
+}
+
+void escape_request(int letter, int status, std::span<int> integers, int n, std::span<float> reals, int m) {
   DriverBlock& block = driver_block();
+  n = std::clamp(n, 0, kLongestEscape);
+  m = std::clamp(m, 0, 40);
   block.status = status;
-  if (letter == kEscapeGiveLetter) {
+  if (letter == kEscapeReturnLetter) {
+    for (int k = 1; k <= n; ++k) block.item(k) = 0;
+    for (int k = 1; k <= m; ++k) block.set_cap(k, 0.0F);
+  } else if (letter == kEscapeGiveLetter) {
     for (int k = 1; k <= n; ++k)
       block.item(k) = static_cast<std::size_t>(k) <= integers.size() ? integers[static_cast<std::size_t>(k - 1)] : 0;
     for (int k = 1; k <= m; ++k)
       block.set_cap(k, static_cast<std::size_t>(k) <= reals.size() ? reals[static_cast<std::size_t>(k - 1)] : 0.0F);
   }
-  block.item(n + 1) = 1;
+  if (n < kLongestEscape) block.item(n + 1) = 1;
   block.word(1) = n;
   block.word(2) = 1;
   block.word(3) = m;
@@ -339,12 +362,11 @@ void ESCDRV(int letter, int base, int tool, std::span<int> integers, int n, std:
     copy_some(integers, std::span<const std::int32_t>(&block.item(1), static_cast<std::size_t>(n)), n);
     for (int k = 1; k <= m && static_cast<std::size_t>(k) <= reals.size(); ++k)
       reals[static_cast<std::size_t>(k - 1)] = block.cap(k);
-    table().reply = block.item(n + 1);
+    table().reply = n < kLongestEscape ? block.item(n + 1) : 0;
   }
   block.status = 0;
   CTLOUT(0, kClearLetter);
   if (block.status != 0) ERRREP(block.status, 0);
-  restore_current(previous);
 }
 
 void TOOLDEC(int tool, int select, int& status) {
@@ -399,10 +421,7 @@ void CLSLIB() {
     free_slot(s);
   }
   no_current();
-  if (p.chain_address != 0) {
-    std::int32_t none = 0;
-    CopyDynWords(p.chain_address, 1, &none, 1, 1);
-  }
+  release_segment_buffers();
   clear_initialised();
   set_errors_quiet(false);
 }

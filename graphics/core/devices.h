@@ -115,6 +115,9 @@ int reply_word();
 // The device option block.
 const DeviceOptions& device_options();
 
+// Clears the device option block (after an open, and after every device window created).
+void clear_device_options();
+
 // Opens a device by its device number (routine 1, entry state 3) and makes it current.
 void NITDEV(int number);
 
@@ -153,6 +156,17 @@ void WRITOL(int tool, std::span<const int> integers, int n, std::span<const floa
 // items and m (0-40) reals; their counts are checked as arguments base + 3 and base + 5. The tool
 // word selects the device; 'C' collects the driver's verdict; the previous device becomes current.
 void ESCDRV(int letter, int base, int tool, std::span<int> integers, int n, std::span<float> reals, int m);
+
+// ESCDRV with the letter 'I', the data given in read-only lists.
+void escape_give(int base, int tool, std::span<const int> integers, int n, std::span<const float> reals,
+                 int m);
+
+// The escape itself, to the current device: the status word the tool in the driver's form (class *
+// 256 + number); for 'I' n (up to 120) items from the order word on and m reals, for 'H' as many
+// cleared for the driver's answer; 1 in the item after the last; words 1-4 = n, 1, m, 81; the
+// letter with value 5; for 'H' the items and reals back and the item after them kept as the reply
+// word; then 'C' with value 0, a non-zero verdict reported.
+void escape_request(int letter, int status, std::span<int> integers, int n, std::span<float> reals, int m);
 
 // Decodes a tool word (device code * 1024 + class * 100 + number): a device code makes that device
 // current when select is 1 (else error 133); without one the input device becomes current when

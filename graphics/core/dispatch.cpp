@@ -253,7 +253,8 @@ void CTLOUT(int value, int letter) {
     return;
   }
   const bool bookkeeping = letter >= kStoreBeginLetter && letter <= kStoreEndLetter;
-  if (bookkeeping && !state.routing.keep_controls_out && display_file_records()) call_display_file(kControlRequest);
+  if (bookkeeping && !state.routing.keep_controls_out && state.display_file != nullptr)
+    call_display_file(kControlRequest);
   DRVDSP(kControlRequest);
 }
 

@@ -21,12 +21,13 @@
 // reports error 43 (message 004) and the rest are dropped silently until a
 // device is selected. The output-routing switches, which the display file
 // sets, route orders to the display file (its entry, set_display_file) and to
-// the device: while the display file records, it sees every order first and
-// the control letters B-E before the driver. A storage driver answers return
-// flag 1 when its area is full: with segment buffers in use the segment store
-// supplies another area and the same order goes out again; when none is left,
-// error 13 (message 001) is reported once per picture and storing of the
-// picture ends. Any other return flag than 0 and 1 is error 233 (message 023).
+// the device: while the display file records, it sees every order first; it
+// sees the control letters B-E before the driver unless they are kept out. A
+// storage driver answers return flag 1 when its area is full: with segment
+// buffers in use the segment store supplies another area and the same order
+// goes out again; when none is left, error 13 (message 001) is reported once
+// per picture and storing of the picture ends. Any other return flag than 0
+// and 1 is error 233 (message 023).
 #pragma once
 
 #include <array>
@@ -138,7 +139,8 @@ struct OutputRouting {
 // The switches.
 OutputRouting& output_routing();
 
-// The display file's entry, which ORDOUT and CTLOUT call while it records (nullptr: none).
+// The display file's entry, which ORDOUT calls while it records and CTLOUT with B-E unless they
+// are kept out (nullptr: none).
 void set_display_file(DriverEntry entry);
 
 // Calls the display file's entry with a request code (nothing when none is set).
@@ -176,11 +178,21 @@ inline void DRVDSP(int request) {
 
 inline void ORDOUT() {
   detail::DispatchState& s = detail::dispatch_state;
-  const bool recording = s.display_file != nullptr && (s.routing.record || s.routing.record_and_send);
-  if (s.current.slot > 0 && !recording) [[likely]] {
+  if (s.current.slot > 0) [[likely]] {
     s.block.return_flag() = 0;
-    DRVDSP(kExecuteOrder);
-    if (s.block.return_flag() != 0) detail::order_out_again(s.block.return_flag());
+    if (s.display_file == nullptr || !(s.routing.record || s.routing.record_and_send)) [[likely]] {
+      DRVDSP(kExecuteOrder);
+      if (s.block.return_flag() != 0) detail::order_out_again(s.block.return_flag());
+      return;
+    }
+    // The display file records the order first; the device gets it when it is sent on.
+    int request = kExecuteOrder;
+    s.display_file(request);
+    if (s.block.return_flag() != 0) {
+      detail::order_out_again(s.block.return_flag());
+      return;
+    }
+    if (s.routing.record_and_send || s.routing.send_to_device) DRVDSP(kExecuteOrder);
     return;
   }
   detail::order_out_again(detail::kNotSent);

@@ -5,12 +5,17 @@
 #include <cstdio>
 #include <string>
 
+#include "graphics/core/colours.h"
 #include "graphics/core/devices.h"
 #include "graphics/core/dispatch.h"
 #include "graphics/core/drvsupport.h"
+#include "graphics/core/dspfile.h"
 #include "graphics/core/lines.h"
 #include "graphics/core/pictures.h"
+#include "graphics/core/polygons.h"
+#include "graphics/core/segstore.h"
 #include "graphics/core/storedrv.h"
+#include "graphics/core/text.h"
 #include "graphics/core/transform.h"
 #include "support/files.h"
 #include "support/units.h"
@@ -167,10 +172,14 @@ void NITSTA() {
   detail::KolpState& s = kolp();
   for (int c = 0; c < 128; ++c) s.codes[static_cast<std::size_t>(c)] = c;
   start_pictures();
+  start_segment_store();
+  start_display_file();
   start_devices();
   start_dispatch();
   start_transformations();
   start_lines();
+  start_colours();
+  start_text();
   s.call = GraphicsCallState{};
   s.call[callstate::kVersion] = kKolpVersion;
   s.text.escape = kEscapeStar;
@@ -179,6 +188,7 @@ void NITSTA() {
   s.fill.reset();
   for (const auto& place : kFillPlaces)
     s.fill.set(static_cast<std::size_t>((place[0] - 1) * kFillColumns + place[1] - 1));
+  start_polygons();
 }
 
 void set_argument_number(int argument) {
@@ -229,8 +239,13 @@ void reset_kolp() {
   reset_dispatch();
   reset_devices();
   reset_pictures();
+  reset_segment_store();
+  reset_display_file();
   reset_transformations();
   reset_lines();
+  reset_colours();
+  reset_polygons();
+  reset_text();
   reset_dynamic_memory();
 }
 

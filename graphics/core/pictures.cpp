@@ -6,6 +6,7 @@
 #include "graphics/core/drvsupport.h"
 #include "graphics/core/kolp.h"
 #include "graphics/core/lines.h"
+#include "graphics/core/text.h"
 #include "graphics/core/transform.h"
 
 namespace korval {
@@ -79,6 +80,7 @@ void begin_storing(int identifier) {
 // The picture defaults, at the begin and the close of a picture.
 void picture_defaults() {
   start_picture_point();
+  picture_text_defaults();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "graphics/drivers/drvbase.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include "graphics/drivers/drvio.h"
@@ -43,6 +44,19 @@ void answer_features(DriverBlock& block, std::int32_t storage, std::int32_t seco
 Extents read_extents(const Order& order) {
   return Extents{order.real(kFirstOperand), order.real(kFirstOperand + 1), order.real(kFirstOperand + 2),
                  order.real(kFirstOperand + 3)};
+}
+
+bool set_extents(const Order& order, Extents& viewport, Extents& window) {
+  if (order.kind == 8 || order.kind == 9) {
+    viewport = read_extents(order);
+    return false;
+  }
+  window = read_extents(order);
+  return true;
+}
+
+int decimal_digits(unsigned long long n, char* text) {
+  return static_cast<int>(std::to_chars(text, text + 20, n).ptr - text);
 }
 
 void compute_mapping(Mapping& mapping, const Extents& viewport, const Extents& window, double sx, double sy,
@@ -162,6 +176,7 @@ void answer_text_extent(DriverBlock& block, const TextExtentRequest& request, do
 
 void ByteOutput::start(int descriptor, int limit) {
   descriptor_ = descriptor;
+  learn_descriptor(descriptor);
   limit_ = std::clamp(limit, 1, kCapacity);
   fill_ = 0;
 }

@@ -111,6 +111,13 @@ void answer_capabilities(DriverBlock& block, std::span<const std::int32_t> table
 // 'C': the pending status into the status word; the pending status becomes 0.
 void hand_over_status(DriverBlock& block, int& pending);
 
+// The descriptor of a file driver's output at '@': open option 1 (P5), at least 1, or the option
+// digit of the status word when that is larger.
+inline int open_descriptor(const DriverBlock& block) {
+  const int option = block.param[5] < 1 ? 1 : block.param[5];
+  return (block.status & 127) > option ? block.status & 127 : option;
+}
+
 // The feature words at '@' into P2-P4.
 void answer_features(DriverBlock& block, std::int32_t storage, std::int32_t second, std::int32_t capability);
 
@@ -126,6 +133,10 @@ struct Extents {
 
 // Reads the extents from operands 3-6 of a set-up order.
 Extents read_extents(const Order& order);
+
+// Set-up orders of kinds 8 and 9 (the viewport) and 10 and 11 (the window) into viewport or
+// window; true for a window, which makes the driver compute its mapping.
+bool set_extents(const Order& order, Extents& viewport, Extents& window);
 
 // The mapping from normalised coordinates to device units: x * ax + bx, y * ay + by.
 struct Mapping {
@@ -166,6 +177,68 @@ struct ArcFigure {
 // The arc rule: nothing when P lies within one unit of B in both coordinates; a circle when A lies
 // within two units of P in both; else an arc, clockwise when value is not 0.
 ArcFigure arc_rule(DevicePoint p, DevicePoint a, DevicePoint b, int value);
+
+// ---- Colours and numbers ----
+
+// Colour-table entries 0-15 (red, green, blue 0-255) as the colour drivers start with them.
+inline constexpr std::array<std::array<int, 3>, 16> kDefaultColours = {{
+    {255, 255, 255},
+    {0, 0, 0},
+    {255, 0, 0},
+    {0, 255, 0},
+    {0, 0, 255},
+    {0, 255, 255},
+    {255, 0, 255},
+    {255, 255, 0},
+    {219, 147, 112},
+    {35, 107, 142},
+    {255, 127, 0},
+    {219, 112, 219},
+    {204, 127, 50},
+    {204, 50, 50},
+    {142, 35, 107},
+    {165, 42, 42},
+}};
+
+// The decimal digits of n into text, most significant first; their count (1 to 20).
+int decimal_digits(unsigned long long n, char* text);
+
+// ---- Stroke markers ----
+
+// A marker stroke on the 5 x 5 grid around the marker's point: bit 6 draws to the grid point (else
+// moves), bits 3-5 its column, bits 0-2 its row.
+constexpr std::uint8_t marker_move(int column, int row) {
+  return static_cast<std::uint8_t>(column * 8 + row);
+}
+constexpr std::uint8_t marker_draw(int column, int row) {
+  return static_cast<std::uint8_t>(64 + column * 8 + row);
+}
+
+// The strokes of one marker.
+struct MarkerStrokes {
+  std::array<std::uint8_t, 10> strokes;
+  int count;
+};
+
+// Markers 0-8 as the drivers that draw them in strokes draw them.
+inline constexpr std::array<MarkerStrokes, 9> kMarkerStrokes = {{
+    {{marker_move(1, 1), marker_draw(1, 3), marker_draw(3, 3), marker_draw(3, 1), marker_draw(1, 1)},
+     5},  // small square
+    {{marker_move(0, 0), marker_draw(4, 0), marker_draw(2, 4), marker_draw(0, 0)}, 4},  // triangle
+    {{marker_move(2, 0), marker_draw(4, 4), marker_draw(0, 4), marker_draw(2, 0)}, 4},  // inverted triangle
+    {{marker_move(2, 0), marker_draw(2, 4), marker_move(0, 2), marker_draw(4, 2)}, 4},  // plus
+    {{marker_move(0, 0), marker_draw(4, 4), marker_move(0, 4), marker_draw(4, 0)}, 4},  // cross
+    {{marker_move(0, 0), marker_draw(4, 0), marker_draw(4, 4), marker_draw(0, 4), marker_draw(0, 0)},
+     5},  // square
+    {{marker_move(2, 0), marker_draw(4, 2), marker_draw(2, 4), marker_draw(0, 2), marker_draw(2, 0)},
+     5},  // diamond
+    {{marker_move(1, 0), marker_draw(3, 0), marker_draw(4, 1), marker_draw(4, 3), marker_draw(3, 4),
+      marker_draw(1, 4), marker_draw(0, 3), marker_draw(0, 1), marker_draw(1, 0)},
+     9},  // octagon
+    {{marker_move(2, 0), marker_draw(2, 4), marker_move(0, 2), marker_draw(4, 2), marker_move(0, 0),
+      marker_draw(4, 4), marker_move(0, 4), marker_draw(4, 0)},
+     8},  // asterisk: the plus, then the cross
+}};
 
 // ---- Fill patterns ----
 
@@ -232,7 +305,8 @@ class ByteOutput {
  public:
   static constexpr int kCapacity = 1024;
 
-  // Starts afresh on descriptor with limit bytes (1 to kCapacity) before each write.
+  // Starts afresh on descriptor with limit bytes (1 to kCapacity) before each write; DrvWrite learns
+  // again what the descriptor is.
   void start(int descriptor, int limit);
   // Appends one byte; a full buffer is written at once.
   void put(int byte) {

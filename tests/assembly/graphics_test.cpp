@@ -11,6 +11,9 @@
 #include "shell/registry.h"
 #include "support/fixtext.h"
 #include "support/utility.h"
+#include "graphics/core/lines.h"
+#include "graphics/core/segstore.h"
+#include "tests/graphics/recdrv.h"
 #include "tests/modeldb/pgfixture.h"
 #include "tests/testkit/reset.h"
 #include "tests/testkit/testkit.h"
@@ -302,6 +305,41 @@ TEST_F(ErrorExit, DeviceRefusalsAndFullBuffersGoOn) {
     GraphicsCallState state = stops;
     EXPECT_EXIT(GRFERR(state), ::testing::ExitedWithCode(1), "");
   }
+}
+
+// The whole road of a full segment buffer: a retained picture larger than every area its buffer may
+// have, on a device redrawn from the display file, is reported once (message 001, printed, lowered to
+// severity 2); the picture is not stored, the device gets its orders from the report on, and the next
+// picture is stored again.
+TEST_F(ErrorExit, AFullSegmentBufferEndsStoringNotTheRun) {
+  testkit::reset_recording();
+  testkit::recording().script.features = {4, 32, 1};
+  constexpr int kType = 47, kCode = 83;
+  set_driver(kType, testkit::record_driver);
+  NITDEV(kCode);
+  std::int32_t buffer = 0;
+  ALOBUF(500, 0, 10, buffer);
+  RETAIN(1);
+  BGNPIC(9);
+  for (int k = 0; k < 500; ++k) LINE(static_cast<float>(k) / 512.0F, 0.25F, k == 0 ? 0 : 1);
+  ENDPIC();
+  const std::vector<std::string> lines = output();
+  ASSERT_EQ(reports(lines), 1);
+  EXPECT_EQ(lines[0], "**KOLP ERROR            1");
+  EXPECT_EQ(lines[1], "* SEVERITY              3");
+  EXPECT_EQ(lines[5], "* VALUE                 9");
+  EXPECT_EQ(graphics_error_count(1), 1);
+  StoredRecord record;
+  EXPECT_FALSE(find_segment(1, 9, record));
+  int draws = 0;
+  for (const auto& o : testkit::recorded_orders()) draws += o.size() == 4 && o[0] == order_csv(kPointOrder, 3, 0);
+  EXPECT_GT(draws, 200);
+  BGNPIC(10);
+  LINE(0.5F, 0.5F, 1);
+  ENDPIC();
+  EXPECT_TRUE(find_segment(1, 10, record));
+  EXPECT_EQ(reports(output()), 1);
+  set_driver(kType, nullptr);
 }
 
 // A stop shows the Error box, runs the emergency save and the walkback and ends with status 1.

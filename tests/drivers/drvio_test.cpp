@@ -1,16 +1,24 @@
 // The drivers' support routines: writes in pieces of 80 bytes through a piece writer the tests
-// replace, the first failed write kept as the descriptor's status, lines read from a pipe, pauses
-// through a sleeper the tests replace, and the close.
+// replace, the pieces of one call handed to a regular file in one system call and to a terminal or
+// pipe one by one (seen through a system writer the tests replace), the first failed write kept as
+// the descriptor's status, lines read from a pipe, pauses through a sleeper the tests replace, and
+// the close.
 #include "graphics/drivers/drvio.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <sys/uio.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <vector>
 
+#include "graphics/drivers/drvbase.h"
 #include "support/units.h"
 
 namespace korval {
@@ -38,6 +46,47 @@ long record_piece(int descriptor, const unsigned char* bytes, std::size_t n) {
   return static_cast<long>(take);
 }
 
+// The system calls the system writer saw, and how it answers: the first calls in turn take at most
+// the bytes of their answer, or fail with it when it is below 0; the others take everything. What is
+// taken goes to the descriptor through the operating system.
+struct SystemCalls {
+  std::vector<std::pair<int, std::vector<std::size_t>>> calls;  // the descriptor and piece sizes
+  std::vector<long> answers;
+};
+
+SystemCalls& system_calls() {
+  static SystemCalls c;
+  return c;
+}
+
+long record_call(int descriptor, const iovec* pieces, int count) {
+  SystemCalls& c = system_calls();
+  std::vector<std::size_t> sizes;
+  for (int k = 0; k < count; ++k) sizes.push_back(pieces[k].iov_len);
+  const std::size_t call = c.calls.size();
+  c.calls.emplace_back(descriptor, sizes);
+  std::size_t take = 0;
+  for (std::size_t size : sizes) take += size;
+  if (call < c.answers.size()) {
+    if (c.answers[call] < 0) return c.answers[call];
+    take = std::min(take, static_cast<std::size_t>(c.answers[call]));
+  }
+  std::vector<iovec> taken;
+  for (int k = 0; k < count && take > 0; ++k) {
+    taken.push_back(iovec{pieces[k].iov_base, std::min(take, pieces[k].iov_len)});
+    take -= taken.back().iov_len;
+  }
+  const ssize_t written = ::writev(descriptor, taken.data(), static_cast<int>(taken.size()));
+  return written < 0 ? -static_cast<long>(errno) : static_cast<long>(written);
+}
+
+// The piece sizes of each system call, in turn.
+std::vector<std::vector<std::size_t>> call_sizes() {
+  std::vector<std::vector<std::size_t>> sizes;
+  for (const auto& [d, s] : system_calls().calls) sizes.push_back(s);
+  return sizes;
+}
+
 std::vector<int> waits;
 void record_wait(int milliseconds) {
   waits.push_back(milliseconds);
@@ -48,16 +97,89 @@ class DriverIo : public ::testing::Test {
   void SetUp() override {
     reset_drvio();
     pieces() = Pieces{};
+    system_calls() = SystemCalls{};
     waits.clear();
     set_piece_writer(record_piece);
     set_sleeper(record_wait);
   }
-  void TearDown() override { reset_drvio(); }
+  void TearDown() override {
+    reset_drvio();
+    for (int fd : opened_) ::close(fd);
+  }
   static std::vector<std::int32_t> words(int n) {
     std::vector<std::int32_t> w;
     for (int i = 0; i < n; ++i) w.push_back(0x1100 + 'a' + i % 26);  // the low byte goes out
     return w;
   }
+  // The bytes that words(n) stand for.
+  static std::string text(int n) {
+    std::string t;
+    for (int i = 0; i < n; ++i) t += static_cast<char>('a' + i % 26);
+    return t;
+  }
+  // The system writer in place of the piece writer: what DrvWrite does with no writer injected.
+  static void through_the_system() {
+    set_piece_writer(nullptr);
+    set_system_writer(record_call);
+  }
+  // A fresh regular file, open for reading and writing, closed at the end of the test.
+  int regular_file() {
+    std::string name = ::testing::TempDir() + "drvio-XXXXXX";
+    const int fd = ::mkstemp(name.data());
+    if (fd >= 0) {
+      ::unlink(name.c_str());
+      opened_.push_back(fd);
+    }
+    return fd;
+  }
+  // Everything the file holds.
+  static std::string contents(int fd) {
+    std::string all;
+    char buffer[4096];
+    for (off_t at = 0;;) {
+      const ssize_t got = ::pread(fd, buffer, sizeof buffer, at);
+      if (got <= 0) return all;
+      all.append(buffer, static_cast<std::size_t>(got));
+      at += got;
+    }
+  }
+  // A pipe: its reading and writing ends.
+  std::pair<int, int> pipe_ends() {
+    int p[2] = {-1, -1};
+    if (::pipe(p) == 0) opened_.insert(opened_.end(), {p[0], p[1]});
+    return {p[0], p[1]};
+  }
+  // A raw pseudo-terminal: its master and slave sides (-1 when none could be had).
+  std::pair<int, int> terminal() {
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0) return {-1, -1};
+    opened_.push_back(master);
+    if (::grantpt(master) != 0 || ::unlockpt(master) != 0 || ::ptsname(master) == nullptr) return {-1, -1};
+    const int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+    if (slave < 0) return {-1, -1};
+    opened_.push_back(slave);
+    termios t{};
+    ::tcgetattr(slave, &t);
+    ::cfmakeraw(&t);
+    ::tcsetattr(slave, TCSANOW, &t);
+    return {master, slave};
+  }
+  // Reads n bytes from fd, waiting at most a second for each.
+  static std::string read_bytes(int fd, std::size_t n) {
+    std::string got;
+    char buffer[512];
+    while (got.size() < n) {
+      pollfd p{fd, POLLIN, 0};
+      if (::poll(&p, 1, 1000) <= 0) break;
+      const ssize_t k = ::read(fd, buffer, std::min(sizeof buffer, n - got.size()));
+      if (k <= 0) break;
+      got.append(buffer, static_cast<std::size_t>(k));
+    }
+    return got;
+  }
+
+ private:
+  std::vector<int> opened_;
 };
 
 TEST_F(DriverIo, WritesInPiecesOfEightyBytes) {
@@ -127,6 +249,154 @@ TEST_F(DriverIo, TheRealWriterReportsAFullDevice) {
   EXPECT_EQ(DrvWrite(fd, w.data(), 100), 100);
   EXPECT_EQ(DrvWriteStatus(fd), kIoNoSpace);
   EXPECT_EQ(DrvCloseFile(fd), 0);
+}
+
+// A regular file takes the pieces of one call in one system call, every byte in order; the piece
+// writer, when one is in place, still gets them one by one.
+TEST_F(DriverIo, ARegularFileTakesTheCallsPiecesTogether) {
+  const int fd = regular_file();
+  ASSERT_GE(fd, 0);
+  through_the_system();
+  using Sizes = std::vector<std::size_t>;
+  struct Case {
+    int n;
+    std::vector<Sizes> calls;
+  };
+  const Case cases[] = {{0, {}},
+                        {1, {{1}}},
+                        {80, {{80}}},
+                        {81, {{80, 1}}},
+                        {ByteOutput::kCapacity, {{80, 80, 80, 80, 80, 80, 80, 80, 80, 80, 80, 80, 64}}}};
+  std::string expected;
+  for (const Case& c : cases) {
+    system_calls().calls.clear();
+    const std::vector<std::int32_t> w = words(c.n);
+    EXPECT_EQ(DrvWrite(fd, w.data(), c.n), c.n);
+    EXPECT_EQ(call_sizes(), c.calls) << c.n;
+    for (const auto& [d, sizes] : system_calls().calls) EXPECT_EQ(d, fd);
+    expected += text(c.n);
+  }
+  // A write longer than one batch takes a few calls, of whole pieces but the last.
+  system_calls().calls.clear();
+  const std::vector<std::int32_t> w = words(20030);
+  DrvWrite(fd, w.data(), 20030);
+  expected += text(20030);
+  const std::vector<Sizes> calls = call_sizes();
+  EXPECT_LT(calls.size(), 20030u / kWritePiece / 8);
+  std::size_t total = 0;
+  for (std::size_t k = 0; k < calls.size(); ++k)
+    for (std::size_t i = 0; i < calls[k].size(); ++i) {
+      total += calls[k][i];
+      const bool last = k + 1 == calls.size() && i + 1 == calls[k].size();
+      EXPECT_EQ(calls[k][i], last ? 20030u % kWritePiece : 80u) << k << " " << i;
+    }
+  EXPECT_EQ(total, 20030u);
+  // The operating system's own gathering write.
+  set_system_writer(nullptr);
+  DrvWrite(fd, w.data(), 300);
+  expected += text(300);
+  EXPECT_EQ(contents(fd), expected);
+  EXPECT_EQ(DrvWriteStatus(fd), 0);
+
+  set_piece_writer(record_piece);
+  set_system_writer(record_call);
+  system_calls().calls.clear();
+  DrvWrite(fd, w.data(), 81);
+  ASSERT_EQ(pieces().written.size(), 2u);
+  EXPECT_EQ(pieces().written[0].second.size(), 80u);
+  EXPECT_EQ(pieces().written[1].second.size(), 1u);
+  EXPECT_TRUE(system_calls().calls.empty());
+}
+
+// A write that the system takes short, or that a signal interrupts, goes on where it stopped, also
+// in the middle of a piece.
+TEST_F(DriverIo, AShortOrInterruptedWriteGoesOn) {
+  const int fd = regular_file();
+  ASSERT_GE(fd, 0);
+  through_the_system();
+  system_calls().answers = {130, -EINTR, 45};
+  const std::vector<std::int32_t> w = words(300);
+  EXPECT_EQ(DrvWrite(fd, w.data(), 300), 300);
+  using Sizes = std::vector<std::size_t>;
+  EXPECT_EQ(call_sizes(), (std::vector<Sizes>{{80, 80, 80, 60}, {30, 80, 60}, {30, 80, 60}, {65, 60}}));
+  EXPECT_EQ(contents(fd), text(300));
+  EXPECT_EQ(DrvWriteStatus(fd), 0);
+}
+
+// A system call that fails after part of the call's bytes is the end of the descriptor's output:
+// the status is kept and nothing more is written there, in this call or later ones.
+TEST_F(DriverIo, AFailureInTheMiddleIsKept) {
+  struct Case {
+    long answer;  // of the second call
+    int status;
+  };
+  for (const Case c : {Case{-ENOSPC, kIoNoSpace}, Case{0, io_status_of_errno(EIO, kIoWriteError)}}) {
+    const int fd = regular_file();
+    ASSERT_GE(fd, 0);
+    through_the_system();
+    system_calls() = SystemCalls{};
+    system_calls().answers = {100, c.answer};
+    const std::vector<std::int32_t> w = words(300);
+    EXPECT_EQ(DrvWrite(fd, w.data(), 300), 300);
+    EXPECT_EQ(system_calls().calls.size(), 2u);
+    EXPECT_EQ(DrvWriteStatus(fd), c.status);
+    EXPECT_EQ(DrvWrite(fd, w.data(), 300), 300);
+    EXPECT_EQ(DrvWrite(fd, w.data(), 10), 10);
+    EXPECT_EQ(system_calls().calls.size(), 2u);
+    EXPECT_EQ(contents(fd), text(100));
+  }
+}
+
+// A terminal (a plotter's line) and a pipe read the bytes as they come: one system call per piece,
+// a piece taken short finished before the next.
+TEST_F(DriverIo, ATerminalOrAPipeGetsOneWritePerPiece) {
+  const auto [master, slave] = terminal();
+  ASSERT_GE(slave, 0) << "no pseudo-terminal";
+  const auto [pipe_in, pipe_out] = pipe_ends();
+  ASSERT_GE(pipe_out, 0);
+  through_the_system();
+  using Sizes = std::vector<std::size_t>;
+  for (const auto& [in, out] : {std::pair{master, slave}, std::pair{pipe_in, pipe_out}}) {
+    system_calls() = SystemCalls{};
+    system_calls().answers = {50};
+    const std::vector<std::int32_t> w = words(200);
+    EXPECT_EQ(DrvWrite(out, w.data(), 200), 200);
+    EXPECT_EQ(call_sizes(), (std::vector<Sizes>{{80}, {30}, {80}, {40}})) << out;
+    EXPECT_EQ(read_bytes(in, 200), text(200));
+    EXPECT_EQ(DrvWriteStatus(out), 0);
+  }
+}
+
+// What a descriptor is is kept until it is closed through DrvCloseFile, or until a driver's output
+// starts there again: a descriptor that now stands for something else is asked afresh.
+TEST_F(DriverIo, WhatADescriptorIsIsLearntAgain) {
+  const int fd = regular_file();
+  const int other = regular_file();
+  const auto [pipe_in, pipe_out] = pipe_ends();
+  ASSERT_GE(fd, 0);
+  ASSERT_GE(other, 0);
+  ASSERT_GE(pipe_out, 0);
+  through_the_system();
+  const std::vector<std::int32_t> w = words(200);
+  const auto calls_of_a_write = [&] {
+    system_calls().calls.clear();
+    DrvWrite(fd, w.data(), 200);
+    return system_calls().calls.size();
+  };
+  EXPECT_EQ(calls_of_a_write(), 1u);
+  ASSERT_EQ(::dup2(pipe_out, fd), fd);  // the same number, now a pipe
+  ByteOutput out;
+  out.start(fd, 200);
+  EXPECT_EQ(calls_of_a_write(), 3u);
+  EXPECT_EQ(read_bytes(pipe_in, 200), text(200));
+  EXPECT_EQ(DrvCloseFile(fd), 0);
+  ASSERT_EQ(::dup2(other, fd), fd);  // again, a regular file
+  EXPECT_EQ(calls_of_a_write(), 1u);
+  ASSERT_EQ(::dup2(pipe_out, fd), fd);
+  learn_descriptor(fd);
+  EXPECT_EQ(calls_of_a_write(), 3u);
+  EXPECT_EQ(read_bytes(pipe_in, 200), text(200));
+  EXPECT_EQ(contents(other), text(200));
 }
 
 TEST_F(DriverIo, LinesAreReadUpToTheirLineFeed) {

@@ -1,7 +1,8 @@
 // The plot-file writer and driver. The files are compared byte for byte with
 // records made here from the format's description, and read back by a Fortran
 // program as unformatted sequential records; the driver is driven by order
-// scripts and through the graphics core.
+// scripts and through the graphics core, which draws the scene of
+// tests/drivers/scene.h into it.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -22,8 +23,11 @@
 #include "graphics/drivers/plotfile/dvplot.h"
 #include "graphics/drivers/plotfile/pltwriter.h"
 #include "support/units.h"
+#include "tests/drivers/scene.h"
 #include "tests/drivers/script.h"
 #include "tests/drivers/validators.h"
+#include "tests/graphics/recdrv.h"
+#include "tests/testkit/png.h"
 #include "tests/testkit/testkit.h"
 
 namespace korval {
@@ -526,6 +530,207 @@ TEST_F(PlotThroughCore, APictureOnTheNeutralDevice) {
                                        {40, 80, 2},
                                        {0, 0, 999}});
   EXPECT_EQ(fortran_read(path_).records, 3);
+}
+
+}  // namespace
+}  // namespace korval
+
+namespace korval {
+namespace {
+
+// ---- The scene through the graphics core ----
+
+namespace scene = testkit::scene;
+
+// A stroke of the plot: from the pen's point to a drawn point.
+struct Stroke {
+  double x0, y0, x1, y1;
+  double length() const { return std::hypot(x1 - x0, y1 - y0); }
+};
+
+// Plot units per scene unit: the plot is 80 by 80.
+constexpr double kPlot = 80.0;
+
+class PlotScene : public PlotThroughCore {
+ protected:
+  void SetUp() override {
+    PlotThroughCore::SetUp();
+    KORVAL_NEED_PROGRAM("gfortran");
+    testkit::recording_exit() = testkit::RecordingExit{};
+    testkit::recording_exit().severity = 1;
+    set_graphics_error_exit(testkit::record_exit);
+    const int unit = kUnit;
+    NITOPT(1, std::span<const int>(&unit, 1));
+    NITDEV(kPlotFileCode);
+    ASSERT_EQ(current_device_code(), kPlotFileCode);
+    scene::draw(kPlotFileCode);
+    RLSDEV(kPlotFileCode);
+    EXPECT_EQ(testkit::seen_codes(), std::vector<int>{});
+    triples_ = plot_triples(path_);
+    ASSERT_FALSE(triples_.empty());
+    // The strokes of each frame, the frame triple dividing them.
+    double x = 0, y = 0;
+    frames_.resize(1);
+    for (const Triple& t : triples_) {
+      if (t[2] == 16) frames_.emplace_back();
+      if (t[2] == 2) frames_.back().push_back({x, y, t[0], t[1]});
+      if (t[2] == 2 || t[2] == 3) x = t[0], y = t[1];
+    }
+  }
+  // The place of the run of triples in the plot; -1 when it is not there.
+  long find(const std::vector<Triple>& run) const {
+    for (std::size_t i = 0; i + run.size() <= triples_.size(); ++i) {
+      bool same = true;
+      for (std::size_t k = 0; k < run.size() && same; ++k)
+        for (std::size_t v = 0; v < 3; ++v) same = same && std::abs(triples_[i + k][v] - run[k][v]) < 1e-3;
+      if (same) return static_cast<long>(i);
+    }
+    return -1;
+  }
+  // The strokes of frame f lying within the scene box b (plot units, with a margin of 1e-3).
+  std::vector<Stroke> inside(int f, const scene::Box& b) const {
+    const auto in = [&](double x, double y) {
+      return x >= b.x0 * kPlot - 1e-3 && x <= b.x1 * kPlot + 1e-3 && y >= b.y0 * kPlot - 1e-3 &&
+             y <= b.y1 * kPlot + 1e-3;
+    };
+    std::vector<Stroke> all;
+    for (const Stroke& s : frames_[static_cast<std::size_t>(f)])
+      if (in(s.x0, s.y0) && in(s.x1, s.y1)) all.push_back(s);
+    return all;
+  }
+  // The closed outline of a scene box: a move to its lower left, draws round it.
+  static std::vector<Triple> outline(const scene::Box& b) {
+    const double x0 = b.x0 * kPlot, y0 = b.y0 * kPlot, x1 = b.x1 * kPlot, y1 = b.y1 * kPlot;
+    return {{x0, y0, 3}, {x1, y0, 2}, {x1, y1, 2}, {x0, y1, 2}, {x0, y0, 2}};
+  }
+
+  std::vector<Triple> triples_;
+  std::vector<std::vector<Stroke>> frames_;
+};
+
+// The plot begins with the red line's pen and the line, the orange one's pen (20 is above 7: pen
+// 1) and line, then the solid square's outline (its colour 21 is pen 1 too); the only frame
+// triple comes after page 1, and page 2 begins with its cross; the end triple is the last, its
+// record padded, then the two end records. Every point lies on the plot. The plot is left as a
+// PNG file in the render folder, a frame an image, 10 pixels a plot unit.
+TEST_F(PlotScene, TheSceneOnTwoFrames) {
+  const std::vector<Triple> head = {{0, 15, 6}, {2, 0, 12}, {4, 4, 3}, {36, 4, 2},
+                                    {1, 0, 12}, {44, 4, 3}, {76, 4, 2}};
+  ASSERT_GE(triples_.size(), head.size());
+  expect_triples(std::vector<Triple>(triples_.begin(), triples_.begin() + 7), head);
+  EXPECT_EQ(find(outline(scene::solid_square())), 7);
+  std::vector<double> pens;
+  int frames = 0;
+  for (const Triple& t : triples_) {
+    if (t[2] == 12) pens.push_back(t[0]);
+    if (t[2] == 16) ++frames;
+    if (t[2] == 2 || t[2] == 3) {
+      EXPECT_GE(t[0], 0);
+      EXPECT_GE(t[1], 0);
+      EXPECT_LE(t[1], 80);
+    }
+  }
+  EXPECT_EQ(pens, (std::vector<double>{2, 1}));
+  EXPECT_EQ(frames, 1);
+  const long frame = find({{0, 0, 16}, {16, 16, 3}, {64, 64, 2}, {16, 64, 3}, {64, 16, 2}});
+  EXPECT_GT(frame, 7);
+  EXPECT_EQ(triples_.back(), (Triple{0, 0, 999}));
+  // The stream up to the end triple fills its records, the last one padded; two end records follow.
+  EXPECT_EQ(fortran_read(path_).records, static_cast<int>((3 * triples_.size() + 199) / 200) + 2);
+
+  const std::filesystem::path folder = scene::render_folder();
+  for (std::size_t f = 0; f < frames_.size(); ++f) {
+    testkit::GreyImage image(800, 800);
+    for (const Stroke& s : frames_[f])
+      image.line(10 * s.x0, 10 * (80 - s.y0), 10 * s.x1, 10 * (80 - s.y1), 0);
+    EXPECT_TRUE(image.write_png((folder / ("plotfile-" + std::to_string(f + 1) + ".png")).string()));
+  }
+}
+
+// The core hatches for a device that fills nothing itself: in each square of types 3-10 every
+// stroke runs at the type's angle, and together they are as long as the square's area over the
+// spacing of 0.01 (0.8 plot units), give or take one line across the square; the types of 128 and
+// up, which go to the device in the device-fill sub-style, are only outlined.
+TEST_F(PlotScene, FillsAreHatchedAtTheirAnglesOrOutlined) {
+  const std::array<double, 8> degrees = {135, 90, 45, 0, 157.5, 112.5, 67.5, 22.5};  // types 3-10
+  const double side = scene::kSquare * kPlot, spacing = 0.01 * kPlot;
+  for (int type = 3; type <= 10; ++type) {
+    const std::vector<Stroke> strokes = inside(0, scene::library_square(type));
+    EXPECT_GE(strokes.size(), 6u) << "type " << type;
+    double total = 0;
+    for (const Stroke& s : strokes) {
+      total += s.length();
+      if (s.length() < 0.5) continue;  // too short to tell its direction
+      double a = std::atan2(s.y1 - s.y0, s.x1 - s.x0) * 180.0 / 3.14159265358979;
+      if (a < 0) a += 180;
+      if (a >= 180 - 0.05) a -= 180;
+      EXPECT_NEAR(a, degrees[static_cast<std::size_t>(type - 3)], 0.05) << "type " << type;
+    }
+    EXPECT_NEAR(total, side * side / spacing, side * std::sqrt(2.0)) << "type " << type;
+  }
+  for (std::size_t i = 0; i < scene::kHighTypes.size(); ++i) {
+    const scene::Box b = scene::high_square(static_cast<int>(i));
+    EXPECT_GE(find(outline(b)), 0) << scene::kHighTypes[i];
+    EXPECT_EQ(inside(0, b).size(), 4u) << scene::kHighTypes[i];
+  }
+}
+
+// Markers from the stroke table around their points (type 5 the square of half-size s = 0.5 *
+// 0.01 * 80 = 0.4); no arc (the driver draws none); the dashed line half drawn (0.25 down, 0.25
+// up); the texts in the plot's stroke font: hardware text by the driver, software text by the
+// core, each "H" drawn to (0, 6), to (4, 0) from (4, 6) and to (0, 3) from (4, 3) on its grid of x
+// units 0.7 * 3.2 / 4 = 0.56 and y units 0.5 * 6.4 / 6, and every stroke of a text in its box.
+TEST_F(PlotScene, MarkersDashesAndTextsInStrokes) {
+  const double mx = scene::marker_x(5) * kPlot, my = scene::kMarkerY * kPlot, half = 0.4;
+  EXPECT_GE(find({{mx - half, my - half, 3},
+                  {mx + half, my - half, 2},
+                  {mx + half, my + half, 2},
+                  {mx - half, my + half, 2},
+                  {mx - half, my - half, 2}}),
+            0)
+      << "marker 5";
+  for (int m = 0; m <= 8; ++m) {
+    const float x = scene::marker_x(m);
+    EXPECT_GE(inside(0, {x - 0.005F, scene::kMarkerY - 0.005F, x + 0.005F, scene::kMarkerY + 0.005F}).size(),
+              2u)
+        << "marker " << m;
+  }
+  const float r = scene::kCircleRadius;
+  const scene::Box circle = {scene::kCircleCentre[0] - r, scene::kCircleCentre[1] - r,
+                             scene::kCircleCentre[0] + r, scene::kCircleCentre[1] + r};
+  EXPECT_TRUE(inside(0, circle).empty());
+  double dashes = 0;
+  for (const Stroke& s :
+       inside(0, {scene::kDashedLine[0], scene::kMarkerY, scene::kDashedLine[1], scene::kMarkerY}))
+    dashes += s.length();
+  EXPECT_NEAR(dashes, (scene::kDashedLine[1] - scene::kDashedLine[0]) * kPlot / 2, 0.25);
+
+  const auto h_at = [](std::array<float, 2> start) {
+    const double x = start[0] * kPlot, y = start[1] * kPlot, xu = 0.56, yu = 3.2 / 6;
+    return std::vector<Triple>{{x, y, 3},          {x, y + 6 * yu, 2},          {x + 4 * xu, y + 6 * yu, 3},
+                               {x + 4 * xu, y, 2}, {x + 4 * xu, y + 3 * yu, 3}, {x, y + 3 * yu, 2}};
+  };
+  EXPECT_GE(find(h_at(scene::kHardwareCodes0)), 0) << "the hardware H";
+  EXPECT_GE(find(h_at(scene::kSoftwareCodes0)), 0) << "the software H";
+  struct Text {
+    int frame;
+    std::array<float, 2> start;
+    int n;
+  };
+  for (const Text& t : {Text{0, scene::kHardwareString0, 6}, Text{0, scene::kHardwareCodes0, 2},
+                        Text{0, scene::kSoftwareString0, 4}, Text{0, scene::kSoftwareCodes0, 2},
+                        Text{1, scene::kPage2Text0, 2}}) {
+    const scene::Box box = scene::text_box(t.start, t.n);
+    const scene::Box row = {0.0F, box.y0 - 0.01F, 1.0F, box.y1 + 0.01F};
+    const std::size_t in_box = inside(t.frame, box).size();
+    EXPECT_GE(in_box, static_cast<std::size_t>(2 * t.n)) << t.start[0] << " " << t.start[1];
+    // Every stroke of the text's row near the text lies in its box.
+    std::size_t near = 0;
+    for (const Stroke& s : inside(t.frame, row))
+      if (std::max(s.x0, s.x1) >= box.x0 * kPlot - 1e-3 && std::min(s.x0, s.x1) <= box.x1 * kPlot + 1e-3)
+        ++near;
+    EXPECT_EQ(near, in_box) << t.start[0] << " " << t.start[1];
+  }
 }
 
 }  // namespace

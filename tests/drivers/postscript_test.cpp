@@ -1,16 +1,22 @@
 // The PostScript driver by order scripts: byte goldens worked out from the
 // driver's rules (page geometry, paths, attributes, numbers, text, figures),
 // the prolog's procedures run under ghostscript and checked by what they
-// leave, and every fixture run, measured and rendered by ghostscript.
+// leave, and every fixture run, measured and rendered by ghostscript; then
+// the scene of tests/drivers/scene.h drawn through the graphics core, run,
+// measured, rendered and probed.
 #include "graphics/drivers/postscript/postscript.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <filesystem>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "graphics/core/devices.h"
@@ -21,6 +27,7 @@
 #include "graphics/drivers/drivers.h"
 #include "graphics/drivers/drvio.h"
 #include "support/units.h"
+#include "tests/drivers/scene.h"
 #include "tests/drivers/script.h"
 #include "tests/drivers/validators.h"
 #include "tests/graphics/recdrv.h"
@@ -106,35 +113,12 @@ class PostScript : public ::testing::Test {
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out, "");
   }
-  // A pattern definition of the core's layout: number, rows, columns, then cells, in pieces.
   void define_pattern(int number, int rows, int columns, const std::vector<int>& cells) {
-    std::size_t at = 0;
-    for (bool first = true; first || at < cells.size(); first = false) {
-      std::vector<testkit::Operand> words;
-      if (first) {
-        words = {number, rows, columns};
-      } else {
-        words = {number + 256};
-      }
-      while (words.size() < 119 && at < cells.size()) words.emplace_back(cells[at++]);
-      ps.order(order_csv(kColourOrder, 2, static_cast<int>(words.size())),
-               std::span<const testkit::Operand>(words));
-    }
+    ps.define_pattern(number, rows, columns, cells);
   }
-  // A closed polygon through the points, with the fill style.
-  void polygon(int style, const std::vector<std::pair<float, float>>& points) {
-    ps.csv(kAttributeOrder, kFillStyleAttribute, style);
-    ps.move(points[0].first, points[0].second);
-    for (std::size_t i = 1; i < points.size(); ++i) ps.draw(points[i].first, points[i].second);
-    ps.draw(points[0].first, points[0].second);
-    ps.csv(kAttributeOrder, kFillStyleAttribute, 0);
-  }
-  // A text of the characters from P to A, up to B.
+  void polygon(int style, const std::vector<std::pair<float, float>>& points) { ps.polygon(style, points); }
   void text_at(float x, float y, float ax, float ay, float bx, float by, const std::string& chars) {
-    ps.move(x, y);
-    ps.point(kUpVectorPoint, bx, by);
-    ps.point(kBaselinePoint, ax, ay);
-    ps.text(chars);
+    ps.text_at(x, y, ax, ay, bx, by, chars);
   }
 
   testkit::ScopedEnv env_;
@@ -570,7 +554,8 @@ TEST_F(PostScript, ATextAfterOneNotShownStartsAfresh) {
 
 // Pixel rows: a PsS save opens before the first, rows of equal values are runs; in RGB each
 // component codes its own runs; a pixel block closes its rows at nx pixels, an order running past
-// them starts the next row.
+// them starts the next row, and a row the block's end finds short is completed with white (index
+// 0), so that the decoder finds its nx pixels.
 TEST_F(PostScript, PixelRowsAndBlocks) {
   start();
   std::vector<testkit::Operand> row = {10, 20};
@@ -586,13 +571,22 @@ TEST_F(PostScript, PixelRowsAndBlocks) {
             "PsS\n20 40 <00f4> 117 PxW\n"
             "0 42 <26810e> 3 PxW\n"
             "PxE\n0 0 KoS\n1 10 0 1 KoV\n"
-            "8 2 10 14 4 PhS\n<00827f> PhP\n<7f81> PhP\nPxE\n");
+            "8 2 10 14 4 PhS\n<00827f> PhP\n<7f817f81> PhP\nPxE\n");
   ASSERT_EQ(::ftruncate(fd_, 0), 0);
   ASSERT_EQ(::lseek(fd_, 0, SEEK_SET), 0);
   start({0, 1});
   ps.csv(kColourOrder, 6, 5, {0, 21, 2, 2, 4});
-  const std::string b = body();
+  std::string b = body();
   EXPECT_NE(b.find("PsS\n0 42 <7f0000818281007f> 3 PxW\n"), std::string::npos) << b;
+  // The short block in RGB: black, black, black, white; white, white and the two of the end.
+  ps.csv(kColourOrder, 4, 6, {5, 6, 4, 2, 1, 1});
+  ps.csv(kColourOrder, 6, 8, {0, 0, 1, 1, 1, 0, 0, 0});
+  ps.csv(kColourOrder, 5, 0);
+  b = body();
+  EXPECT_NE(b.find("8 2 10 14 4 PhS\n<0000008282827f7f7f> PhP\n<7f7f7f8181817f7f7f818181> PhP\nPxE\n"),
+            std::string::npos)
+      << b;
+  expect_runs();
 }
 
 // ---- The prolog by what its procedures leave ----
@@ -651,15 +645,17 @@ namespace {
 
 // ---- Fixtures run, measured and rendered by ghostscript ----
 
-// Where a device point lands on the rendered A4 page (72 dpi, row 0 at the top).
+// Where a device point lands on the rendered A4 page (72 dpi unless given, row 0 at the top).
 struct Page {
   bool landscape = true;
   int margin_x = 20, margin_y = 25, draw_w = 791;
+  double dpi = 72;
   std::pair<int, int> pixel(double nx, double ny) const {
     const double x = nx * kS, y = ny * kS;
     const double px = landscape ? margin_x + 0.24 * y : margin_x + 0.24 * x;
     const double py = landscape ? draw_w + margin_y - 0.24 * x : margin_y + 0.24 * y;
-    return {static_cast<int>(std::lround(px)), static_cast<int>(std::lround(842 - py))};
+    const double k = dpi / 72.0;
+    return {static_cast<int>(std::lround(px * k)), static_cast<int>(std::lround((842 - py) * k))};
   }
 };
 
@@ -1052,6 +1048,263 @@ TEST_F(PostScriptThroughCore, TheFixtureThroughTheCore) {
       EXPECT_EQ(run.status, 0) << run.err;
       EXPECT_EQ(run.err, "");
       expect_figures(rgb == 1, landscape == 1);
+    }
+}
+
+}  // namespace
+}  // namespace korval
+
+namespace korval {
+namespace {
+
+// ---- The scene through the graphics core ----
+
+namespace scene = testkit::scene;
+
+class PostScriptScene : public PostScriptThroughCore {
+ protected:
+  void SetUp() override {
+    PostScriptThroughCore::SetUp();
+    testkit::recording_exit() = testkit::RecordingExit{};
+    testkit::recording_exit().severity = 1;
+    set_graphics_error_exit(testkit::record_exit);
+  }
+  // Writes the scene afresh in a colour mode and orientation; the core reports nothing on the way.
+  void write_scene(bool rgb, bool landscape) {
+    ASSERT_EQ(::ftruncate(fd_, 0), 0);
+    ASSERT_EQ(::lseek(fd_, 0, SEEK_SET), 0);
+    open_device(rgb, landscape);
+    ASSERT_EQ(current_device_code(), kPostScriptCode);
+    scene::draw(kPostScriptCode);
+    RLSDEV(kPostScriptCode);
+    EXPECT_EQ(current_device_code(), -1);
+    EXPECT_EQ(testkit::seen_codes(), std::vector<int>{});
+  }
+  static std::string variant(bool rgb, bool landscape) {
+    return std::string(rgb ? "rgb" : "grey") + (landscape ? "-landscape" : "-portrait");
+  }
+  // The pixels of a scene box shrunk by inset on each side: x0, y0, x1, y1 (rows from the top).
+  static std::array<int, 4> pixels(const Page& page, const scene::Box& b, float inset = 0.0F) {
+    const auto [ax, ay] = page.pixel(b.x0 + inset, b.y0 + inset);
+    const auto [bx, by] = page.pixel(b.x1 - inset, b.y1 - inset);
+    return {std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by)};
+  }
+  static int ink(const testkit::Raster& r, const std::array<int, 4>& p, int limit = 200) {
+    return r.ink(p[0], p[1], p[2], p[3], limit);
+  }
+  // The share of the box's pixels within tolerance of the colour.
+  static double share(const testkit::Raster& r, const std::array<int, 4>& p, std::array<int, 3> colour) {
+    int n = 0, all = 0;
+    for (int y = p[1]; y < p[3]; ++y)
+      for (int x = p[0]; x < p[2]; ++x, ++all) n += r.colour_near(x, y, 0, colour, 60) ? 1 : 0;
+    return all == 0 ? 0.0 : static_cast<double>(n) / all;
+  }
+  // A colour as the mode shows it: grey mode by the weights 30, 59 and 11.
+  static std::array<int, 3> in_mode(std::array<int, 3> c, bool rgb) {
+    if (rgb) return c;
+    const int grey = (30 * c[0] + 59 * c[1] + 11 * c[2]) / 100;
+    return {grey, grey, grey};
+  }
+};
+
+constexpr std::array<int, 3> kOrangeRgb = {255, 127, 0};   // COTRGB 1, 0.5, 0: 127 is 0.5 * 255 cut
+constexpr std::array<int, 3> kDarkGreenRgb = {0, 127, 0};  // COTHLS 120, 0.25, 1: m2 = 0.5, m1 = 0
+
+// Every variant of the scene runs under ghostscript without a word; its ink lies within 1 point of
+// the trailer's box (the hardware texts lie inside the box the other figures make, so their
+// character boxes, which the glyphs do not fill, decide no edge); the colours defined by RGB and
+// HLS are written as the mode writes colours; hardware text reaches the file as strings, software
+// text only as strokes.
+TEST_F(PostScriptScene, TheSceneRunsCleanlyWithItsBoxAndItsColours) {
+  KORVAL_NEED_PROGRAM("gs");
+  for (int rgb = 0; rgb <= 1; ++rgb)
+    for (int landscape = 0; landscape <= 1; ++landscape) {
+      SCOPED_TRACE(variant(rgb == 1, landscape == 1));
+      write_scene(rgb == 1, landscape == 1);
+      const testkit::ProgramRun run = testkit::gs_run(path_, dir_.path());
+      EXPECT_EQ(run.status, 0) << run.err;
+      EXPECT_EQ(run.err, "");
+      EXPECT_EQ(run.out, "");
+      const std::vector<int> ink = testkit::gs_bbox(path_, dir_.path());
+      const std::vector<int> box = trailer_box();
+      ASSERT_EQ(ink.size(), 4u);
+      for (std::size_t k = 0; k < 4; ++k) EXPECT_NEAR(ink[k], box[k], 1) << k;
+      const std::string all = testkit::slurp(path_);
+      EXPECT_NE(all.find("%%Pages: 2 \n"), std::string::npos);
+      // Red 255, 0, 0 (grey 7650 / 25500); orange 255, 127, 0 (15143 / 25500 = 0.5938); dark
+      // green 0, 127, 0 (7493 / 25500 = 0.2938); each before the figure drawn in it.
+      const std::array<std::string, 3> colours =
+          rgb == 1 ? std::array<std::string, 3>{"1 0 0 RGB\n", "1 0.5 0 RGB\n", "0 0.5 0 RGB\n"}
+                   : std::array<std::string, 3>{"0.3 Gv\n", "0.594 Gv\n", "0.294 Gv\n"};
+      std::size_t at = 0;
+      for (const std::string& c : colours) {
+        at = all.find(c, at);
+        ASSERT_NE(at, std::string::npos) << c;
+      }
+      for (const std::string_view t : {"(KORVAL) ", "(HW) "}) EXPECT_NE(all.find(t), std::string::npos) << t;
+      for (const std::string_view t : {"(SOFT", "(HI", "(P2"}) EXPECT_EQ(all.find(t), std::string::npos) << t;
+    }
+}
+
+// The rendered pages show every figure at the place the mapping gives it (page 2 is left as a PNG
+// file in the render folder): the lines in their colours, the solid fill in its colour, each
+// patterned fill inside its square and nothing between the squares, the markers, the circle, the
+// dashes at half the ink of a solid line, the pixels, ink for each text, the strokes of a software
+// "H" where its glyph puts them; page 2 holds the cross and its text only.
+TEST_F(PostScriptScene, ThePagesShowEachFigureWhereTheSceneDrewIt) {
+  KORVAL_NEED_PROGRAM("gs");
+  const std::filesystem::path folder = scene::render_folder();
+  for (int rgb = 0; rgb <= 1; ++rgb)
+    for (int landscape = 0; landscape <= 1; ++landscape) {
+      const bool colour = rgb == 1;
+      SCOPED_TRACE(variant(colour, landscape == 1));
+      write_scene(colour, landscape == 1);
+      const std::string name = "postscript-" + variant(colour, landscape == 1);
+      const testkit::Raster r = testkit::gs_render(path_, dir_.path(), 1, 72);
+      ASSERT_GT(r.width, 0);
+      Page page;
+      page.landscape = landscape == 1;
+      const auto at = [&](double x, double y) { return page.pixel(x, y); };
+
+      const auto [lx, ly] = at(0.25, scene::kLineY);
+      EXPECT_TRUE(r.colour_near(lx, ly, 1, shown(2, colour))) << "the red line";
+      const auto [ox, oy] = at(0.75, scene::kLineY);
+      EXPECT_TRUE(r.colour_near(ox, oy, 1, in_mode(kOrangeRgb, colour))) << "the orange line";
+      const scene::Box solid = scene::solid_square();
+      const auto [gx, gy] = at((solid.x0 + solid.x1) / 2, (solid.y0 + solid.y1) / 2);
+      EXPECT_TRUE(r.colour_near(gx, gy, 0, in_mode(kDarkGreenRgb, colour))) << "the solid fill";
+
+      // Each patterned square has ink inside; the gap of 0.02 after it (0.004 to 0.016 beyond its
+      // right side) has none. In grey mode type 300 (pattern pair 8) is past the 24 patterns: only
+      // its outline is drawn.
+      std::vector<std::pair<int, scene::Box>> squares;
+      for (int type = 3; type <= 10; ++type) squares.emplace_back(type, scene::library_square(type));
+      for (std::size_t i = 0; i < scene::kHighTypes.size(); ++i)
+        squares.emplace_back(scene::kHighTypes[i], scene::high_square(static_cast<int>(i)));
+      for (const auto& [type, b] : squares) {
+        const int inside = ink(r, pixels(page, b, 0.01F));
+        if (type == 300 && !colour) {
+          EXPECT_EQ(inside, 0) << "type 300 in grey";
+        } else {
+          EXPECT_GT(inside, 20) << "inside type " << type;
+        }
+        const scene::Box gap = {b.x1 + 0.004F, b.y0 + 0.01F, b.x1 + 0.016F, b.y1 - 0.01F};
+        EXPECT_EQ(ink(r, pixels(page, gap), 250), 0) << "after type " << type;
+      }
+
+      for (int m = 0; m <= 8; ++m) {
+        const auto [mx, my] = at(scene::marker_x(m), scene::kMarkerY);
+        EXPECT_GT(r.ink(mx - 3, my - 3, mx + 4, my + 4, 240), 0) << "marker " << m;
+      }
+      const auto [cx, cy] = at(scene::kCircleCentre[0] + scene::kCircleRadius, scene::kCircleCentre[1]);
+      EXPECT_TRUE(r.dark_near(cx, cy, 1)) << "the circle";
+      const auto [zx, zy] = at(scene::kCircleCentre[0], scene::kCircleCentre[1]);
+      EXPECT_EQ(r.ink(zx - 3, zy - 3, zx + 4, zy + 4, 250), 0) << "inside the circle";
+      // Line type 4 dashes [s] with s = 30 units: on and off alike.
+      const double band = 0.004;
+      const double solid_ink = ink(r, pixels(page, {scene::kRedLine[0], scene::kLineY - band,
+                                                    scene::kRedLine[1], scene::kLineY + band}));
+      const double dashed_ink = ink(r, pixels(page, {scene::kDashedLine[0], scene::kMarkerY - band,
+                                                     scene::kDashedLine[1], scene::kMarkerY + band}));
+      const double per_length = (dashed_ink / (scene::kDashedLine[1] - scene::kDashedLine[0])) /
+                                (solid_ink / (scene::kRedLine[1] - scene::kRedLine[0]));
+      EXPECT_NEAR(per_length, 0.5, 0.15) << "the dashes";
+
+      // A pixel is 2 device units (150 dpi): the rows' middle, the block's pixels of 20 units from
+      // its top row down.
+      const auto [px, py] = at((scene::kRowsX + scene::kRowWidth / 2) * 2.0 / kS,
+                               (scene::kRowsY + scene::kRows / 2) * 2.0 / kS);
+      EXPECT_TRUE(r.colour_near(px, py, 0, shown(4, colour))) << "the pixel rows";
+      for (int i = 0; i < 8; ++i) {
+        const int c = scene::kBlockColours[static_cast<std::size_t>(i)];
+        if (!colour && (c == 5 || c == 7)) continue;  // too light to tell from white in grey
+        const double x = scene::kBlockX * 2.0 + 2.0 * scene::kBlockPixel * (i % 4 + 0.5);
+        const double y = scene::kBlockY * 2.0 + 2.0 * scene::kBlockPixel * (i < 4 ? 1.5 : 0.5);
+        const auto [kx, ky] = at(x / kS, y / kS);
+        EXPECT_TRUE(r.colour_near(kx, ky, 0, shown(c, colour), 50)) << "block pixel " << i;
+      }
+
+      const std::array<std::pair<std::array<float, 2>, int>, 4> texts = {{{scene::kHardwareString0, 6},
+                                                                          {scene::kHardwareCodes0, 2},
+                                                                          {scene::kSoftwareString0, 4},
+                                                                          {scene::kSoftwareCodes0, 2}}};
+      for (const auto& [start, n] : texts)
+        EXPECT_GT(ink(r, pixels(page, scene::text_box(start, n))), 15 * n)
+            << "text at " << start[0] << " " << start[1];
+      // The software "H" of "HI": draws to (0, 6), (4, 0) from (4, 6), (0, 3) from (4, 3) on its
+      // grid of x units 0.7 w / 4 and y units 0.5 h / 6: its left stem, its bar, and nothing
+      // between its stems above the bar.
+      const double hx = scene::kSoftwareCodes0[0], hy = scene::kSoftwareCodes0[1];
+      const double xu = 0.7 * scene::kCharWidth / 4, yu = 0.5 * scene::kCharHeight / 6;
+      const auto [sx, sy] = at(hx, hy + 1.5 * yu);
+      EXPECT_TRUE(r.dark_near(sx, sy, 1)) << "the stem of the software H";
+      const auto [bx, by] = at(hx + 2 * xu, hy + 3 * yu);
+      EXPECT_TRUE(r.dark_near(bx, by, 1)) << "the bar of the software H";
+      const auto [ex, ey] = at(hx + 2 * xu, hy + 5 * yu);
+      EXPECT_FALSE(r.dark_near(ex, ey, 1, 250)) << "between the stems of the software H";
+
+      const testkit::Raster second =
+          testkit::gs_render(path_, dir_.path(), 2, 72, (folder / (name + "-2.png")).string());
+      const auto [qx, qy] = at(0.5, 0.5);
+      EXPECT_TRUE(second.dark_near(qx, qy, 1)) << "page 2's cross";
+      EXPECT_GT(ink(second, pixels(page, scene::text_box(scene::kPage2Text0, 2))), 15) << "page 2's text";
+      EXPECT_EQ(ink(second, pixels(page, solid)), 0) << "page 2 holds nothing of page 1";
+    }
+}
+
+// At 150 dpi one pattern cell or pixel is one pixel of the render (page 1 is left as a PNG file in
+// the render folder, free of the beats that coarser renders make): each patterned square's inside
+// is dark in the share its pattern sets. Library types 3-7 are the device's own patterns (UdP),
+// 8-10 the core's fill in the device's pixels: 3 and 4 set 2 of their 2 x 2 cells, 6 and 7 4 of
+// 16, 8 7, 9 2 and 10 5; type 5's four cells are colours 1-4, all dark. The predefined 128 and 133
+// (patterns 0 and 5 of the prolog, black where a bit is clear) have 12 and 14 of their 64 bits
+// clear; 300 in RGB is pattern pair 8, blue and black: all dark, blue where Ppat 16
+// (08083e22e3223e08) has its 22 bits set; in grey it is not filled.
+TEST_F(PostScriptScene, PatternsFillTheirSharesOfTheirSquares) {
+  KORVAL_NEED_PROGRAM("gs");
+  struct Case {
+    int type;
+    double grey, rgb;
+  };
+  const std::vector<Case> cases = {{3, 0.5, 0.5},
+                                   {4, 0.5, 0.5},
+                                   {5, 1, 1},
+                                   {6, 0.25, 0.25},
+                                   {7, 0.25, 0.25},
+                                   {8, 7.0 / 16, 7.0 / 16},
+                                   {9, 2.0 / 16, 2.0 / 16},
+                                   {10, 5.0 / 16, 5.0 / 16},
+                                   {128, 12.0 / 64, 12.0 / 64},
+                                   {133, 14.0 / 64, 14.0 / 64},
+                                   {300, 0, 1}};
+  for (int rgb = 0; rgb <= 1; ++rgb)
+    for (int landscape = 0; landscape <= 1; ++landscape) {
+      const bool colour = rgb == 1;
+      SCOPED_TRACE(variant(colour, landscape == 1));
+      write_scene(colour, landscape == 1);
+      const std::string png = "postscript-" + variant(colour, landscape == 1) + "-1.png";
+      const testkit::Raster r =
+          testkit::gs_render(path_, dir_.path(), 1, 150, (scene::render_folder() / png).string());
+      ASSERT_GT(r.width, 0);
+      Page page;
+      page.landscape = landscape == 1;
+      page.dpi = 150;
+      for (const Case& c : cases) {
+        const scene::Box b = c.type <= 10    ? scene::library_square(c.type)
+                             : c.type == 128 ? scene::high_square(0)
+                             : c.type == 133 ? scene::high_square(1)
+                                             : scene::high_square(2);
+        const auto p = pixels(page, b, 0.01F);
+        const double all = static_cast<double>(p[2] - p[0]) * (p[3] - p[1]);
+        EXPECT_NEAR(ink(r, p) / all, colour ? c.rgb : c.grey, 0.02) << "type " << c.type;
+      }
+      if (colour) {
+        const auto five = pixels(page, scene::library_square(5), 0.01F);
+        for (const int c : {1, 2, 3, 4})
+          EXPECT_NEAR(share(r, five, shown(c, true)), 0.25, 0.04) << "type 5 colour " << c;
+        EXPECT_NEAR(share(r, pixels(page, scene::high_square(2), 0.01F), {0, 0, 255}), 22.0 / 64, 0.04)
+            << "type 300 blue";
+      }
     }
 }
 

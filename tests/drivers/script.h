@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <span>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -61,6 +62,38 @@ class OrderScript {
       words.emplace_back(w);
     }
     order(order_csv(kTextOrder, 1, static_cast<int>(chars.size())), std::span<const Operand>(words));
+  }
+
+  // A closed polygon through the points with the fill style: the style, a move to the first point,
+  // draws to the others and back to the first, the style 0.
+  void polygon(int style, const std::vector<std::pair<float, float>>& points) {
+    csv(kAttributeOrder, kFillStyleAttribute, style);
+    move(points[0].first, points[0].second);
+    for (std::size_t i = 1; i < points.size(); ++i) draw(points[i].first, points[i].second);
+    draw(points[0].first, points[0].second);
+    csv(kAttributeOrder, kFillStyleAttribute, 0);
+  }
+  // A text of the characters from P towards A (the end of its baseline), up to B.
+  void text_at(float x, float y, float ax, float ay, float bx, float by, const std::string& chars) {
+    move(x, y);
+    point(kUpVectorPoint, bx, by);
+    point(kBaselinePoint, ax, ay);
+    text(chars);
+  }
+  // A pattern definition of the core's layout: number, rows, columns, then cells, in orders of at
+  // most piece (119) operands, each further one beginning with the number + 256.
+  void define_pattern(int number, int rows, int columns, const std::vector<int>& cells,
+                      std::size_t piece = 119) {
+    std::size_t at = 0;
+    for (bool first = true; first || at < cells.size(); first = false) {
+      std::vector<Operand> words;
+      if (first)
+        words = {number, rows, columns};
+      else
+        words = {number + 256};
+      while (words.size() < piece && at < cells.size()) words.emplace_back(cells[at++]);
+      order(order_csv(kColourOrder, 2, static_cast<int>(words.size())), std::span<const Operand>(words));
+    }
   }
 
   // A control letter with its status word and parameter words P0 on.

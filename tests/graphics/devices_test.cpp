@@ -190,7 +190,7 @@ TEST_F(Devices, EscapesGoToTheToolsDeviceAndBack) {
   recording().script.clear_answers = {1011};
   const int tool = 83 * 1024 + 301;
   WRITOL(tool, std::vector<int>{5, 6}, 2, std::vector<float>{0.5F}, 1);
-  EXPECT_EQ(recorded_lines(), (std::vector<std::string>{"ctl I 5 status 769 | 2 1 1 81 675 0 0 0 0 0 0 0 0 0 0",
+  EXPECT_EQ(recorded_lines(), (std::vector<std::string>{"ctl I 5 status 769 | 2 1 1 81 675 0 0 0 0 0 0 0 0 0 0 : 5 6",
                                                         "ctl C 0 status 0 | 2 1 1 81 675 0 0 0 0 0 0 0 0 0 0"}));
   EXPECT_EQ(recording().requests[0].type, kRecType);
   DriverBlock& b = driver_block();

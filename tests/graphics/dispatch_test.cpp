@@ -181,7 +181,7 @@ TEST_F(Dispatch, RoutingFollowsTheSwitches) {
     std::string expected;  // for ORDCV, then B, C, G
   };
   const Case cases[] = {
-      {true, false, false, false, "Obcg"},      {false, false, false, false, "Obcg"},
+      {true, false, false, false, "OBbCcg"},    {false, false, false, false, "OBbCcg"},
       {false, true, false, false, "oBbCcg"},    {true, true, false, false, "oOBbCcg"},
       {false, false, true, false, "oOBbCcg"},   {false, true, false, true, "obcg"},
   };

@@ -11,8 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "graphics/core/dispatch.h"
 #include "graphics/core/kolp.h"
+#include "graphics/core/lines.h"
 #include "graphics/core/pictures.h"
+#include "graphics/core/segstore.h"
 #include "graphics/core/transform.h"
 #include "support/files.h"
 #include "support/units.h"
@@ -43,6 +46,25 @@ inline Matrix4 from_rows(const std::array<std::array<float, 4>, 4>& rows) {
   return m;
 }
 
+// Sends an order given as its words from the order word on.
+inline void send_order(const std::vector<std::int32_t>& words) {
+  DriverBlock& b = driver_block();
+  for (std::size_t k = 0; k < words.size(); ++k) b.item(static_cast<int>(k) + 1) = words[k];
+  b.order_length() = static_cast<int>(words.size());
+  ORDOUT();
+}
+
+// A segment from (x1, y1) to (x2, y2), and one inside pick name name.
+inline void segment(float x1, float y1, float x2, float y2) {
+  LINE(x1, y1, 0);
+  LINE(x2, y2, 1);
+}
+inline void named(int name, float x1, float y1, float x2, float y2) {
+  BGNNAM(name);
+  segment(x1, y1, x2, y2);
+  ENDNAM();
+}
+
 // Composes m into the current transformation through the pending matrix.
 inline void compose(const Matrix4& m) {
   transformation_state().pending = m;
@@ -61,13 +83,17 @@ class GraphicsCore : public ::testing::Test {
 
   void SetUp() override {
     reset_base();
+    ASSERT_EQ(unit_open(kOutputUnit, dir_.file("out.txt"), UnitOpen{}), 0);
+    int input = 5, output = kOutputUnit;
+    IOUNIT(1, input, output);
+    restart();
+  }
+  // The library afresh: every module at its load state, the recording exit in place, KOLP.
+  void restart() {
     reset_kolp();
     reset_recording();
     recording_exit() = RecordingExit{};
     recording_exit().severity = 1;
-    ASSERT_EQ(unit_open(kOutputUnit, dir_.file("out.txt"), UnitOpen{}), 0);
-    int input = 5, output = kOutputUnit;
-    IOUNIT(1, input, output);
     set_graphics_error_exit(record_exit);
     KOLP();
   }
@@ -88,6 +114,27 @@ class GraphicsCore : public ::testing::Test {
   void open_recorder(int type, int number) {
     set_driver(type, record_driver);
     NITDEV(number);
+    recording().requests.clear();
+  }
+
+  // Opens the recording driver as a device redrawn from the display file (storage class 4) with its
+  // second and capability words, segment buffers of areas of area words and pictures retained,
+  // forgetting the requests so far.
+  void open_display_device(int second, int capability, int area) {
+    recording().script.features = {4, second, capability};
+    open_recorder(kRecType, kRecCode);
+    std::int32_t buffer = 0;
+    ALOBUF(area, area, 10, buffer);
+    RETAIN(1);
+    recording().requests.clear();
+  }
+
+  // Opens the recording driver as a device of storage class 0 with its capability and second
+  // words and begins picture 1, forgetting the requests so far.
+  void open_drawing(int capability, int second = 0) {
+    recording().script.features = {0, second, capability};
+    open_recorder(kRecType, kRecCode);
+    BGNPIC(1);
     recording().requests.clear();
   }
 

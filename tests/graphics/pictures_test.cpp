@@ -70,6 +70,7 @@ class Pictures : public testkit::GraphicsCore {
     store_log() = StoreLog{};
     set_segment_store(test_store);
     set_stored_picture_flag(test_finder);
+    set_display_file(nullptr);
   }
   // Opens the recording driver answering storage class storage and the capability word.
   void open(int storage, int capability = 0) {

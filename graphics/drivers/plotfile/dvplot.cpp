@@ -17,32 +17,6 @@ namespace {
 
 constexpr double kExtent = 80.0;  // plot width and height in plot units
 
-// A marker stroke: bit 6 draws to the grid point (else moves), bits 3-5 its column, bits 0-2 its row.
-constexpr std::uint8_t M(int column, int row) {
-  return static_cast<std::uint8_t>(column * 8 + row);
-}
-constexpr std::uint8_t D(int column, int row) {
-  return static_cast<std::uint8_t>(64 + column * 8 + row);
-}
-
-struct MarkerStrokes {
-  std::array<std::uint8_t, 10> strokes;
-  int count;
-};
-
-// Markers 0-8 on the 5 x 5 grid around the current point.
-constexpr std::array<MarkerStrokes, 9> kMarkers = {{
-    {{M(1, 1), D(1, 3), D(3, 3), D(3, 1), D(1, 1)}, 5},  // small square
-    {{M(0, 0), D(4, 0), D(2, 4), D(0, 0)}, 4},           // triangle
-    {{M(2, 0), D(4, 4), D(0, 4), D(2, 0)}, 4},           // inverted triangle
-    {{M(2, 0), D(2, 4), M(0, 2), D(4, 2)}, 4},           // plus
-    {{M(0, 0), D(4, 4), M(0, 4), D(4, 0)}, 4},           // cross
-    {{M(0, 0), D(4, 0), D(4, 4), D(0, 4), D(0, 0)}, 5},  // square
-    {{M(2, 0), D(4, 2), D(2, 4), D(0, 2), D(2, 0)}, 5},  // diamond
-    {{M(1, 0), D(3, 0), D(4, 1), D(4, 3), D(3, 4), D(1, 4), D(0, 3), D(0, 1), D(1, 0)}, 9},  // octagon
-    {{M(2, 0), D(2, 4), M(0, 2), D(4, 2), M(0, 0), D(4, 4), M(0, 4), D(4, 0)}, 8},           // asterisk
-}};
-
 // Dash patterns of styles 3-5: segment lengths, drawn (pen down) on even segments.
 struct DashPattern {
   std::array<double, 4> lengths;
@@ -224,7 +198,7 @@ void text(const Order& order) {
 // A marker of type (above 8: the small square) around the current point.
 void marker(int type) {
   PlotDriver& d = plot();
-  const MarkerStrokes& m = kMarkers[static_cast<std::size_t>(type < 0 || type > 8 ? 0 : type)];
+  const MarkerStrokes& m = kMarkerStrokes[static_cast<std::size_t>(type < 0 || type > 8 ? 0 : type)];
   const double s = d.marker_half;
   for (int i = 0; i < m.count; ++i) {
     const std::uint8_t stroke = m.strokes[static_cast<std::size_t>(i)];

@@ -11,26 +11,6 @@ namespace korval {
 
 namespace {
 
-// The sixteen colours loaded at every open.
-constexpr std::array<std::array<int, 3>, 16> kDefaultColours = {{
-    {255, 255, 255},
-    {0, 0, 0},
-    {255, 0, 0},
-    {0, 255, 0},
-    {0, 0, 255},
-    {0, 255, 255},
-    {255, 0, 255},
-    {255, 255, 0},
-    {219, 147, 112},
-    {35, 107, 142},
-    {255, 127, 0},
-    {219, 112, 219},
-    {204, 127, 50},
-    {204, 50, 50},
-    {142, 35, 107},
-    {165, 42, 42},
-}};
-
 // Halves away from zero.
 std::int64_t round_half(double v) {
   return static_cast<std::int64_t>(v < 0.0 ? v - 0.5 : v + 0.5);

@@ -20,9 +20,10 @@
 // 6 and 7 the page width and height in millimetres, when both are given; 8
 // and 9 the margins in millimetres (0: 20 and 25 points).
 //
-// Feature words 0, 0, 681: an own colour table and pattern fills, but no
-// stroke text of its own (class 7 kind 2), so the core strokes software text
-// itself. 'A' answers 24 capability words and six reals; 'C' the pending
+// Feature words 0, 0, 681: an own colour table and pattern fills up to type 7
+// (bits 7-10 hold 5: the five user patterns 3-7, so the core fills types 8-10
+// itself in pixel rows), but no stroke text of its own (class 7 kind 2), so
+// the core strokes software text itself. 'A' answers 24 capability words and six reals; 'C' the pending
 // status, 234 when the output could not be written at the open; 'G' ends the
 // open path and writes the buffer; 'I' with tool 2335 sets the line cap, 2336
 // the line join and miter limit. Output reaches the descriptor through

@@ -167,7 +167,8 @@ void ps_fill_vertex(double x, double y);
 void PSPATC(const Order& order);
 // A row of pixel values, alone or in a pixel block.
 void PSIMAG(const Order& order);
-// The start and the end of a pixel block.
+// The start and the end of a pixel block; a row the end finds short is completed with the
+// background (index 0), since the prolog's decoder reads nx pixels a row.
 void ps_block_start(const Order& order);
 void ps_block_end();
 // The grey weight of a colour index.

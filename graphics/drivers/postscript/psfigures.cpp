@@ -390,7 +390,12 @@ void ps_block_start(const Order& order) {
 void ps_block_end() {
   PostScriptState& s = ps();
   if (!s.pixel_block) return;
-  if (s.row_fill > 0) PSSTR("> PhP\n");  // a row left open is closed with what it holds
+  if (s.row_fill > 0) {
+    // A row left short is completed with the background (index 0): the decoder reads nx pixels.
+    static constexpr std::array<int, 1024> kBackground{};
+    encode(std::span<const int>(kBackground.data(), static_cast<std::size_t>(s.nx - s.row_fill)));
+    PSSTR("> PhP\n");
+  }
   PSSTR("PxE\n");
   s.pixel_block = false;
   s.row_fill = 0;

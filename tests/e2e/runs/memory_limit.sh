@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Memory that runs out inside a command: READ of a grid of 90,601 nodes with the virtual memory of
-# the process limited to what the program takes once its model is open, plus 8 MB. The command
+# the process limited to what the program takes once its model is open, plus a margin that shrinks
+# (8 MB down to 256 KB) until the reading runs out of it; every run above that margin must end as a
+# clean run, since READ keeps its memory bounded and needs little more than the open model. The command
 # ends with "41:INSUFFICIENT VIRTUAL MEMORY", the run through the emergency save with the model
 # file rolled back to its last save point and status 1, never with an abort; the model then opens
 # as one not saved, without the superelement that was being read.
@@ -37,8 +39,17 @@ wait "$background" || e2e_fail "the measuring run failed"
 background=
 [ -n "$peak" ] || e2e_fail "no peak memory of the program"
 
-run_with 'READ 1\nEND\nEXIT\n' ulimit -v $((peak + 8192))
-status=$?
+# The model as the measuring run left it, put back before each try.
+mkdir "$work/saved" && cp "$work"/M.MOD "$work"/M.JNL "$work/saved/" || e2e_fail "cannot keep the model"
+status=0
+for margin in 8192 4096 2048 1024 512 256; do
+  cp "$work"/saved/M.MOD "$work"/saved/M.JNL "$work/" || e2e_fail "cannot restore the model"
+  rm -f "$work/M.MOD-journal"
+  run_with 'READ 1\nEND\nEXIT\n' ulimit -v $((peak + margin))
+  status=$?
+  [ "$status" -eq 0 ] || break
+  grep -q "SYSTEM ERROR" "$work/KORVAL.MLG" && e2e_fail "a system error with a margin of $margin KB"
+done
 [ "$status" -eq 1 ] || e2e_fail "the run under the limit ended with status $status"
 grep -q "41:INSUFFICIENT VIRTUAL MEMORY" "$work/KORVAL.MLG" || e2e_fail "no message of the memory"
 grep -q "MODEL FILE ROLLED BACK TO ITS LAST SAVE" "$work/KORVAL.MLG" || e2e_fail "the model file was not rolled back"

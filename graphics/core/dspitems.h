@@ -1,0 +1,182 @@
+// The display file's insides, shared by its storing and replay (dspfile.cpp)
+// and its hit search (hitsearch.cpp): the record of the module, the item
+// stream reader and the walk over a device slot's pictures. Only those two
+// sources include this header; the contract is graphics/core/dspfile.h.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "graphics/core/dspfile.h"
+#include "graphics/core/segstore.h"
+
+namespace korval::detail {
+
+// The header words of a picture record before its items.
+inline constexpr int kPictureHeaderWords = 6;
+// Offsets in a record: the picture word, the window, the priority, the translation.
+inline constexpr int kPictureWordAt = 1;
+inline constexpr int kWindowAt = 2;
+inline constexpr int kPriorityAt = 3;
+inline constexpr int kTranslationAt = 4;
+
+// Words staged before they go to memory, and read at a time.
+inline constexpr int kStagingWords = 50;
+
+// The order word of a point in the long form carries 1024.
+inline constexpr std::uint32_t kLongPoint = 1024;
+
+// One order read back from an item stream.
+struct StoredOrder {
+  std::uint32_t word = 0;  // the order word as stored (a long point's without 1024)
+  int order_class = 0;
+  int subtype = 0;
+  int value = 0;  // bits 8 up (classes with a subtype) or 4 up
+  bool long_point = false;
+  int x = 0;  // a point's stored coordinates
+  int y = 0;
+  int count = 0;                         // the items after the order word (points: none here, x and y above)
+  std::array<std::uint32_t, 256> items;  // the first count are set
+};
+
+// What reading the next order found.
+enum class ReadResult { Order, End, Cut, Unknown };
+
+// Reads the items of words first to last of an area, 50 words at a time.
+class ItemReader {
+ public:
+  void start(std::int32_t base, int first, int last) {
+    base_ = base;
+    next_ = first;
+    last_ = last;
+    have_ = at_ = 0;
+  }
+  // The next item; false at the end.
+  bool item(std::uint32_t& out) {
+    if (at_ == have_ && !refill()) return false;
+    out = items_[static_cast<std::size_t>(at_++)];
+    return true;
+  }
+  // The next order (see ReadResult).
+  ReadResult order(StoredOrder& o);
+  // The order whose first item, its order word t (not 0), was read already.
+  ReadResult order_after(std::uint32_t t, StoredOrder& o);
+
+ private:
+  bool refill();
+  std::int32_t base_ = 0;
+  int next_ = 0;
+  int last_ = 0;
+  std::array<std::int32_t, kStagingWords> words_;       // the words read last
+  std::array<std::uint16_t, 2 * kStagingWords> items_;  // their items, low half first; the first have_ set
+  int have_ = 0;
+  int at_ = 0;
+};
+
+// A picture of a walk: where its record is and its header words.
+struct PictureEntry {
+  StoredRecord record;
+  std::int32_t key = 0;
+  std::uint32_t word = 0;  // the picture word
+  int window = 0;
+  int priority = 0;
+  int tx = 0;
+  int ty = 0;
+  int last = 0;  // the index of its last word
+};
+
+// The hit search's state.
+struct SearchState {
+  bool running = false;
+  bool point = true;     // a point search; else a polygon search of a kind:
+  bool below20 = false;  //   the second kind (aperture below -20)
+  bool below30 = false;  //   the third kind (below -30)
+  int x = 0, y = 0;      // the position
+  int ax = 0, ay = 0;    // the half sizes
+  int xmin = 0, xmax = 0, ymin = 0, ymax = 0;
+  std::vector<std::array<int, 2>> polygon;  // the vertices, vertex 1 repeated after the last
+  int vertices = 0;
+  bool closed = false;
+  std::array<int, 4> box{};  // xmin, xmax, ymin, ymax of the polygon
+  bool have_last = false;    // the position of the last polygon search
+  int last_x = 0, last_y = 0;
+  std::array<int, 10> hit{};                        // the identifier and the pick path
+  int hit_order = 0;                                // the number of the order hit in its picture
+  const std::vector<PictureEntry>* walk = nullptr;  // the pictures of the running walk, in visiting order
+  std::size_t at = 0;                               // the picture of the last hit
+  int window = -1;
+};
+
+// A walk's pictures kept while nothing they came from changed.
+struct WalkCache {
+  bool valid = false;
+  std::uint64_t store_changes = 0;
+  std::uint64_t own_changes = 0;
+  int slot = 0;
+  int window = 0;
+  std::int32_t buffer = 0;
+  std::vector<PictureEntry> pictures;
+};
+
+// The module's record.
+struct DisplayFileRecord {
+  // The storing area.
+  std::int32_t base = 0;
+  int start = 0;    // the record's first word
+  int last = 0;     // the last word it may take
+  int current = 0;  // the last word written
+  int mode = 0;     // 0: not storing
+  // The staging of items: staging[0] goes to word staging_index.
+  std::array<std::int32_t, kStagingWords> staging{};
+  int staged = 0;
+  int staging_index = 0;
+  bool new_word = true;  // the next item opens a new word
+  // Items of an order that did not fit in the area.
+  std::array<std::uint32_t, 122> pending{};
+  int pending_count = 0;
+  int pending_at = 0;
+  bool skip = false;  // the next order request is the repetition of the completed one
+  StoredScale scale;
+  int storing = 0;            // the identifier of the picture being stored
+  int begin_mode = 0;         // its storing mode, negated
+  int words_used = 0;         // answered at 'E'
+  bool holding_send = false;  // sending was switched off for the picture being stored
+  bool saved_send = true;
+  StoredRecord selected;
+  std::array<int, 4> regeneration = {-1, -1, -1, -1};
+  int window = -1;  // the display file's current device window (-1 every window)
+  int slot = 0;     // the device slot storing began on
+  SearchState search;
+  std::uint64_t changes = 0;       // grows when a header word of a record changes here
+  std::array<WalkCache, 2> walks;  // of mode 1 and of mode 3
+};
+
+DisplayFileRecord& display_file();
+
+// True while the current device is one the display file serves.
+bool display_file_serves();
+
+// Reads a picture's header into an entry; false (error 262 for a length outside the area) when it
+// has no items to read.
+bool read_picture(const StoredRecord& record, std::int32_t key, PictureEntry& entry);
+
+// The pictures of device slot whose picture word has bit 30 (mode 1) or bits 30 and 31 (mode 3), of
+// window (-1 every window), in visiting order: ascending priority (mode 1) or descending (mode 3),
+// equal priorities in key order. The list stays until the next walk of the same mode.
+const std::vector<PictureEntry>& slot_pictures(int slot, int mode, int window);
+
+// Sends a one-word order to the current device's driver.
+void send_word(std::int32_t word);
+
+// The device's pixel size in normalised units (control word 1089: capability reals 5 and 7; a
+// real 7 above 0.99 is real 5's).
+void pixel_size(float& px, float& py);
+
+// The hit search's requests.
+void hit_polygon();
+void search_hit();
+void next_hit();
+void end_search();
+
+}  // namespace korval::detail
