@@ -93,8 +93,7 @@ class Avl {
     if (h < kMinHandle) corrupt();
     Node n;
     n.handle = h;
-    int address = 0;
-    BUFDAT(type_, h - kHeaderWords, address, n.length);
+    const int address = locate(h, n.length);
     if (n.length < kHeaderWords) corrupt();
     GEINAR(address, 0, n.length, n.w, kHeaderWords);
     check(n);
@@ -111,8 +110,7 @@ class Avl {
     if (h < kMinHandle) corrupt();
     Node n;
     n.handle = h;
-    int address = 0;
-    BUFDAT(type_, h - kHeaderWords, address, n.length);
+    const int address = locate(h, n.length);
     if (n.length < kHeaderWords) corrupt();
     GEINAR(address, 0, n.length, n.w, kHeaderWords);
     check(n);
@@ -139,8 +137,8 @@ class Avl {
 
   // Writes the link and height words 0-5 of a node.
   void store(const Node& n) const {
-    int address = 0, length = 0;
-    BUFDAT(type_, n.handle - kHeaderWords, address, length);
+    int length = 0;
+    const int address = locate(n.handle, length);
     PUINAR(address, 0, length, std::span<const std::int32_t>(n.w.data(), 6), 6);
   }
 
@@ -349,7 +347,44 @@ class Avl {
     if (root(tree) != n.handle) corrupt();
   }
 
+  // Forgets the addresses kept by locate (after a call that may make or delete instances).
+  void forget_places() const {
+    for (Place& p : places_) p.handle = -1;
+  }
+
  private:
+  // The pool address and length of the node with handle h, as BUFDAT gives them. The nodes one call
+  // reached last are kept with their addresses while no buffer of the pool changes hands (the
+  // routines here make and delete no instance between their reads), so that a rotation does not ask
+  // BUFDAT again for the nodes it has just read.
+  int locate(int h, int& length) const {
+    if (turnover_ != pool_turnover()) {
+      forget_places();
+      turnover_ = pool_turnover();
+    }
+    for (const Place& p : places_)
+      if (p.handle == h) {
+        length = p.length;
+        return p.address;
+      }
+    int address = 0;
+    BUFDAT(type_, h - kHeaderWords, address, length);
+    if (turnover_ != pool_turnover()) {  // the lookup took a buffer: what was kept may be elsewhere now
+      forget_places();
+      turnover_ = pool_turnover();
+    }
+    places_[next_place_] = {h, address, length};
+    next_place_ = (next_place_ + 1) % places_.size();
+    return address;
+  }
+
+  struct Place {
+    int handle = -1, address = 0, length = 0;
+  };
+  mutable std::array<Place, 8> places_{};
+  mutable std::size_t next_place_ = 0;
+  mutable std::uint64_t turnover_ = 0;
+
   // The consistency rules of a node's header words.
   void check(const Node& n) const {
     const auto& w = n.w;
@@ -659,6 +694,7 @@ void AVLWLK(
     const std::span<const std::int32_t> all = std::span<const std::int32_t>(words).subspan(held.at);
     visit(held.handle, all.first(static_cast<std::size_t>(held.key_length)),
           all.subspan(static_cast<std::size_t>(held.key_length)));
+    avl.forget_places();  // the visit may have made or deleted instances
     words.resize(held.at);
     // The right subtree comes next.
     if (held.right != -1) descend(held.right, held.handle, 1);

@@ -173,6 +173,7 @@ void allocate_pool() {
   for (; n > 0; --n) {
     try {
       state.pool.assign(ix(n) * kWords + 1, 0);
+      ++state.turnover;
       state.nbuf = n;
       clear_tables();
       return;
@@ -293,6 +294,10 @@ void pool_word_stop() {
   fs_stop("POOLWD", -22);
 }
 
+std::uint64_t pool_turnover() {
+  return state.turnover;
+}
+
 // The buffer holding a record, 0 none.
 int find_buffer(int unit, int record) {
   auto it = state.resident.find(key_of(unit, record));
@@ -301,6 +306,7 @@ int find_buffer(int unit, int record) {
 
 // Makes b hold a record of a unit as kind.
 void assign_buffer(int b, int unit, int record, int kind) {
+  ++state.turnover;
   if (int other = find_buffer(unit, record); other != 0 && other != b) fs_stop("GFIREC", -6);
   if (state.record[ix(b)] != -1) state.resident.erase(key_of(state.unit[ix(b)], state.record[ix(b)]));
   state.unit[ix(b)] = unit;
@@ -315,6 +321,7 @@ void assign_buffer(int b, int unit, int record, int kind) {
 
 // Forgets b's record unwritten.
 void forget_buffer(int b) {
+  ++state.turnover;
   if (state.record[ix(b)] != -1) state.resident.erase(key_of(state.unit[ix(b)], state.record[ix(b)]));
   state.unit[ix(b)] = -1;
   state.record[ix(b)] = -1;
@@ -326,6 +333,7 @@ void forget_buffer(int b) {
 
 // Puts b's record number back into its slot and detaches it.
 void detach_buffer(int b, std::string_view routine) {
+  ++state.turnover;
   int k = state.kind[ix(b)], f = state.slot[ix(b)];
   if (k > 0 && f > 0) {
     if (k > state.nbuf || state.kind[ix(k)] != 0 || f > kWords || buffer_words(k)[f] != -b)
@@ -443,6 +451,7 @@ void GFIREC(int unit, int record, int kind, int& buffer, int& base, int& base_co
 
 // Hands out an empty buffer: a free one, else a random unfixed victim written back first.
 void FREBUF(int /*ignored*/, int& buffer, int& base, int& base_copy) {
+  ++state.turnover;
   tidy();
   int b = 0;
   if (state.l4 < state.nbuf) {

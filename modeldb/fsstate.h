@@ -66,7 +66,7 @@ struct InstanceMemo {
   int address = 0, length = -1;          // BUFDAT's answer
 };
 
-inline constexpr int kInstanceMemos = 1024;  // a power of 2
+inline constexpr int kInstanceMemos = 16384;  // a power of 2
 
 // The node an AVL tree took last, with the key that follows it in the tree, so that the next key
 // between the two goes in behind it without a descent from the root (avl.cpp): a tree that grows
@@ -97,6 +97,9 @@ struct TogrimState {
   std::vector<int> position;                       // position of each buffer in the order array
   int l3 = 1, l4 = 0;
   int seed = 1;
+  // Counts the times a buffer was handed out, took a record, lost one or was detached: pool addresses
+  // of instances stay what they were while it is unchanged (pool_turnover, togrim.h).
+  std::uint64_t turnover = 0;
   std::unordered_map<std::uint64_t, int> resident;  // (unit, record) -> buffer
   int current_buffer = -1;                          // current directory: buffer, base, further word
   int current_base = -1;

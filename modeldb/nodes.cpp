@@ -263,6 +263,9 @@ void link_element_nodes(std::span<const int> nodes, int element, int& status) {
   }
   for (std::size_t k = 0; k < linked.size(); ++k) {
     const int node = linked[k], link = links[k];
+    // The node and the chain's header are found once: they are found again below only when a
+    // buffer changed hands on the way (nothing is made or deleted in between).
+    const std::uint64_t turnover = pool_turnover();
     int length = 0;
     int address = pg_buffer(l.type, node, length, "NEWNEL");
     std::int32_t header = 0, count = 0, next = 0, back = 0;
@@ -285,10 +288,11 @@ void link_element_nodes(std::span<const int> nodes, int element, int& status) {
       FAXMSG(-1);
       SYSERR("NEWNEL");
     }
-    header_address = pg_buffer(l.link_type, header, header_length, "NEWNEL");
+    const bool moved = pool_turnover() != turnover;
+    if (moved) header_address = pg_buffer(l.link_type, header, header_length, "NEWNEL");
     PUINVA(header_address, l.link_next, header_length, link);
     if (next == header) PUINVA(header_address, l.link_previous, header_length, link);
-    address = pg_buffer(l.type, node, length, "NEWNEL");
+    if (moved) address = pg_buffer(l.type, node, length, "NEWNEL");
     PUINVA(address, l.link_count, length, count + 1);
     address = pg_buffer(l.link_type, link, length, "NEWNEL");
     PUINVA(address, l.link_next, length, next);
