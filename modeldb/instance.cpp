@@ -292,6 +292,29 @@ class Blocks {
   std::int32_t* first_ = nullptr;
 };
 
+// The pool address of data-space positions in one record, found through GDAREC and kept while no
+// buffer of the pool changes hands: the blocks of a run of creations are reached without a search
+// of the directory each.
+class HeldRecord {
+ public:
+  int address(const Space& data, int p) {
+    const int record = (p - 1) / kWords;
+    const std::uint64_t turnover = fs_state().turnover;
+    if (record != record_ || turnover != turnover_) {
+      const int found = address_at(data, p);
+      record_ = record;
+      turnover_ = fs_state().turnover;  // after the search, which may have taken a buffer
+      base_ = found - (p - 1) % kWords;
+    }
+    return base_ + (p - 1) % kWords;
+  }
+
+ private:
+  int record_ = -1;
+  std::uint64_t turnover_ = 0;
+  int base_ = 0;
+};
+
 // The binary search: the last entry of lo..hi whose key is at most value (lo - 1 when none);
 // equal tells whether its key is value.
 int search(const Space& list, int lo, int hi, int value, bool& equal) {
@@ -767,6 +790,7 @@ int NEWDTS(int type, int n, std::span<int> pointers, int& status) {
     }
     const int e = std::max(4, n + t.h + 1);
     Space data = space_of(t, 0);
+    HeldRecord first, last;  // the records of block 1 and of the blocks behind the high-water mark
     while (made < count) {
       const int hwm = hwm_of(t);
       if ((hwm + e - 1) / kWords + 1 > data_records(hwm)) {
@@ -781,14 +805,17 @@ int NEWDTS(int type, int n, std::span<int> pointers, int& status) {
       set_entry(t, 7, start + e);
       set_entry(t, 3, created_of(t) + 1);
       data.highest = start + e;
-      Blocks at(data);
-      const int previous = at.block(1)[4];
+      const int previous = fs_word(first.address(data, 1) + 4);
       if (previous < 1 || previous > hwm) stop("NEWDAT", -15, type);
-      const int old = at.block(previous)[0];
+      const int previous_address = last.address(data, previous);
+      const int old = fs_word(previous_address);
       if (!block_fits(previous, old, hwm) || previous - 1 + std::abs(old) != hwm) stop("NEWDAT", -15, type);
-      at.put(previous, 0, old > 0 ? p - previous : previous - p);
-      at.put(1, 4, p);
-      const int address = at.address(p);
+      fs_word(previous_address) = old > 0 ? p - previous : previous - p;
+      fs_changed(previous_address, 1);
+      const int head_address = first.address(data, 1) + 4;
+      fs_word(head_address) = p;
+      fs_changed(head_address, 1);
+      const int address = last.address(data, p);
       std::int32_t* w = &fs_word(address);
       w[0] = e;
       std::fill_n(w + 1, e - 1, 0);

@@ -354,6 +354,23 @@ int unit_read_line_view(int unit, std::string_view& line, std::size_t max_chars)
   // Room for what is kept, a carriage return before the line feed, one character more (which
   // tells an over-long line) and the terminating zero: nothing more is read from the stream.
   const std::size_t room = max_chars + 3;
+#ifdef __GLIBC__
+  // A whole line that the stream has already read ahead, line feed and all, is taken where it lies:
+  // the same characters, and the same outcome, as the reading below gives it.
+  if (fp->_IO_read_ptr != nullptr && fp->_IO_read_ptr < fp->_IO_read_end) {
+    char* start = fp->_IO_read_ptr;
+    const auto held = static_cast<std::size_t>(fp->_IO_read_end - start);
+    const auto* feed = static_cast<const char*>(std::memchr(start, '\n', std::min(held, room - 1)));
+    if (feed != nullptr) {
+      auto n = static_cast<std::size_t>(feed - start);
+      fp->_IO_read_ptr = start + n + 1;
+      if (n > 0 && start[n - 1] == '\r') --n;
+      if (n > max_chars) return kIoRecordTooLong;
+      line = std::string_view(start, n);
+      return kIoOk;
+    }
+  }
+#endif
   if (u->line_buffer.size() < room) u->line_buffer.resize(room);
   char* p = u->line_buffer.data();
   // The line is read through the stream's own buffer in one call. The buffer is filled with line
