@@ -88,12 +88,14 @@ class Avl {
 
   [[noreturn]] void corrupt() const { avl_stop(-6, routine_); }
 
-  // Reads and checks the header of the node with handle h; key receives its key words.
-  Node load(int h, std::vector<std::int32_t>* key = nullptr) const {
+  // Reads and checks the header of the node with handle h; key receives its key words and at the
+  // pool address of its word 0.
+  Node load(int h, std::vector<std::int32_t>* key = nullptr, int* at = nullptr) const {
     if (h < kMinHandle) corrupt();
     Node n;
     n.handle = h;
     const int address = locate(h, n.length);
+    if (at != nullptr) *at = address;
     if (n.length < kHeaderWords) corrupt();
     GEINAR(address, 0, n.length, n.w, kHeaderWords);
     check(n);
@@ -704,8 +706,8 @@ void AVLWLK(
 // The address and length of a node (as BUFDAT gives them) and the position of its own data.
 void AVLDAT(int type, int node, int& address, int& length, int& position) {
   if (node == -1) avl_stop(-1, "AVLDAT");
-  Node n = Avl(type, "AVLDAT").load(node);
-  BUFDAT(type, node - kHeaderWords, address, length);
+  Node n = Avl(type, "AVLDAT").load(node, nullptr, &address);
+  length = n.length;
   position = kHeaderWords + n.key_length();
 }
 

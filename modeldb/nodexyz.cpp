@@ -960,6 +960,7 @@ void PNODXZ(int node, std::span<const float> coordinates) {
   Point xyz = point_of(coordinates, "NCOORD", "PNODXZ");
   const NodeLayout& l = layout();
   int length = 0;
+  const std::uint64_t turnover = pool_turnover();
   int address = pg_buffer(l.type, node, length, "PNODXZ");
   Point old{};
   GEREAR(address, l.coordinates, length, old, 3);
@@ -967,7 +968,9 @@ void PNODXZ(int node, std::span<const float> coordinates) {
   bool maintained = pg_state().coordinates_maintained;
   bool had = root != IPNONE && remove_entry(root, node, old, "PNODXZ");
   if (root != IPNONE && !had && maintained) missing_entry("PNODXZ");
-  address = pg_buffer(l.type, node, length, "PNODXZ");
+  // The node is found again only when a buffer changed hands: the index's entries are another
+  // type's instances, whose removal leaves the node record where it was.
+  if (pool_turnover() != turnover) address = pg_buffer(l.type, node, length, "PNODXZ");
   PUREAR(address, l.coordinates, length, xyz, 3);
   if (root == IPNONE || !(had || maintained)) return;
   int status = enter_entry(root, node, xyz, "PNODXZ");

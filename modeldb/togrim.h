@@ -144,8 +144,9 @@ void BUFDAT(int type, int pointer, int& address, int& length);
 // Whether pointer addresses a live instance of type, by BUFDAT's checks, without message or stop.
 bool LIVDAT(int type, int pointer);
 // A count that changes whenever a buffer of the pool takes another record or loses one. While it
-// stays the same and no instance is made or deleted, the address BUFDAT gave for an instance is
-// still the one it would give: a caller that goes back to an instance may keep it.
+// stays the same, within one current directory, the address BUFDAT gave for an instance that is
+// still live is the one it would give again (making or deleting instances moves no other block): a
+// caller that goes back to an instance may keep it.
 std::uint64_t pool_turnover();
 
 // The accessors stop with "OUTSIDE RANGE OF DATA-INSTANCE." when a word lies outside 0 to
