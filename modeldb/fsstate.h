@@ -66,7 +66,7 @@ struct InstanceMemo {
   int address = 0, length = -1;          // BUFDAT's answer
 };
 
-inline constexpr int kInstanceMemos = 16384;  // a power of 2
+inline constexpr int kInstanceMemos = 1024;  // a power of 2
 
 // The node an AVL tree took last, with the key that follows it in the tree, so that the next key
 // between the two goes in behind it without a descent from the root (avl.cpp): a tree that grows
