@@ -156,7 +156,6 @@ int grow(WorkStorage& s, int count) {
   }
   int start = static_cast<int>(end);
   s.blocks.emplace_hint(s.blocks.end(), start, Block{added, Kind::kFree, 0});
-  ++s.changes;
   add_free(s, start, added);
   return start;
 }
@@ -183,7 +182,6 @@ int allocate(int count, Kind kind, int bytes) {
   if (block.size > count) {
     int rest = block.size - count;
     s.blocks.emplace_hint(std::next(it), start + count, Block{rest, Kind::kFree, 0});
-    ++s.changes;
     add_free(s, start + count, rest);
     block.size = count;
   }
@@ -237,7 +235,7 @@ const std::pair<const int, Block>* holder(int index, Kind kind) {
   WorkStorage& s = store();
   HolderHint& hint = s.hints[static_cast<std::size_t>(index) & (kHolderHints - 1)];
   const std::pair<const int, Block>* entry = nullptr;
-  if (hint.index == index && hint.changes == s.changes) {
+  if (hint.index == index && hint.changes == s.changes && index < hint.entry->first + hint.entry->second.size) {
     entry = hint.entry;
   } else {
     auto it = s.blocks.upper_bound(index);
