@@ -54,7 +54,8 @@ struct Block {
 
 // The module's state.
 // A remembered answer of holder(): the block entry found for an index, valid while no entry has
-// been added to the map or erased from it since.
+// been erased from the map since and the entry still reaches the index (an addition only splits the
+// tail off a free block, which shortens its entry).
 struct HolderHint {
   int index = -1;
   const std::pair<const int, Block>* entry = nullptr;
@@ -66,7 +67,7 @@ inline constexpr std::size_t kHolderHints = 4096;  // a power of 2
 struct WorkStorage {
   std::vector<WorkWordType> words;  // the arena; position 0 is never handed out
   std::map<int, Block> blocks;      // every block by its first word; together they cover 1..words.size()-1
-  std::uint64_t changes = 0;        // entries added to blocks or erased from it so far
+  std::uint64_t changes = 0;        // entries erased from blocks so far
   std::array<HolderHint, kHolderHints> hints{};      // by index
   std::array<std::set<int>, kClasses> free_lists;    // first words of the free blocks by size class
   std::array<std::uint64_t, kMaskWords> nonempty{};  // bit c: free_lists[c] is not empty
