@@ -1067,4 +1067,47 @@ TEST_F(SmallPool, RepeatedAccessFollowsEveryChange) {
   EXPECT_EQ(first_word(300, p[0]), std::pair(100, 8000));
 }
 
+// The walk's first instance, asked for again and again, follows a deletion of it, the reuse of its
+// block, records moving between buffers and a change of the current directory.
+TEST_F(SmallPool, TheFirstInstanceFollowsEveryChange) {
+  const Layout layout{true, true, false, 0};
+  declare(310, layout);
+  declare(311, layout);
+  auto first = [] { return GPTNXT(310, 1); };
+  // Other records through the 4 buffers: record 1 of type 310 leaves the pool and comes back.
+  auto churn = [&] {
+    for (int i = 0; i < 6; ++i) create(311, 8000);
+  };
+  const int a = create(310, 10), b = create(310, 20), c = create(310, 30);
+  ASSERT_EQ(first(), a);
+  ASSERT_EQ(first(), a);
+  DELDAT(310, a);
+  EXPECT_EQ(first(), b);
+  churn();
+  EXPECT_EQ(first(), b);
+  EXPECT_EQ(create(310, 10), a);  // the freed block, in front again
+  EXPECT_EQ(first(), a);
+  DELDAT(310, a);
+  DELDAT(310, b);
+  EXPECT_EQ(first(), c);
+  DELDAT(310, c);
+  EXPECT_EQ(first(), -1);
+  const int d = create(310, 5);
+  EXPECT_EQ(first(), d);
+
+  // The same type in another directory has its own first instance.
+  int status = -99, owner = 0, previous = 0, next = 0;
+  int other = NEWDIR(kUnit, -1, 0, status);
+  CURDIR(kUnit, -1, other, owner, previous, next, status);
+  ASSERT_EQ(status, 0);
+  declare(310, layout);
+  const int x = create(310, 40), y = create(310, 50);
+  DELDAT(310, x);
+  EXPECT_EQ(first(), y);
+  current();
+  EXPECT_EQ(first(), d);
+  CURDIR(kUnit, -1, other, owner, previous, next, status);
+  EXPECT_EQ(first(), y);
+}
+
 }  // namespace
