@@ -1245,6 +1245,29 @@ bool recall_instance(int type, int pointer, int& address, int& length) {
   return true;
 }
 
+// The instance behind pointer in storage order, from pointer's memo: while it holds, every check
+// of pointer's block passes as it did, and its size word places the next block. Answered only when
+// that block lies in the same record and is live or is past the high-water mark (none); a free
+// block or one in the next record is left to the walk itself, as is any check that fails.
+bool recall_next(int type, int pointer, int& next) {
+  const InstanceMemo& m = memo_of(type, pointer);
+  if (!m.header_words || !memo_holds(m, type, pointer)) return false;
+  const TogrimState& s = fs_state();
+  const int hwm = s.pool[ix(s.current_base + m.offset + 7)];
+  const int candidate = pointer + m.held[0];
+  if (candidate > hwm) {
+    next = -1;
+    return true;
+  }
+  if (candidate > record_end(pointer)) return false;
+  const std::int32_t* w = s.pool.data() + m.block + m.held[0];  // the candidate's word 0
+  Type t;
+  if (!decode(type, m.offset, t) || !block_fits(candidate, w[0], hwm) || w[0] < t.h + 2) return false;
+  if (t.pointer_word && w[t.pointer_at] != candidate) return false;
+  next = candidate;
+  return true;
+}
+
 // The first instance of a type as GPTNXT found it last (noted only when it lies in the type's
 // first data record, behind the dummy): it is still the first while its memo holds and the
 // dummy's size word, which places it, is unchanged. Blocks tile the data space, so no other
@@ -1443,6 +1466,7 @@ int GPTNXT(int type, int pointer) {
   bool saved = false;
   fs_enter(saved);
   if (int first = 0; pointer == 1 && recall_first(type, first)) return first;
+  if (int next = 0; pointer != 1 && recall_next(type, pointer, next)) return next;
   Type t;
   int status = 0;
   if (!lookup("GPTNXT", saved, type, t, status)) return -1;
