@@ -7,9 +7,10 @@
 // batches and then handled in the assembly, so that the current directory
 // changes twice per batch and not twice per node.
 //
-// An assembly node taken during the check is found again through a table by
-// assembly node of the super node that took it (tag digit 3 is set as well,
-// for the model's sake), so that a multiple match costs no search.
+// An assembly node taken during the check carries tag digit 3; which super
+// node took it is kept in a virtual array of the assembly's directory by
+// node, so that a multiple match costs no search and the include, which
+// repeats the check's couplings, knows them without a table in memory.
 #include "assembly/incchk.h"
 
 #include <algorithm>
@@ -106,39 +107,6 @@ struct Batch {
 struct Taken {
   NodeKey key{};
   Point point{};
-};
-
-// The assembly nodes taken so far, each with the super node that took it first: a place per node
-// record of the assembly (node pointer divided by the record length, so that no two nodes share
-// one) naming its entry in the list of takers.
-class TakenNodes {
- public:
-  // The super node that took node; nullptr when none did.
-  const Taken* find(int node) const {
-    const std::size_t at = place_of(node);
-    if (node < 1 || at >= places_.size() || places_[at] == 0) return nullptr;
-    return &takers_[static_cast<std::size_t>(places_[at] - 1)];
-  }
-  // Notes that taker took node, unless a super node took it before.
-  void emplace(int node, const Taken& taker) {
-    if (node < 1 || find(node) != nullptr) return;
-    const std::size_t at = place_of(node);
-    if (at >= places_.size()) places_.resize(std::max(at + 1, 2 * places_.size()), 0);
-    takers_.push_back(taker);
-    places_[at] = static_cast<int>(takers_.size());
-  }
-  void clear() {
-    places_.clear();
-    takers_.clear();
-  }
-
- private:
-  std::size_t place_of(int node) const {
-    return static_cast<std::size_t>(node - 1) / static_cast<std::size_t>(std::max(1, pg_layouts().node.length));
-  }
-
-  std::vector<int> places_;
-  std::vector<Taken> takers_;
 };
 
 bool is_super(std::int32_t code) {
@@ -322,7 +290,6 @@ struct CheckRun {
   char format = 'F';
   int decimals = 3;
   bool first_line = true;
-  TakenNodes taken;  // assembly node -> the super node that took it
 };
 
 // The table heading of the listing: 7 lines of 79 columns.
@@ -457,6 +424,49 @@ bool kept_beyond(const IncludeLists& lists, int j, int& node, float& distance) {
   return code != IPNONE;
 }
 
+// ---- Who took an assembly node
+
+// The place of an assembly node in the lists' takers array: its node pointer divided by the node
+// record length, from 1, so that no two nodes share one.
+int taker_place(int node) {
+  return (node - 1) / std::max(1, pg_layouts().node.length) + 1;
+}
+
+// Notes in the lists' takers array (made at the first; the assembly is current) that super node
+// took assembly node; false on a database status.
+bool keep_taker(IncludeLists& lists, int assembly, int node, int super_node, int& status) {
+  if (lists.takers < 0) {
+    FIXARR(TYPARR, IPNONE, lists.takers, status);
+    if (status != 0) {
+      lists.takers = -1;
+      return false;
+    }
+    lists.assembly = assembly;
+  }
+  PUIARR(lists.takers, taker_place(node), super_node, status);
+  return status == 0;
+}
+
+// The super node that took assembly node during the check (the assembly is current); IPNONE when
+// none did.
+int taker_of(const IncludeLists& lists, int node) {
+  if (lists.takers < 0) return IPNONE;
+  std::int32_t super_node = 0;
+  GEIARR(lists.takers, taker_place(node), super_node);
+  return super_node == 0 ? IPNONE : super_node;
+}
+
+// The first key and the moved coordinates of super node, read from the included superelement; the
+// assembly is current again afterwards.
+bool read_taker(int assembly, int included, const TransformationMatrix& t, int super_node, Taken& taker,
+                int& status) {
+  if (!make_current(included, status)) return false;
+  std::vector<NodeKey> keys;
+  taker.key = append_keys(super_node, keys) > 0 ? keys.front() : key_of(super_node);
+  taker.point = moved(t, coordinates_of(super_node));
+  return make_current(assembly, status);
+}
+
 // One check of both forms; the lists keep the first lists.granted nodes and super nodes.
 void check_pass(CheckRun& run, IncludeCheckResult& result, int& status) {
   result = IncludeCheckResult{};
@@ -486,7 +496,6 @@ void check_pass(CheckRun& run, IncludeCheckResult& result, int& status) {
   lists.point.assign(g, Point{});
   lists.matched.clear();
   lists.super_node.clear();
-  run.taken.clear();
   run.first_line = true;
 
   int transformed = 0;
@@ -502,23 +511,32 @@ void check_pass(CheckRun& run, IncludeCheckResult& result, int& status) {
       int partner = IPNONE;
       float distance = 0.0f;
       bool found = nearest_free(s.point, INT_MAX, partner, distance);
-      const Taken* earlier = nullptr;
+      // Tag digit 3 tells a node coupled earlier in this check; the takers array, who took it.
+      int earlier = IPNONE;
       DofCodes partner_codes{};
       if (found) {
-        earlier = run.taken.find(partner);
-        if (earlier == nullptr) {
+        int tag = 0;
+        GNODTG(partner, kTagCoupled, tag);
+        if (tag != 0) {
+          earlier = taker_of(lists, partner);
+        } else {
           PNODTG(partner, kTagCoupled, 1);
           ++result.matching;
-          run.taken.emplace(partner, Taken{key, s.point});
+          if (!keep_taker(lists, run.assembly, partner, s.node, status)) {
+            result.aborted = true;
+            KRVMSG(-330);
+            MSGUSE(-1);
+            return;
+          }
           partner_codes = codes_of(partner);
         }
       }
-      int matched = found && earlier == nullptr ? partner : IPNONE;
+      int matched = found && earlier == IPNONE ? partner : IPNONE;
       if (lists.matched.size() < g) {
         lists.matched.push_back(matched);
         lists.super_node.push_back(s.node);
       } else {
-        const int code = !found ? IPNONE : earlier != nullptr ? kTakenCode - partner : partner;
+        const int code = !found ? IPNONE : earlier != IPNONE ? kTakenCode - partner : partner;
         if (!keep_beyond(lists, run.assembly, result.super_nodes - static_cast<int>(g), code, distance, status)) {
           result.aborted = true;
           KRVMSG(-330);
@@ -541,7 +559,11 @@ void check_pass(CheckRun& run, IncludeCheckResult& result, int& status) {
         }
       }
       if (!compatible) report_incompatible(s, partner_codes);
-      if (earlier != nullptr) report_multiple(false, partner, *earlier, key, distance);
+      if (earlier != IPNONE) {
+        Taken taker;
+        if (!read_taker(run.assembly, run.included, *run.t, earlier, taker, status)) return;
+        report_multiple(false, partner, taker, key, distance);
+      }
     }
   }
   if (result.super_nodes == 0) issue(-307, {}, -1);
@@ -626,7 +648,6 @@ void perform_pass(int assembly, int included, const TransformationMatrix& t, con
   PELTMT(element, t);
 
   InstanceFinder finder(included, result.instance);
-  TakenNodes taken;  // assembly node -> the super node coupled to it
   bool met_taken = false;
   int k = 0;
   Batch batch;
@@ -654,16 +675,20 @@ void perform_pass(int assembly, int included, const TransformationMatrix& t, con
         const bool found = lists.beyond >= 0
                                ? kept_beyond(lists, k - static_cast<int>(lists.matched.size()), partner, distance)
                                : nearest_free(sn.point, old_nodes, partner, distance);
-        if (found) {
-          if (const Taken* earlier = taken.find(partner); earlier != nullptr) {
-            report_multiple(true, partner, *earlier, first, distance);
-            met_taken = true;
-            partner = IPNONE;
-          }
+        // The couplings repeat the check's: the partner is this super node's unless the check
+        // gave it to an earlier one.
+        const int earlier = found ? taker_of(lists, partner) : IPNONE;
+        if (!found) {
+          partner = IPNONE;
+        } else if (earlier != IPNONE && earlier != sn.node) {
+          Taken taker;
+          if (!read_taker(assembly, included, t, earlier, taker, status)) return;
+          report_multiple(true, partner, taker, first, distance);
+          met_taken = true;
+          partner = IPNONE;
         }
       }
-      if (partner != IPNONE) taken.emplace(partner, Taken{first, sn.point});
-  int start_key = 1;
+      int start_key = 1;
       int node = partner;
       if (partner == IPNONE) {
         NodeKey key{first[0], first_index, first[2]};
@@ -781,13 +806,14 @@ int work_grant(int count, int item_bytes) {
 
 void free_include_lists(IncludeLists& lists) {
   if (lists.granted > 0) work_grant(-lists.granted, kIncludeItemBytes);
-  if (lists.beyond >= 0) {
-    // The array lives in the assembly's directory: made current for the deletion, then the
+  if (lists.beyond >= 0 || lists.takers >= 0) {
+    // The arrays live in the assembly's directory: made current for the deletion, then the
     // superelement current before made current again.
     int type = 0, index = 0, status = 0, deleted = 0;
     WHCSEL(type, index, status);
     if (status == 0) CURSEL(lists.assembly, 0, status);
-    if (status == 0) DELARR(lists.beyond, deleted);
+    if (status == 0 && lists.beyond >= 0) DELARR(lists.beyond, deleted);
+    if (status == 0 && lists.takers >= 0) DELARR(lists.takers, deleted);
     if (status == 0) CURSEL(type, index, status);
   }
   lists = IncludeLists{};
