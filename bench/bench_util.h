@@ -7,6 +7,7 @@
 #pragma once
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <stdlib.h>
 
 #include <chrono>
@@ -177,8 +178,10 @@ inline void report(benchmark::State& state, long items, double seconds) {
 // after it, so that peak_rss_MB is the most memory the process held while the command ran (what
 // the benchmark itself holds included).
 
-// Sets the peak resident set back to the present one.
+// Sets the peak resident set back to the present one, after handing memory that the process has
+// freed back to the system (so that it is not counted as held).
 inline void reset_peak_rss() {
+  malloc_trim(0);
   if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
     std::fputs("5", f);
     std::fclose(f);
