@@ -8,15 +8,17 @@
 // changes twice per batch and not twice per node.
 //
 // An assembly node taken during the check carries tag digit 3; which super
-// node took it is kept in a virtual array of the assembly's directory by
-// node, so that a multiple match costs no search and the include, which
-// repeats the check's couplings, knows them without a table in memory.
+// node took it is kept with the lists, one word per assembly node by its
+// internal number, so that a multiple match costs no search and the include,
+// which repeats the check's couplings, knows them too. The key and place of
+// that super node are read again only for the messages of a multiple match.
 #include "assembly/incchk.h"
 
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <climits>
+#include <cstdint>
 #include <cmath>
 #include <map>
 #include <string>
@@ -426,34 +428,26 @@ bool kept_beyond(const IncludeLists& lists, int j, int& node, float& distance) {
 
 // ---- Who took an assembly node
 
-// The place of an assembly node in the lists' takers array: its node pointer divided by the node
-// record length, from 1, so that no two nodes share one.
-int taker_place(int node) {
-  return (node - 1) / std::max(1, pg_layouts().node.length) + 1;
+// The place of an assembly node (current) in the lists' takers: its internal number - 1; the
+// takers hold one place per node the assembly had at the check.
+std::size_t taker_place(int node) {
+  int number = 0;
+  GNODID(node, kNodeNumberItem, number);
+  return number >= 1 ? static_cast<std::size_t>(number - 1) : SIZE_MAX;
 }
 
-// Notes in the lists' takers array (made at the first; the assembly is current) that super node
-// took assembly node; false on a database status.
-bool keep_taker(IncludeLists& lists, int assembly, int node, int super_node, int& status) {
-  if (lists.takers < 0) {
-    FIXARR(TYPARR, IPNONE, lists.takers, status);
-    if (status != 0) {
-      lists.takers = -1;
-      return false;
-    }
-    lists.assembly = assembly;
-  }
-  PUIARR(lists.takers, taker_place(node), super_node, status);
-  return status == 0;
+// Notes in the lists that super node took assembly node (current).
+void keep_taker(IncludeLists& lists, int node, int super_node) {
+  const std::size_t at = taker_place(node);
+  if (at == SIZE_MAX) return;
+  if (at >= lists.takers.size()) lists.takers.resize(at + 1, IPNONE);
+  lists.takers[at] = super_node;
 }
 
-// The super node that took assembly node during the check (the assembly is current); IPNONE when
-// none did.
+// The super node that took assembly node (current) during the check; IPNONE when none did.
 int taker_of(const IncludeLists& lists, int node) {
-  if (lists.takers < 0) return IPNONE;
-  std::int32_t super_node = 0;
-  GEIARR(lists.takers, taker_place(node), super_node);
-  return super_node == 0 ? IPNONE : super_node;
+  const std::size_t at = taker_place(node);
+  return at < lists.takers.size() ? lists.takers[at] : IPNONE;
 }
 
 // The first key and the moved coordinates of super node, read from the included superelement; the
@@ -477,8 +471,11 @@ void check_pass(CheckRun& run, IncludeCheckResult& result, int& status) {
   GETR(kAngleTolerance, angle_tolerance);
   if (run.listing) set_heading(run, tolerance);
 
-  // Tag digit 3 of every assembly node back to 0.
+  // Tag digit 3 of every assembly node back to 0; no node taken yet.
   if (!make_current(run.assembly, status)) return;
+  int assembly_nodes = 0, assembly_keys = 0;
+  CNTNOD(assembly_nodes, assembly_keys);
+  lists.takers.assign(static_cast<std::size_t>(std::max(assembly_nodes, 0)), IPNONE);
   for (int node = [] { int n = IPNONE; GFINOD(n); return n; }(); node != IPNONE; GNXNOD(node, node)) {
     int tag = 0;
     GNODTG(node, kTagCoupled, tag);
@@ -511,7 +508,7 @@ void check_pass(CheckRun& run, IncludeCheckResult& result, int& status) {
       int partner = IPNONE;
       float distance = 0.0f;
       bool found = nearest_free(s.point, INT_MAX, partner, distance);
-      // Tag digit 3 tells a node coupled earlier in this check; the takers array, who took it.
+      // Tag digit 3 tells a node coupled earlier in this check; the lists' takers, who took it.
       int earlier = IPNONE;
       DofCodes partner_codes{};
       if (found) {
@@ -522,12 +519,7 @@ void check_pass(CheckRun& run, IncludeCheckResult& result, int& status) {
         } else {
           PNODTG(partner, kTagCoupled, 1);
           ++result.matching;
-          if (!keep_taker(lists, run.assembly, partner, s.node, status)) {
-            result.aborted = true;
-            KRVMSG(-330);
-            MSGUSE(-1);
-            return;
-          }
+          keep_taker(lists, partner, s.node);
           partner_codes = codes_of(partner);
         }
       }
@@ -806,14 +798,13 @@ int work_grant(int count, int item_bytes) {
 
 void free_include_lists(IncludeLists& lists) {
   if (lists.granted > 0) work_grant(-lists.granted, kIncludeItemBytes);
-  if (lists.beyond >= 0 || lists.takers >= 0) {
-    // The arrays live in the assembly's directory: made current for the deletion, then the
+  if (lists.beyond >= 0) {
+    // The array lives in the assembly's directory: made current for the deletion, then the
     // superelement current before made current again.
     int type = 0, index = 0, status = 0, deleted = 0;
     WHCSEL(type, index, status);
     if (status == 0) CURSEL(lists.assembly, 0, status);
-    if (status == 0 && lists.beyond >= 0) DELARR(lists.beyond, deleted);
-    if (status == 0 && lists.takers >= 0) DELARR(lists.takers, deleted);
+    if (status == 0) DELARR(lists.beyond, deleted);
     if (status == 0) CURSEL(type, index, status);
   }
   lists = IncludeLists{};

@@ -22,10 +22,8 @@
 // (the settings' WORK memory size, 250,000 bytes when unset): when the grant
 // covers every node the list forms (CHKINC, PRFINC) run, otherwise the
 // node-by-node forms (CHKINS, PRFINS), which give the same result; what the
-// check found for the super nodes beyond the grant, and which super node took
-// each assembly node, wait for the include in the model file, so that the
-// include does not search for them again and memory does not grow with the
-// model.
+// check found for the super nodes beyond the grant waits for the include in
+// the model file, so that the include does not search for them again.
 //
 // Every routine works through the put/get library (modeldb/harpen.h) and
 // leaves the assembly current; status is a put/get status (0 good).
@@ -77,10 +75,9 @@ struct IncludeLists {
   // 2j - 1 the nearest free assembly node (IPNONE none; -2 - node for one that an earlier super
   // node had taken) and entry 2j its distance (the real's bits). Slot -1: no such array.
   int beyond = -1;
-  // Who took each assembly node that the check coupled, in a virtual array of the assembly's
-  // directory: entry (node pointer - 1) / node record length + 1 the super node's pointer, 0 for an
-  // assembly node that none took. Slot -1: no such array.
-  int takers = -1;
+  // Who took each assembly node that the check coupled: at the node's internal number - 1 the super
+  // node's pointer, IPNONE for an assembly node that none took.
+  std::vector<int> takers;
   int assembly = 0;
 };
 

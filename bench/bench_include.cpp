@@ -12,7 +12,8 @@
 // cells around its cell. over_baseline is the INCLUDE time over it (target: at most 5 at 10^6);
 // over_tenth the INCLUDE time over that of the size ten times smaller of the same case (target:
 // at most 12); peak_rss_MB the most memory the process held during check and include (the
-// benchmark's own point arrays are not held then).
+// benchmark's own point arrays are not held then); grown_B_per_item how many bytes more it held
+// per node than at the size ten times smaller.
 //
 // Sizes: 10,000 (the only size of the smoke run, KORVAL_BENCH_SMOKE), 100,000 and 1,000,000.
 #include <benchmark/benchmark.h>
@@ -237,6 +238,7 @@ void BM_Include(benchmark::State& state) {
   state.counters["check_s"] = check / runs;
   state.counters["perform_s"] = perform / runs;
   state.counters["peak_rss_MB"] = rss;
+  bench::report_memory_growth(state, "include-" + std::to_string(percent), n, rss);
   bench::report_baseline(state, both, bare / runs);
   bench::report_scaling(state, "include-" + std::to_string(percent), n, both);
   bench::report(state, n, check + perform);

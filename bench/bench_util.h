@@ -218,4 +218,14 @@ inline void report_scaling(benchmark::State& state, const std::string& what, lon
     state.counters["over_tenth"] = seconds / tenth->second;
 }
 
+// Records the peak memory of one case at size n and, when the case ran at n / 10 before, reports
+// how much more the process held per item at n (grown_B_per_item): about 0 for a command whose
+// memory is bounded, else what it keeps per node.
+inline void report_memory_growth(benchmark::State& state, const std::string& what, long n, double peak_mb) {
+  static std::map<std::pair<std::string, long>, double> peaks;
+  peaks[{what, n}] = peak_mb;
+  if (auto tenth = peaks.find({what, n / 10}); tenth != peaks.end() && n >= 10)
+    state.counters["grown_B_per_item"] = (peak_mb - tenth->second) * 1048576.0 / static_cast<double>(n - n / 10);
+}
+
 }  // namespace korval::bench

@@ -21,8 +21,9 @@
 // most 2 at 10^6 nodes, formatted); over_tenth the write's time over that of
 // the size ten times smaller of the same form (target: at most 12);
 // peak_rss_MB the most memory the process held during the write (the plain
-// arrays of the model are not held then); us_per_node the write's time per
-// node.
+// arrays of the model are not held then); grown_B_per_item how many bytes
+// more it held per node than at the size ten times smaller; us_per_node the
+// write's time per node.
 //
 // Sizes: 10,000 nodes (the only size of the smoke run, KORVAL_BENCH_SMOKE),
 // 100,000 and 1,000,000.
@@ -344,6 +345,7 @@ void BM_Write(benchmark::State& state) {
   }
   const double runs = static_cast<double>(state.iterations());
   state.counters["peak_rss_MB"] = rss;
+  bench::report_memory_growth(state, formatted ? "write-F" : "write-U", n, rss);
   state.counters["us_per_node"] = write * 1e6 / (runs * static_cast<double>(n));
   bench::report_baseline(state, write / runs, bare / runs);
   bench::report_scaling(state, formatted ? "write-F" : "write-U", n, write / runs);
