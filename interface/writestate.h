@@ -68,6 +68,7 @@ struct InterfaceWriterState {
   std::vector<NodeDofStatus> kinds;       // the distinct statuses (dependency_head IPNONE); [0] no record
   std::vector<std::array<int, 2>> dependencies;  // (sequence number, first dependency record), ascending
   std::size_t next_dependency = 0;        // the entry after the one found last
+  NodeDofStatus with_dependency;          // the status last given for a node with dependencies
   bool any_super = false;
   bool pointer_order = true;              // the nodes ascend by pointer (made one after the other)
   std::vector<std::uint32_t> by_pointer;  // otherwise sequence numbers - 1 by pointer; on first use
@@ -119,8 +120,8 @@ int table_node_count();
 // The node of sequence number i (1 to table_node_count()).
 int table_node(int i);
 
-// The status of the node of sequence number i in the writer's dimension.
-NodeDofStatus table_node_status(int i);
+// The status of the node of sequence number i in the writer's dimension; valid until the next call.
+const NodeDofStatus& table_node_status(int i);
 
 // Whether a node has a super degree of freedom: a raw status code of 4 or more on any of its six
 // degrees of freedom, whatever the dimension.

@@ -218,12 +218,14 @@ int table_node(int i) {
   return read_table().nodes[static_cast<std::size_t>(i - 1)];
 }
 
-// The status of the node of sequence number i: its kind, with its first dependency record.
-NodeDofStatus table_node_status(int i) {
+// The status of the node of sequence number i: its kind, or for a node with dependencies a copy of
+// it with its first dependency record.
+const NodeDofStatus& table_node_status(int i) {
   InterfaceWriterState& w = read_table();
   const std::uint32_t kind = w.node_kind[static_cast<std::size_t>(i - 1)];
-  NodeDofStatus s = w.kinds[kind & ~kDependencyBit];
-  if ((kind & kDependencyBit) == 0) return s;
+  if ((kind & kDependencyBit) == 0) return w.kinds[kind];
+  NodeDofStatus& s = w.with_dependency;
+  s = w.kinds[kind & ~kDependencyBit];
   // The writers visit the nodes in sequence order: the entry after the last one found comes first.
   std::size_t k = w.next_dependency;
   if (k >= w.dependencies.size() || w.dependencies[k][0] != i) {
