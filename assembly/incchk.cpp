@@ -7,9 +7,11 @@
 // batches and then handled in the assembly, so that the current directory
 // changes twice per batch and not twice per node.
 //
-// An assembly node taken during the check is found again through a table by
-// assembly node of the super node that took it (tag digit 3 is set as well,
-// for the model's sake), so that a multiple match costs no search.
+// An assembly node taken during the check carries tag digit 3; which super
+// node took it is kept with the lists, one word per assembly node by its
+// internal number, so that a multiple match costs no search and the include,
+// which repeats the check's couplings, knows them too. The key and place of
+// that super node are read again only for the messages of a multiple match.
 #include "assembly/incchk.h"
 
 #include <algorithm>
@@ -17,6 +19,7 @@
 #include <bit>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <utility>
@@ -106,39 +109,6 @@ struct Batch {
 struct Taken {
   NodeKey key{};
   Point point{};
-};
-
-// The assembly nodes taken so far, each with the super node that took it first: a place per node
-// record of the assembly (node pointer divided by the record length, so that no two nodes share
-// one) naming its entry in the list of takers.
-class TakenNodes {
- public:
-  // The super node that took node; nullptr when none did.
-  const Taken* find(int node) const {
-    const std::size_t at = place_of(node);
-    if (node < 1 || at >= places_.size() || places_[at] == 0) return nullptr;
-    return &takers_[static_cast<std::size_t>(places_[at] - 1)];
-  }
-  // Notes that taker took node, unless a super node took it before.
-  void emplace(int node, const Taken& taker) {
-    if (node < 1 || find(node) != nullptr) return;
-    const std::size_t at = place_of(node);
-    if (at >= places_.size()) places_.resize(std::max(at + 1, 2 * places_.size()), 0);
-    takers_.push_back(taker);
-    places_[at] = static_cast<int>(takers_.size());
-  }
-  void clear() {
-    places_.clear();
-    takers_.clear();
-  }
-
- private:
-  std::size_t place_of(int node) const {
-    return static_cast<std::size_t>(node - 1) / static_cast<std::size_t>(std::max(1, pg_layouts().node.length));
-  }
-
-  std::vector<int> places_;
-  std::vector<Taken> takers_;
 };
 
 bool is_super(std::int32_t code) {
@@ -322,7 +292,6 @@ struct CheckRun {
   char format = 'F';
   int decimals = 3;
   bool first_line = true;
-  TakenNodes taken;  // assembly node -> the super node that took it
 };
 
 // The table heading of the listing: 7 lines of 79 columns.
@@ -457,6 +426,41 @@ bool kept_beyond(const IncludeLists& lists, int j, int& node, float& distance) {
   return code != IPNONE;
 }
 
+// ---- Who took an assembly node
+
+// The place of an assembly node (current) in the lists' takers: its internal number - 1; the
+// takers hold one place per node the assembly had at the check.
+std::size_t taker_place(int node) {
+  int number = 0;
+  GNODID(node, kNodeNumberItem, number);
+  return number >= 1 ? static_cast<std::size_t>(number - 1) : SIZE_MAX;
+}
+
+// Notes in the lists that super node took assembly node (current).
+void keep_taker(IncludeLists& lists, int node, int super_node) {
+  const std::size_t at = taker_place(node);
+  if (at == SIZE_MAX) return;
+  if (at >= lists.takers.size()) lists.takers.resize(at + 1, IPNONE);
+  lists.takers[at] = super_node;
+}
+
+// The super node that took assembly node (current) during the check; IPNONE when none did.
+int taker_of(const IncludeLists& lists, int node) {
+  const std::size_t at = taker_place(node);
+  return at < lists.takers.size() ? lists.takers[at] : IPNONE;
+}
+
+// The first key and the moved coordinates of super node, read from the included superelement; the
+// assembly is current again afterwards.
+bool read_taker(int assembly, int included, const TransformationMatrix& t, int super_node, Taken& taker,
+                int& status) {
+  if (!make_current(included, status)) return false;
+  std::vector<NodeKey> keys;
+  taker.key = append_keys(super_node, keys) > 0 ? keys.front() : key_of(super_node);
+  taker.point = moved(t, coordinates_of(super_node));
+  return make_current(assembly, status);
+}
+
 // One check of both forms; the lists keep the first lists.granted nodes and super nodes.
 void check_pass(CheckRun& run, IncludeCheckResult& result, int& status) {
   result = IncludeCheckResult{};
@@ -467,8 +471,11 @@ void check_pass(CheckRun& run, IncludeCheckResult& result, int& status) {
   GETR(kAngleTolerance, angle_tolerance);
   if (run.listing) set_heading(run, tolerance);
 
-  // Tag digit 3 of every assembly node back to 0.
+  // Tag digit 3 of every assembly node back to 0; no node taken yet.
   if (!make_current(run.assembly, status)) return;
+  int assembly_nodes = 0, assembly_keys = 0;
+  CNTNOD(assembly_nodes, assembly_keys);
+  lists.takers.assign(static_cast<std::size_t>(std::max(assembly_nodes, 0)), IPNONE);
   for (int node = [] { int n = IPNONE; GFINOD(n); return n; }(); node != IPNONE; GNXNOD(node, node)) {
     int tag = 0;
     GNODTG(node, kTagCoupled, tag);
@@ -486,7 +493,6 @@ void check_pass(CheckRun& run, IncludeCheckResult& result, int& status) {
   lists.point.assign(g, Point{});
   lists.matched.clear();
   lists.super_node.clear();
-  run.taken.clear();
   run.first_line = true;
 
   int transformed = 0;
@@ -502,23 +508,27 @@ void check_pass(CheckRun& run, IncludeCheckResult& result, int& status) {
       int partner = IPNONE;
       float distance = 0.0f;
       bool found = nearest_free(s.point, INT_MAX, partner, distance);
-      const Taken* earlier = nullptr;
+      // Tag digit 3 tells a node coupled earlier in this check; the lists' takers, who took it.
+      int earlier = IPNONE;
       DofCodes partner_codes{};
       if (found) {
-        earlier = run.taken.find(partner);
-        if (earlier == nullptr) {
+        int tag = 0;
+        GNODTG(partner, kTagCoupled, tag);
+        if (tag != 0) {
+          earlier = taker_of(lists, partner);
+        } else {
           PNODTG(partner, kTagCoupled, 1);
           ++result.matching;
-          run.taken.emplace(partner, Taken{key, s.point});
+          keep_taker(lists, partner, s.node);
           partner_codes = codes_of(partner);
         }
       }
-      int matched = found && earlier == nullptr ? partner : IPNONE;
+      int matched = found && earlier == IPNONE ? partner : IPNONE;
       if (lists.matched.size() < g) {
         lists.matched.push_back(matched);
         lists.super_node.push_back(s.node);
       } else {
-        const int code = !found ? IPNONE : earlier != nullptr ? kTakenCode - partner : partner;
+        const int code = !found ? IPNONE : earlier != IPNONE ? kTakenCode - partner : partner;
         if (!keep_beyond(lists, run.assembly, result.super_nodes - static_cast<int>(g), code, distance, status)) {
           result.aborted = true;
           KRVMSG(-330);
@@ -541,7 +551,11 @@ void check_pass(CheckRun& run, IncludeCheckResult& result, int& status) {
         }
       }
       if (!compatible) report_incompatible(s, partner_codes);
-      if (earlier != nullptr) report_multiple(false, partner, *earlier, key, distance);
+      if (earlier != IPNONE) {
+        Taken taker;
+        if (!read_taker(run.assembly, run.included, *run.t, earlier, taker, status)) return;
+        report_multiple(false, partner, taker, key, distance);
+      }
     }
   }
   if (result.super_nodes == 0) issue(-307, {}, -1);
@@ -626,7 +640,6 @@ void perform_pass(int assembly, int included, const TransformationMatrix& t, con
   PELTMT(element, t);
 
   InstanceFinder finder(included, result.instance);
-  TakenNodes taken;  // assembly node -> the super node coupled to it
   bool met_taken = false;
   int k = 0;
   Batch batch;
@@ -654,16 +667,20 @@ void perform_pass(int assembly, int included, const TransformationMatrix& t, con
         const bool found = lists.beyond >= 0
                                ? kept_beyond(lists, k - static_cast<int>(lists.matched.size()), partner, distance)
                                : nearest_free(sn.point, old_nodes, partner, distance);
-        if (found) {
-          if (const Taken* earlier = taken.find(partner); earlier != nullptr) {
-            report_multiple(true, partner, *earlier, first, distance);
-            met_taken = true;
-            partner = IPNONE;
-          }
+        // The couplings repeat the check's: the partner is this super node's unless the check
+        // gave it to an earlier one.
+        const int earlier = found ? taker_of(lists, partner) : IPNONE;
+        if (!found) {
+          partner = IPNONE;
+        } else if (earlier != IPNONE && earlier != sn.node) {
+          Taken taker;
+          if (!read_taker(assembly, included, t, earlier, taker, status)) return;
+          report_multiple(true, partner, taker, first, distance);
+          met_taken = true;
+          partner = IPNONE;
         }
       }
-      if (partner != IPNONE) taken.emplace(partner, Taken{first, sn.point});
-  int start_key = 1;
+      int start_key = 1;
       int node = partner;
       if (partner == IPNONE) {
         NodeKey key{first[0], first_index, first[2]};

@@ -34,7 +34,6 @@
 
 #include "modeldb/harpen.h"
 #include "modeldb/togrim.h"
-#include "modeldb/togrim.h"
 #include "support/btree.h"
 #include "support/numbra.h"
 
@@ -76,6 +75,9 @@ struct IncludeLists {
   // 2j - 1 the nearest free assembly node (IPNONE none; -2 - node for one that an earlier super
   // node had taken) and entry 2j its distance (the real's bits). Slot -1: no such array.
   int beyond = -1;
+  // Who took each assembly node that the check coupled: at the node's internal number - 1 the super
+  // node's pointer, IPNONE for an assembly node that none took.
+  std::vector<int> takers;
   int assembly = 0;
 };
 

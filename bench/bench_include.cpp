@@ -12,7 +12,8 @@
 // cells around its cell. over_baseline is the INCLUDE time over it (target: at most 5 at 10^6);
 // over_tenth the INCLUDE time over that of the size ten times smaller of the same case (target:
 // at most 12); peak_rss_MB the most memory the process held during check and include (the
-// benchmark's own point arrays included).
+// benchmark's own point arrays are not held then); grown_B_per_item how many bytes more it held
+// per node than at the size ten times smaller.
 //
 // Sizes: 10,000 (the only size of the smoke run, KORVAL_BENCH_SMOKE), 100,000 and 1,000,000.
 #include <benchmark/benchmark.h>
@@ -173,8 +174,8 @@ void BM_Include(benchmark::State& state) {
   const long n = state.range(0);
   const long percent = state.range(1);
   const long matched = n * percent / 100;
-  const std::vector<Point> super = sphere(n);
-  const std::vector<Point> assembly = assembly_points(super, matched);
+  // The points are made again for each use, so that they are not held while INCLUDE runs.
+  std::vector<Point> super, assembly;
   const std::string model = "INCLUDE.MOD";
   const TransformationMatrix t = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
   double check = 0, perform = 0, bare = 0, rss = 0;
@@ -182,11 +183,15 @@ void BM_Include(benchmark::State& state) {
   for (auto _ : state) {
     bench::remove_model(model);
     start_program();
+    super = sphere(n);
+    assembly = assembly_points(super, matched);
     if (!bench::open_model(model, true) || !make_superelement(kIncluded, super, true) ||
         !make_superelement(kAssembly, assembly, false)) {
       state.SkipWithError("cannot build the model");
       return;
     }
+    std::vector<Point>().swap(super);
+    std::vector<Point>().swap(assembly);
     IncludeLists lists;
     int status = 0;
     bench::reset_peak_rss();
@@ -213,6 +218,8 @@ void BM_Include(benchmark::State& state) {
       state.SkipWithError("the include failed");
       return;
     }
+    super = sphere(n);
+    assembly = assembly_points(super, matched);
     start = Clock::now();
     long found = bare_query(assembly, super);
     bare += bench::seconds_since(start);
@@ -231,6 +238,7 @@ void BM_Include(benchmark::State& state) {
   state.counters["check_s"] = check / runs;
   state.counters["perform_s"] = perform / runs;
   state.counters["peak_rss_MB"] = rss;
+  bench::report_memory_growth(state, "include-" + std::to_string(percent), n, rss);
   bench::report_baseline(state, both, bare / runs);
   bench::report_scaling(state, "include-" + std::to_string(percent), n, both);
   bench::report(state, n, check + perform);

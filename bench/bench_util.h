@@ -7,6 +7,7 @@
 #pragma once
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <stdlib.h>
 
 #include <chrono>
@@ -177,8 +178,10 @@ inline void report(benchmark::State& state, long items, double seconds) {
 // after it, so that peak_rss_MB is the most memory the process held while the command ran (what
 // the benchmark itself holds included).
 
-// Sets the peak resident set back to the present one.
+// Sets the peak resident set back to the present one, after handing memory that the process has
+// freed back to the system (so that it is not counted as held).
 inline void reset_peak_rss() {
+  malloc_trim(0);
   if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
     std::fputs("5", f);
     std::fclose(f);
@@ -213,6 +216,16 @@ inline void report_scaling(benchmark::State& state, const std::string& what, lon
   times[{what, n}] = seconds;
   if (auto tenth = times.find({what, n / 10}); tenth != times.end() && tenth->second > 0)
     state.counters["over_tenth"] = seconds / tenth->second;
+}
+
+// Records the peak memory of one case at size n and, when the case ran at n / 10 before, reports
+// how much more the process held per item at n (grown_B_per_item): about 0 for a command whose
+// memory is bounded, else what it keeps per node.
+inline void report_memory_growth(benchmark::State& state, const std::string& what, long n, double peak_mb) {
+  static std::map<std::pair<std::string, long>, double> peaks;
+  peaks[{what, n}] = peak_mb;
+  if (auto tenth = peaks.find({what, n / 10}); tenth != peaks.end() && n >= 10)
+    state.counters["grown_B_per_item"] = (peak_mb - tenth->second) * 1048576.0 / static_cast<double>(n - n / 10);
 }
 
 }  // namespace korval::bench

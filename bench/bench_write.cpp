@@ -21,7 +21,9 @@
 // most 2 at 10^6 nodes, formatted); over_tenth the write's time over that of
 // the size ten times smaller of the same form (target: at most 12);
 // peak_rss_MB the most memory the process held during the write (the plain
-// arrays of the model included); us_per_node the write's time per node.
+// arrays of the model are not held then); grown_B_per_item how many bytes
+// more it held per node than at the size ten times smaller; us_per_node the
+// write's time per node.
 //
 // Sizes: 10,000 nodes (the only size of the smoke run, KORVAL_BENCH_SMOKE),
 // 100,000 and 1,000,000.
@@ -45,6 +47,7 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -292,7 +295,8 @@ void bare_write(const Model& m, BareWriter& out) {
 void BM_Write(benchmark::State& state) {
   const long n = state.range(0);
   const bool formatted = state.range(1) != 0;
-  const Model m = plain_model(n);
+  // The plain model is made again for each use, so that it is not held while WRISEL runs.
+  std::optional<Model> m(plain_model(n));
   const std::string model = "WRITE.MOD";
   const std::string path = bench::file_of("T3.FEM");
   UnitOpen how;
@@ -302,10 +306,12 @@ void BM_Write(benchmark::State& state) {
   for (auto _ : state) {
     bench::remove_model(model);
     start_program();
-    if (!bench::open_model(model, true) || !build(m)) {
+    if (!m) m.emplace(plain_model(n));
+    if (!bench::open_model(model, true) || !build(*m)) {
       state.SkipWithError("cannot build the model");
       return;
     }
+    m.reset();
     cmd_state().command_active = true;
     std::remove(path.c_str());
     if (unit_open(kWriteUnit, path, how) != 0) {
@@ -329,15 +335,17 @@ void BM_Write(benchmark::State& state) {
     bench::close_model();
 
     std::remove(path.c_str());
+    m.emplace(plain_model(n));
     Clock::time_point loop = Clock::now();
     {
       BareWriter out(path, formatted);
-      bare_write(m, out);
+      bare_write(*m, out);
     }
     bare += bench::seconds_since(loop);
   }
   const double runs = static_cast<double>(state.iterations());
   state.counters["peak_rss_MB"] = rss;
+  bench::report_memory_growth(state, formatted ? "write-F" : "write-U", n, rss);
   state.counters["us_per_node"] = write * 1e6 / (runs * static_cast<double>(n));
   bench::report_baseline(state, write / runs, bare / runs);
   bench::report_scaling(state, formatted ? "write-F" : "write-U", n, write / runs);

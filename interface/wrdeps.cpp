@@ -87,8 +87,8 @@ void WBLDEP(int& status) {
   WriteProgress progress("BLDEP", nodes);
   for (int i = 1; i <= nodes; ++i) {
     progress.step();
-    const NodeDofStatus& s = table_node_status(i);
-    if (s.boundary == IPNONE) continue;
+    const NodeDofStatus s = table_node_status(i);
+    if (!s.bounded) continue;
     const int node = table_node(i);
     for (int record = s.dependency_head; record != IPNONE; GLKDEP(record, record)) {
       int dependent = IPNONE, second = 0, first = 0, terms = 1, running = 0;

@@ -35,7 +35,7 @@ inline constexpr int kWriterValues = 599;
 
 // The degree-of-freedom status of a node (node_dof_status below).
 struct NodeDofStatus {
-  int boundary = IPNONE;        // the node's boundary-condition record (pointer code 2); IPNONE for none
+  bool bounded = false;         // the node has a boundary-condition record (pointer code 2)
   std::array<int, 6> codes{};   // status codes of TX .. RZ; -1: the node has no such degree of freedom
   int dependency_head = IPNONE; // the first linear-dependency record; only defined with a boundary record
   int ndof = 0;                 // codes other than -1
@@ -59,16 +59,24 @@ struct InterfaceWriterState {
   bool formatted = true;       // the form flag
   // Scratch for the pieces of records longer than the value buffer.
   std::vector<float> piece = std::vector<float>(kWriterValues + 3, 0.0F);
-  // The node table (see below): filled on first use.
+  // The node table (see below): filled on first use. Eight bytes a node: its pointer and its kind of
+  // status, the few distinct statuses of a model held once.
   bool nodes_read = false;
-  std::vector<int> nodes;                  // node pointers by sequence number - 1
-  std::vector<int> node_status;            // index into bounded_status; -1 without a boundary record
-  std::vector<NodeDofStatus> bounded_status;
-  NodeDofStatus free_status;               // the status of every node without a boundary record
+  std::vector<int> nodes;                 // node pointers by sequence number - 1
+  std::vector<std::uint32_t> node_kind;   // by sequence number - 1: index into kinds, kDependencyBit set
+                                          // for a node with linear dependencies
+  std::vector<NodeDofStatus> kinds;       // the distinct statuses (dependency_head IPNONE); [0] no record
+  std::vector<std::array<int, 2>> dependencies;  // (sequence number, first dependency record), ascending
+  std::size_t next_dependency = 0;        // the entry after the one found last
+  NodeDofStatus with_dependency;          // the status last given for a node with dependencies
   bool any_super = false;
-  std::vector<std::array<int, 2>> by_pointer;  // (node pointer, sequence number), sorted; on first use
-  std::size_t next_by_pointer = 0;             // the entry after the one found last
+  bool pointer_order = true;              // the nodes ascend by pointer (made one after the other)
+  std::vector<std::uint32_t> by_pointer;  // otherwise sequence numbers - 1 by pointer; on first use
+  std::size_t next_by_pointer = 0;        // the place after the one found last
 };
+
+// The bit of a node-table kind that marks a node with linear dependencies.
+inline constexpr std::uint32_t kDependencyBit = 0x80000000U;
 
 // The writer's state.
 InterfaceWriterState& writer_state();
@@ -112,7 +120,7 @@ int table_node_count();
 // The node of sequence number i (1 to table_node_count()).
 int table_node(int i);
 
-// The status of the node of sequence number i in the writer's dimension.
+// The status of the node of sequence number i in the writer's dimension; valid until the next call.
 const NodeDofStatus& table_node_status(int i);
 
 // Whether a node has a super degree of freedom: a raw status code of 4 or more on any of its six

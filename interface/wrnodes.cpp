@@ -11,6 +11,9 @@
 // each code of the node's status that is not -1, in the order TX to RZ.
 #include <algorithm>
 #include <array>
+#include <climits>
+#include <cstdint>
+#include <map>
 #include <span>
 #include <string>
 #include <string_view>
@@ -124,7 +127,7 @@ namespace {
 // any_super is set when a raw code, before the dimension's mapping, is super.
 NodeDofStatus status_of(int boundary, int dimension, bool& any_super) {
   NodeDofStatus s;
-  s.boundary = boundary;
+  s.bounded = boundary != IPNONE;
   if (boundary == IPNONE) {
     s.codes.fill(0);
     if (dimension == 2) s.codes = {0, -1, 0, -1, 0, -1};
@@ -153,18 +156,42 @@ InterfaceWriterState& read_table() {
   w.nodes_read = true;
   const int nodes = node_count();
   w.nodes.assign(static_cast<std::size_t>(nodes), IPNONE);
-  w.node_status.assign(static_cast<std::size_t>(nodes), -1);
-  w.bounded_status.clear();
+  w.node_kind.assign(static_cast<std::size_t>(nodes), 0);
+  w.kinds.clear();
+  w.dependencies.clear();
   w.any_super = false;
-  w.free_status = status_of(IPNONE, w.dimension, w.any_super);
+  w.kinds.push_back(status_of(IPNONE, w.dimension, w.any_super));
+  // The kinds by what tells them apart; a node mostly has the kind of one of the nodes before it.
+  using KindKey = std::array<int, 10>;
+  auto key_of = [](const NodeDofStatus& s) {
+    return KindKey{s.bounded ? 1 : 0, s.codes[0], s.codes[1], s.codes[2], s.codes[3], s.codes[4], s.codes[5],
+                   s.ndof,         s.raw_free, s.raw_super};
+  };
+  std::map<KindKey, std::uint32_t> known;
+  KindKey last_key{};
+  std::uint32_t last_kind = kDependencyBit;  // none yet
   for (int i = 1; i <= nodes; ++i) {
     const auto k = static_cast<std::size_t>(i - 1);
     GSQNOD(i, w.nodes[k]);
+    if (k > 0 && w.nodes[k] < w.nodes[k - 1]) w.pointer_order = false;
     int boundary = IPNONE;
     GNODIP(w.nodes[k], 0, kBoundaryCode, boundary);
     if (boundary == IPNONE) continue;
-    w.node_status[k] = static_cast<int>(w.bounded_status.size());
-    w.bounded_status.push_back(status_of(boundary, w.dimension, w.any_super));
+    NodeDofStatus s = status_of(boundary, w.dimension, w.any_super);
+    std::uint32_t dependency = 0;
+    if (s.dependency_head != IPNONE) {
+      w.dependencies.push_back({i, s.dependency_head});
+      s.dependency_head = IPNONE;
+      dependency = kDependencyBit;
+    }
+    const KindKey key = key_of(s);
+    if (last_kind == kDependencyBit || key != last_key) {
+      auto [at, added] = known.try_emplace(key, static_cast<std::uint32_t>(w.kinds.size()));
+      if (added) w.kinds.push_back(s);
+      last_key = key;
+      last_kind = at->second;
+    }
+    w.node_kind[k] = last_kind | dependency;
   }
   return w;
 }
@@ -191,11 +218,25 @@ int table_node(int i) {
   return read_table().nodes[static_cast<std::size_t>(i - 1)];
 }
 
-// The status of the node of sequence number i.
+// The status of the node of sequence number i: its kind, or for a node with dependencies a copy of
+// it with its first dependency record.
 const NodeDofStatus& table_node_status(int i) {
-  const InterfaceWriterState& w = read_table();
-  const int k = w.node_status[static_cast<std::size_t>(i - 1)];
-  return k < 0 ? w.free_status : w.bounded_status[static_cast<std::size_t>(k)];
+  InterfaceWriterState& w = read_table();
+  const std::uint32_t kind = w.node_kind[static_cast<std::size_t>(i - 1)];
+  if ((kind & kDependencyBit) == 0) return w.kinds[kind];
+  NodeDofStatus& s = w.with_dependency;
+  s = w.kinds[kind & ~kDependencyBit];
+  // The writers visit the nodes in sequence order: the entry after the last one found comes first.
+  std::size_t k = w.next_dependency;
+  if (k >= w.dependencies.size() || w.dependencies[k][0] != i) {
+    auto at = std::lower_bound(w.dependencies.begin(), w.dependencies.end(), std::array<int, 2>{i, INT_MIN});
+    k = static_cast<std::size_t>(at - w.dependencies.begin());
+  }
+  if (k < w.dependencies.size() && w.dependencies[k][0] == i) {
+    s.dependency_head = w.dependencies[k][1];
+    w.next_dependency = k + 1;
+  }
+  return s;
 }
 
 // Whether a node of the table has a super degree of freedom.
@@ -205,7 +246,8 @@ bool table_has_super() {
 
 // What ESTDOF counts of the node of sequence number i.
 NodeDofCounts table_dof_counts(int i) {
-  const NodeDofStatus& s = table_node_status(i);
+  InterfaceWriterState& w = read_table();
+  const NodeDofStatus& s = w.kinds[w.node_kind[static_cast<std::size_t>(i - 1)] & ~kDependencyBit];
   NodeDofCounts c;
   c.node = table_node(i);
   c.free = s.raw_free;
@@ -214,27 +256,37 @@ NodeDofCounts table_dof_counts(int i) {
   return c;
 }
 
-// The sequence number of a node of the table by a search of its nodes sorted by pointer; 0 for a
-// node outside it.
+// The sequence number of a node of the table by a search of its nodes by pointer; 0 for a node
+// outside it.
 int table_sequence_of(int node) {
   InterfaceWriterState& w = read_table();
-  if (w.by_pointer.empty() && !w.nodes.empty()) {
-    w.by_pointer.resize(w.nodes.size());
-    for (std::size_t k = 0; k < w.nodes.size(); ++k) w.by_pointer[k] = {w.nodes[k], static_cast<int>(k) + 1};
-    // Nodes made one after the other come in pointer order already.
-    if (!std::is_sorted(w.by_pointer.begin(), w.by_pointer.end()))
-      std::sort(w.by_pointer.begin(), w.by_pointer.end());
+  const std::vector<int>& nodes = w.nodes;
+  // Nodes made one after the other come in pointer order already; else their places by pointer.
+  if (!w.pointer_order && w.by_pointer.empty() && !nodes.empty()) {
+    w.by_pointer.resize(nodes.size());
+    for (std::size_t k = 0; k < nodes.size(); ++k) w.by_pointer[k] = static_cast<std::uint32_t>(k);
+    std::sort(w.by_pointer.begin(), w.by_pointer.end(),
+              [&nodes](std::uint32_t a, std::uint32_t b) { return nodes[a] < nodes[b]; });
   }
-  // Element node lists tend to run through the nodes in order: the entry after the last found
-  // is tried before the search.
+  const std::size_t count = nodes.size();
+  auto place = [&](std::size_t k) { return w.pointer_order ? k : static_cast<std::size_t>(w.by_pointer[k]); };
+  // Element node lists tend to run through the nodes in order: the place after the last found is
+  // tried before the search.
   std::size_t k = w.next_by_pointer;
-  if (k >= w.by_pointer.size() || w.by_pointer[k][0] != node) {
-    const auto at = std::lower_bound(w.by_pointer.begin(), w.by_pointer.end(), std::array<int, 2>{node, 0});
-    k = static_cast<std::size_t>(at - w.by_pointer.begin());
+  if (k >= count || nodes[place(k)] != node) {
+    std::size_t low = 0, high = count;
+    while (low < high) {
+      const std::size_t mid = low + (high - low) / 2;
+      if (nodes[place(mid)] < node)
+        low = mid + 1;
+      else
+        high = mid;
+    }
+    k = low;
   }
-  if (k < w.by_pointer.size() && w.by_pointer[k][0] == node) {
+  if (k < count && nodes[place(k)] == node) {
     w.next_by_pointer = k + 1;
-    return w.by_pointer[k][1];
+    return static_cast<int>(place(k)) + 1;
   }
   return 0;
 }
@@ -249,21 +301,34 @@ int table_internal_number(int node) {
 
 namespace {
 
-// What ESTDOF's element walk needs of each node of the table, by sequence number.
+// What ESTDOF's element walk needs of each node of the table: the running count of free degrees of
+// freedom before each block of kBlock nodes, the rest added up from the table's kinds.
 class TableEntries : public DofEntries {
  public:
-  explicit TableEntries(int n) : by_sequence_(static_cast<std::size_t>(std::max(n, 0)), 0) {}
+  explicit TableEntries(int n) : before_(static_cast<std::size_t>(std::max(n, 0)) / kBlock + 1, 0) {}
   bool put(int sequence, int, std::int32_t value, int&) override {
-    by_sequence_[static_cast<std::size_t>(sequence - 1)] = value;
+    // value: the node's last free equation times kFreeBits plus its free count.
+    const auto k = static_cast<std::size_t>(sequence - 1);
+    if (k % kBlock == 0) before_[k / kBlock] = value / kFreeBits - value % kFreeBits;
     return true;
   }
   std::int32_t get(int node) override {
     const int sequence = table_sequence_of(node);
-    return sequence > 0 ? by_sequence_[static_cast<std::size_t>(sequence - 1)] : 0;
+    if (sequence <= 0) return 0;
+    const InterfaceWriterState& w = writer_state();
+    const auto k = static_cast<std::size_t>(sequence - 1);
+    std::int32_t last = before_[k / kBlock], own = 0;
+    for (std::size_t j = k - k % kBlock; j <= k; ++j) {
+      own = w.kinds[w.node_kind[j] & ~kDependencyBit].raw_free;
+      last += own;
+    }
+    return last * kFreeBits + own;
   }
 
  private:
-  std::vector<std::int32_t> by_sequence_;
+  static constexpr std::size_t kBlock = 16;
+  static constexpr std::int32_t kFreeBits = 8;
+  std::vector<std::int32_t> before_;
 };
 
 }  // namespace
@@ -300,7 +365,7 @@ void WGNODE(int& status) {
     v[0] = static_cast<float>(number);
     v[1] = static_cast<float>(i);
     v[2] = static_cast<float>(s.ndof);
-    const int code = s.boundary != IPNONE ? dof_code(s.codes) : w.dimension == 2 ? 135 : 123456;
+    const int code = s.bounded ? dof_code(s.codes) : w.dimension == 2 ? 135 : 123456;
     v[3] = static_cast<float>(code);
     if (!write_record("GNODE", 4, status)) return;
   }
@@ -386,7 +451,7 @@ void WBNBCD(int& status) {
   for (int i = 1; i <= nodes; ++i) {
     progress.step();
     const NodeDofStatus& s = table_node_status(i);
-    if (s.boundary == IPNONE || std::all_of(s.codes.begin(), s.codes.end(), [](int c) { return c == 0 || c == -1; }))
+    if (!s.bounded || std::all_of(s.codes.begin(), s.codes.end(), [](int c) { return c == 0 || c == -1; }))
       continue;
     rare = rare || rare_super(s.codes, 0) || rare_super(s.codes, 3);
     v[0] = static_cast<float>(i);
@@ -447,7 +512,7 @@ void WBNDOF(int& status) {
     if (transformation == IPNONE) continue;
     const NodeDofStatus& s = table_node_status(i);
     auto any = [&s](int first) {
-      return s.boundary == IPNONE ||
+      return !s.bounded ||
              std::any_of(s.codes.begin() + first, s.codes.begin() + first + 3, [](int c) { return c != -1; });
     };
     const bool translations = any(0), rotations = any(3);

@@ -80,52 +80,62 @@ struct CellHash {
 };
 
 // The first node of each cell's list: an open-addressing table with linear probing, so that a
-// lookup, present or not, touches one run of neighbouring slots of one array.
+// lookup, present or not, touches one run of neighbouring slots of one array. A slot holds the
+// first node and 32 bits of its cell's hash, not the cell: a slot whose hash bits match is
+// confirmed by the cell of its first node, which the caller's cell_of_node gives. Eight bytes a
+// slot keep the table small beside the nodes.
 class CellTable {
  public:
   // The first node of cell; nullptr when the cell has no list.
-  int* find(const Cell& cell) {
+  template <typename CellOfNode>
+  int* find(const Cell& cell, const CellOfNode& cell_of_node) {
     if (slots_.empty()) return nullptr;
-    for (std::size_t i = home(cell);; i = (i + 1) & mask()) {
+    const std::uint32_t bits = hash_bits(cell);
+    for (std::size_t i = bits & mask();; i = (i + 1) & mask()) {
       Slot& slot = slots_[i];
-      if (!slot.used) return nullptr;
-      if (slot.cell == cell) return &slot.node;
+      if (slot.node == IPNONE) return nullptr;
+      if (slot.bits == bits && cell_of_node(slot.node) == cell) return &slot.node;
     }
   }
 
   // The first node of cell, entered as node when the cell has no list (added true).
-  std::pair<int*, bool> try_emplace(const Cell& cell, int node) {
+  template <typename CellOfNode>
+  std::pair<int*, bool> try_emplace(const Cell& cell, int node, const CellOfNode& cell_of_node) {
     if (2 * (used_ + 1) > slots_.size()) grow(std::max<std::size_t>(16, 2 * slots_.size()));
-    std::size_t i = home(cell);
-    for (; slots_[i].used; i = (i + 1) & mask())
-      if (slots_[i].cell == cell) return {&slots_[i].node, false};
-    slots_[i] = Slot{cell, node, true};
+    const std::uint32_t bits = hash_bits(cell);
+    std::size_t i = bits & mask();
+    for (; slots_[i].node != IPNONE; i = (i + 1) & mask())
+      if (slots_[i].bits == bits && cell_of_node(slots_[i].node) == cell) return {&slots_[i].node, false};
+    slots_[i] = Slot{bits, node};
     ++used_;
     return {&slots_[i].node, true};
   }
 
-  // Removes cell's entry, moving later entries of its run back so that no probe run breaks.
-  void erase(const Cell& cell) {
+  // Removes the entry whose first node is node (of cell), moving later entries of its run back so
+  // that no probe run breaks.
+  void erase(const Cell& cell, int node) {
     if (slots_.empty()) return;
-    std::size_t i = home(cell);
-    for (; slots_[i].used && slots_[i].cell != cell; i = (i + 1) & mask()) {
+    const std::uint32_t bits = hash_bits(cell);
+    std::size_t i = bits & mask();
+    for (; slots_[i].node != IPNONE && slots_[i].node != node; i = (i + 1) & mask()) {
     }
-    if (!slots_[i].used) return;
-    slots_[i].used = false;
+    if (slots_[i].node == IPNONE) return;
+    slots_[i].node = IPNONE;
     --used_;
-    for (std::size_t j = (i + 1) & mask(); slots_[j].used; j = (j + 1) & mask()) {
-      std::size_t k = home(slots_[j].cell);
+    for (std::size_t j = (i + 1) & mask(); slots_[j].node != IPNONE; j = (j + 1) & mask()) {
+      std::size_t k = slots_[j].bits & mask();
       // The entry at j may move to the hole at i when its home does not lie in (i, j] cyclically.
       bool stays = i <= j ? (i < k && k <= j) : (i < k || k <= j);
       if (stays) continue;
       slots_[i] = slots_[j];
-      slots_[j].used = false;
+      slots_[j].node = IPNONE;
       i = j;
     }
   }
 
   void clear() {
     slots_.clear();
+    slots_.shrink_to_fit();
     used_ = 0;
   }
 
@@ -138,21 +148,23 @@ class CellTable {
 
  private:
   struct Slot {
-    Cell cell{};
-    int node = IPNONE;
-    bool used = false;
+    std::uint32_t bits = 0;
+    int node = IPNONE;  // IPNONE: an empty slot
   };
 
+  static std::uint32_t hash_bits(const Cell& cell) {
+    const std::uint64_t h = CellHash{}(cell);
+    return static_cast<std::uint32_t>(h ^ (h >> 32));
+  }
   std::size_t mask() const { return slots_.size() - 1; }
-  std::size_t home(const Cell& cell) const { return CellHash{}(cell) & mask(); }
 
   void grow(std::size_t size) {
     std::vector<Slot> old = std::move(slots_);
     slots_.assign(size, Slot{});
     for (const Slot& slot : old) {
-      if (!slot.used) continue;
-      std::size_t i = home(slot.cell);
-      while (slots_[i].used) i = (i + 1) & mask();
+      if (slot.node == IPNONE) continue;
+      std::size_t i = slot.bits & mask();
+      while (slots_[i].node != IPNONE) i = (i + 1) & mask();
       slots_[i] = slot;
     }
   }
@@ -163,7 +175,7 @@ class CellTable {
 
 // One node of a companion: its entry and coordinates, and its neighbours in its cell's list.
 struct Entry {
-  int node = IPNONE;  // IPNONE: a place without a node
+  int node = IPNONE;  // IPNONE: a free entry
   int bucket = 0;
   int duplicate = 0;
   Point xyz{};
@@ -172,14 +184,17 @@ struct Entry {
 };
 
 // The entries of a companion by node: a place per node record of the directory (node pointer
-// divided by the record length, so that no two nodes share one). A pointer that cannot be a node's
+// divided by the record length, so that no two nodes share one) naming the node's entry, and the
+// entries themselves, held together in blocks that never move. A pointer that cannot be a node's
 // (not positive, or its place taken by another) is refused like a node named twice.
 class NodeEntries {
  public:
   // The entry of node; nullptr when it has none.
   Entry* find(int node) {
     const std::size_t at = place_of(node);
-    return node >= 1 && at < places_.size() && places_[at].node == node ? &places_[at] : nullptr;
+    if (node < 1 || at >= places_.size() || places_[at] == 0) return nullptr;
+    Entry& entry = entry_at(places_[at] - 1);
+    return entry.node == node ? &entry : nullptr;
   }
   // The entry of node, which must have one.
   Entry& at(int node) {
@@ -192,8 +207,17 @@ class NodeEntries {
     if (node < 1) return {nullptr, false};
     const std::size_t at = place_of(node);
     if (at >= places_.size()) places_.resize(std::max(at + 1, places_.size() + places_.size() / 2));
-    Entry& entry = places_[at];
-    if (entry.node != IPNONE) return {&entry, false};
+    if (places_[at] != 0) return {&entry_at(places_[at] - 1), false};
+    std::size_t index = 0;
+    if (!free_.empty()) {
+      index = free_.back();
+      free_.pop_back();
+    } else {
+      index = made_++;
+      if (index % kBlock == 0) blocks_.push_back(std::make_unique<Entry[]>(kBlock));
+    }
+    places_[at] = static_cast<std::uint32_t>(index + 1);
+    Entry& entry = entry_at(index);
     entry = Entry{};
     entry.node = node;
     ++count_;
@@ -201,29 +225,41 @@ class NodeEntries {
   }
   // Removes node's entry.
   void erase(int node) {
-    if (Entry* entry = find(node)) {
-      *entry = Entry{};
-      --count_;
-    }
+    if (find(node) == nullptr) return;
+    const std::size_t at = place_of(node);
+    const std::size_t index = places_[at] - 1;
+    entry_at(index) = Entry{};
+    free_.push_back(index);
+    places_[at] = 0;
+    --count_;
   }
   std::size_t size() const { return count_; }
   // Room for nodes of pointers up to highest.
   void reserve_to(int highest) {
     if (highest >= 1) places_.reserve(place_of(highest) + 1);
   }
-  // Calls visit(node, entry) for every entry.
+  // Calls visit(node, entry) for every entry, in node pointer order.
   template <typename Visit>
   void each(Visit visit) {
-    for (Entry& entry : places_)
-      if (entry.node != IPNONE) visit(entry.node, entry);
+    for (std::uint32_t place : places_)
+      if (place != 0) {
+        Entry& entry = entry_at(place - 1);
+        visit(entry.node, entry);
+      }
   }
 
  private:
+  static constexpr std::size_t kBlock = 4096;
+
   static std::size_t place_of(int node) {
     return static_cast<std::size_t>(node - 1) / static_cast<std::size_t>(std::max(1, pg_layouts().node.length));
   }
+  Entry& entry_at(std::size_t index) { return blocks_[index / kBlock][index % kBlock]; }
 
-  std::vector<Entry> places_;
+  std::vector<std::uint32_t> places_;             // entry index + 1 by place; 0 for none
+  std::vector<std::unique_ptr<Entry[]>> blocks_;  // the entries, kBlock to a block
+  std::size_t made_ = 0;                          // entries handed out so far
+  std::vector<std::size_t> free_;                 // entries given back, for reuse
   std::size_t count_ = 0;
 };
 
@@ -369,9 +405,14 @@ Cell cell_of(const Point& xyz, float tolerance) {
   return cell;
 }
 
+// The cell of a node of the companion, for its cell table.
+auto cell_of_node(Companion& c) {
+  return [&c](int node) { return cell_of(c.nodes.at(node).xyz, c.cell_tolerance); };
+}
+
 // Puts a node at the head of its cell's list.
 void link_cell(Companion& c, int node, Entry& entry) {
-  auto [first, added] = c.cells.try_emplace(cell_of(entry.xyz, c.cell_tolerance), node);
+  auto [first, added] = c.cells.try_emplace(cell_of(entry.xyz, c.cell_tolerance), node, cell_of_node(c));
   entry.previous = IPNONE;
   entry.next = added ? IPNONE : *first;
   if (!added) {
@@ -386,10 +427,10 @@ void unlink_cell(Companion& c, int node, const Entry& entry) {
     c.nodes.at(entry.previous).next = entry.next;
   } else {
     Cell cell = cell_of(entry.xyz, c.cell_tolerance);
-    int* first = c.cells.find(cell);
+    int* first = c.cells.find(cell, cell_of_node(c));
     if (first == nullptr || *first != node) return;
     if (entry.next == IPNONE)
-      c.cells.erase(cell);
+      c.cells.erase(cell, node);
     else
       *first = entry.next;
   }
@@ -528,22 +569,21 @@ Companion* companion(int root, std::string_view routine) {
   auto key = here(root);
   auto found = held.companions.find(key);
   if (found != held.companions.end()) return found->second.usable ? &found->second : nullptr;
-  std::vector<Candidate> entries;
-  walk_tree(root, routine, [&](int bucket, int duplicate, int node) {
-    entries.push_back({bucket, duplicate, node});
-  });
+  // Two walks of the tree, so that nothing but the companion grows with the index: the first finds
+  // the highest node named, the second enters the nodes.
+  int highest = 0;
+  walk_tree(root, routine, [&](int, int, int node) { highest = std::max(highest, node); });
   Companion& made = held.companions[key];
   // The places go up to the highest node named; a pointer there that is no node's would make a
   // table of any size, and leaves the companion to the scan.
-  int highest = 0;
-  for (const Candidate& e : entries) highest = std::max(highest, e.node);
   if (highest > 0 && !LIVDAT(layout().type, highest)) {
     made.usable = false;
     return nullptr;
   }
   made.nodes.reserve_to(highest);
-  for (const Candidate& e : entries)
-    if (!add(made, e.node, e.bucket, e.duplicate, coordinates_of(e.node))) made.usable = false;
+  walk_tree(root, routine, [&](int bucket, int duplicate, int node) {
+    if (!add(made, node, bucket, duplicate, coordinates_of(node))) made.usable = false;
+  });
   return made.usable ? &made : nullptr;
 }
 
@@ -571,7 +611,7 @@ const std::vector<Candidate>& nodes_near(Companion& c, const Point& point, float
   std::vector<Candidate>& found = c.last_found;
   found.clear();
   auto take = [&](const Cell& cell) {
-    int* first = c.cells.find(cell);
+    int* first = c.cells.find(cell, cell_of_node(c));
     if (first == nullptr) return;
     for (int node = *first; node != IPNONE;) {
       const Entry& e = c.nodes.at(node);

@@ -339,6 +339,7 @@ TEST_F(IncludeCheck, NotCoupleNodesAreSkippedAndTheFirstSuperNodeWins) {
 TEST_F(IncludeCheck, ListAndNodeByNodeFormsAgree) {
   struct Run {
     std::vector<std::string> check_output;
+    std::vector<std::string> include_warnings;  // the include's lines naming the contending super nodes
     std::string model;
     int status = 0;
     int granted = 0;
@@ -360,6 +361,9 @@ TEST_F(IncludeCheck, ListAndNodeByNodeFormsAgree) {
     BTRNEW(map, 2, 2, true);
     IncludeResult result;
     include_perform(kAssembly, 1, translation(0, 0, 0), lists, map, locations, result, r.status);
+    std::vector<std::string> out = output();
+    for (std::size_t i = r.check_output.size(); i < out.size(); ++i)
+      if (out[i].find("COUPLED SUPER NODE") != std::string::npos) r.include_warnings.push_back(out[i]);
     if (starve) work_grant(-held, 1);
     int arrays = -1;
     ANTDAT(TYPARR, arrays);  // what the check kept for the include went with the lists
@@ -380,6 +384,17 @@ TEST_F(IncludeCheck, ListAndNodeByNodeFormsAgree) {
   EXPECT_EQ(listed.status, 0);
   EXPECT_EQ(starved.status, -4);
   EXPECT_EQ(one.status, -4);
+  // The include names the super node that kept the assembly node, and both distances, as the check
+  // did: super node 1 at 0 and super node 2 at 0.03 from assembly node 1.
+  std::vector<std::string> check_warnings;
+  for (const std::string& line : listed.check_output)
+    if (line.find("COUPLED SUPER NODE") != std::string::npos) check_warnings.push_back(line);
+  ASSERT_EQ(check_warnings.size(), 2U);
+  EXPECT_TRUE(has_text({check_warnings[0]}, "COUPLED SUPER NODE      1      1      1"));
+  EXPECT_TRUE(has_text({check_warnings[1]}, "UNCOUPLED SUPER NODE      1      1      2"));
+  EXPECT_TRUE(listed.include_warnings.empty());
+  EXPECT_EQ(starved.include_warnings, check_warnings);
+  EXPECT_EQ(one.include_warnings, check_warnings);
 }
 
 // A distance equal to the tolerance matches; a tolerance of 0 matches exact coincidence only and

@@ -417,5 +417,23 @@ TEST_F(Estimate, CountsDegreesOfFreedomAndTheWidestElement) {
   EXPECT_EQ(c2.bandwidth, 8);
 }
 
+// Forty nodes, every third with TX-TZ fixed (3 free, the others 6): the writer's table adds the
+// free counts up across its blocks. Beam 20-35 spans the equations after nodes 1-19 (6 x 3 + 13 x 6
+// = 96) to the last of node 35 (11 x 3 + 24 x 6 = 177): 80. Numbered the other way round (node k
+// gets 41 - k) the same beam joins numbers 21 and 6: from after 6 + 3 + 6 + 6 + 3 = 24 to the last of
+// nodes 20-40 (7 x 3 + 14 x 6 = 105): 80 again, found by number, not by storage order.
+TEST_F(Estimate, TheNodeTableAddsTheFreeCountsUpOverManyNodes) {
+  const DofCodes fixed = {1, 1, 1, 0, 0, 0};
+  std::vector<int> nodes;
+  for (int k = 1; k <= 40; ++k) nodes.push_back(node(k, k % 3 == 0 ? &fixed : nullptr));
+  beam(1, nodes[19], nodes[34]);
+  Counts c = estimate();
+  EXPECT_EQ(c.free, 13 * 3 + 27 * 6);
+  EXPECT_EQ(c.constrained, 13 * 3);
+  EXPECT_EQ(c.bandwidth, 80);
+  for (int k = 1; k <= 40; ++k) PNODNO(nodes[static_cast<std::size_t>(k - 1)], 41 - k);
+  EXPECT_EQ(estimate().bandwidth, 80);
+}
+
 }  // namespace
 }  // namespace korval
