@@ -9,6 +9,7 @@
 #include "graphics/core/devices.h"
 #include "graphics/core/dispatch.h"
 #include "graphics/drivers/drvio.h"
+#include "picture/cmdline.h"
 #include "picture/picture.h"
 #include "picture/primitives.h"
 #include "picture/settings.h"
@@ -345,6 +346,7 @@ void INIDEV() {
     s.current = slot_number;
     s.capacity = slot.capacity;
     ICLTAB(true, slot.colour_type);
+    if (code == kScreenCode) screen_window_opened();
     break;
   }
   const Slot& slot = s.slots[static_cast<std::size_t>(slot_number - 1)];

@@ -1,0 +1,117 @@
+// The progress bar of a long loop in the command-line area.
+
+#include <algorithm>
+
+#include "graphics/core/devwindows.h"
+#include "graphics/core/lines.h"
+#include "graphics/core/pictures.h"
+#include "graphics/core/polygons.h"
+#include "graphics/core/transform.h"
+#include "picture/cmdline.h"
+#include "picture/devices.h"
+#include "picture/gwstate.h"
+#include "picture/picks.h"
+#include "picture/picture.h"
+#include "picture/primitives.h"
+
+namespace korval {
+
+using namespace gw;
+
+namespace {
+
+constexpr int kProgressKind = 6;
+constexpr int kBarUnits = 200;
+
+// A box filled in colour.
+void box(float x0, float x1, float y0, float y1, int colour) {
+  SETCOL(colour);
+  const float x[] = {x0, x1, x1, x0}, y[] = {y0, y0, y1, y1};
+  POLY(x, y, 4, 1);
+}
+
+// True when the bar may be drawn: window input on, an interactive current device, no hidden lines.
+bool may_draw() {
+  const vimo::VimoState& s = vimo::state();
+  if (!record().input_on || record().layout_ready == 0 || s.hidden || s.current == 0) return false;
+  return s.slots[static_cast<std::size_t>(s.current - 1)].interactive;
+}
+
+// Draws the background (everything), the label and frame (with_bar) and the fill up to counter.
+void draw(std::string_view text, int counter, int total, bool tall, bool with_bar, bool fill, bool clear_only) {
+  SELDWI(kCommandArea);
+  float width = 1, height = 1, resolution = 0, u = 0, uy = 0;
+  PWDEXT(width, height, resolution, u, uy);
+  RETAIN(1);
+  const std::array<float, 4> bounds = {0.0F, width, 0.0F, height};
+  WINDW(bounds);
+  VPORT(bounds);
+  BGNPIC(segment_of_kind(kProgressKind));
+  IDEN();
+  const float top = height;
+  const float bar_top = top - (tall ? 23.0F : 3.0F) * u, bar_bottom = top - (tall ? 53.0F : 13.0F) * u;
+  const float x0 = 10.0F * u, x1 = x0 + kBarUnits * u;
+  if (with_bar || clear_only) {
+    const float back_top = tall ? top - 20.0F * u : top;
+    const float back_bottom = top - (tall ? 33.0F : 13.0F) * u;
+    box(x0, width, std::min(back_bottom, bar_bottom), back_top, vimo::state().window_colours[0]);
+  }
+  if (with_bar) {
+    PWDCHR(2.5F);
+    SETCOL(vimo::state().window_colours[3]);
+    LINE(x1 + 10.0F * u, bar_bottom, 0);
+    draw_text(literal(text) + vimo::state().escape + ".");
+    box(x0, x1, bar_bottom, bar_top, vimo::state().window_colours[0]);
+    PWDFRM(x0, x1, bar_bottom, bar_top, 1);
+  }
+  if (fill && total > 0) box(x0, x0 + static_cast<float>(counter) * kBarUnits * u / static_cast<float>(total), bar_bottom, bar_top, 4);
+  ENDPIC();
+  RETAIN(0);
+  SELDWI(kPictureArea);
+}
+
+}  // namespace
+
+void PRGBAR(std::string_view text, int& counter, int total, int threshold, int& mode) {
+  WindowRecord& r = record();
+  const int layout = mode >= 10 ? 10 : 0;
+  const int step = mode - layout;
+  // A loop whose bar is not shown calls with mode 1 on every step: its start is recorded once.
+  if ((step == 1 && !r.progress_started) || step == 3) vimo::Recorded call("PRGBAR", text, counter, total, threshold, mode);
+  if (step == 1) r.progress_started = true;
+  if (step == 3) r.progress_started = false;
+  if (!may_draw() || threshold >= total) return;
+  const bool tall = layout == 10;
+  switch (step) {
+    case 1:
+      r.progress_last = 1;
+      counter = 1;
+      mode = layout + 2;
+      draw(text, counter, total, tall, true, true, false);
+      r.progress_mode_drawn = 1;
+      break;
+    case 2:
+      ++counter;
+      if (counter >= total / 100 + r.progress_last) {
+        r.progress_last = counter;
+        draw(text, counter, total, tall, false, true, false);
+        r.progress_mode_drawn = 2;
+      }
+      break;
+    case 3:
+      r.progress_last = counter;
+      draw(text, counter, total, tall, false, false, true);
+      r.progress_mode_drawn = 3;
+      break;
+    case 4:
+      ++counter;
+      mode = layout + 2;
+      draw(text, counter, total, tall, true, r.progress_mode_drawn != 3, false);
+      r.progress_mode_drawn = 4;
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace korval

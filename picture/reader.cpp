@@ -1,0 +1,749 @@
+// The window command reader: every action in the graphics window becomes a
+// line of the command language. Served first, in this order: the rest of a
+// button's command lines, the further items of a filter pick, the filter's
+// item name; then a new read draws the panels, the command-line area and the
+// list area and waits for an event.
+
+#include <algorithm>
+#include <cmath>
+
+#include "graphics/core/devices.h"
+#include "graphics/core/devwindows.h"
+#include "graphics/core/input.h"
+#include "graphics/core/lines.h"
+#include "graphics/core/pictures.h"
+#include "graphics/core/replay.h"
+#include "graphics/core/text.h"
+#include "graphics/core/transform.h"
+#include "picture/cmdline.h"
+#include "picture/gwstate.h"
+#include "picture/picks.h"
+#include "picture/picktables.h"
+#include "picture/panels.h"
+#include "picture/primitives.h"
+#include "picture/settings.h"
+#include "picture/views.h"
+#include "shell/registry.h"
+#include "support/btree.h"
+#include "support/text.h"
+
+namespace korval {
+
+using namespace gw;
+
+namespace {
+
+constexpr int kKeyboardEntry = 211;
+constexpr int kButtonTool = 401;
+constexpr int kWindowTool = 3;
+constexpr int kLastName = 4095;
+constexpr int kFirstCommandName = 4001;
+constexpr float kTurn = 440.0F;
+constexpr int kBoxSegment = 13;
+
+// One event of the wait.
+struct Event {
+  int code = 0;      // a key's character or a button number
+  int kind = 0;      // the event class
+  int modifier = 0;  // shift state
+  int fourth = 0;    // 1 press, 0 release
+  int window = 0;    // the layout window
+  float x = 0.0F, y = 0.0F, ax = 0.0F, ay = 0.0F;
+};
+
+// What one call of the reader delivers.
+struct Delivered {
+  std::string line;
+  int status = 0;
+};
+
+// Waits for the next event on the reader's input list; false when the window has nothing to give.
+bool wait_event(Event& e) {
+  const WindowRecord& r = record();
+  const std::array<int, 2> tools = {r.input_list[0], -1};
+  std::array<int, 80> integers{};
+  std::array<float, 40> reals{};
+  const int fired = INWAIT(tools, -1.0F, integers, reals);
+  if (fired <= 0) return false;
+  e = Event{};
+  e.code = integers[0] & 0xFFFF;
+  e.kind = integers[1];
+  e.modifier = integers[2];
+  e.fourth = integers[3];
+  e.window = READWI();
+  if (e.window == 0) e.window = integers[4];
+  e.x = reals[0];
+  e.y = reals[1];
+  e.ax = reals[2];
+  e.ay = reals[3];
+  return true;
+}
+
+// The button of an event: the keyboard entry's codes 1-7 through the table 1, 2, 3, 0, 0, 0, 0; the
+// pointer entry always 1; 0 for a typed key.
+int button_of(const Event& e) {
+  if (record().input_list[0] != kKeyboardEntry) return e.code >= 8 ? 0 : 1;
+  static constexpr int kTable[] = {1, 2, 3, 0, 0, 0, 0};
+  return e.code >= 1 && e.code <= 7 ? kTable[e.code - 1] : 0;
+}
+
+// The device unit and the resolution figure of the current window.
+void units(float& unit, float& resolution) {
+  float w = 0, h = 0, uy = 0;
+  PWDEXT(w, h, resolution, unit, uy);
+}
+
+// The hit record at the event's position with an aperture of ax by ay: its words (picture, names).
+std::vector<int> pick_at(float ax, float ay) {
+  const std::array<int, 1> anchor = {5};
+  const std::array<float, 2> aperture = {ax, ay};
+  ECHTOL(kWindowTool, anchor, 1, aperture, 2);
+  std::array<int, 10> ids{};
+  int n = 0;
+  SMPHIT(kWindowTool, 10, ids, n);
+  return std::vector<int>(ids.begin(), ids.begin() + std::max(0, n));
+}
+
+// The further hits of the running search.
+bool next_hit(std::vector<int>& hit) {
+  std::array<int, 10> ids{};
+  int n = 0;
+  NXTHIT(10, ids, n);
+  if (n <= 0) return false;
+  hit.assign(ids.begin(), ids.begin() + n);
+  return true;
+}
+
+// ---- Items
+
+// The item of a hit in the pickable-segment index: its record number (group * 65536 + count), 0
+// when none.
+int PWDITM(const std::vector<int>& hit) {
+  if (hit.size() < 3) return 0;
+  const int group = hit[1];
+  const int count = hit.size() >= 4 && hit[3] != 0 ? hit[2] * kLastName + hit[3] : hit[2];
+  const BTreeHandle index = vimo::state().pickable;
+  if (index == 0 || group < 1) return 0;
+  const std::array<std::int32_t, 2> key = {group, count};
+  std::array<std::int32_t, 11> data{};
+  int sequence = 0;
+  bool found = false;
+  BTRGET(index, key, sequence, data, found);
+  return found ? group * 65536 + count : 0;
+}
+
+// The kind position (from 1) of an item record.
+int kind_of(int item) {
+  return item / 65536;
+}
+
+// The index record of an item.
+std::array<std::int32_t, 11> item_data(int item) {
+  std::array<std::int32_t, 11> data{};
+  const BTreeHandle index = vimo::state().pickable;
+  if (index == 0) return data;
+  const std::array<std::int32_t, 2> key = {item / 65536, item % 65536};
+  int sequence = 0;
+  bool found = false;
+  BTRGET(index, key, sequence, data, found);
+  return data;
+}
+
+// A name as one quoted word of the command language.
+std::string quoted(std::string_view name) {
+  std::string out = "'";
+  for (char c : fixtext::trim(name)) {
+    out += c;
+    if (c == '\'') out += c;
+  }
+  return out + "'";
+}
+
+// Writes the identification of an item into the line; status 2 for a name (a data line), 1 else.
+int PWDTXT(int item, std::string& line) {
+  const std::vector<vimo::PickKind>& kinds = vimo::state().kinds;
+  const int k = kind_of(item);
+  line = " ";
+  if (k < 1 || k > static_cast<int>(kinds.size())) return 1;
+  const std::array<std::int32_t, 11> data = item_data(item);
+  switch (kinds[static_cast<std::size_t>(k - 1)].named) {
+    case 1: {
+      std::string text;
+      for (std::size_t w = 4; w < 7; ++w) {
+        std::string number;
+        INTTXT(data[w], "Left", number);
+        if (!text.empty()) text += ' ';
+        text += std::string(fixtext::trim(number));
+      }
+      line = text;
+      return 1;
+    }
+    case 2: {
+      std::string a, b;
+      INTCHR(data[2], a);
+      INTCHR(data[3], b);
+      line = quoted(a + b);
+      return 2;
+    }
+    default:
+      return 1;
+  }
+}
+
+// Gives picture a priority and remembers it (-1: every remembered picture gets it and is forgotten).
+void PWDPRI(int picture, int priority) {
+  WindowRecord& r = record();
+  if (picture > 0) {
+    PRIPIC(picture, priority);
+    r.raised.push_back(picture);
+    return;
+  }
+  for (int p : r.raised) PRIPIC(p, priority);
+  r.raised.clear();
+}
+
+// Switches the highlighting of an item's picture.
+void PWDHLT(int item, bool on) {
+  const std::array<std::int32_t, 11> data = item_data(item);
+  if (data[0] <= 0) return;
+  VISPIC(data[0], 1);
+  HGHPIC(data[0], on ? 1 : 0);
+  record().highlighted = on ? item : 0;
+}
+
+// Removes the highlight before an event is handled.
+void unhighlight() {
+  WindowRecord& r = record();
+  if (r.highlighted == 0) return;
+  if (vimo::state().next_segment < 101)
+    r.highlighted = 0;
+  else
+    PWDHLT(r.highlighted, false);
+}
+
+// True when some registered kind's picked value is true.
+bool item_wanted() {
+  for (const vimo::PickKind& k : vimo::state().kinds)
+    if ((k.value & 1) != 0) return true;
+  return false;
+}
+
+// Enters an item in the tree of delivered items; true when it was new there.
+bool delivered(int item) {
+  std::vector<int>& d = record().delivered_items;
+  if (std::find(d.begin(), d.end(), item) != d.end()) return false;
+  d.push_back(item);
+  return true;
+}
+
+// ---- Actions
+
+// Starts a button's lines: the first now, the rest by replay.
+Delivered button(int entry) {
+  WindowRecord& r = record();
+  int first = 0, count = 0;
+  panel_lines(entry, first, count);
+  if (count <= 0) return {};
+  if (count > 1) {
+    r.replay = true;
+    r.replay_next = first + 1;
+    r.replay_last = first + count - 1;
+  }
+  PanelEntry& e = r.panels[static_cast<std::size_t>(entry - 1)];
+  if (e.code == kToggleCode && e.partner > 0) {
+    e.kind = -e.kind;
+    PanelEntry& other = r.panels[static_cast<std::size_t>(e.partner - 1)];
+    other.kind = -other.kind;
+  }
+  return {panel_line(first), 1};
+}
+
+// The learn buffer: a new line when room is left.
+void new_learn_line() {
+  WindowRecord& r = record();
+  if (r.learn_full) return;
+  if (static_cast<int>(r.learn.size()) >= kLearnRoom) {
+    r.learn_full = true;
+    PWDMSG("Learn buffer full");
+    return;
+  }
+  r.learn.push_back(std::string(kLineWidth, ' '));
+  r.learn_column = 1;
+}
+
+// Records a delivered line in the learn buffer.
+void learn_line(std::string_view line) {
+  WindowRecord& r = record();
+  const std::string_view text = fixtext::trim(line);
+  if (r.learn.empty()) new_learn_line();
+  if (r.learn_full && r.learn_column + static_cast<int>(text.size()) > kLineWidth) return;
+  if (r.learn_column - 1 + static_cast<int>(text.size()) > kLineWidth) {
+    new_learn_line();
+    if (r.learn_full) return;
+  }
+  std::string& l = r.learn.back();
+  const std::size_t at = static_cast<std::size_t>(r.learn_column - 1);
+  const std::size_t n = std::min(text.size(), l.size() - at);
+  l.replace(at, n, text.substr(0, n));
+  r.learn_column += static_cast<int>(n) + 1;
+}
+
+// The LEARN entry's kind changes sign.
+void flip_learn_entry() {
+  for (PanelEntry& e : record().panels)
+    if (e.code == kLearnCode) e.kind = -e.kind;
+}
+
+// Reads a typed text on the command line under a title and a prompt: carriage return or button 1
+// ends it, button 2 clears it, button 3 abandons (false).
+bool read_name(std::string_view title, std::string_view prompt, std::string& text) {
+  WindowRecord& r = record();
+  const std::string kept_prompt = r.prompt, kept_so_far = r.so_far;
+  r.so_far = fixtext::pad(title, 72);
+  r.prompt = fixtext::pad(prompt, 50);
+  text.clear();
+  bool done = false, ok = false;
+  while (!done) {
+    PWDCMD(text, static_cast<int>(text.size()));
+    Event e;
+    if (!wait_event(e)) break;
+    if (e.kind == 2 || (e.kind == 1 && e.code >= 8)) {
+      const int c = e.code & 127;
+      if (c == 13) done = ok = true;
+      else if (c == 8 || c == 127) {
+        if (!text.empty()) text.pop_back();
+      } else if (c != 10 && c >= 32)
+        text += static_cast<char>(c);
+      continue;
+    }
+    if (e.kind != 1 || e.fourth != 0) continue;
+    const int b = button_of(e);
+    if (b == 1) done = ok = true;
+    if (b == 2) text.clear();
+    if (b == 3) done = true;
+  }
+  r.prompt = kept_prompt;
+  r.so_far = kept_so_far;
+  return ok;
+}
+
+// LEARN pressed.
+void learn() {
+  WindowRecord& r = record();
+  if (!r.learning) {
+    std::string name;
+    if (!read_name("Learn - Name - Sequence of commands - Learn", "Give button name", name)) return;
+    r.learn_name = fixtext::pad(name.substr(0, std::min<std::size_t>(name.size(), kNameWidth)), kNameWidth);
+    r.learn.assign(1, std::string(kLineWidth, ' '));
+    r.learn_column = 1;
+    r.learn_full = false;
+    r.learning = true;
+    flip_learn_entry();
+    return;
+  }
+  if (!r.learn.empty() && r.learn_column == 1 && fixtext::is_blank(r.learn.back())) r.learn.pop_back();
+  if (!r.learn.empty()) learned_button(r.learn_name, r.learn);
+  r.learn.clear();
+  r.learning = false;
+  flip_learn_entry();
+}
+
+// The wire box of the model extent in view 1's orientation, the three edges at the corner farthest
+// from the eye in the second line style.
+void PWDBOX() {
+  const vimo::VimoState& s = vimo::state();
+  const std::array<float, 6> x = s.extent_unknown ? std::array<float, 6>{} : s.extent;
+  const std::array<float, 3> eye = vimo::view(1).eye;
+  const float lo[3] = {x[0], x[2], x[4]}, hi[3] = {x[1], x[3], x[5]};
+  int far_corner = 0;
+  for (int a = 0; a < 3; ++a)
+    if (eye[static_cast<std::size_t>(a)] <= 0.0F) far_corner |= 1 << a;
+  auto corner = [&](int c) {
+    return std::array<float, 3>{(c & 1) ? hi[0] : lo[0], (c & 2) ? hi[1] : lo[1], (c & 4) ? hi[2] : lo[2]};
+  };
+  BGNPIC(kBoxSegment);
+  for (int c = 0; c < 8; ++c)
+    for (int a = 0; a < 3; ++a) {
+      const int d = c | (1 << a);
+      if (d == c) continue;
+      const bool back = c == far_corner || d == far_corner;
+      MOVDRW(corner(c), 0);
+      MOVDRW(corner(d), back ? 2 : 1);
+    }
+  ENDPIC();
+}
+
+// ROTATE and PAN: while a button is held in the picture area, every move turns or moves view 1.
+void drag(bool rotate) {
+  Event e;
+  if (!wait_event(e) || e.window != kPictureArea || e.kind != 1 || e.fourth != 1) return;
+  float x = e.x, y = e.y;
+  for (;;) {
+    int down = 0;
+    SMPBUT(kButtonTool, down);
+    float nx = x, ny = y;
+    SMPLOC(record().input_list[0], nx, ny);
+    const float dx = nx - x, dy = ny - y;
+    if (dx != 0.0F || dy != 0.0F) {
+      if (rotate) {
+        Rotation3 turn{};
+        float angle = -kTurn * dy;
+        ROTMAT(1, angle, turn);
+        VWROT(1, turn, false);
+        angle = kTurn * dx;
+        ROTMAT(2, angle, turn);
+        VWROT(1, turn, false);
+      } else {
+        Matrix4 m = vimo::view(1).matrix;
+        m[12] += dx;
+        m[13] += dy;
+        VWSMAT(1, m);
+      }
+      PWDBOX();
+      x = nx;
+      y = ny;
+    }
+    if (down == 0) break;
+  }
+}
+
+// An action of the panels, the list area or a pick-table window; true when it delivered a line.
+bool panel_action(const std::vector<int>& hit, float y, Delivered& out) {
+  WindowRecord& r = record();
+  if (hit.size() < 2 || hit[1] < kFirstCommandName) return false;
+  const int code = hit[1];
+  const int n = hit.size() > 2 ? hit[2] : 0;
+  switch (code) {
+    case kListEntryCode:
+      if (n >= 1 && n <= kHitRoom) {
+        out = {r.hits[static_cast<std::size_t>(n)], 1};
+        return true;
+      }
+      return false;
+    case kCommandCode:
+    case kToggleCode:
+      out = button(n);
+      return out.status != 0;
+    case kRefreshCode:
+      r.redraw = true;
+      return false;
+    case kZoomFrameCode:
+      RESCAL();
+      r.redraw = true;
+      return false;
+    case kZoomInCode: {
+      int status = 0;
+      TWOPNT(3, status);
+      r.redraw = true;
+      return false;
+    }
+    case kRotateCode:
+    case kPanCode:
+      drag(code == kRotateCode);
+      r.redraw = true;
+      return false;
+    case kXAxisCode:
+    case kYAxisCode:
+    case kZAxisCode: {
+      const std::array<float, 3> eye = code == kXAxisCode   ? std::array<float, 3>{1, 0, 0}
+                                       : code == kYAxisCode ? std::array<float, 3>{0, 1, 0}
+                                                            : std::array<float, 3>{0, 0, 1};
+      VWEYE(1, eye, vimo::view(1).up_axis);
+      r.redraw = true;
+      return false;
+    }
+    case kDefaultCode:
+      VWEYE(1, default_eye(), vimo::view(1).up_axis);
+      RESCAL();
+      r.redraw = true;
+      return false;
+    case kLearnCode:
+      learn();
+      return false;
+    case kSelectCode: {
+      std::vector<vimo::PickKind>& kinds = vimo::state().kinds;
+      if (n >= 1 && n <= static_cast<int>(kinds.size()))
+        kinds[static_cast<std::size_t>(n - 1)].selected = !kinds[static_cast<std::size_t>(n - 1)].selected;
+      PWDPNL();
+      return false;
+    }
+    case kPickTableCode: {
+      const int line = hit.size() > 3 ? hit[3] : 0;
+      const std::string name = PWDPTP(n, line, y);
+      if (!fixtext::is_blank(name) && item_wanted()) {
+        out = {quoted(name), 2};
+        return true;
+      }
+      return false;
+    }
+    default:
+      return false;
+  }
+}
+
+// A hover in the picture area: the items under the pointer of the selected kinds.
+void hover() {
+  WindowRecord& r = record();
+  float unit = 0, resolution = 0;
+  units(unit, resolution);
+  const float aperture = 3.0F * 0.001F / resolution;
+  r.picked_now.clear();
+  r.picked_at = 0;
+  std::vector<int> hit = pick_at(aperture, aperture);
+  const std::vector<vimo::PickKind>& kinds = vimo::state().kinds;
+  std::string shown;
+  for (bool more = !hit.empty(); more; more = next_hit(hit)) {
+    const int item = PWDITM(hit);
+    if (item == 0) continue;
+    const int k = kind_of(item);
+    if (k < 1 || k > static_cast<int>(kinds.size()) || !kinds[static_cast<std::size_t>(k - 1)].selected) continue;
+    if (std::any_of(r.picked_now.begin(), r.picked_now.end(), [&](const auto& p) { return p[0] == item; }))
+      continue;
+    r.picked_now.push_back({item, k, 0});
+    std::string text;
+    PWDTXT(item, text);
+    if (shown.empty() || shown.size() > 78)
+      shown = text;
+    else
+      shown += " " + text;
+  }
+  PWDMSG(shown.empty() ? " " : shown);
+}
+
+// Button 1 or 2 on the items of the last hover.
+bool item_pick(int b, const Event& e, Delivered& out) {
+  WindowRecord& r = record();
+  const std::vector<vimo::PickKind>& kinds = vimo::state().kinds;
+  int skip = r.shown_here;
+  for (std::size_t k = 0; k < kinds.size(); ++k) {
+    if ((kinds[k].value & 1) == 0) continue;
+    for (const auto& p : r.picked_now) {
+      if (p[1] != static_cast<int>(k) + 1) continue;
+      if (skip-- > 0) continue;
+      const int item = p[0];
+      if (b == 1) {
+        if (r.highlighted != 0) PWDHLT(r.highlighted, false);
+        std::string text;
+        out.status = PWDTXT(item, text);
+        out.line = text;
+        delivered(item);
+        PWDHLT(item, true);
+        return true;
+      }
+      const std::array<std::int32_t, 11> data = item_data(r.highlighted);
+      if (r.highlighted != 0 && data[0] > 0) PWDPRI(data[0], 2);
+      PWDHLT(item, true);
+      std::string text;
+      PWDTXT(item, text);
+      SETCOL(kinds[k].colour);
+      CSIZES(0.7F * 3.0F * 0.001F, 3.0F * 0.001F);
+      LINE(e.x, e.y, 0);
+      draw_text(literal(std::string(fixtext::trim(text)).substr(0, 20)) + vimo::state().escape + ".");
+      ++r.shown_here;
+      return false;
+    }
+  }
+  return false;
+}
+
+// A filter pick over the polygon of n points: the first item now, the rest by continuation.
+bool filter_pick(std::span<const float> x, std::span<const float> y, Delivered& out) {
+  WindowRecord& r = record();
+  if (x.size() < 3 || x.size() > 20) return false;
+  HITPOL(x, y, static_cast<int>(x.size()));
+  r.picked_now.clear();
+  r.picked_at = 0;
+  std::vector<int> hit;
+  const std::vector<vimo::PickKind>& kinds = vimo::state().kinds;
+  while (next_hit(hit)) {
+    const int item = PWDITM(hit);
+    const int k = kind_of(item);
+    if (item == 0 || k < 1 || k > static_cast<int>(kinds.size()) || !kinds[static_cast<std::size_t>(k - 1)].selected)
+      continue;
+    if (std::none_of(r.picked_now.begin(), r.picked_now.end(), [&](const auto& p) { return p[0] == item; }))
+      r.picked_now.push_back({item, k, 0});
+  }
+  if (r.picked_now.empty()) return false;
+  std::string table, name;
+  pick_filter(table, name);
+  std::string text;
+  out.status = PWDTXT(r.picked_now[0][0], text);
+  out.line = std::string(fixtext::trim(table)) + " " + text;
+  if (delivered(r.picked_now[0][0])) PWDHLT(r.picked_now[0][0], true);
+  r.picked_at = 1;
+  r.continuation = true;
+  r.pending_word = fixtext::pad(name, 8);
+  return true;
+}
+
+// Typing from a first key: the line ends with a carriage return (and with a blank or a tab when the
+// key did not come from the keyboard entry). False when the typed text fell back to nothing.
+bool typing(int first, Delivered& out, bool& ended) {
+  WindowRecord& r = record();
+  const bool keyboard = r.input_list[0] == kKeyboardEntry;
+  std::string text;
+  int c = first;
+  r.first_key = true;
+  for (;;) {
+    c &= 127;
+    if (c == 13) {
+      out = {text + " ", 1};
+      return true;
+    }
+    if (c == 8 || c == 127) {
+      if (!text.empty()) text.pop_back();
+    } else if (c != 10) {
+      if ((c == ' ' || c == 9) && !keyboard) {
+        out = {text + " ", 1};
+        return true;
+      }
+      text += c == 9 ? ' ' : static_cast<char>(c);
+    }
+    r.typed = static_cast<int>(text.size());
+    if (r.typed == 0) return false;
+    PWDCMD(text, r.typed);
+    Event e;
+    for (;;) {
+      if (!wait_event(e)) {
+        ended = true;
+        return false;
+      }
+      if (e.kind == 2) break;
+      if (e.kind == 1 && e.fourth == 1 && button_of(e) == 3) {
+        r.typed = 0;
+        return false;
+      }
+    }
+    c = e.code;
+  }
+}
+
+// The wait loop of a new read.
+Delivered wait_loop() {
+  WindowRecord& r = record();
+  Delivered out;
+  std::vector<float> px, py;  // a filter polygon being given
+  for (;;) {
+    PWDCMD("", 0);
+    PWDLST();
+    PWDPTW(0);
+    if (r.redraw) {
+      CallRoutine("VIMO-REDRAW");
+      r.redraw = false;
+    }
+    Event e;
+    if (!wait_event(e)) return {"", -1};
+    if (e.kind == 13) return {"", -1};
+    if (e.kind == 11) {
+      CLRDEV(0, 0);
+      r.list_drawn = false;
+      PWDSIZ();
+      PWDPNL();
+      continue;
+    }
+    if (e.kind == 12) {
+      if (e.window != kPictureArea) RDRDWI(e.window);
+      continue;
+    }
+    if (e.kind == 3 || e.kind == 4) continue;
+    bool is_hover = false;
+    if (e.kind == 5) {
+      if (e.window != kPictureArea) continue;
+      float unit = 0, resolution = 0;
+      units(unit, resolution);
+      if (std::abs(e.x - r.reference[0]) <= 5.0F * unit && std::abs(e.y - r.reference[1]) <= 5.0F * unit) continue;
+      r.reference = {e.x, e.y};
+      r.shown_here = 0;
+      is_hover = true;
+    }
+    const bool typed_key = e.kind == 2 && e.code >= 8;
+    if (e.kind == 1 && e.fourth == 1 && button_of(e) != 3) continue;
+    unhighlight();
+    const int b = is_hover || typed_key ? 0 : button_of(e);
+    if (b == 3) return {"..", 1};
+    if (typed_key) {
+      bool ended = false;
+      if (typing(e.code, out, ended)) return out;
+      if (ended) return {"", -1};
+      continue;
+    }
+    std::string table, item;
+    const bool filter = pick_filter(table, item);
+    if (e.window != kPictureArea) {
+      if (is_hover) continue;
+      float unit = 0, resolution = 0;
+      units(unit, resolution);
+      if (panel_action(pick_at(unit, unit), e.y, out)) return out;
+      PWDPNL();
+      continue;
+    }
+    if (is_hover) {
+      if (!filter) hover();
+      continue;
+    }
+    if (filter && (e.modifier & 1) != 0) {
+      px.push_back(e.x);
+      py.push_back(e.y);
+      if (px.size() > 20) px.clear(), py.clear();
+      continue;
+    }
+    if (filter && !px.empty()) {
+      px.push_back(e.x);
+      py.push_back(e.y);
+      const bool got = px.size() >= 3 && filter_pick(px, py, out);
+      px.clear();
+      py.clear();
+      if (got) return out;
+      continue;
+    }
+    if (filter) {
+      float unit = 0, resolution = 0;
+      units(unit, resolution);
+      if (std::abs(e.x - e.ax) > 2.0F * unit || std::abs(e.y - e.ay) > 2.0F * unit) {
+        const float x[] = {e.ax, e.x, e.x, e.ax}, y[] = {e.ay, e.ay, e.y, e.y};
+        if (filter_pick(x, y, out)) return out;
+        continue;
+      }
+    }
+    if ((b == 1 || b == 2) && item_pick(b, e, out)) return out;
+  }
+}
+
+}  // namespace
+
+void PWDINP(int unit, std::string& line, int& status) {
+  WindowRecord& r = record();
+  status = 0;
+  if (!r.input_on || unit != r.unit || r.layout_ready == 0) return;
+  if (r.learning && fixtext::trim(r.prompt).substr(0, 1) == "#" && r.learn_column > 1) new_learn_line();
+  Delivered out;
+  if (r.replay) {
+    out = {panel_line(r.replay_next), 1};
+    if (++r.replay_next > r.replay_last) r.replay = false;
+  } else if (r.continuation && r.picked_at < r.picked_now.size()) {
+    const int item = r.picked_now[r.picked_at++][0];
+    if (delivered(item)) PWDHLT(item, true);
+    std::string text;
+    out.status = PWDTXT(item, text);
+    out.line = text;
+  } else if (r.continuation && !fixtext::is_blank(r.pending_word)) {
+    r.continuation = false;
+    out = {r.pending_word, 1};
+    r.pending_word = std::string(8, ' ');
+  } else {
+    if (!r.continuation) {
+      r.typed = 0;
+      r.redraw = false;
+      PWDPRI(-1, 5);
+      PWDPNL();
+    }
+    r.continuation = false;
+    out = wait_loop();
+  }
+  status = out.status;
+  if (status == -1) return;
+  if (r.learning) learn_line(out.line);
+  line = line.size() > out.line.size() ? fixtext::pad(out.line, line.size()) : out.line;
+}
+
+}  // namespace korval
