@@ -54,7 +54,7 @@ void draw_text(std::string_view text) {
 void use_panel_buffer(bool panel) {
   WindowRecord& r = record();
   std::int32_t b = panel ? r.panel_buffer : r.picture_buffer;
-  if (b != 0) SELBUF(1, b);
+  if (b != 0) SELBUF(2, b);
 }
 
 }  // namespace gw
