@@ -51,6 +51,31 @@ void draw_text(std::string_view text) {
   CHARC(text, static_cast<int>(text.size()));
 }
 
+void forget_bands(int window) {
+  std::vector<Band>& b = record().bands;
+  b.erase(std::remove_if(b.begin(), b.end(), [&](const Band& x) { return x.window == window; }), b.end());
+}
+
+void keep_band(int window, std::array<int, 3> names) {
+  const Band& l = record().last_band;
+  keep_band(window, l.x0, l.x1, l.y0, l.y1, names);
+}
+
+void keep_band(int window, float x0, float x1, float y0, float y1, std::array<int, 3> names) {
+  record().bands.push_back(Band{window, x0, x1, y0, y1, names});
+}
+
+std::vector<int> band_at(int window, float x, float y) {
+  for (const Band& b : record().bands)
+    if (b.window == window && x >= b.x0 && x <= b.x1 && y >= b.y0 && y <= b.y1) {
+      std::vector<int> hit = {0};
+      for (int n : b.names)
+        if (n != 0) hit.push_back(n);
+      return hit;
+    }
+  return {};
+}
+
 void use_panel_buffer(bool panel) {
   WindowRecord& r = record();
   std::int32_t b = panel ? r.panel_buffer : r.picture_buffer;
@@ -529,6 +554,7 @@ void PWDLIN(int n, std::string_view text, int style, float pitch, float offset) 
   const float narrow = (top - bottom) / 10.0F;
   const float y1 = top - narrow, y0 = bottom + narrow;
   const float x0 = 5.0F * e.ux, x1 = e.width - 5.0F * e.ux;
+  record().last_band = Band{0, x0, x1, y0, y1, {}};
   switch (style) {
     case 1:
       PWDFRM(x0, x1, y0, y1, 1);
@@ -635,6 +661,7 @@ void PWDLST() {
   SELDWI(kListArea);
   const Extent e = extent();
   start_window(kListArea, e);
+  forget_bands(kListArea);
   const float pitch = e.height / 35.0F;
   r.layout_ready = 2;
   RETAIN(1);
@@ -659,6 +686,7 @@ void PWDLST() {
     if (room) {
       ENDNAM();
       ENDNAM();
+      keep_band(kListArea, {kListEntryCode, r.next_hit - 1, 0});
     }
   };
   if (r.old_flag && !r.old.empty()) {
@@ -706,6 +734,7 @@ void PWDLST() {
     PWDLIN(-(line + 1), " ", 0, pitch, 0.0F);
     ENDNAM();
     ENDNAM();
+    keep_band(kListArea, {kListEntryCode, r.next_hit - 1, 0});
   } else {
     PWDLIN(-(line + 1), " ", 0, pitch, 0.0F);
   }

@@ -79,6 +79,15 @@ struct PickTableWindow {
   int shown_count = 0;
 };
 
+// A pickable region of a panel, the list area or a pick-table window: its window, its rectangle
+// in window units and its group names. The core's hit search finds what was stroked; a press
+// inside a button but on none of its strokes is found here.
+struct Band {
+  int window = 0;
+  float x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+  std::array<int, 3> names{};
+};
+
 // The record.
 struct WindowRecord {
   // The window command state.
@@ -108,6 +117,8 @@ struct WindowRecord {
   std::int32_t panel_buffer = 0, picture_buffer = 0;
   std::array<int, 3> input_list = {-1, -1, -1};
   bool forced = false;  // the tests' switch
+  std::vector<Band> bands;
+  Band last_band;  // the band of the last line PWDLIN drew
 
   // The button panel table.
   std::vector<PanelEntry> panels;
@@ -156,6 +167,16 @@ inline std::size_t first_text(std::string_view text) {
 
 // The text with every text-control character doubled, so that it is drawn as it stands.
 std::string literal(std::string_view text);
+
+// Forgets the pickable regions of window.
+void forget_bands(int window);
+
+// Keeps the band of the last line drawn (or the rectangle given) as a pickable region with names.
+void keep_band(int window, std::array<int, 3> names);
+void keep_band(int window, float x0, float x1, float y0, float y1, std::array<int, 3> names);
+
+// The names of the pickable region of window holding (x, y); empty when none.
+std::vector<int> band_at(int window, float x, float y);
 
 // Selects the panel buffer (true) or the picture buffer for the pictures that follow.
 void use_panel_buffer(bool panel);

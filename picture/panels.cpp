@@ -66,13 +66,16 @@ struct Panel {
   float width = 1.0F, height = 1.0F, pitch = 1.0F, unit = 0.001F;
   int line = 0;
   float offset = 0.0F;
+  int window = 0;
 };
 
 Panel begin_panel(int w, int kind) {
   use_panel_buffer(true);
   SELDWI(w);
   CLRDWI(w);
+  forget_bands(w);
   Panel p;
+  p.window = w;
   float resolution = 0.0F, uy = 0.0F;
   PWDEXT(p.width, p.height, resolution, p.unit, uy);
   const std::array<float, 4> bounds = {0.0F, p.width, 0.0F, p.height};
@@ -105,6 +108,7 @@ void pickable_line(Panel& p, std::string_view text, int style, int code, int n) 
   PWDLIN(++p.line, text, style, p.pitch, p.offset);
   ENDNAM();
   ENDNAM();
+  keep_band(p.window, {code, n, 0});
 }
 
 }  // namespace

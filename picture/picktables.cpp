@@ -95,8 +95,10 @@ void PWDPTW(int table) {
       w.first = 1;
     }
     if (w.state != 3) continue;
+    use_panel_buffer(true);
     SELDWI(number);
     CLRDWI(number);
+    forget_bands(number);
     float width = 1, height = 1, resolution = 0, u = 0, uy = 0;
     PWDEXT(width, height, resolution, u, uy);
     const std::array<float, 4> bounds = {0.0F, width, 0.0F, height};
@@ -124,6 +126,8 @@ void PWDPTW(int table) {
       ENDNAM();
       ENDNAM();
       ENDNAM();
+      const float y = height - static_cast<float>(k + 1) * pitch;
+      keep_band(number, 0.0F, width - 32.0F * u, y - 0.2F * pitch, y + 0.8F * pitch, {kPickTableCode, t, static_cast<int>(k) + 1});
     }
     if (pt.count > kLines) {
       const float x = width - 22.0F * u;
@@ -146,11 +150,15 @@ void PWDPTW(int table) {
       ENDNAM();
       ENDNAM();
       ENDNAM();
+      keep_band(number, x - 8.0F * u, x + 8.0F * u, height - 19.0F * u, height - 3.0F * u, {kPickTableCode, t, kUp});
+      keep_band(number, x - 8.0F * u, x + 8.0F * u, 3.0F * u, 19.0F * u, {kPickTableCode, t, kDown});
+      keep_band(number, x - 8.0F * u, x + 8.0F * u, bottom, top, {kPickTableCode, t, kBar});
     }
     ENDPIC();
     RETAIN(0);
     LPSPIC(segment, 1);
     SELDWI(kPictureArea);
+    use_panel_buffer(false);
   }
 }
 

@@ -673,7 +673,12 @@ Delivered wait_loop() {
       if (is_hover) continue;
       float unit = 0, resolution = 0;
       units(unit, resolution);
-      if (panel_action(pick_at(unit, unit), e.y, out)) return out;
+      // The panels, the list area and the pick-table windows are in the panel buffer.
+      use_panel_buffer(true);
+      std::vector<int> hit = pick_at(unit, unit);
+      use_panel_buffer(false);
+      if (hit.size() < 2) hit = band_at(e.window, e.x, e.y);
+      if (panel_action(hit, e.y, out)) return out;
       PWDPNL();
       continue;
     }
