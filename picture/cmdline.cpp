@@ -587,6 +587,7 @@ void PWDCMD(std::string_view typed, int count) {
     return extent();
   }();
   start_window(kCommandArea, e);
+  r.progress_picture = false;  // cleared with the area
   RETAIN(1);
   BGNPIC(command_segment());
   IDEN();
@@ -624,6 +625,7 @@ void PWDCMD(std::string_view typed, int count) {
   RETAIN(0);
   use_panel_buffer(false);
   SELDWI(kPictureArea);
+  PWDPTW(0);
   show_pick_tables();
 }
 

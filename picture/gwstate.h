@@ -154,7 +154,9 @@ struct WindowRecord {
   // The progress bar.
   int progress_last = 1;
   int progress_mode_drawn = 0;
-  bool progress_started = false;  // a start recorded and not yet finished
+  bool progress_started = false;
+  bool progress_picture = false;  // the bar's picture exists
+  bool box_picture = false;       // the wire box's picture exists  // a start recorded and not yet finished
 };
 
 // The record.

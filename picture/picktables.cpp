@@ -46,7 +46,7 @@ std::vector<std::string> members(const vimo::PickTable& table, int first, int n)
   BTRFST(table.tree, key, sequence, {}, found);
   for (int position = 1; found && static_cast<int>(out.size()) < n; ++position) {
     if (position >= first) {
-      std::string a, b;
+      std::string a(4, ' '), b(4, ' ');
       INTCHR(key[0], a);
       INTCHR(key[1], b);
       out.push_back(a + b);

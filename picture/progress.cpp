@@ -46,7 +46,11 @@ void draw(std::string_view text, int counter, int total, bool tall, bool with_ba
   const std::array<float, 4> bounds = {0.0F, width, 0.0F, height};
   WINDW(bounds);
   VPORT(bounds);
+  // The bar's picture is drawn anew each time.
+  WindowRecord& r = record();
+  if (r.progress_picture) DELPIC(segment_of_kind(kProgressKind));
   BGNPIC(segment_of_kind(kProgressKind));
+  r.progress_picture = true;
   IDEN();
   const float top = height;
   const float bar_top = top - (tall ? 23.0F : 3.0F) * u, bar_bottom = top - (tall ? 53.0F : 13.0F) * u;

@@ -170,7 +170,7 @@ int PWDTXT(int item, std::string& line) {
     case 1: {
       std::string text;
       for (std::size_t w = 4; w < 7; ++w) {
-        std::string number;
+        std::string number(12, ' ');
         INTTXT(data[w], "Left", number);
         if (!text.empty()) text += ' ';
         text += std::string(fixtext::trim(number));
@@ -179,7 +179,7 @@ int PWDTXT(int item, std::string& line) {
       return 1;
     }
     case 2: {
-      std::string a, b;
+      std::string a(4, ' '), b(4, ' ');
       INTCHR(data[2], a);
       INTCHR(data[3], b);
       line = quoted(a + b);
@@ -361,7 +361,9 @@ void PWDBOX() {
   auto corner = [&](int c) {
     return std::array<float, 3>{(c & 1) ? hi[0] : lo[0], (c & 2) ? hi[1] : lo[1], (c & 4) ? hi[2] : lo[2]};
   };
+  if (record().box_picture) DELPIC(kBoxSegment);
   BGNPIC(kBoxSegment);
+  record().box_picture = true;
   for (int c = 0; c < 8; ++c)
     for (int a = 0; a < 3; ++a) {
       const int d = c | (1 << a);
@@ -626,7 +628,6 @@ Delivered wait_loop() {
   for (;;) {
     PWDCMD("", 0);
     PWDLST();
-    PWDPTW(0);
     if (r.redraw) {
       CallRoutine("VIMO-REDRAW");
       r.redraw = false;

@@ -19,6 +19,7 @@
 #include "graphics/core/drvblock.h"
 #include "picture/cmdline.h"
 #include "picture/panels.h"
+#include "picture/picktables.h"
 #include "picture/picture.h"
 #include "support/fixtext.h"
 #include "tests/picture/fixture.h"
