@@ -537,10 +537,14 @@ bool item_pick(int b, const Event& e, Delivered& out) {
       PWDHLT(item, true);
       std::string text;
       PWDTXT(item, text);
+      RETAIN(1);
+      BGNPIC(segment_of_kind(0));
       SETCOL(kinds[k].colour);
-      CSIZES(0.7F * 3.0F * 0.001F, 3.0F * 0.001F);
+      PWDCHR(3.0F);
       LINE(e.x, e.y, 0);
       draw_text(literal(std::string(fixtext::trim(text)).substr(0, 20)) + vimo::state().escape + ".");
+      ENDPIC();
+      RETAIN(0);
       ++r.shown_here;
       return false;
     }

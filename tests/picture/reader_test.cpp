@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "graphics/core/lines.h"
+#include "graphics/core/pictures.h"
+#include "graphics/core/transform.h"
 #include "tests/picture/window.h"
 
 namespace korval::testkit {
@@ -247,6 +250,93 @@ TEST(ButtonTable, KindsAndLimits) {
   EXPECT_EQ(button_panels().size(), 60u);
   EXPECT_EQ(fixtext::trim(button_panels()[15].name), "BIG1");
   reset_pwd();
+}
+
+}  // namespace
+}  // namespace korval::testkit
+
+namespace korval::testkit {
+namespace {
+
+constexpr int kNodeKind = 10;
+
+// Node items drawn in a pick-sensitive picture of the picture area, each in its named groups and
+// entered in the pickable-segment index.
+class ItemPicks : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    switch_on();
+    PCKREG(kNodeKind, "NODE", 8, 1);
+    PCKVAL(kNodeKind, 1);
+    PWDPRM("NODE", "?", "DISPLAY NODE");
+    const std::array<float, 4> area = {0.0F, 574.0F / 562.0F, 0.0F, 1.0F};
+    WINDW(area);
+    VPORT(area);
+    RETAIN(1);
+    const int picture = segment_of_kind(0);
+    BGNPIC(picture);
+    node({1, 1, 5}, 0.5F, 0.5F);
+    node({1, 1, 6}, 0.5F, 0.5F);  // on top of the first
+    node({1, 2, 7}, 0.8F, 0.2F);
+    ENDPIC();
+    RETAIN(0);
+    LPSPIC(picture, 1);
+  }
+
+  // One pickable node: a short cross through (x, y).
+  static void node(std::array<int, 3> triplet, float x, float y) {
+    PBNAMN(kNodeKind, "NODE", triplet, 1);
+    LINE(x - 0.01F, y, 0);
+    LINE(x + 0.01F, y, 1);
+    LINE(x, y - 0.01F, 0);
+    LINE(x, y + 0.01F, 1);
+    PENAMN();
+  }
+
+  static ScreenEvent hover_at(float x, float y) {
+    ScreenEvent e;
+    e.kind = 5;
+    e.window = 3;
+    e.x = x;
+    e.y = y;
+    return e;
+  }
+};
+
+TEST_F(ItemPicks, HoverShowsAndButtonOneDeliversTheTriplet) {
+  screen().events.push_back(hover_at(0.8F, 0.2F));
+  screen().events.push_back(click(3, {0.8F, 0.2F}));
+  int status = 0;
+  EXPECT_EQ(read(status), "1 2 7");
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(window_command_state().message, "1 2 7");
+}
+
+TEST_F(ItemPicks, ButtonTwoCyclesThroughOverlappingItems) {
+  screen().events.push_back(hover_at(0.5F, 0.5F));
+  screen().events.push_back(click(3, {0.5F, 0.5F}, 2));
+  screen().events.push_back(click(3, {0.5F, 0.5F}));
+  int status = 0;
+  // The hover found both; the label went to the first, so button 1 gives the second.
+  const std::string got = read(status);
+  const std::string both = window_command_state().message;
+  EXPECT_TRUE(both == "1 1 5 1 1 6" || both == "1 1 6 1 1 5") << both;
+  EXPECT_EQ(got, both.substr(6));
+  // After the pointer moves, the cycle starts again: button 1 gives the first.
+  screen().events.push_back(hover_at(0.2F, 0.9F));
+  screen().events.push_back(hover_at(0.5F, 0.5F));
+  screen().events.push_back(click(3, {0.5F, 0.5F}));
+  EXPECT_EQ(read(status), both.substr(0, 5));
+}
+
+TEST_F(ItemPicks, NothingDeliveredWhileNoItemIsAskedFor) {
+  PCKVAL(kNodeKind, 0);
+  screen().events.push_back(hover_at(0.8F, 0.2F));
+  screen().events.push_back(click(3, {0.8F, 0.2F}));
+  int status = 0;
+  read(status);
+  EXPECT_EQ(status, -1);
 }
 
 }  // namespace
