@@ -8,6 +8,7 @@
 
 #include "graphics/core/devices.h"
 #include "graphics/core/dispatch.h"
+#include "graphics/core/devwindows.h"
 #include "graphics/drivers/drvio.h"
 #include "picture/cmdline.h"
 #include "picture/picture.h"
@@ -292,6 +293,15 @@ void INIDEV() {
     if (slot_number == 0) no_current_device("INIDEV");
     Slot& slot = s.slots[static_cast<std::size_t>(slot_number - 1)];
     const int code = code_of(slot.number);
+    if (slot.state == 3 && code == kScreenCode && s.placement_changed) {
+      // The screen window follows the graphics window's new placement, then is served again.
+      SELDEV(code);
+      const std::array<int, 4>& p = s.placement;
+      RSZDWI(1, p[1] - p[0], p[3] - p[2], 0);
+      MOVDWI(1, p[0], p[2], 0, 1);
+      s.placement_changed = false;
+      continue;
+    }
     if (slot.state == 3) {
       SELDEV(is_dummy(slot.number) ? kDummyDevice : code);
       if (slot_number != s.current) {
@@ -386,6 +396,13 @@ void ENDDEV(int number) {
     slot = Slot{};
     if (s.current == static_cast<int>(i) + 1) s.current = 0;
   }
+}
+
+void set_window_placement(const std::array<int, 4>& placement) {
+  VimoState& s = state();
+  if (placement == s.placement) return;
+  s.placement = placement;
+  s.placement_changed = true;
 }
 
 bool GHIDDN() {

@@ -24,6 +24,7 @@
 // unit); CLSPLT closes it.
 #pragma once
 
+#include <array>
 #include <span>
 #include <string>
 #include <string_view>
@@ -42,6 +43,10 @@ void INIDEV();
 // The device number of the first slot in state 2 or 3; with none, message -1013 and a system error
 // naming "IGDEV".
 int IGDEV();
+
+// Sets the graphics window's placement in per cent of the screen (left, right, lower, upper edge);
+// a change moves and resizes an open screen window at the next INIDEV.
+void set_window_placement(const std::array<int, 4>& placement);
 
 // Releases every open slot whose device code is number modulo 100 (0: all of them).
 void ENDDEV(int number);

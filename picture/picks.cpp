@@ -7,6 +7,9 @@
 #include <cmath>
 
 #include "graphics/core/devices.h"
+#include "graphics/core/input.h"
+#include "graphics/core/lines.h"
+#include "graphics/core/transform.h"
 #include "graphics/core/pictures.h"
 #include "graphics/core/replay.h"
 #include "graphics/core/segstore.h"
@@ -347,12 +350,60 @@ bool read_positions(std::array<float, 2>& first, std::array<float, 2>& second) {
   return true;
 }
 
+// The locator of the cross-hair: tool 201 of the input device.
+constexpr int kLocatorTool = 201;
+// The rubber-band echo of the second position.
+constexpr int kRubberBand = 31;
+
+// Waits for one locator position; false when none came.
+bool locate(std::array<float, 2>& at) {
+  const std::array<int, 2> tools = {kLocatorTool, -1};
+  std::array<int, 80> integers{};
+  std::array<float, 40> reals{};
+  if (INWAIT(tools, -1.0F, integers, reals) <= 0) return false;
+  at = {reals[0], reals[1]};
+  return true;
+}
+
+// Marks a position by a cross of two lines across KOLP's window, in a picture of its own.
+void mark(const std::array<float, 2>& at) {
+  const WindowState& w = window_state();
+  BGNPIC(segment_of_kind(0));
+  LINE(w.axis[0].lower, at[1], 0);
+  LINE(w.axis[0].upper, at[1], 1);
+  LINE(at[0], w.axis[1].lower, 0);
+  LINE(at[0], w.axis[1].upper, 1);
+  ENDPIC();
+}
+
+// Writes a coordinate to the command log as a text of 24 characters.
+void log_coordinate(float value) {
+  const PictureInput& in = picture_input();
+  if (in.log_word == nullptr) return;
+  std::string field(24, ' ');
+  REATXT(value, "Left", "Pretty", 0, field);
+  in.log_word(field);
+}
+
 // The command input's retry of the four coordinates.
 void retry_positions() {
   if (picture_input().retry != nullptr) picture_input().retry(4);
 }
 
 }  // namespace
+
+bool XHAIR(std::array<float, 2>& first, std::array<float, 2>& second) {
+  if (!locate(first)) return false;
+  mark(first);
+  const std::array<int, 1> echo = {kRubberBand};
+  ECHTOL(kLocatorTool, echo, 1, first, 2);
+  const bool got = locate(second);
+  const std::array<int, 1> no_echo = {0};
+  ECHTOL(kLocatorTool, no_echo, 1, {}, 0);
+  if (!got) return false;
+  mark(second);
+  return true;
+}
 
 void TWOPNT(int mode, int& status) {
   VimoState& s = state();
@@ -363,12 +414,21 @@ void TWOPNT(int mode, int& status) {
     status = -4;
     return;
   }
-  std::array<float, 2> first{}, second{};
-  if (!read_positions(first, second)) {
-    status = -1;
-    return;
-  }
   const bool typed = mode == 1 || mode == 2;
+  std::array<float, 2> first{}, second{};
+  if (typed && !PWDINQ()) {
+    if (!read_positions(first, second)) {
+      status = -1;
+      return;
+    }
+  } else {
+    if (!XHAIR(first, second)) {
+      status = -1;
+      return;
+    }
+    if (typed)
+      for (float value : {first[0], first[1], second[0], second[1]}) log_coordinate(value);
+  }
   float rx1 = 0, ry1 = 0, rx2 = 0, ry2 = 0;
   const int k1 = view_at(first[0], first[1], rx1, ry1);
   const int k2 = view_at(second[0], second[1], rx2, ry2);

@@ -21,9 +21,12 @@
 // said once until room is found again.
 //
 // TWOPNT reads two positions and zooms. While the graphics window is the
-// input source they come from the cross-hair; otherwise the four coordinates
-// are read from command input (so a command file or a replayed log zooms),
-// in picture units.
+// input source (and always in modes 3 and 4, which the window reader uses)
+// they come from the cross-hair, and in modes 1 and 2 each coordinate is also
+// written to the command log as a text of 24 characters, so that a replayed
+// log zooms the same; otherwise the four coordinates are read from command
+// input, in picture units. The retry after a refused pair is asked only in
+// modes 1 and 2: in modes 3 and 4 the window reader owns the log line.
 #pragma once
 
 #include <array>
@@ -86,6 +89,11 @@ void PSLEND();
 // Status 0 good; -1 a position outside every view; -2 in different views; -3 they coincide; -4 no
 // device open.
 void TWOPNT(int mode, int& status);
+
+// Reads two cross-hair positions (picture units) with the current device's locator, the second
+// echoed as a rubber band from the first; each accepted position is marked by a cross of two
+// full-length lines in a picture of its own. False when the locator gave no position.
+bool XHAIR(std::array<float, 2>& first, std::array<float, 2>& second);
 
 // The segment number of a picture kind (see the comment at the top).
 int segment_of_kind(int kind);

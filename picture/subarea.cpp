@@ -6,6 +6,8 @@
 #include <cmath>
 
 #include "graphics/core/devices.h"
+#include "graphics/core/devwindows.h"
+#include "graphics/core/hidden.h"
 #include "graphics/core/pictures.h"
 #include "graphics/core/polygons.h"
 #include "graphics/core/transform.h"
@@ -144,6 +146,54 @@ void HIDMOD(bool hidden, bool fill, bool caller, int& mode, int& kind) {
     kind = 1;
     s.hidden_record[0] = 0;
   }
+}
+
+namespace {
+
+// True when a hidden-line pass collects on the dummy device 101: the current device is not
+// interactive, or the graphics window is not the input source.
+bool collect_on_dummy() {
+  const VimoState& s = state();
+  const Slot* slot = s.current > 0 ? &s.slots[static_cast<std::size_t>(s.current - 1)] : nullptr;
+  return slot == nullptr || !slot->interactive || !PWDINQ();
+}
+
+}  // namespace
+
+void HIDBEG(bool hidden) {
+  if (!hidden) {
+    NITHID();
+    HIDCTL(0);
+    return;
+  }
+  if (collect_on_dummy()) {
+    ACTDEV(kCollectingDummy);
+    INIDEV();
+  }
+  BGNPIC(1);
+  ENDPIC();
+  NITHID();
+}
+
+void HIDEND(int device, bool hidden) {
+  VimoState& s = state();
+  if (hidden) {
+    if (collect_on_dummy()) {
+      ACTDEV(device);
+      INIDEV();
+    }
+    const Slot* slot = s.current > 0 ? &s.slots[static_cast<std::size_t>(s.current - 1)] : nullptr;
+    if (slot != nullptr && slot->interactive) {
+      // What the collecting pass drew on the device itself goes before the visible lines come.
+      CLRDWI(1);
+      CLRDEV(code_of(slot->number), 0);
+    }
+    BGNPIC(1);
+    const std::array<int, 3> record = {s.hidden_record[0], s.hidden_record[1], s.hidden_mode};
+    INSHID(record, 3);
+    ENDPIC();
+  }
+  s.next_segment = 100;
 }
 
 void hidden_line_record(int& first, int& second, int& mode) {

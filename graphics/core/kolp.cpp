@@ -10,6 +10,7 @@
 #include "graphics/core/dispatch.h"
 #include "graphics/core/drvsupport.h"
 #include "graphics/core/dspfile.h"
+#include "graphics/core/hidden.h"
 #include "graphics/core/lines.h"
 #include "graphics/core/pictures.h"
 #include "graphics/core/polygons.h"
@@ -180,6 +181,7 @@ void NITSTA() {
   start_lines();
   start_colours();
   start_text();
+  start_hidden();
   s.call = GraphicsCallState{};
   s.call[callstate::kVersion] = kKolpVersion;
   s.text.escape = kEscapeStar;
@@ -206,6 +208,11 @@ bool kolp_started() {
 void kolp_enter(int routine, int argument) {
   ENTCHK(routine, -1);
   set_argument_number(argument);
+}
+
+void restore_call(int routine, int call_number) {
+  kolp().call[callstate::kRoutine] = routine;
+  kolp().call[callstate::kCallNumber] = call_number;
 }
 
 void clear_initialised() {
@@ -246,6 +253,7 @@ void reset_kolp() {
   reset_colours();
   reset_polygons();
   reset_text();
+  reset_hidden();
   reset_dynamic_memory();
 }
 

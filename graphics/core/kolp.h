@@ -136,6 +136,10 @@ bool kolp_started();
 // Enters a library routine without a state check and sets the argument number.
 void kolp_enter(int routine, int argument);
 
+// Puts the call state's routine and call number back (a routine that calls public routines for its
+// own work keeps them as they were at its entry).
+void restore_call(int routine, int call_number);
+
 // Clears the initialised flag (the end of the library shut-down).
 void clear_initialised();
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "shell/registry.h"
 #include "support/fixtext.h"
 #include "support/utility.h"
+#include "graphics/core/hidden.h"
 #include "graphics/core/lines.h"
 #include "graphics/core/segstore.h"
 #include "tests/graphics/recdrv.h"
@@ -246,6 +248,19 @@ TEST_F(ErrorExit, OverflowsAreNotedAndLowered) {
     }
   }
   EXPECT_EQ(last_graphics_message(), 0);
+  EXPECT_EQ(reports(output()), 0);
+}
+
+// The hidden-line module's own overflow, a polygon past the table, is noted for the redraw in
+// sub-areas and goes on unprinted.
+TEST_F(ErrorExit, TheHiddenLineModulesOverflowIsNotedForTheRedraw) {
+  NITHID();
+  const std::vector<std::array<float, 3>> triangle = {{0.1F, 0.1F, 0}, {0.3F, 0.1F, 0}, {0.3F, 0.3F, 0}};
+  for (int k = 0; k <= kHlhsPolygonLimit; ++k) hidden_polygon(triangle, 1);
+  EXPECT_EQ(hlhs_state().polygon_count, kHlhsPolygonLimit);
+  const GraphicsErrorNote& note = graphics_error_note();
+  EXPECT_EQ(note[callstate::kMessage], 91);
+  EXPECT_EQ(note[callstate::kRoutine], kNithidRoutine);
   EXPECT_EQ(reports(output()), 0);
 }
 

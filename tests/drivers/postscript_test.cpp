@@ -21,6 +21,7 @@
 
 #include "graphics/core/devices.h"
 #include "graphics/core/dispatch.h"
+#include "graphics/core/hidden.h"
 #include "graphics/core/kolp.h"
 #include "graphics/core/lines.h"
 #include "graphics/core/pictures.h"
@@ -1306,6 +1307,70 @@ TEST_F(PostScriptScene, PatternsFillTheirSharesOfTheirSquares) {
             << "type 300 blue";
       }
     }
+}
+
+// ---- Hidden surfaces through the graphics core ----
+
+class PostScriptHidden : public PostScriptScene {
+ protected:
+  // A square of colour c from (x, y), side a, at depth z, collected and drawn on the first page.
+  static void square(float x, float y, float a, float z, int c) {
+    COTIND(c);
+    const std::array<float, 4> xs = {x, x + a, x + a, x}, ys = {y, y, y + a, y + a}, zs = {z, z, z, z};
+    POLY3(xs, ys, zs, 4, 1);
+  }
+  // Collects on page 1 what draw() draws, resolves it in mode 0 on page 2 and renders page 2 (kept
+  // as a PNG file in the render folder).
+  testkit::Raster resolved(const std::string& name, void (*draw)()) {
+    open_device(true, true);
+    BGNPIC(1);
+    NITHID();
+    draw();
+    ENDPIC();
+    CLRDEV(kPostScriptCode, 0);
+    BGNPIC(2);
+    const std::array<int, 1> mode0{0};
+    INSHID(mode0, 1);
+    ENDPIC();
+    RLSDEV(kPostScriptCode);
+    EXPECT_EQ(testkit::seen_codes(), std::vector<int>{});
+    const testkit::ProgramRun run = testkit::gs_run(path_, dir_.path());
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    return testkit::gs_render(path_, dir_.path(), 2, 72, (scene::render_folder() / (name + ".png")).string());
+  }
+};
+
+// A red square behind a green one that overlaps its upper right quarter, a black line in between
+// (z 0.4) across both at y = 0.5, and a blue square wholly behind the red one: the overlap shows
+// green, the rest of the red square red, nothing blue; the line is drawn over the red square and
+// beyond the green one, and not where the green one covers it.
+TEST_F(PostScriptHidden, TheNearerSquareCoversAndHidesTheLineBehindIt) {
+  KORVAL_NEED_PROGRAM("gs");
+  const testkit::Raster r = resolved("postscript-hidden-squares", [] {
+    square(0.25F, 0.25F, 0.2F, 0.1F, 4);
+    square(0.2F, 0.2F, 0.4F, 0.3F, 2);
+    square(0.4F, 0.4F, 0.4F, 0.5F, 3);
+    COTIND(1);
+    LINE3(0.1F, 0.5F, 0.4F, 0);
+    LINE3(0.9F, 0.5F, 0.4F, 1);
+  });
+  ASSERT_GT(r.width, 0);
+  Page page;
+  const auto colour_at = [&](double x, double y, int c) {
+    const auto [px, py] = page.pixel(x, y);
+    return r.colour_near(px, py, c == 1 ? 1 : 0, shown(c, true));
+  };
+  EXPECT_TRUE(colour_at(0.5, 0.45, 3)) << "the overlap";
+  EXPECT_TRUE(colour_at(0.7, 0.7, 3)) << "the green square";
+  EXPECT_TRUE(colour_at(0.3, 0.3, 2)) << "the red square over the blue one";
+  EXPECT_TRUE(colour_at(0.3, 0.5, 1)) << "the line over the red square";
+  EXPECT_TRUE(colour_at(0.15, 0.5, 1)) << "the line left of the squares";
+  EXPECT_TRUE(colour_at(0.85, 0.5, 1)) << "the line right of the squares";
+  EXPECT_TRUE(colour_at(0.6, 0.5, 3) && !colour_at(0.6, 0.5, 1)) << "the line hidden by the green square";
+  EXPECT_TRUE(colour_at(0.5, 0.3, 2)) << "the red square below the line";
+  for (double x = 0.22; x < 0.6; x += 0.02)
+    for (double y = 0.22; y < 0.6; y += 0.02) EXPECT_FALSE(colour_at(x, y, 4)) << x << " " << y;
 }
 
 }  // namespace

@@ -489,5 +489,32 @@ TEST_F(Devices, WrilinMovesDownOnADeviceWithATextArea) {
   EXPECT_EQ(y2, 0.5F);
 }
 
+TEST_F(Devices, AnOpenScreenWindowFollowsANewPlacement) {
+  start();
+  record_at(72);
+  recording().script.window_driver = true;
+  answer(0, 0, 16);
+  ACTDEV(72);
+  INIDEV();
+  recording().requests.clear();
+  INIDEV();  // the same placement: nothing moves
+  set_window_placement({30, 120, 5, 95});
+  INIDEV();
+  set_window_placement({10, 70, 20, 90});
+  INIDEV();
+  // Window 1 resized to 60 x 70 and moved to (10, 20) from the lower-left corner, in per cent.
+  std::vector<std::vector<std::int32_t>> window_orders;
+  for (const auto& order : testkit::recorded_orders())
+    if (order_class_of(order[0]) == kDeviceWindowOrder) window_orders.push_back(order);
+  ASSERT_EQ(window_orders.size(), 2U);
+  EXPECT_EQ(window_orders[0][0], 1 * 256 + 8 * 16 + 2);
+  EXPECT_EQ(std::vector<std::int32_t>(window_orders[0].begin() + 1, window_orders[0].end()),
+            (std::vector<std::int32_t>{60, 70, 0}));
+  EXPECT_EQ(window_orders[1][0], 1 * 256 + 7 * 16 + 2);
+  EXPECT_EQ(std::vector<std::int32_t>(window_orders[1].begin() + 1, window_orders[1].end()),
+            (std::vector<std::int32_t>{10, 20, 0, 1}));
+  EXPECT_EQ(slots()[0], std::make_pair(72, 3));
+}
+
 }  // namespace
 }  // namespace korval

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,6 +52,11 @@ inline void picture_exit(GraphicsCallState& state) {
     for (std::size_t i = 0; i < 6; ++i) graphics_error_note()[i] = state[i];
   record_exit(state);
 }
+
+// One line segment the driver got: from the point before (move or draw) to a drawn point.
+struct Segment {
+  float x0, y0, x1, y1;
+};
 
 class PictureTest : public ::testing::Test {
  protected:
@@ -109,6 +115,81 @@ class PictureTest : public ::testing::Test {
     ACTDEV(number);
     INIDEV();
     if (!keep) recording().requests.clear();
+  }
+
+  // PostScript (90) open on the recording driver with a square picture area of side 1 (device
+  // class 0, 16 colours), count views with the eye direction eye (z up) fitted to the model box
+  // from the origin to (2, 2, 2) (centre (1, 1, 1), scale 1.1 x sqrt(12)), and a picture begun.
+  static void draw_views(int count, const std::array<float, 3>& eye = {0.0F, 0.0F, 1.0F}) {
+    answer(0, 0, 16);
+    open_device(90);
+    std::vector<float> eyes;
+    std::vector<int> axes;
+    for (int k = 0; k < count; ++k) {
+      eyes.insert(eyes.end(), eye.begin(), eye.end());
+      axes.push_back(3);
+    }
+    SETCTB(eyes, axes, count);
+    EXTADD(0.0F, 0.0F, 0.0F);
+    EXTADD(2.0F, 2.0F, 2.0F);
+    RESCAL();
+    BGNPIC(1);
+    recording().requests.clear();
+  }
+
+  // The order words that open and close a filled polygon's outline (the fill attribute on and off).
+  static constexpr std::int32_t kFillOn = 440, kFillOff = 184;
+
+  // The segments of the point orders recorded so far, outside filled polygons (text baselines and
+  // up vectors left out).
+  static std::vector<Segment> segments() {
+    std::vector<Segment> out;
+    float x = 0.0F, y = 0.0F;
+    bool in_fill = false;
+    for (const DriverRequest& q : recording().requests) {
+      if (q.code != kExecuteOrder || q.words.empty()) continue;
+      if (q.words[0] == kFillOn || q.words[0] == kFillOff) in_fill = q.words[0] == kFillOn;
+      if (in_fill || q.words.size() < 4 || order_class_of(q.words[0]) != kPointOrder) continue;
+      const int subtype = (q.words[0] >> 4) & 15;
+      if (subtype != kMovePoint && subtype != kDrawPoint) continue;
+      const float px = std::bit_cast<float>(q.words[1]), py = std::bit_cast<float>(q.words[2]);
+      if (subtype == kDrawPoint) out.push_back({x, y, px, py});
+      x = px;
+      y = py;
+    }
+    return out;
+  }
+
+  // The filled polygons recorded so far, each as its points (x, y), the closing point left out.
+  static std::vector<std::vector<std::array<float, 2>>> polygons() {
+    std::vector<std::vector<std::array<float, 2>>> out;
+    bool in_fill = false;
+    for (const DriverRequest& q : recording().requests) {
+      if (q.code != kExecuteOrder || q.words.empty()) continue;
+      if (q.words[0] == kFillOn) {
+        out.emplace_back();
+        in_fill = true;
+      } else if (q.words[0] == kFillOff) {
+        if (in_fill && out.back().size() > 1) out.back().pop_back();
+        in_fill = false;
+      } else if (in_fill && q.words.size() >= 4 && order_class_of(q.words[0]) == kPointOrder) {
+        out.back().push_back({std::bit_cast<float>(q.words[1]), std::bit_cast<float>(q.words[2])});
+      }
+    }
+    return out;
+  }
+
+  // Expects the segments to be these, each end within tolerance.
+  static void expect_segments(const std::vector<Segment>& got, const std::vector<Segment>& want,
+                              float tolerance = 1e-5F) {
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t k = 0; k < got.size(); ++k) {
+      SCOPED_TRACE(k);
+      EXPECT_NEAR(got[k].x0, want[k].x0, tolerance);
+      EXPECT_NEAR(got[k].y0, want[k].y0, tolerance);
+      EXPECT_NEAR(got[k].x1, want[k].x1, tolerance);
+      EXPECT_NEAR(got[k].y1, want[k].y1, tolerance);
+    }
   }
 
   // True when a line holding text has been issued.
