@@ -11,7 +11,7 @@ JOBS       ?= $(shell nproc 2>/dev/null || echo 4)
 TEST_DIR   ?= build/test
 BENCH_DIR  ?= build/bench
 REL_DIR    ?= build/release
-DEB_PKGS    = g++ cmake make googletest libgtest-dev libgmock-dev libbenchmark-dev gfortran ghostscript libsqlite3-dev hp2xx librsvg2-bin libxml2-utils
+DEB_PKGS    = g++ cmake make googletest libgtest-dev libgmock-dev libbenchmark-dev gfortran ghostscript libsqlite3-dev hp2xx librsvg2-bin libxml2-utils netpbm pngcheck imagemagick libx11-dev xvfb x11-apps
 SUDO       := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 .PHONY: all test bench run deps tidy format clean e2e-refresh

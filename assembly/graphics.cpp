@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,10 +17,14 @@
 #include "graphics/core/drvsupport.h"
 #include "graphics/core/lines.h"
 #include "graphics/core/pictures.h"
+#include "graphics/core/input.h"
 #include "graphics/drivers/drvio.h"
 #include "graphics/drivers/postscript/postscript.h"
+#include "graphics/drivers/windows/dvwind.h"
+#include "graphics/drivers/windows/dvwprn.h"
 #include "modeldb/harpen.h"
 #include "picture/picture.h"
+#include "shell/console.h"
 #include "shell/textwin.h"
 #include "support/utility.h"
 
@@ -159,6 +164,34 @@ void graphics_test_fault(std::string_view what) {
     ENDPIC();
     RLSDEV(kPostScriptCode);
     if (descriptor > 0) DrvCloseFile(descriptor);
+    return;
+  }
+  if (what == "graphics-screen" || what == "graphics-printer") {
+    const int code = what == "graphics-screen" ? kWindowsCode : kPrinterCode;
+    NITDEV(code);
+    BGNPIC(1);
+    LINE(0.25F, 0.25F, 0);
+    LINE(0.75F, 0.75F, 1);
+    ENDPIC();
+    if (code == kWindowsCode) {
+      // Input waits on the locator with presses reported, each event written out, up to a
+      // character or the close of a window: a typed line, an event of the script, the display
+      // server's input, or without any of them the close of window 1.
+      ECHTOL(201, std::array<int, 2>{11, 1}, 2, std::array<float, 2>{0.0F, 0.0F}, 2);
+      for (int k = 0; k < 10; ++k) {
+        std::array<int, 5> integers{};
+        std::array<float, 2> reals{};
+        const std::array<int, 2> tools = {201, -1};
+        if (INWAIT(tools, 0.0F, integers, reals) != 1) break;
+        const int kind = integers[1];
+        char line[96];
+        std::snprintf(line, sizeof line, " INPUT EVENT %d KEY %d FLAG %d AT %.3f %.3f", kind, integers[0] & 0xFFFF,
+                      integers[3], static_cast<double>(reals[0]), static_cast<double>(reals[1]));
+        WriteScreenLine(line, false);
+        if (kind == 2 || kind == 13) break;
+      }
+    }
+    RLSDEV(code);
     return;
   }
   const bool whole = what == "graphics-command-file";

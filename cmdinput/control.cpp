@@ -9,7 +9,7 @@
 
 #include "cmdinput/cmdinput.h"
 #include "cmdinput/state.h"
-#include "graphics/drivers/gwindow.h"
+#include "graphics/drivers/windows/gwindow.h"
 #include "picture/cmdline.h"
 #include "platform/windows.h"
 #include "shell/args.h"

@@ -1,7 +1,7 @@
 // The terminal's interrupt key (Ctrl-C, SIGINT).
 //
 // While the key is caught, an interrupt only sets a flag, which the abort test
-// of command input takes (graphics/drivers/gwindow.h): a long command stops at
+// of command input takes (graphics/drivers/windows/gwindow.h): a long command stops at
 // its next abort test instead of the program being killed. A second interrupt
 // that arrives while the flag is still set (no abort test has taken the first)
 // ends the program as an uncaught interrupt does.

@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <map>
 
 #include "platform/osfacts.h"
+#include "platform/screen.h"
 
 namespace korval::platform {
 
@@ -18,6 +20,7 @@ struct WindowClass {
   std::string name;
   bool echo = false;
   DestroyHandler on_destroy = nullptr;
+  MessageHandler on_message = nullptr;
 };
 
 // A window while it exists.
@@ -25,6 +28,7 @@ struct Window {
   std::string class_name;
   bool echo = false;
   DestroyHandler on_destroy = nullptr;
+  MessageHandler on_message = nullptr;
   std::string title;
   ShowState state = ShowState::Hidden;
   WindowHandle owner = 0;
@@ -33,6 +37,8 @@ struct Window {
   std::size_t text_limit = std::string::npos;  // characters the text may hold
   TextSelection selection;
   std::vector<Button> buttons;
+  std::optional<Raster> surface;  // what a device window shows
+  bool changed = false;           // its surface changed since the real screen last showed it
 };
 
 // A printer opened for a job, and the document it prints (an index into the documents).
@@ -65,6 +71,8 @@ struct WindowSystem {
   PrinterHandle next_printer = 1;
   std::vector<PrintedDocument> documents;
   std::optional<int> failing_page_end;
+  std::string clipboard;
+  Palette palette{};
 };
 
 WindowSystem sys;
@@ -152,13 +160,15 @@ std::string_view show_state_name(ShowState state) {
   return "hidden";
 }
 
-bool register_window_class(std::string_view class_name, bool echo_text, DestroyHandler on_destroy) {
+bool register_window_class(std::string_view class_name, bool echo_text, DestroyHandler on_destroy,
+                           MessageHandler on_message) {
   read_seams();
   if (sys.failing_class && same_name(*sys.failing_class, class_name)) {
     log_event("class-failed " + std::string(class_name));
     return false;
   }
-  if (find_class(class_name) == nullptr) sys.classes.push_back({std::string(class_name), echo_text, on_destroy});
+  if (find_class(class_name) == nullptr)
+    sys.classes.push_back({std::string(class_name), echo_text, on_destroy, on_message});
   return true;
 }
 
@@ -175,6 +185,7 @@ WindowHandle create_window(std::string_view class_name, std::string_view title, 
   w.class_name = cls->name;
   w.echo = cls->echo;
   w.on_destroy = cls->on_destroy;
+  w.on_message = cls->on_message;
   w.title = std::string(title);
   w.state = state;
   w.owner = owner;
@@ -192,6 +203,7 @@ void destroy_window(WindowHandle window) {
   const Window* w = find_window(window);
   if (w == nullptr) return;
   if (w->on_destroy != nullptr) w->on_destroy(window);
+  if (w->surface) screen::destroy(window);
   sys.windows.erase(window);
   // Messages for a window that is gone are dropped with it.
   std::erase_if(sys.queue, [window](const QueuedMessage& c) { return c.window == window; });
@@ -202,6 +214,7 @@ void show_window(WindowHandle window, ShowState state) {
   Window* w = find_window(window);
   if (w == nullptr) return;
   w->state = state;
+  if (w->surface) screen::show(window, state == ShowState::Normal);
   log_event("show " + std::to_string(window) + " " + std::string(show_state_name(state)));
 }
 
@@ -214,6 +227,7 @@ void set_window_title(WindowHandle window, std::string_view title) {
   Window* w = find_window(window);
   if (w == nullptr) return;
   w->title = std::string(title);
+  if (w->surface) screen::title(window, w->title);
   log_event("title " + std::to_string(window) + " " + quoted(w->title));
 }
 
@@ -233,7 +247,14 @@ WindowHandle window_owner(WindowHandle window) {
 }
 
 void move_window(WindowHandle window, const Rect& rect) {
-  if (Window* w = find_window(window)) w->rect = rect;
+  Window* w = find_window(window);
+  if (w == nullptr) return;
+  w->rect = rect;
+  if (w->surface) screen::place(window, rect);
+}
+
+void set_window_owner(WindowHandle window, WindowHandle owner) {
+  if (Window* w = find_window(window)) w->owner = owner;
 }
 
 Rect window_rect(WindowHandle window) {
@@ -319,6 +340,29 @@ bool peek_click(WindowHandle window, int button_id) {
   return false;
 }
 
+void post_message(const QueuedMessage& message) {
+  if (find_window(message.window) == nullptr) return;
+  sys.queue.push_back(message);
+}
+
+void user_resize(WindowHandle window, int width, int height) {
+  Window* w = find_window(window);
+  if (w == nullptr) return;
+  w->rect.right = w->rect.left + width;
+  w->rect.bottom = w->rect.top + height;
+  QueuedMessage m;
+  m.kind = QueuedMessage::Kind::Resize;
+  m.window = window;
+  m.x = width;
+  m.y = height;
+  sys.queue.push_back(m);
+}
+
+void dispatch_message(const QueuedMessage& message) {
+  const Window* w = find_window(message.window);
+  if (w != nullptr && w->on_message != nullptr) w->on_message(message);
+}
+
 std::optional<QueuedMessage> peek_message() {
   if (sys.queue.empty()) return std::nullopt;
   return sys.queue.front();
@@ -337,13 +381,22 @@ void queue_box_answer(BoxAnswer answer) {
 
 BoxAnswer message_box(std::string_view text, std::string_view caption, BoxIcon icon, BoxButtons buttons) {
   BoxAnswer answer = buttons == BoxButtons::YesNo ? BoxAnswer::Yes : BoxAnswer::Ok;
+  bool asked = false;
   if (!sys.answers.empty()) {
     answer = sys.answers.front();
     sys.answers.pop_front();
+  } else if (buttons == BoxButtons::YesNo && terminal_is_screen()) {
+    // The terminal asks the question and takes the typed answer.
+    show_prompt(std::string(caption) + ": " + std::string(text) + " (YES/NO)? ");
+    asked = true;
+    if (std::optional<std::string> typed = read_terminal_line()) {
+      std::string_view t = strip_blanks(*typed);
+      if (!t.empty() && (t.front() == 'N' || t.front() == 'n')) answer = BoxAnswer::No;
+    }
   }
   sys.boxes.push_back({std::string(caption), std::string(text), icon, buttons, answer});
   log_event("box " + std::string(caption) + " " + quoted(text));
-  if (terminal_is_screen()) echo_lines(std::string(caption) + ": " + std::string(text));
+  if (terminal_is_screen() && !asked) echo_lines(std::string(caption) + ": " + std::string(text));
   return answer;
 }
 
@@ -358,6 +411,78 @@ void beep(int hertz, int milliseconds) {
 
 const std::vector<std::pair<int, int>>& beeps() {
   return sys.beeps;
+}
+
+std::string clipboard_text() {
+  return sys.clipboard;
+}
+
+void set_clipboard_text(std::string_view text) {
+  sys.clipboard = std::string(text);
+}
+
+Raster* window_surface(WindowHandle window) {
+  Window* w = find_window(window);
+  return w != nullptr && w->surface ? &*w->surface : nullptr;
+}
+
+Raster* attach_surface(WindowHandle window, int width, int height, std::uint8_t fill) {
+  Window* w = find_window(window);
+  if (w == nullptr) return nullptr;
+  const bool shown = w->surface.has_value();
+  w->surface.emplace(width, height, fill);
+  w->changed = true;
+  if (!shown && screen::connect())
+    screen::create(window, w->owner, w->rect, w->title, w->state == ShowState::Normal);
+  return &*w->surface;
+}
+
+void surface_changed(WindowHandle window) {
+  if (Window* w = find_window(window)) w->changed = true;
+}
+
+const Palette& display_palette() {
+  return sys.palette;
+}
+
+void set_display_palette(const Palette& palette) {
+  if (palette == sys.palette) return;
+  sys.palette = palette;
+  for (auto& [handle, w] : sys.windows)
+    if (w.surface) w.changed = true;
+}
+
+void present_windows() {
+  if (!screen::connect()) return;
+  for (auto& [handle, w] : sys.windows) {
+    if (!w.surface || !w.changed) continue;
+    w.changed = false;
+    screen::paint(handle, *w.surface, w.rect.right - w.rect.left, w.rect.bottom - w.rect.top, sys.palette);
+  }
+}
+
+bool display_connected() {
+  return screen::connect();
+}
+
+bool wait_display_input(int timeout_ms) {
+  if (!screen::connect()) return false;
+  present_windows();
+  return screen::wait(timeout_ms);
+}
+
+std::optional<std::string> read_terminal_line() {
+  char* line = nullptr;
+  std::size_t room = 0;
+  const ssize_t got = getline(&line, &room, stdin);
+  if (got < 0) {
+    std::free(line);
+    return std::nullopt;
+  }
+  std::string text(line, static_cast<std::size_t>(got));
+  std::free(line);
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  return text;
 }
 
 std::optional<Rect> desktop_rect() {
@@ -467,6 +592,7 @@ void set_failing_page_end(std::optional<int> page) {
 
 void reset_windows() {
   if (sys.log != nullptr) std::fclose(sys.log);
+  screen::disconnect();
   sys = WindowSystem{};
 }
 

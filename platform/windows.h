@@ -7,6 +7,21 @@
 // the queue (button presses and hot keys), which the program only peeks at
 // or takes from where it dispatches (graphic input, the abort test).
 //
+// Device windows of the screen driver also have a surface: an 8-bit raster
+// (platform/raster.h) whose top-left part of the window's client size is
+// what the window shows, in the colours of the display's palette. Input
+// arrives in the same queue: button presses and releases, pointer moves,
+// characters, function and special keys, close requests, size changes and
+// exposures, each for a window and in client pixels (y down), beside clicks
+// on buttons and hot keys. Dispatching a message hands it to its window's
+// class handler (the class's window procedure).
+//
+// A real screen: when the build has Xlib and DISPLAY names a display server,
+// each window with a surface is also a window of that server, which shows the
+// surface (present_windows, and again on the server's expose events) and
+// whose presses, releases, moves, keys, close requests and size changes come
+// into the queue (wait_display_input). Without one the windows stay in memory.
+//
 // Printers stand in as well: the default printer is the "device" entry of
 // section "windows" of the profile (win.ini, platform/osfacts.h), written as
 // device name, driver and port separated by commas. A printer takes documents
@@ -51,6 +66,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/raster.h"
+
 namespace korval::platform {
 
 // A window; 0 is no window. Handles are never reused within a run.
@@ -92,14 +109,32 @@ struct MessageBoxRecord {
   BoxAnswer answer = BoxAnswer::Ok;
 };
 
-// One waiting message of the queue: a left button press on a button of a
-// window, or a hot key pressed in a window.
+// One waiting message of the queue.
 struct QueuedMessage {
-  enum class Kind { Click, HotKey };
+  enum class Kind {
+    Click,        // a left button press on a button of a window: id the button's identifier
+    HotKey,       // a hot key pressed in a window: id its identifier
+    Press,        // a mouse button pressed: id 1 left, 2 right; x, y where
+    Release,      // a mouse button released: as Press
+    Move,         // the pointer moved to x, y
+    Character,    // a typed character: id its code
+    FunctionKey,  // function key id (1-16)
+    SpecialKey,   // another key: id its key code (33-47: page up and down, end, home, the arrows,
+                  // select, print, execute, print screen, insert, delete, help)
+    Close,        // the user asked to close the window
+    Resize,       // the window's client area became x by y pixels
+    Expose,       // the window's contents were lost from the screen and must be painted again
+  };
   Kind kind = Kind::Click;
   WindowHandle window = 0;
-  int id = 0;  // the button's or the hot key's identifier
+  int id = 0;
+  int x = 0, y = 0;    // client pixels, y down (Resize: the new width and height)
+  int modifiers = 0;   // held with it: 1 SHIFT, 2 CAPS LOCK, 4 CTRL, 8 ALT
+  int buttons = 0;     // mouse buttons down after it: 1 left, 2 right
 };
+
+// A class's window procedure: handles a message dispatched to one of its windows.
+using MessageHandler = void (*)(const QueuedMessage& message);
 
 // Called when a window of the class is destroyed, while the window still
 // exists (its rectangle can still be read): the class's destroy handling.
@@ -109,9 +144,9 @@ using DestroyHandler = void (*)(WindowHandle window);
 // test seam). Class names are compared without regard to case. A class
 // registered with echo shows its windows' text on the terminal when the
 // terminal stands in for the screen. Registering a class again succeeds and
-// keeps the first echo choice and destroy handler.
+// keeps the first echo choice and handlers.
 bool register_window_class(std::string_view class_name, bool echo_text = false,
-                           DestroyHandler on_destroy = nullptr);
+                           DestroyHandler on_destroy = nullptr, MessageHandler on_message = nullptr);
 
 // True when the class is registered.
 bool window_class_registered(std::string_view class_name);
@@ -145,8 +180,11 @@ std::string window_class(WindowHandle window);
 // The window's owner (0 for none).
 WindowHandle window_owner(WindowHandle window);
 
-// Moves the window.
+// Moves the window (for a window with an owner, the rectangle is in the owner's client pixels).
 void move_window(WindowHandle window, const Rect& rect);
+
+// Makes owner the window's owner (0: none).
+void set_window_owner(WindowHandle window, WindowHandle owner);
 
 // The window's rectangle.
 Rect window_rect(WindowHandle window);
@@ -194,6 +232,16 @@ void post_click(WindowHandle window, int button_id);
 // Posts a hot key pressed in a window into the queue; ignored for a window that does not exist.
 void post_hot_key(WindowHandle window, int hot_key_id);
 
+// Posts a message at the end of the queue; ignored for a window that does not exist.
+void post_message(const QueuedMessage& message);
+
+// The user made the window's client area width by height pixels: its rectangle keeps its top-left
+// corner, and a Resize message is posted.
+void user_resize(WindowHandle window, int width, int height);
+
+// Hands the message to its window's class handler; nothing for a window without one.
+void dispatch_message(const QueuedMessage& message);
+
 // True when a press on that button of that window waits in the queue; the press stays there.
 bool peek_click(WindowHandle window, int button_id);
 
@@ -204,7 +252,10 @@ std::optional<QueuedMessage> peek_message();
 std::optional<QueuedMessage> take_message();
 
 // Shows a message box and returns its answer: the oldest queued answer (a
-// user's choice, queued by a test), else its default (the first of its buttons).
+// user's choice, queued by a test or a script), else, for a YES/NO box while
+// the terminal stands in for the screen, the answer typed there ("Y..." YES,
+// "N..." NO, an empty line or the end of input the default), else its default
+// (the first of its buttons).
 BoxAnswer message_box(std::string_view text, std::string_view caption, BoxIcon icon, BoxButtons buttons);
 
 // Queues the answer that the next message box gives.
@@ -212,6 +263,41 @@ void queue_box_answer(BoxAnswer answer);
 
 // The message boxes shown so far, oldest first.
 const std::vector<MessageBoxRecord>& message_boxes();
+
+// The clipboard's text (empty when it holds none).
+std::string clipboard_text();
+
+// Puts text on the clipboard.
+void set_clipboard_text(std::string_view text);
+
+// ---- Surfaces and the real screen ----
+
+// The window's surface; nullptr for a window without one.
+Raster* window_surface(WindowHandle window);
+
+// Gives the window a fresh surface of width x height pixels filled with index fill (a surface it
+// had goes) and returns it; nullptr for a window that does not exist. The real screen shows it.
+Raster* attach_surface(WindowHandle window, int width, int height, std::uint8_t fill);
+
+// Notes that the window's surface changed: the real screen shows it at the next present_windows.
+void surface_changed(WindowHandle window);
+
+// The colours that the surfaces' indexes stand for; all black at the start.
+const Palette& display_palette();
+void set_display_palette(const Palette& palette);
+
+// Shows every changed surface on the real screen (nothing without one).
+void present_windows();
+
+// True when windows with a surface are also shown on a display server.
+bool display_connected();
+
+// Waits for input from the display server, at most timeout_ms milliseconds (-1: as long as it
+// takes), and queues what came; false at once without a display server.
+bool wait_display_input(int timeout_ms);
+
+// Reads one line typed on the terminal, without its line end; none at the end of its input.
+std::optional<std::string> read_terminal_line();
 
 // Sounds a beep (recorded only).
 void beep(int hertz, int milliseconds);
@@ -284,9 +370,10 @@ const std::vector<PrintedDocument>& printed_documents();
 // Makes page end number `page` (from 1) of each following document fail (tests); none: no failure.
 void set_failing_page_end(std::optional<int> page);
 
-// Forgets every window, class, box, beep, waiting press, printer job and
-// printed document, numbers windows from 1 again, ends the page-end failure,
-// returns the terminal choice to the detection, and reads the seams again.
+// Forgets every window, class, box, beep, waiting message, the clipboard,
+// the palette, printer job and printed document, numbers windows from 1
+// again, ends the page-end failure, returns the terminal choice to the
+// detection, and reads the seams again (the display server too).
 void reset_windows();
 
 }  // namespace korval::platform

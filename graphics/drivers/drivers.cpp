@@ -8,13 +8,17 @@
 #include "graphics/drivers/plotfile/dvplot.h"
 #include "graphics/drivers/postscript/postscript.h"
 #include "graphics/drivers/svg/svg.h"
+#include "graphics/drivers/windows/dvwind.h"
+#include "graphics/drivers/windows/dvwprn.h"
 
 namespace korval {
 
 namespace {
 
 // The drivers of this build; every other output device type keeps its stub.
-constexpr std::array<DriverPlace, 10> kBuiltDrivers = {{
+constexpr std::array<DriverPlace, 12> kBuiltDrivers = {{
+    {kWindowsType, DVWIND},
+    {kPrinterType, DVWPRN},
     {kPlotFileType, DVPLOT},
     {kCgmType, DVCGM},
     {kPostScriptType, DVPOST},

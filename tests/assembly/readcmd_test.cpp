@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "assembly/current.h"
-#include "graphics/drivers/gwindow.h"
+#include "graphics/drivers/windows/gwindow.h"
 #include "interface/interface.h"
 #include "modeldb/harpen.h"
 #include "modeldb/togrim.h"

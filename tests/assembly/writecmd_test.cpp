@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "cmdinput/cmdinput.h"
-#include "graphics/drivers/gwindow.h"
+#include "graphics/drivers/windows/gwindow.h"
 #include "assembly/params.h"
 #include "interface/interface.h"
 #include "platform/windows.h"

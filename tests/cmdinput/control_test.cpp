@@ -12,7 +12,7 @@
 
 #include "cmdinput/cmdinput.h"
 #include "cmdinput/state.h"
-#include "graphics/drivers/gwindow.h"
+#include "graphics/drivers/windows/gwindow.h"
 #include "platform/interrupt.h"
 #include "platform/windows.h"
 #include "shell/args.h"

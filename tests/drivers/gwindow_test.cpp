@@ -1,4 +1,4 @@
-#include "graphics/drivers/gwindow.h"
+#include "graphics/drivers/windows/gwindow.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "graphics/drivers/gwindow.h"
+#include "graphics/drivers/windows/gwindow.h"
 
 #include "platform/interrupt.h"
 #include "shell/shellstate.h"
@@ -30,8 +30,13 @@ void GwRegisterAbortKey(platform::WindowHandle window) {
 void PollAbortKey(int& result) {
   result = 0;
   if (platform::take_interrupt()) {
-    result = kAbortHotKey;
-    return;
+    // With a device window the interrupt stands for the hot key and the question is asked; without
+    // one it is the abort itself.
+    if (poll_switch() == 0) {
+      result = kAbortHotKey;
+      return;
+    }
+    state.abort_code = kAbortHotKey;
   }
   if (poll_switch() == 0) return;
   auto first = platform::peek_message();
@@ -46,6 +51,10 @@ void PollAbortKey(int& result) {
     if (answer == platform::BoxAnswer::Yes) result = state.abort_code;
   }
   state.abort_code = 0;
+}
+
+void gw_hot_key(int id) {
+  state.abort_code = id;
 }
 
 void reset_gwindow() {

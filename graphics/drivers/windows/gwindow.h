@@ -10,9 +10,10 @@
 // the words of the shell's state record that belong to the drivers.
 //
 // On a terminal the interrupt key stands in for the hot key
-// (platform/interrupt.h): an interrupt that came since the last poll gives the
-// abort code 27 at once, device window or not; pressing the key was the
-// user's confirmation, so nothing is asked.
+// (platform/interrupt.h): an interrupt that came since the last poll is the
+// hot key once a device window registered it, and the question is asked (on
+// the terminal, or a queued answer); before that it gives the abort code 27
+// at once, without asking.
 #pragma once
 
 #include "platform/windows.h"
@@ -28,6 +29,9 @@ void GwRegisterAbortKey(platform::WindowHandle window);
 // The abort code: 27 when an interrupt came, or the hot key waited and the user confirmed the abort;
 // else 0.
 void PollAbortKey(int& result);
+
+// The hot key's message dispatched to a device window: its identifier becomes the abort code.
+void gw_hot_key(int id);
 
 // Returns the module to its start state: no hot key registered, no abort code.
 void reset_gwindow();
