@@ -27,6 +27,7 @@
 #include "assembly/writecmd.h"
 #include "cmdinput/cmdinput.h"
 #include "modeldb/harpen.h"
+#include "picture/model/model.h"
 #include "picture/picture.h"
 #include "shell/args.h"
 #include "shell/console.h"

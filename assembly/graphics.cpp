@@ -11,7 +11,10 @@
 #include <string_view>
 #include <vector>
 
+#include "assembly/dialogue.h"
 #include "assembly/mainprog.h"
+#include "assembly/menu.h"
+#include "assembly/params.h"
 #include "graphics/core/devices.h"
 #include "graphics/core/dispatch.h"
 #include "graphics/core/drvsupport.h"
@@ -23,6 +26,7 @@
 #include "graphics/drivers/windows/dvwind.h"
 #include "graphics/drivers/windows/dvwprn.h"
 #include "modeldb/harpen.h"
+#include "picture/model/model.h"
 #include "picture/picture.h"
 #include "shell/console.h"
 #include "shell/textwin.h"
@@ -78,9 +82,33 @@ void construct_model_display_state() {
   ModelDisplayState& d = model_display_state();
   d.draw_type = 0;
   d.draw_index = 0;
-  d.load_word = 0;
-  d.drawing_set_up = false;
-  d.transformation = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+  d.included_type = 0;
+  d.drawing_enabled = false;
+  d.transformation = kUnitTransformation;
+}
+
+void install_drawing_services() {
+  ProgramServices s;
+  s.get_integer = [](int number) { return integer_parameter(number); };
+  s.get_real = [](int number) { return real_parameter(number); };
+  s.get_text = [](int number, int width) {
+    std::string text(static_cast<std::size_t>(width), ' ');
+    GETC(number, text, width);
+    return text;
+  };
+  s.put_integer = [](int number, int value) { PUTI(number, value); };
+  s.put_real = [](int number, float value) { PUTR(number, value); };
+  s.put_text = [](int number, std::string_view text) { PUTC(number, text); };
+  s.menu = [](int number, DialogueMenuText& menu) {
+    const Menu m(-number, 16);
+    menu.title = m.title;
+    menu.alternatives = m.alternatives;
+    menu.default_index = m.default_index;
+  };
+  s.prompt = [](int number) { return prompt_text(-number); };
+  s.message = [](int number) { KRVMSG(number); };
+  s.redraw = KRVRDW;
+  set_program_services(s);
 }
 
 void define_button_panels() {

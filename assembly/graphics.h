@@ -29,9 +29,13 @@
 
 namespace korval {
 
-// Sets the model display record to its start: nothing to draw (0, 0), load word 0, drawing-set-up
-// flag false, transformation the identity.
+// Sets the model display record to its start: nothing to draw (0, 0), no included superelement,
+// drawing not enabled, transformation the identity.
 void construct_model_display_state();
+
+// Hands the drawing and the graphics commands the program's parameters, dialogue texts and redraw;
+// the initialisation does it before the picture module starts.
+void install_drawing_services();
 
 // Defines the label ("Label:"), display-mode ("DispMod:") and display ("Display:") button panels,
 // ending with a separator.

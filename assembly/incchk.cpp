@@ -30,6 +30,7 @@
 #include "interface/listing.h"
 #include "modeldb/harpen.h"
 #include "modeldb/togrim.h"
+#include "picture/model/model.h"
 #include "picture/picture.h"
 #include "support/btree.h"
 #include "support/fixtext.h"

@@ -15,6 +15,7 @@
 #include "cmdinput/cmdinput.h"
 #include "modeldb/harpen.h"
 #include "modeldb/togrim.h"
+#include "picture/model/model.h"
 #include "picture/picture.h"
 #include "support/fixtext.h"
 #include "support/messages.h"

@@ -23,6 +23,7 @@
 #include "interface/listings.h"
 #include "modeldb/harpen.h"
 #include "modeldb/togrim.h"
+#include "picture/model/model.h"
 #include "picture/picture.h"
 #include "platform/interrupt.h"
 #include "platform/osfacts.h"
@@ -758,6 +759,7 @@ void KRVINI() {
   for (const auto& [parameter, setting] : kSizesFromPicture)
     reals[static_cast<std::size_t>(setting - 1)] = real_parameter(parameter);
   set_picture_input(PictureInput{NXTREA, picture_choice, picture_marked_choice, TRMNAT, NEWTRY, LOGTXT});
+  install_drawing_services();
   PICNIT(integer_parameter(kDisplayDevice), eye, kPictureIntegers, line_types, kUpAxis, reals, kViews);
 
   take_plot_options();
@@ -912,13 +914,19 @@ void KRVMAI() {
     // The pool cannot be saved as a model: the emergency path rolls the model file back to its
     // last save point, and the run has failed.
     WINDUP();
-    if (loop_ran) ENDDEV(0);
+    if (loop_ran) {
+      ENDDEV(0);
+      close_plot_file_at_end();
+    }
     close_message_log();
     PGSTOP(1);
   }
   if (opened == 0) {
     save_model();
-    if (loop_ran) ENDDEV(0);
+    if (loop_ran) {
+      ENDDEV(0);
+      close_plot_file_at_end();
+    }
   }
   // A run whose command-input files were not carried out fails, unless a person at the terminal
   // went on after it and ended the run there.

@@ -7,6 +7,7 @@
 
 #include "assembly/dialogue.h"
 #include "assembly/taskcmd.h"
+#include "picture/model/model.h"
 #include "picture/picture.h"
 #include "shell/registry.h"
 #include "support/fixtext.h"

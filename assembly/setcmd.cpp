@@ -12,6 +12,7 @@
 #include "cmdinput/cmdinput.h"
 #include "modeldb/harpen.h"
 #include "modeldb/togrim.h"
+#include "picture/model/model.h"
 #include "picture/picture.h"
 #include "support/files.h"
 #include "support/fixtext.h"

@@ -5,16 +5,12 @@
 // coordinates (picture/primitives.h), symbols (picture/symbols.h), picking and
 // two-point input (picture/picks.h), the sub-area redraw (picture/subarea.h)
 // and the picture-element store (picture/elements.h). This header brings them
-// together with what the program shares with the module: the model display
-// record, the graphics error note, the button panel table, the model drawing,
-// the graphics commands and the progress display.
+// together with what the program shares with the module: the graphics error
+// note, the button panel table and the progress display. The model drawing
+// and the graphics commands are in picture/model/model.h.
 //
-// The model drawing (SETDSM, CLRDSM, DRWINI, DRWMOD, DRWEXT), the picking
-// set-up (INIPCK, PCKSET), the button panel table, the progress display and
-// the graphics commands (DISPLAY, LABEL, ROTATE, ZOOM, PLOT, SET GRAPHICS,
-// SET PLOT) are still a recording stand-in in this build: they keep what they
-// are given and draw nothing, and each command answers that it is not
-// available.
+// The button panel table and the progress display are still a recording
+// stand-in in this build.
 //
 // The call record, a test seam: every call the program makes to the module is
 // kept as one line, the routine's name followed by its arguments, each after
@@ -47,21 +43,6 @@
 
 namespace korval {
 
-// The model display record shared by the program and the drawing.
-struct ModelDisplayState {
-  std::array<int, 7> options{};            // display option words; words 1 and 2 are cleared by CLRDSM
-  int draw_type = 0;                       // superelement to draw: type
-  int draw_index = 0;                      // and index
-  int load_word = 0;                       // not 0: the drawing adds a "Loads" sub-picture
-  bool flag = false;                       // used by the drawing
-  bool drawing_set_up = false;             // the drawing draws nothing while false (DRWINI sets it)
-  std::array<int, 3> further{};            // used by the drawing and LABEL
-  std::array<float, 12> transformation{};  // 3 x 4 by columns: rotation, then translation
-};
-
-// The model display record.
-ModelDisplayState& model_display_state();
-
 // Six words of the last graphics error the program's error exit kept for the drawing: message
 // number, routine number, argument number, severity, call number, value (all 0: none).
 using GraphicsErrorNote = std::array<int, 6>;
@@ -84,29 +65,6 @@ void PANBUT(std::string_view name, std::span<const std::string> lines);
 void PANTGL(std::string_view on_name, std::span<const std::string> on_lines, std::string_view off_name,
             std::span<const std::string> off_lines, bool on);
 
-// ---- Drawing ----
-
-// The model display mode (1-6) for the drawing; with no drawing in this build only recorded.
-void SETDSM(int mode);
-// Clears display option words 1 and 2 of the model display record.
-void CLRDSM();
-// Sets the superelement to draw and the third word, sets the drawing-set-up flag, and resets the
-// drawing transformation to the identity.
-void DRWINI(int type, int index, int third);
-// Draws the model on the current devices from the model display record (nothing in this build).
-void DRWMOD(bool draw, int mode, bool picture);
-// Centre and size (the diagonal, at least 1.0) of the bounding box of superelement type's model;
-// with no model drawing in this build every extent is size 1.0 about the origin, status 0.
-void DRWEXT(int type, int index, int third, float& size, std::array<float, 3>& centre, int& status);
-
-// ---- Picking set-up ----
-
-// Picking for /INTERFACE=PICK; there are no pick tables in this build, so it is only recorded.
-void INIPCK(int mode);
-// Would fill the SET pick table with the current superelement's sets; with no pick tables it only
-// sets status 0.
-void PCKSET(int& status);
-
 // ---- Progress display ----
 
 // The progress display of a long loop, drawn only while the graphics window is shown and total
@@ -115,25 +73,6 @@ void PCKSET(int& status);
 // only keeps the counter and mode; the start and the end are recorded (with the counter as it came
 // in), the steps are not, so that a loop over a large model does not fill the record.
 void PRGBAR(std::string_view text, int& counter, int total, int threshold, int& mode);
-
-// ---- Graphics commands ----
-// Each records its call and answers not_available(); none reads words, draws or changes its
-// arguments.
-
-// The DISPLAY command; sets picture_exists when it has drawn.
-void DISPCM(bool& picture_exists);
-// The LABEL command.
-void ANNSYM(int input_mode);
-// The ROTATE command; spoilt tells that the picture shown is no longer valid.
-void ROTACM(int input_mode, bool& spoilt);
-// The ZOOM command.
-void ZOOMCM(int input_mode, bool& zoom_valid);
-// The PLOT command.
-void PLOTCM(bool& picture_exists);
-// The SET GRAPHICS dialogue; true when the picture changed.
-bool KRVSEG();
-// The SET PLOT dialogue.
-void KRVSPL();
 
 // ---- Inspection, for tests ----
 

@@ -17,6 +17,7 @@
 #include "modeldb/harpen.h"
 #include "modeldb/togrim.h"
 #include "picture/cmdline.h"
+#include "picture/model/model.h"
 #include "picture/picture.h"
 #include "shell/args.h"
 #include "shell/entry.h"
@@ -50,7 +51,8 @@ TEST_F(CommandLoop, CommandsOfLaterBuildsAnswerNotAvailableAndAreLoggedByTheirCl
     std::string name(row.name);
     if (name == "ASSEMBLY" || name == "INCLUDE" || name == "NODE" || name == "READ" || name == "WRITE" || name == "OPTIMIZE" || name == "BOUNDARY" || name == "CHANGE" || name == "DEFINE" || name == "DELETE" || name == "TAG" || name == "UNTAG" || name == "NAME" || name == "SET" || name == "TASK" ||
         name == "PRINT" || name == "TRANSFORMATION" || name == "COORDINATE-SYSTEM" || name == "LINEAR-DEPENDENCY" ||
-        name == "LOAD" || name == "LABEL" || name == "#" || name == "EXIT")
+        name == "LOAD" || name == "LABEL" || name == "DISPLAY" || name == "ROTATE" || name == "ZOOM" ||
+        name == "PLOT" || name == "#" || name == "EXIT")
       continue;
     terminal.push_back(name + " 1 2 ABC");
     rows.push_back(&row);

@@ -14,6 +14,7 @@
 #include "assembly/params.h"
 #include "modeldb/harpen.h"
 #include "modeldb/togrim.h"
+#include "picture/model/model.h"
 #include "picture/picture.h"
 #include "tests/assembly/session.h"
 #include "tests/cmdinput/feed.h"
@@ -62,11 +63,11 @@ TEST_F(Current, EveryCommandChecksTheCurrentSuperelementAsItNeeds) {
       {"DELETE SET", true, false, false, "NAME OF SET TO CHANGE"},
       {"TAG", true, false, false, "SELECT NODES"},
       {"UNTAG", true, false, false, "SELECT NODES"},
-      {"DISPLAY", true, false, false, "DISPLAY IS NOT AVAILABLE"},
+      {"DISPLAY", true, false, false, "Display what?"},
       {"LABEL", true, false, false, "USE \"DISPLAY\" COMMAND FIRST"},
-      {"ROTATE", true, false, false, "ROTATE IS NOT AVAILABLE"},
-      {"ZOOM", true, false, false, "ZOOM IS NOT AVAILABLE"},
-      {"PLOT", true, false, false, "PLOT IS NOT AVAILABLE"},
+      {"ROTATE", true, false, false, "DISPLAY: ROTATION AXIS?"},
+      {"ZOOM", true, false, false, "USE \"DISPLAY\" COMMAND FIRST"},
+      {"PLOT", true, false, false, "MESH?"},
       {"DELETE ASSEMBLY", false, false, false, "DELETE ASSEMBLY: SUPER ELEMENT TYPE"},
       {"WRITE", false, false, false, "WRITE: SUPER ELEMENT TYPE"},
       {"OPTIMIZE", false, false, false, "OPTIMIZE: SUPER ELEMENT TYPE"},

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "assembly/mainprog.h"
+#include "picture/model/model.h"
 #include "picture/picture.h"
 #include "platform/windows.h"
 #include "shell/registry.h"
@@ -49,14 +50,14 @@ TEST(GraphicsHooks, TheDisplayRecordStartsWithNothingToDraw) {
   ModelDisplayState& d = model_display_state();
   d.draw_type = 4;
   d.draw_index = 2;
-  d.load_word = 9;
-  d.drawing_set_up = true;
+  d.included_type = 9;
+  d.drawing_enabled = true;
   d.transformation.fill(3.0f);
   construct_model_display_state();
   EXPECT_EQ(d.draw_type, 0);
   EXPECT_EQ(d.draw_index, 0);
-  EXPECT_EQ(d.load_word, 0);
-  EXPECT_FALSE(d.drawing_set_up);
+  EXPECT_EQ(d.included_type, 0);
+  EXPECT_FALSE(d.drawing_enabled);
   EXPECT_EQ(d.transformation, (std::array<float, 12>{1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}));
   reset_picture();
 }

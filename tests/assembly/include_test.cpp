@@ -13,6 +13,7 @@
 
 #include "modeldb/harpen.h"
 #include "modeldb/togrim.h"
+#include "picture/model/model.h"
 #include "picture/picture.h"
 #include "tests/assembly/session.h"
 
@@ -347,10 +348,12 @@ TEST_F(Include, InspectionStepsPrint) {
 TEST_F(Include, DisplayShowsBothWithT) {
   struct Case {
     const char* translate;
-    const char* scaled;  // both extents are the unit sphere about the origin in this build
+    const char* scaled;  // the empty assembly: size 1 at the origin; 12: size 1 about (1.5, 0, 0) + T
   };
-  const Case cases[] = {{"TRANSLATE 0 0 0", "SCLTRN 1.05 0 0 0 1"},
-                        {"TRANSLATE 3 0 0", "SCLTRN 4.2 1.5 0 0 1"}};
+  // Spheres of diameter 1 at 0 and at 1.5 + tx: the sphere holding both has diameter 1 + d, its
+  // centre half-way; the views take 1.05 times it.
+  const Case cases[] = {{"TRANSLATE 0 0 0", "SCLTRN 2.625 0.75 0 0 1"},
+                        {"TRANSLATE 3 0 0", "SCLTRN 5.775 2.25 0 0 1"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.translate);
     run_steps({c.translate, "DISPLAY"});

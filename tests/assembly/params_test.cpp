@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "picture/model/model.h"
 #include "picture/picture.h"
 #include "shell/registry.h"
 #include "support/fixtext.h"
@@ -284,13 +285,18 @@ TEST_F(Params, DisplayDeviceComesFromTheSourceWhenDefaultsAreSet) {
   EXPECT_EQ(integer(110), 0);
 }
 
-// Setting the defaults clears display option words 1 and 2 of the model display record, no others.
-TEST_F(Params, DefaultsClearTheTwoDisplayOptionWords) {
-  ModelDisplayState& display = model_display_state();
-  display.options = {1, 2, 3, 4, 5, 6, 7};
+// Setting the defaults clears the colour-superelements and instance-found flags of the display mode
+// and leaves the rest.
+TEST_F(Params, DefaultsClearTheDisplayModeFlags) {
+  DisplayModeState& mode = display_mode_state();
+  mode.colour_superelements = true;
+  mode.instance_found = true;
+  mode.active_case = 7;
   set_program_defaults();
-  EXPECT_EQ(display.options, (std::array<int, 7>{0, 0, 3, 4, 5, 6, 7}));
-  reset_picture();
+  EXPECT_FALSE(mode.colour_superelements);
+  EXPECT_FALSE(mode.instance_found);
+  EXPECT_EQ(mode.active_case, 7);
+  reset_model_display();
 }
 
 }  // namespace

@@ -164,8 +164,8 @@ TEST_F(SetCommand, CommandInputFileAndModelFileDoNothingInACommandFile) {
 // JOURNALLING sets the loop's switches 3 and 4, offering the present state as the default; with
 // graphics journalling on, DISPLAY reaches the command log.
 TEST_F(SetCommand, JournallingSetsTheLoopsSwitches) {
-  start({"SET JOURNALLING PRINT", "ON PRINT ,", "GRAPHICS", "ON GRAPHICS OFF GRAPHICS ON END END", "DISPLAY",
-         "EXIT"});
+  start({"SET JOURNALLING PRINT", "ON PRINT ,", "GRAPHICS", "ON GRAPHICS OFF GRAPHICS ON END END",
+         "DISPLAY CURRENT-SUPERELEMENT", "EXIT"});
   prepare(testkit::ModelState::kFreeAssembly);
   run();
   const CommandLoopState& s = command_loop_state();
@@ -174,7 +174,7 @@ TEST_F(SetCommand, JournallingSetsTheLoopsSwitches) {
   const std::vector<std::string> out = output();
   EXPECT_TRUE(has_text(out, "Set journalling graphics? /OFF/"));
   EXPECT_TRUE(has_text(out, "Set journalling print? /OFF/"));
-  EXPECT_TRUE(testkit::has_line(logged(), " DISPLAY"));
+  EXPECT_TRUE(testkit::has_line(logged(), " DISPLAY CURRENT-SUPERELEMENT"));
 }
 
 // A new coordinate tolerance rebuilds the coordinate index of the assemblies above the first level

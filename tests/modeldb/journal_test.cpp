@@ -355,6 +355,15 @@ TEST_F(Journal, KilledFromOutsideLeavesAWholeSavePoint) {
       session(-1, 4, side);
       _exit(0);
     }
+    // The delay counts from the first save point, so a slow start on a busy machine still
+    // leaves something to check.
+    for (int waited = 0; waited < 10000; ++waited) {
+      int done = -1;
+      bool begun = false;
+      allowed(side, done, begun);
+      if (done >= 0) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
     kill(pid, SIGKILL);
     int wstatus = 0;
