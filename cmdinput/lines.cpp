@@ -219,8 +219,12 @@ void PRMBLD(std::string& line, int& length, std::string_view prompt, std::string
 
 // Writes a prompt to the output unit unless the graphics window shows it as the input source.
 void PRMOUT(int unit, std::string_view text) {
-  // The window shows its own prompt only when it really is the input source.
-  if (!cmd_settings().graphics_not_source && PWDINQ()) return;
+  // While the graphics window is the input source the prompt goes to its command line, and to a
+  // terminal that stands in for the screen, not to the output unit.
+  if (!cmd_settings().graphics_not_source && PWDINQ()) {
+    platform::show_prompt(text);
+    return;
+  }
   // On a terminal that stands in for the screen the prompt shows there too, unless the unit already
   // writes to the terminal.
   UnitInfo info;

@@ -86,7 +86,8 @@ void begin_pickable(int kind, int item, int first, int colour, std::span<const i
   if (first == 1) s.item_count = 0;
   s.recorded_segment = 0;
   const Slot* slot = current_slot_of_module();
-  if (slot == nullptr || !slot->interactive || segment == 1) {
+  // Pictures are pickable only while the graphics window is the input source.
+  if (slot == nullptr || !slot->interactive || segment == 1 || !PWDINQ()) {
     BGNPIC(segment);
     SETCOL(colour);
     return;

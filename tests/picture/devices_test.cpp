@@ -256,28 +256,30 @@ struct ListCase {
   int status;
 };
 
-// The lists keep the devices whose drivers the program puts in place: no screen, printer or LN03.
+// The lists keep the devices whose drivers the program puts in place: the screen and the printer,
+// not LN03.
 TEST_F(Devices, DeviceListsHoldTheLoadedDrivers) {
   reset_kolp();
   put_drivers_in_place();
   set_graphics_error_exit(testkit::picture_exit);
   KOLP();
   const std::vector<std::string> hardcopy = {"TAVEX-NEUTRAL       ", "POSTSCRIPT          ", "HPGL-7550           ",
-                                             "HPGL-2              ", "CGM-BINARY          "};
+                                             "WINDOWS-PRINTER     ", "HPGL-2              ", "CGM-BINARY          "};
+  const std::vector<int> hardcopy_numbers = {13, 90, 80, 6, 93, 335};
   const ListCase cases[] = {
-      {"DISPLAY-LIST", 0, 10, 0, {"DUMMY               "}, {1}, 1, 1},
-      {"HARDCOPY-LIST", 0, 10, 0, hardcopy, {13, 90, 80, 93, 335}, 5, 1},
+      {"DISPLAY-LIST", 0, 10, 0, {"WINDOWS             ", "DUMMY               "}, {72, 1}, 2, 1},
+      {"HARDCOPY-LIST", 0, 10, 0, hardcopy, hardcopy_numbers, 6, 1},
       {"HARDCOPY-LIST", 0, 2, 0, {hardcopy[0], hardcopy[1]}, {13, 90}, 2, -1},
-      {"DISPLAY-DEFAULT", 0, 1, 15, {"DUMMY          "}, {1}, 1, 0},
+      {"DISPLAY-DEFAULT", 0, 1, 15, {"WINDOWS        "}, {72}, 1, 0},
       {"HARDCOPY-DEFAULT", 0, 1, 30, {"TAVEX-NEUTRAL                 "}, {13}, 1, 0},
       {"HARDCOPY-DEFAULT", 335, 1, 15, {"CGM-BINARY     "}, {335}, 1, 0},
-      {"HARDCOPY-LIST", 0, 10, 0, hardcopy, {13, 90, 80, 93, 335}, 5, 5},
+      {"HARDCOPY-LIST", 0, 10, 0, hardcopy, hardcopy_numbers, 6, 6},
       {"DEVICE-NAME", 1, 1, 15, {"DUMMY          "}, {1}, 1, 1},
       {"DEVICE-NAME", 93, 1, 15, {"HPGL-2         "}, {93}, 1, 2},
-      {"DEVICE-NAME", 72, 1, 15, {"UNKNOWN        "}, {72}, 1, -3},
+      {"DEVICE-NAME", 72, 1, 15, {"WINDOWS        "}, {72}, 1, 1},
       {"DEVICE-NAME", 87, 1, 15, {"UNKNOWN        "}, {87}, 1, -3},
       {"DEVICE-NAME", 435, 1, 15, {"UNKNOWN        "}, {435}, 1, -3},
-      {"DISPLAY-DEFAULT", 72, 1, 15, {"UNKNOWN        "}, {72}, 1, -2},
+      {"DISPLAY-DEFAULT", 2, 1, 15, {"UNKNOWN        "}, {2}, 1, -2},
       {"PRINTER-LIST", 0, 1, 0, {}, {0}, -7, -99},
   };
   for (const ListCase& c : cases) {
@@ -295,12 +297,12 @@ TEST_F(Devices, DeviceListsHoldTheLoadedDrivers) {
     }
   }
   // Built once: a driver put in place later does not join.
-  record_at(72);
+  record_at(87);
   std::vector<std::string> names;
   std::vector<int> numbers;
   int count = 0, status = 0;
-  DEVLST("DISPLAY-LIST", names, numbers, 10, count, status);
-  EXPECT_EQ(count, 1);
+  DEVLST("HARDCOPY-LIST", names, numbers, 10, count, status);
+  EXPECT_EQ(count, 6);
 }
 
 TEST_F(Devices, WithTheScreenDriverLoadedTheDisplayListStartsWithIt) {

@@ -117,6 +117,7 @@ TEST_F(Picks, NamedGroupsNeedAKindThatOpensThem) {
 }
 
 TEST_F(Picks, WithoutRoomInTheSegmentBufferPicturesAreOrdinaryAndTheUserIsToldOnce) {
+  force_window_input(true);  // pictures are pickable only while the window is the input
   answer(0, 0, 16);  // class 0: interactive
   open_device(90);
   for (int k = 0; k < 2; ++k) {
