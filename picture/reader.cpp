@@ -630,12 +630,14 @@ Delivered wait_loop() {
   Delivered out;
   std::vector<float> px, py;  // a filter polygon being given
   for (;;) {
-    PWDCMD("", 0);
-    PWDLST();
+    // The program's redraw clears the device, the panel windows too: they are drawn after it.
     if (r.redraw) {
       CallRoutine("VIMO-REDRAW");
       r.redraw = false;
+      PWDPNL();
     }
+    PWDCMD("", 0);
+    PWDLST();
     Event e;
     if (!wait_event(e)) return {"", -1};
     if (e.kind == 13) return {"", -1};
