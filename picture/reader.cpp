@@ -483,8 +483,9 @@ bool panel_action(const std::vector<int>& hit, float y, Delivered& out) {
   }
 }
 
-// A hover in the picture area: the items under the pointer of the selected kinds.
-void hover() {
+}  // namespace
+
+int hover_items() {
   WindowRecord& r = record();
   float unit = 0, resolution = 0;
   units(unit, resolution);
@@ -510,7 +511,10 @@ void hover() {
       shown += " " + text;
   }
   PWDMSG(shown.empty() ? " " : shown);
+  return static_cast<int>(r.picked_now.size());
 }
+
+namespace {
 
 // Button 1 or 2 on the items of the last hover.
 bool item_pick(int b, const Event& e, Delivered& out) {
@@ -690,7 +694,7 @@ Delivered wait_loop() {
       continue;
     }
     if (is_hover) {
-      if (!filter) hover();
+      if (!filter) hover_items();
       continue;
     }
     if (filter && (e.modifier & 1) != 0) {
