@@ -429,7 +429,7 @@ void PICEND() {
 void WRILIN(float& x, float& y, int lines) {
   Recorded call("WRILIN", x, y, lines);
   const VimoState& s = state();
-  if (s.current == 0 || !s.slots[static_cast<std::size_t>(s.current - 1)].text_area) return;
+  if (current_slot_record() == nullptr || !current_slot_record()->text_area) return;
   const View& first = s.views[0];
   if (x == -1.0F) {
     x = first.rect[0];

@@ -65,12 +65,6 @@ BTreeHandle pickable_index() {
   return s.pickable;
 }
 
-// The current slot, nullptr when none.
-const Slot* current_slot_of_module() {
-  const VimoState& s = state();
-  return s.current > 0 ? &s.slots[static_cast<std::size_t>(s.current - 1)] : nullptr;
-}
-
 // True when KOLP's current segment buffer has room for a pickable picture.
 bool buffer_room() {
   if (current_buffer() == 0) return false;
@@ -85,7 +79,7 @@ void begin_pickable(int kind, int item, int first, int colour, std::span<const i
   const int segment = segment_of_kind(kind);
   if (first == 1) s.item_count = 0;
   s.recorded_segment = 0;
-  const Slot* slot = current_slot_of_module();
+  const Slot* slot = current_slot_record();
   // Pictures are pickable only while the graphics window is the input source.
   if (slot == nullptr || !slot->interactive || segment == 1 || !PWDINQ()) {
     BGNPIC(segment);

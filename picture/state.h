@@ -252,6 +252,12 @@ inline View& view(int v) {
   return state().views[static_cast<std::size_t>(v - 1)];
 }
 
+// The current device slot, nullptr when none.
+inline const Slot* current_slot_record() {
+  const VimoState& s = state();
+  return s.current > 0 ? &s.slots[static_cast<std::size_t>(s.current - 1)] : nullptr;
+}
+
 // True for a view number 1-10.
 inline bool is_view(int v) {
   return v >= 1 && v <= kViews;

@@ -153,8 +153,7 @@ namespace {
 // True when a hidden-line pass collects on the dummy device 101: the current device is not
 // interactive, or the graphics window is not the input source.
 bool collect_on_dummy() {
-  const VimoState& s = state();
-  const Slot* slot = s.current > 0 ? &s.slots[static_cast<std::size_t>(s.current - 1)] : nullptr;
+  const Slot* slot = current_slot_record();
   return slot == nullptr || !slot->interactive || !PWDINQ();
 }
 
@@ -182,7 +181,7 @@ void HIDEND(int device, bool hidden) {
       ACTDEV(device);
       INIDEV();
     }
-    const Slot* slot = s.current > 0 ? &s.slots[static_cast<std::size_t>(s.current - 1)] : nullptr;
+    const Slot* slot = current_slot_record();
     if (slot != nullptr && slot->interactive) {
       // What the collecting pass drew on the device itself goes before the visible lines come.
       CLRDWI(1);
