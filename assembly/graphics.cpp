@@ -28,8 +28,8 @@
 #include "modeldb/harpen.h"
 #include "picture/model/model.h"
 #include "picture/picture.h"
-#include "shell/console.h"
 #include "shell/textwin.h"
+#include "support/messages.h"
 #include "support/utility.h"
 
 namespace korval {
@@ -215,7 +215,8 @@ void graphics_test_fault(std::string_view what) {
         char line[96];
         std::snprintf(line, sizeof line, " INPUT EVENT %d KEY %d FLAG %d AT %.3f %.3f", kind, integers[0] & 0xFFFF,
                       integers[3], static_cast<double>(reals[0]), static_cast<double>(reals[1]));
-        WriteScreenLine(line, false);
+        MSGPUT(line);
+        MSGUSE(-1);
         if (kind == 2 || kind == 13) break;
       }
     }

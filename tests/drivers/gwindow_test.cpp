@@ -1,4 +1,5 @@
 #include "graphics/drivers/windows/gwindow.h"
+#include "graphics/drivers/windows/gwlayer.h"
 
 #include <gtest/gtest.h>
 
@@ -98,6 +99,37 @@ TEST_F(AbortKey, InterruptGivesTheCodeUnaskedAndASecondOneEndsTheProgram) {
       },
       ::testing::KilledBySignal(SIGINT), "");
   platform::release_interrupt();
+}
+
+// While a top-level device window exists the interrupt stands for the hot key: the question is asked
+// and a NO continues; once the window is closed the interrupt aborts at once again.
+TEST_F(AbortKey, WhileADeviceWindowExistsTheInterruptAsks) {
+  reset_gwlayer();
+  GwDisplay display;
+  int status = -1;
+  GwOpen(0, 0, display, status);
+  GwGeometry g;
+  g.width = 100;
+  g.height = 80;
+  ASSERT_TRUE(GwCreateWindow(1, 1, 0, g, "KOLP-F 01"));
+  platform::catch_interrupt();
+  platform::queue_box_answer(platform::BoxAnswer::No);
+  raise(SIGINT);
+  int result = -1;
+  PollAbortKey(result);
+  EXPECT_EQ(result, 0);
+  ASSERT_EQ(platform::message_boxes().size(), 1u);
+  raise(SIGINT);
+  PollAbortKey(result);
+  EXPECT_EQ(result, kAbortHotKey);  // YES, the default answer
+  EXPECT_EQ(platform::message_boxes().size(), 2u);
+  GwWindowOp(1, 1, 1, 0);
+  raise(SIGINT);
+  PollAbortKey(result);
+  EXPECT_EQ(result, kAbortHotKey);
+  EXPECT_EQ(platform::message_boxes().size(), 2u);  // not asked
+  platform::release_interrupt();
+  reset_gwlayer();
 }
 
 }  // namespace

@@ -32,6 +32,7 @@ namespace korval::testkit {
 class Screen : public ::testing::Test {
  protected:
   void SetUp() override {
+    env_.unset("DISPLAY");  // headless, also where a display server runs
     env_.set("KORVAL_GW_EVENTS", "");
     env_.set("KORVAL_SNAPSHOT_DIR", "");
     platform::reset_windows();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -250,6 +251,135 @@ TEST_F(ScreenInput, AnEventScriptFeedsTheWaits) {
   EXPECT_EQ(wait(0, false, false).kind, 13);  // the script's end: the run ends its wait
   PollAbortKey(result);
   EXPECT_EQ(result, 0);
+}
+
+// The escapes of the tools and window functions, straight to the driver: 'I' with the tool packed as
+// class * 256 + number, P0 the integer count, the integers from the order word's place, reals R1 on.
+class ScreenTools : public ScreenInput {
+ protected:
+  void give(int tool, std::vector<int> integers, std::vector<float> reals = {}) {
+    DriverBlock& b = driver_block();
+    for (std::size_t k = 0; k < integers.size(); ++k) b.item(static_cast<int>(k) + 1) = integers[k];
+    for (std::size_t k = 0; k < reals.size(); ++k) b.set_cap(static_cast<int>(k) + 1, reals[k]);
+    script.control(kEscapeGiveLetter, (tool / 100) * 256 + tool % 100,
+                   {static_cast<std::int32_t>(integers.size()), 1, static_cast<std::int32_t>(reals.size()), 81});
+  }
+  // 'H' for tool: n integers (the window in the word after them) and m reals.
+  std::vector<int> read(int tool, int n, int m, std::vector<float>* reals = nullptr) {
+    script.control(kEscapeReturnLetter, (tool / 100) * 256 + tool % 100, {n, 1, m, 81});
+    std::vector<int> out;
+    for (int k = 1; k <= n + 1; ++k) out.push_back(driver_block().item(k));
+    if (reals != nullptr)
+      for (int k = 1; k <= m; ++k) reals->push_back(driver_block().cap(k));
+    return out;
+  }
+  // 'F' on the tools: the position of the one that fired.
+  int wait_on(std::vector<int> tools) {
+    DriverBlock& b = driver_block();
+    for (std::size_t k = 0; k < tools.size(); ++k)
+      b.item(static_cast<int>(k) + 1) = (tools[k] / 100) * 256 + tools[k] % 100;
+    script.control(kEchoLetter, 1, {static_cast<std::int32_t>(tools.size()), 0, 0, 0});
+    return b.P(1);
+  }
+};
+
+TEST_F(ScreenTools, TheWindowToolGivesAFixedAnswerOrWaits) {
+  give(3, {31, 1, 0, 2}, {0.25F, 0.5F});  // a fixed answer in window 2
+  EXPECT_EQ(wait_on({3}), 1);
+  std::vector<float> reals;
+  const std::vector<int> words = read(3, 4, 2, &reals);
+  EXPECT_EQ(words[4], 2);
+  EXPECT_EQ(reals, (std::vector<float>{0.25F, 0.5F}));
+  // The next wait waits, without a band: a press passes, the release in window 2 (listed, the
+  // current window) is the answer.
+  post(Kind::Press, 2, 2, 10, 20, 0, 2);
+  post(Kind::Release, 2, 2, 10, 20, 0, 0);
+  EXPECT_EQ(wait_on({3, 201}), 1);
+  const std::vector<int> released = read(3, 4, 0);
+  EXPECT_EQ(released, (std::vector<int>{2, 1, 0, 0, 2}));
+  EXPECT_EQ(status(), 0);
+  EXPECT_EQ(wait_on({405}), 0);  // a tool that cannot wait
+}
+
+TEST_F(ScreenTools, ButtonSamplesAnswerWhenWantedAndDown) {
+  post(Kind::Move, 2, 0, 5, 5, 0, 1);  // the left button is down over window 2
+  EXPECT_EQ(read(401, 2, 0)[0], 0);   // not marked as wanted
+  give(401, {-2});
+  post(Kind::Move, 2, 0, 6, 6, 0, 1);
+  const std::vector<int> sample = read(401, 2, 0);
+  EXPECT_EQ((std::vector<int>(sample.begin(), sample.begin() + 2)), (std::vector<int>{1, 2}));
+  give(403, {-2});
+  EXPECT_EQ(read(403, 2, 0)[0], 0);  // 403 to 405 never are
+  read(999, 1, 0);
+  EXPECT_EQ(status(), 411);
+}
+
+TEST_F(ScreenTools, WindowFunctions) {
+  struct Case {
+    const char* what;
+    int tool;
+    std::vector<int> integers;
+    int expected;
+  };
+  const std::vector<Case> cases = {
+      {"input list: window 31", 802, {31, 1}, 1051},
+      {"input list: a missing window", 802, {7, 1}, 1001},
+      {"input list: window 1", 802, {1, 1}, 0},
+      {"cursor of a missing window", 901, {9, 3}, 1001},
+      {"cursor 3 of window 2", 901, {2, 3}, 0},
+      {"window events on", 911, {1}, 0},
+      {"scroll window 2", 912, {2, 5}, 0},
+      {"a function the layer does not have", 913, {1}, 411},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    give(c.tool, c.integers);
+    EXPECT_EQ(status(), c.expected);
+  }
+  EXPECT_EQ(gw_cursor(2), 3);
+  // 801: the background of the windows made after it.
+  give(801, {3});
+  ASSERT_EQ(window_order(0, 6, {2, 1}), 0);
+  EXPECT_EQ(colour_at(1, 1, 6), kGreen);
+  // The input list now holds window 1 only: a key in window 2 passes, one in window 1 is taken.
+  post(Kind::Character, 2, 'a');
+  post(Kind::Character, 1, 'b');
+  EXPECT_EQ(wait_on({201}), 1);
+  EXPECT_EQ(read(201, 1, 0)[0] & 0xFFFF, 'b');
+}
+
+TEST_F(ScreenTools, SystemColoursAndAWindowWithoutBacking) {
+  // Window 3: light grey (-3), without a backing bitmap (backing code -1).
+  DEVOPT(8, std::vector<int>{0, -3, 0, 0, 0, 0, 0, -1}, 0, {}, 0, {});
+  ASSERT_EQ(window_order(0, 3, {2, 1}), 0);
+  EXPECT_EQ(colour_at(1, 1, 3), (platform::Rgb{192, 192, 192}));
+  int s = 0;
+  GwControl(911, std::array<int, 1>{1}, s);
+  post(Kind::Expose, 3, 0);
+  const GwEvent e = wait(0, false, false, {3});
+  EXPECT_EQ(e.kind, 12);  // it needs a redraw
+  EXPECT_EQ(e.key, 3);
+}
+
+TEST_F(ScreenTools, TextExtentsUseTheFixedPitch) {
+  // Four characters, baseline vector (0.05, 0) and up vector (0, 0.1) per character: the height asked
+  // is 0.1 of the shorter side, 459 x 0.1 = 45.9, 46 pixels; the pitch round(27.6) = 28.
+  ASSERT_EQ(window_order(3, 1), 0);  // window 1 current: S = 459
+  DriverBlock& b = driver_block();
+  for (int k = 1; k <= 4; ++k) b.item(k) = 'A';
+  script.control(kTextExtentLetter, 4, {word_of(0.05F), 0, 0, word_of(0.1F)});
+  EXPECT_FLOAT_EQ(real_of(b.P(0)), 4 * 28 / 459.0F);
+  EXPECT_FLOAT_EQ(real_of(b.P(1)), 0.0F);
+}
+
+TEST_F(ScreenTools, SnapshotsAtEachWaitAndAtTheRelease) {
+  env_.set("KORVAL_SNAPSHOT_DIR", dir_.path().string());
+  post(Kind::Character, 1, 'a');
+  wait(0, false, false);
+  RLSDEV(kWindowsCode);
+  const std::vector<std::string> shots = {dir_.file("screen-0001.png"), dir_.file("screen-0002.png")};
+  for (const std::string& f : shots) EXPECT_TRUE(std::filesystem::exists(f)) << f;
+  EXPECT_FALSE(std::filesystem::exists(dir_.file("screen-0003.png")));
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include "graphics/core/colours.h"
 #include "graphics/core/polygons.h"
 #include "graphics/core/text.h"
+#include "graphics/drivers/drvbase.h"
+#include "platform/png.h"
 #include "tests/drivers/pngread.h"
 #include "tests/drivers/screen.h"
 #include "tests/drivers/validators.h"
@@ -262,6 +264,102 @@ TEST_F(Screen, SnapshotIsWindowOneWithItsChildrenAsAPng) {
   EXPECT_EQ(png.at(276, 413), (C{0, 0, 0}));
   EXPECT_EQ(png.at(100, 229), (C{0, 0, 0}));
   EXPECT_EQ(png.at(100, 414), (C{0, 0, 0}));
+}
+
+}  // namespace
+}  // namespace korval::testkit
+
+namespace korval::testkit {
+namespace {
+
+// Line widths and types as the orders set them, measured across and along a horizontal line.
+TEST_F(Screen, LineWidthsAndTypes) {
+  open();
+  struct Case {
+    const char* what;
+    std::int32_t order;  // the attribute order before the line
+    int rows;            // rows the line covers across
+    int along;           // pixels set along its row, of 101
+  };
+  const std::vector<Case> cases = {
+      {"normal", order_csv(kAttributeOrder, 2, 128), 1, 101},
+      {"widest of class 8", order_csv(kAttributeOrder, 2, 255), 2, 101},
+      {"four times normal", order_csv(kClass12Order, 2, 40), 4, 101},
+      {"dotted", order_csv(kAttributeOrder, 1, 3), 1, 34},
+      {"dashed", order_csv(kAttributeOrder, 1, 4), 1, 68},
+      {"only its last point", order_csv(kAttributeOrder, 1, 2), 1, 1},
+      {"none", order_csv(kAttributeOrder, 1, 0), 0, 0},
+  };
+  const auto [w, h] = size();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GwClearWindow(1);
+    script.picture(1);
+    script.order(c.order);
+    // 100 pixels from x = 100 to 200 at device y = 200.
+    script.move(100.0F / h, 200.0F / h);
+    script.draw(200.0F / h, 200.0F / h);
+    script.control(kUpdateLetter);
+    int rows = 0;
+    for (int x = 100; x <= 200; ++x) rows = std::max(rows, count_in({x, 0}, {x, h}, kWhite));
+    EXPECT_EQ(rows, c.rows);
+    int along = 0;
+    for (int y = 0; y <= h; ++y) along = std::max(along, count_in({100, y}, {200, y}, kWhite));
+    EXPECT_EQ(along, c.along);
+  }
+}
+
+}  // namespace
+}  // namespace korval::testkit
+
+namespace korval::testkit {
+namespace {
+
+// The screen's driver with a snapshot of window 1 taken at every clear, before it clears.
+std::vector<platform::Raster> pages;
+void snapshotting_screen(int& request) {
+  if (request == kExecuteOrder) {
+    const Order o = read_order(driver_block());
+    if ((o.cls == kAttributeOrder && o.kind == 4) || (o.cls == kClass13Order && o.kind == 0)) {
+      int update = kControlRequest;
+      driver_block().control = control_word(0, kUpdateLetter);
+      DVWIND(update);
+      pages.push_back(gw_composite());
+    }
+  }
+  DVWIND(request);
+}
+
+// The drivers' shared scene on the screen: page 1 probed for a line in its colour, a fill inside
+// its outline and text ink inside the text's measured box.
+TEST_F(Screen, TheSceneOnTheScreen) {
+  pages.clear();
+  set_driver(kWindowsType, snapshotting_screen);
+  open();
+  scene::draw(kWindowsCode);
+  ASSERT_GE(pages.size(), 1U);
+  const platform::Raster& page = pages[0];
+  platform::write_png((scene::render_folder() / "screen-scene.png").string(), page, page.width(), page.height(),
+                      gw_palette());
+  const double s = 459.0;
+  auto at = [&](float x, float y) {
+    return platform::Pixel{static_cast<int>(s * x + 0.5), 459 - static_cast<int>(s * y + 0.5)};
+  };
+  auto rgb = [&](platform::Pixel p) { return gw_palette()[page.at(p.x, p.y)]; };
+  EXPECT_EQ(rgb(at(0.25F, scene::kLineY)), kRed);
+  const scene::Box sq = scene::solid_square();
+  EXPECT_EQ(rgb(at((sq.x0 + sq.x1) / 2, (sq.y0 + sq.y1) / 2)), (platform::Rgb{0, 127, 0}));
+  EXPECT_EQ(rgb(at(sq.x1 + 0.01F, (sq.y0 + sq.y1) / 2)), kBlack);
+  // "KORVAL" at 0.08 of 459 = 36.72: 37 pixels high, pitch round(22.2) = 22, rising 28, 9 below.
+  const platform::Pixel start = at(scene::kHardwareString0[0], scene::kHardwareString0[1]);
+  int in = 0, out = 0;
+  for (int y = start.y - 28 - 20; y <= start.y + 9 + 20; ++y)
+    for (int x = start.x - 20; x <= start.x + 6 * 22 - 20; ++x) {
+      if (rgb({x, y}) != kWhite) continue;
+      (x >= start.x - 1 && x <= start.x + 6 * 22 + 1 && y >= start.y - 29 && y <= start.y + 10 ? in : out)++;
+    }
+  EXPECT_GT(in, 50);
+  EXPECT_EQ(out, 0);
 }
 
 }  // namespace

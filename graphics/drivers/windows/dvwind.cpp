@@ -182,21 +182,14 @@ void WindowsDriver::prepare_pen() {
   GwSetOverride(p.drawing_mode == 2 || p.highlight ? p.highlight_colour : -1);
 }
 
-std::span<const Pixel> as_pixels(std::span<const DevicePoint> points, std::vector<Pixel>& out) {
-  out.resize(points.size());
-  for (std::size_t i = 0; i < points.size(); ++i)
-    out[i] = {static_cast<int>(std::floor(points[i].x)), static_cast<int>(std::floor(points[i].y))};
-  return out;
-}
-
 void WindowsDriver::draw_polyline(std::span<const DevicePoint> points, const DrawAttributes& a) {
   prepare_pen();
-  GwPolyline(as_pixels(points, pixels_), colour(a.colour), a.line_type, pen_width(a.line_width, 1));
+  GwPolyline(device_pixels(points, pixels_), colour(a.colour), a.line_type, pen_width(a.line_width, 1));
 }
 
 void WindowsDriver::fill_polygon(std::span<const DevicePoint> vertices, int fill) {
   prepare_pen();
-  GwFillPolygon(as_pixels(vertices, pixels_), colour(st().attributes.colour), fill == 1 ? 1 : 0);
+  GwFillPolygon(device_pixels(vertices, pixels_), colour(st().attributes.colour), fill == 1 ? 1 : 0);
 }
 
 void WindowsDriver::draw_marker(int type, DevicePoint at) {

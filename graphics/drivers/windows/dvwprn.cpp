@@ -24,10 +24,10 @@ class PrinterDriver final : public ProtocolDriver {
   std::span<const float> capability_reals() override { return reals_; }
   int highest_colour() const override { return page_.highest_colour; }
   void draw_polyline(std::span<const DevicePoint> points, const DrawAttributes& a) override {
-    PrPolyline(as_pixels(points), effective_colour(a.colour), a.line_type, std::max(a.line_width / 128, 1));
+    PrPolyline(device_pixels(points, pixels_), effective_colour(a.colour), a.line_type, pen_width(a.line_width, 1));
   }
   void fill_polygon(std::span<const DevicePoint> vertices, int /*fill*/) override {
-    PrFillPolygon(as_pixels(vertices), effective_colour(st().attributes.colour));
+    PrFillPolygon(device_pixels(vertices, pixels_), effective_colour(st().attributes.colour));
   }
   void draw_marker(int type, DevicePoint at) override {
     for_marker_strokes(type, at, st().marker_size,
@@ -58,13 +58,6 @@ class PrinterDriver final : public ProtocolDriver {
   }
 
  private:
-  std::span<const Pixel> as_pixels(std::span<const DevicePoint> points) {
-    pixels_.resize(points.size());
-    for (std::size_t i = 0; i < points.size(); ++i)
-      pixels_[i] = {static_cast<int>(std::floor(points[i].x)), static_cast<int>(std::floor(points[i].y))};
-    return pixels_;
-  }
-
   PrPage page_;
   std::array<std::int32_t, 25> words_{};
   std::array<float, 6> reals_{};

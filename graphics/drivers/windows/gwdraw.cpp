@@ -63,6 +63,13 @@ void ColourTable::set(int c, Rgb colour) {
     index[static_cast<std::size_t>(c)] = platform::nearest_index(palette, colour);
 }
 
+void ColourTable::set_triples(int first, std::span<const std::int32_t> triples, int count) {
+  for (int i = 0; i < count && static_cast<std::size_t>(3 * i + 2) < triples.size(); ++i) {
+    const auto c = [&](int k) { return static_cast<std::uint8_t>(triples[static_cast<std::size_t>(3 * i + k)] & 255); };
+    set(first + i, {c(0), c(1), c(2)});
+  }
+}
+
 platform::Pen pen_of(int line_type, int width, std::uint8_t index) {
   platform::Pen pen;
   pen.index = index;

@@ -46,6 +46,8 @@ struct ColourTable {
   std::uint8_t resolve(int c, bool with_override = true) const;
   // Sets colour index c to a colour: the palette entry, or without a palette the nearest colour.
   void set(int c, platform::Rgb colour);
+  // Sets count entries from first on from red, green, blue triples (the low byte of each word).
+  void set_triples(int first, std::span<const std::int32_t> triples, int count);
 };
 
 // The pen of a line type (0 none, 1 solid, 2 a dot at the last point, 3 dotted, 4 dashed, 5

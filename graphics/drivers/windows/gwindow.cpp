@@ -1,5 +1,6 @@
 #include "graphics/drivers/windows/gwindow.h"
 
+#include "graphics/drivers/windows/gwlayer.h"
 #include "platform/interrupt.h"
 #include "shell/shellstate.h"
 
@@ -30,9 +31,9 @@ void GwRegisterAbortKey(platform::WindowHandle window) {
 void PollAbortKey(int& result) {
   result = 0;
   if (platform::take_interrupt()) {
-    // With a device window the interrupt stands for the hot key and the question is asked; without
-    // one it is the abort itself.
-    if (poll_switch() == 0) {
+    // While a device window exists the interrupt stands for the hot key and the question is asked;
+    // without one it is the abort itself.
+    if (!gw_top_level_exists()) {
       result = kAbortHotKey;
       return;
     }

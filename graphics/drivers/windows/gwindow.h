@@ -11,9 +11,9 @@
 //
 // On a terminal the interrupt key stands in for the hot key
 // (platform/interrupt.h): an interrupt that came since the last poll is the
-// hot key once a device window registered it, and the question is asked (on
-// the terminal, or a queued answer); before that it gives the abort code 27
-// at once, without asking.
+// hot key while a top-level device window exists, and the question is asked
+// (on the terminal, or a queued answer); without one it gives the abort code
+// 27 at once, without asking.
 #pragma once
 
 #include "platform/windows.h"

@@ -496,10 +496,7 @@ void GwPixelRow(int x, int y, std::span<const int> colours) {
 }
 
 void GwSetColours(int first, std::span<const std::int32_t> triples, int count) {
-  for (int i = 0; i < count && static_cast<std::size_t>(3 * i + 2) < triples.size(); ++i) {
-    const auto c = [&](int k) { return static_cast<std::uint8_t>(triples[static_cast<std::size_t>(3 * i + k)] & 255); };
-    L.colours.set(first + i, {c(0), c(1), c(2)});
-  }
+  L.colours.set_triples(first, triples, count);
   platform::set_display_palette(L.colours.palette);
 }
 
@@ -698,6 +695,12 @@ int gw_number(WindowHandle window) {
   for (int n = 1; n <= kDeviceWindows; ++n)
     if (L.slots[static_cast<std::size_t>(n)].handle == window) return n;
   return 0;
+}
+
+bool gw_top_level_exists() {
+  for (int n = 1; n <= kDeviceWindows; ++n)
+    if (L.slots[static_cast<std::size_t>(n)].handle != 0 && L.slots[static_cast<std::size_t>(n)].kind == 1) return true;
+  return false;
 }
 
 int gw_background(int n) {

@@ -138,6 +138,9 @@ void GwBeep();
 platform::WindowHandle gw_handle(int n);
 int gw_number(platform::WindowHandle window);
 
+// True while a top-level device window exists.
+bool gw_top_level_exists();
+
 // The background colour index of window n.
 int gw_background(int n);
 

@@ -161,10 +161,7 @@ void PrPixelRow(int x, int y, std::span<const int> colours) {
 }
 
 void PrSetColours(int first, std::span<const std::int32_t> triples, int count) {
-  for (int i = 0; i < count && static_cast<std::size_t>(3 * i + 2) < triples.size(); ++i) {
-    const auto c = [&](int k) { return static_cast<std::uint8_t>(triples[static_cast<std::size_t>(3 * i + k)] & 255); };
-    P.colours.set(first + i, {c(0), c(1), c(2)});
-  }
+  P.colours.set_triples(first, triples, count);
 }
 
 int PrText(std::span<const int> codes, int x, int y, int colour, int height, int escapement, bool italic,

@@ -8,6 +8,13 @@
 
 namespace korval {
 
+std::span<const platform::Pixel> device_pixels(std::span<const DevicePoint> points, std::vector<platform::Pixel>& out) {
+  out.resize(points.size());
+  for (std::size_t i = 0; i < points.size(); ++i)
+    out[i] = {static_cast<int>(std::floor(points[i].x)), static_cast<int>(std::floor(points[i].y))};
+  return out;
+}
+
 WindowOptions read_device_options() {
   WindowOptions o;
   std::array<float, 1> reals{};
@@ -34,7 +41,7 @@ std::span<const std::int32_t> default_colours(int last) {
 }
 
 int pen_width(int line_width, int factor) {
-  return std::max(line_width / 128, 1) * std::max(factor, 1);
+  return std::max(static_cast<int>(std::lround(line_width / 128.0)), 1) * std::max(factor, 1);
 }
 
 void for_marker_strokes(int type, DevicePoint at, double size,

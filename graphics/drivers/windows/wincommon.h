@@ -8,8 +8,10 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "graphics/drivers/drvbase.h"
+#include "platform/raster.h"
 
 namespace korval {
 
@@ -19,6 +21,9 @@ struct WindowOptions {
   std::string title;
 };
 
+// Device points as whole pixels (rounded down), kept in out.
+std::span<const platform::Pixel> device_pixels(std::span<const DevicePoint> points, std::vector<platform::Pixel>& out);
+
 // Reads the current device options.
 WindowOptions read_device_options();
 
@@ -26,7 +31,8 @@ WindowOptions read_device_options();
 // magenta, yellow, then the family's browns, purples and greys.
 std::span<const std::int32_t> default_colours(int last);
 
-// A line width of the protocol (128 the normal width) in pixels at factor pixels per normal width.
+// A line width of the protocol (128 the normal width, 255 the widest of class 8 kind 2: 2 pixels, the
+// multiples of class 12 kind 2 that many) in pixels at factor pixels per normal width.
 int pen_width(int line_width, int factor);
 
 // Hands each polyline of marker type (9 and above: 8) at a point, of size device units, to line.

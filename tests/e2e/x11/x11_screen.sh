@@ -47,7 +47,7 @@ wait "$background"
 status=$?
 background=
 [ "$status" -eq 0 ] || e2e_fail "the run ended with status $status"
-grep -q "INPUT EVENT 1 KEY 1 FLAG 1 AT 0.218 0.564" "$work/stdout" || e2e_fail "no press"
-grep -q "INPUT EVENT 1 KEY 1 FLAG 0 AT 0.218 0.564" "$work/stdout" || e2e_fail "no release"
-grep -q "INPUT EVENT 2 KEY 113" "$work/stdout" || e2e_fail "no key"
+grep -q "\*\*  INPUT EVENT 1 KEY 1 FLAG 1 AT 0.218 0.564" "$work/stdout" || e2e_fail "no press"
+grep -q "\*\*  INPUT EVENT 1 KEY 1 FLAG 0 AT 0.218 0.564" "$work/stdout" || e2e_fail "no release"
+grep -q "\*\*  INPUT EVENT 2 KEY 113" "$work/stdout" || e2e_fail "no key"
 exit 0
