@@ -74,8 +74,9 @@ void BM_PostScriptSegments(benchmark::State& state) {
     bytes = file_bytes(path);
     writes = write_calls;
 
-    start = std::chrono::steady_clock::now();
+    // Opened (and an earlier run's file emptied) before the clock starts, as the driver's file is.
     const int out = ::open(plain_path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
+    start = std::chrono::steady_clock::now();
     std::size_t fill = 0;
     plain_writes = 0;
     auto tenths = [](float v) { return std::llround(10.0 * v * kS); };

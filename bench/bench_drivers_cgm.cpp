@@ -64,16 +64,17 @@ void BM_CgmSegments(benchmark::State& state, int encoding) {
     bytes = file_bytes(path);
     writes = write_calls;
 
-    start = std::chrono::steady_clock::now();
     {
+      // Opened (and an earlier run's file emptied) before the clock starts, as the driver's file is.
       BareOutput out(plain_path);
+      start = std::chrono::steady_clock::now();
       for (long i = 0; i <= n; ++i) {
         out.number(x_of(i) * kUnitSize, std::chars_format::scientific, 4, ' ');
         out.number(y_of(i) * kUnitSize, std::chars_format::scientific, 4, '\n');
       }
       plain_writes = out.writes();
+      bare += bench::seconds_since(start);
     }
-    bare += bench::seconds_since(start);
   }
   report(state, n, core, bare, bytes, writes, plain_writes);
   reset_kolp();

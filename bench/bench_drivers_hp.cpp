@@ -10,9 +10,8 @@
 // Counters: core_ns and plain_ns per segment, ratio (core / plain), bytes and
 // writes (the driver's system calls, and the bare loop's); unwritten_ns and
 // unwritten_ratio the same drawing with the driver's system calls counted but
-// not made (DrvWrite hands a regular file each call's pieces in one system
-// call, one per driver buffer of 228 or 280 bytes, where the bare loop makes
-// one per 64 KiB).
+// not made (DrvWrite holds a regular file's bytes back and writes them 64 KiB
+// at a time, as the bare loop does).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -113,9 +112,9 @@ void segments(benchmark::State& state, const Target& t) {
     writes = calls;
     unwritten += draw(t, n, path, counting_only);
 
-    auto start = std::chrono::steady_clock::now();
-    start = std::chrono::steady_clock::now();
+    // Opened (and an earlier run's file emptied) before the clock starts, as the driver's file is.
     const int out = ::open(plain_path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
+    const auto start = std::chrono::steady_clock::now();
     std::size_t fill = 0;
     plain_writes = 0;
     const auto unit = [&](float v) {

@@ -55,10 +55,6 @@ bool set_extents(const Order& order, Extents& viewport, Extents& window) {
   return true;
 }
 
-int decimal_digits(unsigned long long n, char* text) {
-  return static_cast<int>(std::to_chars(text, text + 20, n).ptr - text);
-}
-
 void compute_mapping(Mapping& mapping, const Extents& viewport, const Extents& window, double sx, double sy,
                      double offset) {
   if (window.width == 0.0 || window.height == 0.0) return;
@@ -181,9 +177,14 @@ void ByteOutput::start(int descriptor, int limit) {
   fill_ = 0;
 }
 
-void ByteOutput::flush() {
+void ByteOutput::hand_over() {
   if (fill_ > 0) DrvWrite(descriptor_, buffer_.data(), fill_);
   fill_ = 0;
+}
+
+void ByteOutput::flush() {
+  hand_over();
+  DrvFlush(descriptor_);
 }
 
 // ---- The generic driver ----

@@ -51,6 +51,7 @@
 #pragma once
 
 #include <array>
+#include <charconv>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -201,7 +202,18 @@ inline constexpr std::array<std::array<int, 3>, 16> kDefaultColours = {{
 }};
 
 // The decimal digits of n into text, most significant first; their count (1 to 20).
-int decimal_digits(unsigned long long n, char* text);
+inline int decimal_digits(unsigned long long n, char* text) {
+  return static_cast<int>(std::to_chars(text, text + 20, n).ptr - text);
+}
+
+// A "-" for a negative v, then the decimal digits of its magnitude modulo modulus, into text (room
+// for 21 characters); the end of what was written.
+inline char* signed_digits(char* text, long long v, unsigned long long modulus) {
+  if (v < 0) *text++ = '-';
+  const unsigned long long magnitude =
+      v < 0 ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+  return text + decimal_digits(magnitude % modulus, text);
+}
 
 // ---- Stroke markers ----
 
@@ -300,7 +312,9 @@ void answer_text_extent(DriverBlock& block, const TextExtentRequest& request, do
 // ---- Byte output ----
 
 // A driver's byte-output buffer: bytes one per word, handed to DrvWrite whenever limit of them
-// have gathered, and on flush. Each driver has its own: two open devices never share one.
+// have gathered, on hand_over, and on flush, which also writes them through to the file (DrvFlush):
+// a driver flushes where its output so far is complete ('G', the end of a drawing or a page, the
+// release). Each driver has its own: two open devices never share one.
 class ByteOutput {
  public:
   static constexpr int kCapacity = 1024;
@@ -311,9 +325,22 @@ class ByteOutput {
   // Appends one byte; a full buffer is written at once.
   void put(int byte) {
     buffer_[static_cast<std::size_t>(fill_++)] = byte;
-    if (fill_ >= limit_) flush();
+    if (fill_ >= limit_) hand_over();
   }
-  // Writes what the buffer holds.
+  // Appends n characters, each as its entry of codes (the core's character-code table): the same
+  // bytes and the same writes as a put of each.
+  void put_codes(const char* text, int n, const std::array<int, 128>& codes) {
+    if (fill_ + n < limit_) {
+      std::int32_t* to = buffer_.data() + fill_;
+      for (int i = 0; i < n; ++i) to[i] = codes[static_cast<unsigned char>(text[i]) & 127U];
+      fill_ += n;
+      return;
+    }
+    for (int i = 0; i < n; ++i) put(codes[static_cast<unsigned char>(text[i]) & 127U]);
+  }
+  // Hands what the buffer holds to DrvWrite.
+  void hand_over();
+  // Hands it over and writes everything held for the descriptor through to it.
   void flush();
   int descriptor() const { return descriptor_; }
   int fill() const { return fill_; }

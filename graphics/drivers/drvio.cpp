@@ -1,6 +1,7 @@
 #include "graphics/drivers/drvio.h"
 
 #include <poll.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -8,6 +9,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
+#include <memory>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -27,25 +30,41 @@ void system_sleep(int milliseconds) {
   std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
-// What a descriptor is, as far as the pieces go: a regular file takes them together, anything else
-// one by one.
+// What a descriptor is, as far as the pieces go: a regular file takes them together, behind its
+// write-behind buffer, anything else one by one as they come.
 enum class Kind : unsigned char { Unknown, RegularFile, Device };
 
-// Descriptors below this have their kind kept; others are asked at each write of several pieces.
+// Descriptors below this have their kind kept; others are asked at each write.
 constexpr int kKnownDescriptors = 4096;
 
 // The pieces converted and handed over in one system call (more only for longer writes).
 constexpr int kBatchPieces = 64;
 
+constexpr auto kBehindBytes = static_cast<std::size_t>(kWriteBehind);
+
+// The bytes held back for one regular file, with the file they were meant for (its device and
+// inode when the first of them came), so that they never reach another file opened on the same
+// number after the first was closed behind our back.
+struct Behind {
+  int descriptor = -1;
+  dev_t device = 0;
+  ino_t inode = 0;
+  std::size_t fill = 0;
+  std::unique_ptr<unsigned char[]> bytes;
+};
+
 // The support routines' record: the writers and sleeper in use, the descriptors whose output failed
-// with the status of their first failure (few: only failures are kept), and the kinds learnt by
-// descriptor.
+// with the status of their first failure (few: only failures are kept), the kinds learnt by
+// descriptor, the write-behind buffers of the regular files written to (few: one per open driver
+// file), and whether their write at exit is in place.
 struct DriverIo {
   PieceWriter piece_writer = nullptr;
   SystemWriter system_writer = system_writev;
   Sleeper sleeper = system_sleep;
   std::vector<std::pair<int, int>> failed;
   std::vector<Kind> kinds;
+  std::vector<Behind> behind;
+  bool written_at_exit = false;
 };
 
 DriverIo& io() {
@@ -85,11 +104,11 @@ void latch(DriverIo& r, int descriptor, long written) {
   r.failed.emplace_back(descriptor, io_status_of_errno(err, kIoWriteError));
 }
 
-// Hands count pieces to descriptor through the system writer, again after an interruption and on
-// from where a short write stopped, until all are written; false once a write failed (latched).
-bool write_pieces(DriverIo& r, int descriptor, iovec* pieces, int count) {
+// Hands count pieces to descriptor through writer, again after an interruption and on from where a
+// short write stopped, until all are written; false once a write failed (latched).
+bool write_pieces(DriverIo& r, SystemWriter writer, int descriptor, iovec* pieces, int count) {
   while (count > 0) {
-    long written = r.system_writer(descriptor, pieces, count);
+    long written = writer(descriptor, pieces, count);
     if (written == -EINTR) continue;
     if (written <= 0) {
       latch(r, descriptor, written);
@@ -122,6 +141,90 @@ bool write_each_piece(DriverIo& r, int descriptor, const iovec* pieces, int coun
   return true;
 }
 
+// The write-behind buffer of descriptor, or nullptr when it has none.
+Behind* behind_of(DriverIo& r, int descriptor) {
+  for (Behind& b : r.behind)
+    if (b.descriptor == descriptor) return &b;
+  return nullptr;
+}
+
+// Hands the bytes held for b's descriptor to the file they were meant for, through writer, and
+// empties the buffer; false once the write failed (latched). Bytes whose file was closed behind
+// our back, the number now standing for another file or none, are dropped: they have nowhere to go.
+bool write_behind(DriverIo& r, Behind& b, SystemWriter writer) {
+  if (b.fill == 0) return true;
+  struct stat st {};
+  const bool same = ::fstat(b.descriptor, &st) == 0 && st.st_dev == b.device && st.st_ino == b.inode;
+  iovec piece{b.bytes.get(), b.fill};
+  b.fill = 0;
+  return !same || failure_of(b.descriptor) != 0 || write_pieces(r, writer, b.descriptor, &piece, 1);
+}
+
+bool write_behind(DriverIo& r, Behind& b) {
+  return write_behind(r, b, r.system_writer);
+}
+
+// What is still held goes out when the program ends, through the operating system's own write
+// (a writer put in place may belong to what has already been torn down).
+void write_behind_at_exit() {
+  DriverIo& r = io();
+  for (Behind& b : r.behind) write_behind(r, b, system_writev);
+}
+
+// A child forked off starts with nothing held: the parent writes what it held, once.
+void forget_behind_in_child() {
+  for (Behind& b : io().behind) b.fill = 0;
+}
+
+// Writes out and forgets the bytes held for descriptor; false when that write failed.
+bool finish_behind(DriverIo& r, int descriptor) {
+  Behind* b = behind_of(r, descriptor);
+  return b == nullptr || write_behind(r, *b);
+}
+
+// The buffer that holds descriptor's bytes back when it is a regular file written through the
+// system writer; nullptr when its bytes go out as they come. An empty buffer takes the file it now
+// stands for afresh from the system, so a number closed and opened again elsewhere (a pipe, a
+// terminal, another file) is never mistaken for the file it was.
+Behind* holder_for(DriverIo& r, int descriptor) {
+  if (r.piece_writer != nullptr) return nullptr;
+  Behind* b = behind_of(r, descriptor);
+  if (b != nullptr && b->fill > 0) return b;
+  if (kind_of(r, descriptor) != Kind::RegularFile) return nullptr;
+  struct stat st {};
+  if (::fstat(descriptor, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ask_kind(r, descriptor);
+    return nullptr;
+  }
+  if (b == nullptr) {
+    if (!r.written_at_exit) {
+      std::atexit(write_behind_at_exit);
+      ::pthread_atfork(nullptr, nullptr, forget_behind_in_child);
+      r.written_at_exit = true;
+    }
+    b = &r.behind.emplace_back();
+    b->descriptor = descriptor;
+    b->bytes = std::make_unique<unsigned char[]>(kBehindBytes);
+  }
+  b->device = st.st_dev;
+  b->inode = st.st_ino;
+  return b;
+}
+
+// Holds n bytes for b's file, written out each time the buffer is full; a failed write ends the
+// file's output (the rest of the bytes are dropped, as after any failure).
+void hold(DriverIo& r, Behind& b, const std::int32_t* words, int n) {
+  for (int at = 0; at < n;) {
+    const int count =
+        static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(n - at), kBehindBytes - b.fill));
+    unsigned char* to = b.bytes.get() + b.fill;
+    for (int i = 0; i < count; ++i) to[i] = static_cast<unsigned char>(words[at + i]);
+    b.fill += static_cast<std::size_t>(count);
+    at += count;
+    if (b.fill == kBehindBytes && !write_behind(r, b)) return;
+  }
+}
+
 }  // namespace
 
 int DrvWrite(int descriptor, const std::int32_t* words, int n) {
@@ -129,9 +232,12 @@ int DrvWrite(int descriptor, const std::int32_t* words, int n) {
   if (descriptor == 0) descriptor = 1;
   DriverIo& r = io();
   if (!r.failed.empty() && failure_of(descriptor) != 0) return n;
-  // A single piece goes out alike everywhere; only several need the descriptor's kind.
-  const bool together =
-      r.piece_writer == nullptr && n > kWritePiece && kind_of(r, descriptor) == Kind::RegularFile;
+  if (Behind* b = holder_for(r, descriptor)) {
+    hold(r, *b, words, n);
+    return n;
+  }
+  // Bytes held back while the descriptor was a regular file go before these.
+  if (!r.behind.empty() && !finish_behind(r, descriptor)) return n;
   unsigned char bytes[kBatchPieces * kWritePiece];
   iovec pieces[kBatchPieces];
   for (int at = 0; at < n;) {
@@ -143,18 +249,24 @@ int DrvWrite(int descriptor, const std::int32_t* words, int n) {
     bool written = true;
     if (r.piece_writer != nullptr)
       written = write_each_piece(r, descriptor, pieces, made);
-    else if (together)
-      written = write_pieces(r, descriptor, pieces, made);
     else
-      for (int k = 0; k < made && written; ++k) written = write_pieces(r, descriptor, pieces + k, 1);
+      for (int k = 0; k < made && written; ++k)
+        written = write_pieces(r, r.system_writer, descriptor, pieces + k, 1);
     if (!written) return n;
     at += count;
   }
   return n;
 }
 
+int DrvFlush(int descriptor) {
+  if (descriptor == 0) descriptor = 1;
+  DriverIo& r = io();
+  finish_behind(r, descriptor);
+  return failure_of(descriptor);
+}
+
 int DrvWriteStatus(int descriptor) {
-  return failure_of(descriptor == 0 ? 1 : descriptor);
+  return DrvFlush(descriptor);
 }
 
 int DrvReadLine(int descriptor, std::int32_t* words, int n) {
@@ -193,14 +305,21 @@ void DrvSleep(int milliseconds) {
 
 int DrvCloseFile(int descriptor) {
   DriverIo& r = io();
+  // Bytes that could not be written make the close a failure: the status that tells it goes now.
+  const bool written = finish_behind(r, descriptor);
+  std::erase_if(r.behind, [descriptor](const Behind& b) { return b.descriptor == descriptor; });
   std::erase_if(r.failed, [descriptor](const std::pair<int, int>& f) { return f.first == descriptor; });
   if (descriptor >= 0 && static_cast<std::size_t>(descriptor) < r.kinds.size())
     r.kinds[static_cast<std::size_t>(descriptor)] = Kind::Unknown;
-  return ::close(descriptor);
+  const int closed = ::close(descriptor);
+  return written ? closed : -1;
 }
 
 void learn_descriptor(int descriptor) {
-  ask_kind(io(), descriptor == 0 ? 1 : descriptor);
+  if (descriptor == 0) descriptor = 1;
+  DriverIo& r = io();
+  finish_behind(r, descriptor);
+  ask_kind(r, descriptor);
 }
 
 void set_piece_writer(PieceWriter writer) {
@@ -216,7 +335,11 @@ void set_sleeper(Sleeper sleeper) {
 }
 
 void reset_drvio() {
-  io() = DriverIo{};
+  DriverIo& r = io();
+  for (Behind& b : r.behind) write_behind(r, b);
+  const bool written_at_exit = r.written_at_exit;
+  r = DriverIo{};
+  r.written_at_exit = written_at_exit;
 }
 
 }  // namespace korval

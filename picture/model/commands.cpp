@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cmdinput/cmdinput.h"
+#include "graphics/core/hidden.h"
 #include "graphics/core/pictures.h"
 #include "graphics/core/text.h"
 #include "graphics/drivers/drvio.h"
@@ -160,10 +161,8 @@ bool draw_tree_in_subareas(int device, int type, bool for_plot, bool keep_displa
   const bool hidden = GHIDDN();
   int presentation = 0, back_face = 0;
   HIDMOD(hidden, GELFIL(), basic != 0, presentation, back_face);
-  bool done = false, finished = true;
-  for (;;) {
-    model::pass_begin(hidden);
-    CLRERR();
+  draw_state().unknown_types.clear();
+  return model::subarea_loop(device, hidden, [&] {
     BGNPIC(1);
     const int colour = GPIINT(4);
     SETCOL(colour);
@@ -171,33 +170,19 @@ bool draw_tree_in_subareas(int device, int type, bool for_plot, bool keep_displa
     if (keep_display) SETDSM(5);
     int status = 0;
     if (for_plot)
-      PLTTRE(kUnitTransformation, type, 0, 0, shrink, 1, back_face, colour, 6, presentation, symbol_size, status);
+      PLTTRE(kUnitTransformation, type, 0, 0, shrink, 1, back_face, colour, 6, presentation, symbol_size,
+             status);
     else
-      DRWTRE(kUnitTransformation, type, 0, 0, shrink, 1, back_face, colour, 6, presentation, symbol_size, status);
-    if (status != 0 || TRMNAT()) {
-      finished = false;
-      break;
-    }
-    int message = 0;
-    if (GETERR(message) == 0) {
-      model::pass_end(device, hidden);
-      NXTSUB(0, 0, done);
-    } else {
-      NXTSUB(0, 1, done);
-    }
-    if (done) break;
-    SUBWIN(1);
-  }
-  if (IGDEV() != device) {
-    ACTDEV(device);
-    INIDEV();
-  }
-  return finished;
+      DRWTRE(kUnitTransformation, type, 0, 0, shrink, 1, back_face, colour, 6, presentation, symbol_size,
+             status);
+    return status == 0 && !TRMNAT();
+  });
 }
 
 // The whole name of the plot file, as OPNPLT builds it.
 std::string plot_file_name(std::string_view prefix, std::string_view name, std::string_view extension) {
-  return std::string(fixtext::trim(prefix)) + std::string(fixtext::trim(name)) + std::string(fixtext::trim(extension));
+  return std::string(fixtext::trim(prefix)) + std::string(fixtext::trim(name)) +
+         std::string(fixtext::trim(extension));
 }
 
 // Closes the plot file of the hardcopy device: device released, file closed, parameter 155 = 0.

@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <map>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "cmdinput/cmdinput.h"
+#include "graphics/core/hidden.h"
 #include "graphics/core/pictures.h"
 #include "modeldb/harpen.h"
 #include "modeldb/layouts.h"
@@ -53,8 +55,21 @@ constexpr int kOneNodeSymbolSize = 215;
 // Element types with no drawing of their own.
 bool unknown_type(int type) {
   switch (type) {
-    case 1: case 4: case 7: case 12: case 13: case 14: case 22: case 39:
-    case 50: case 51: case 52: case 53: case 54: case 59: case 60:
+    case 1:
+    case 4:
+    case 7:
+    case 12:
+    case 13:
+    case 14:
+    case 22:
+    case 39:
+    case 50:
+    case 51:
+    case 52:
+    case 53:
+    case 54:
+    case 59:
+    case 60:
       return true;
     default:
       return false;
@@ -96,36 +111,6 @@ std::array<float, 6> transformed_box(const TransformationMatrix& t, const std::a
   return out;
 }
 
-// The sub-area loop of a drawing: per pass begin, draw (false: stop), then split or advance. The
-// device the drawing started on is current again at every exit.
-template <typename Draw>
-bool subarea_loop(int device, bool hidden, Draw draw) {
-  bool done = false;
-  bool finished = true;
-  for (;;) {
-    model::pass_begin(hidden);
-    CLRERR();
-    if (!draw()) {
-      finished = false;
-      break;
-    }
-    int message = 0;
-    if (GETERR(message) == 0) {
-      model::pass_end(device, hidden);
-      NXTSUB(0, 0, done);
-    } else {
-      NXTSUB(0, 1, done);
-    }
-    if (done) break;
-    SUBWIN(1);
-  }
-  if (IGDEV() != device) {
-    ACTDEV(device);
-    INIDEV();
-  }
-  return finished;
-}
-
 // The label options DRWMOD resets from the program parameters.
 void reset_labels(LabelOptions& l, bool for_display) {
   l.node_symbol_size = model::real_parameter(kNodeSymbolSize);
@@ -148,9 +133,9 @@ void reset_labels(LabelOptions& l, bool for_display) {
 }
 
 // The tree walk of DRWTRE and PLTTRE.
-void draw_tree(const TransformationMatrix& transformation, int type, int tag_number, int tag_value, float shrink,
-               int line_code, int back_face, int colour, int line_type, int presentation, float symbol_size,
-               int& status, bool with_loads) {
+void draw_tree(const TransformationMatrix& transformation, int type, int tag_number, int tag_value,
+               float shrink, int line_code, int back_face, int colour, int line_type, int presentation,
+               float symbol_size, int& status, bool with_loads) {
   DrawState& s = draw_state();
   int start = IPNONE;
   GIPASU(type, 1, start, status);
@@ -201,7 +186,8 @@ void draw_tree(const TransformationMatrix& transformation, int type, int tag_num
   }
   if (!with_loads) return;
   BGNPIC(1);
-  if ((s.mode.colour_superelements && s.mode.kind == 1) || (s.mode.kind >= 2 && s.mode.kind <= 5)) SELLEG(1, 1, 0.0F);
+  if ((s.mode.colour_superelements && s.mode.kind == 1) || (s.mode.kind >= 2 && s.mode.kind <= 5))
+    SELLEG(1, 1, 0.0F);
   ENDPIC();
 }
 
@@ -328,8 +314,8 @@ void write_triplet(const NodeKey& k) {
 }
 
 // The node labels of DWNNSY (pickable) and DRWNSY.
-void node_labels(const TransformationMatrix& t, int tag_number, int tag_value, const LabelOptions& l, int colour,
-                 bool pickable) {
+void node_labels(const TransformationMatrix& t, int tag_number, int tag_value, const LabelOptions& l,
+                 int colour, bool pickable) {
   const int max_kind = pickable ? 10 : 8;
   if (l.node_symbol_kind < 0 || l.node_symbol_kind > 8 || l.bc_symbols < 0 || l.bc_symbols > 1 ||
       l.number_kind < 0 || l.number_kind > max_kind ||
@@ -338,6 +324,7 @@ void node_labels(const TransformationMatrix& t, int tag_number, int tag_value, c
   const int node_type = pg_layouts().node.type;
   const DrawState& s = draw_state();
   int last_record = -2, last_class = 1;
+  bool first_node = true;
   std::vector<NodeKey> keys;
   for (int node = GPTNXT(node_type, 1); node != IPNONE; node = GPTNXT(node_type, node)) {
     if (tag_number > 0) {
@@ -367,13 +354,16 @@ void node_labels(const TransformationMatrix& t, int tag_number, int tag_value, c
     }
     const int sw = s.switches[12];
     if (pickable) {
+      // The item count starts at the first node only: restarted at every node, all of them would
+      // share one pick name.
       const int data[] = {3};
-      PSGBEG(10, node, 1, colour, data);
+      PSGBEG(10, node, first_node ? 1 : 0, colour, data);
+      first_node = false;
       SETCOL(colour);
       if (sw == 1 || sw == 3) {
         const int triplet[] = {pick[0], pick[1], pick[2]};
-        PBNAMN(10, std::to_string(pick[2]), sw == 3 ? std::span<const int>(triplet) : std::span<const int>(triplet, 1),
-               sw == 3 ? 3 : 1);
+        PBNAMN(10, std::to_string(pick[2]),
+               sw == 3 ? std::span<const int>(triplet) : std::span<const int>(triplet, 1), sw == 3 ? 3 : 1);
       }
     }
     const std::array<float, 3> position = node_position(node, t);
@@ -403,7 +393,8 @@ void node_labels(const TransformationMatrix& t, int tag_number, int tag_value, c
         for (int d = 0; d < 6; ++d) {
           if (codes[static_cast<std::size_t>(d)] != 1) continue;
           const auto c = static_cast<std::size_t>(3 * (d % 3));
-          const std::array<float, 3> direction = model::transform_direction(t, {local[c], local[c + 1], local[c + 2]});
+          const std::array<float, 3> direction =
+              model::transform_direction(t, {local[c], local[c + 1], local[c + 2]});
           DISYMB(d < 3 ? 101 : 102, l.bc_symbol_size, 0.0F, position, direction);
         }
       }
@@ -505,6 +496,50 @@ int prototype_index(int parent, int parent_type, int child, int& status) {
   return found->second;
 }
 
+// The parent of an instance the walk has reached. Its link back names the parent when it is a
+// first child, else its previous sibling, which the walk has reached before: so each instance's
+// parent is found in constant time, where a search back along the siblings would make the walk
+// quadratic in them.
+int parent_in_walk(int position, int& status) {
+  auto& parents = draw_state().parents;
+  int back = IPNONE, first_child = IPNONE, parent = IPNONE;
+  GASUIP(position, 301, back, status);
+  if (status == 0) GASUIP(back, 302, first_child, status);
+  if (status != 0) return IPNONE;
+  if (first_child == position) {
+    parent = back;
+  } else if (const auto it = parents.find(back); it != parents.end()) {
+    parent = it->second;
+  } else {
+    PARASU(position, parent, status);
+  }
+  parents[position] = parent;
+  return parent;
+}
+
+// The superelement element of the current superelement parent_type that includes instance
+// (type, prototype). The elements of one type share their search key, so a lookup by key would
+// scan them all: the parent's superelement elements are gathered once for the walk instead.
+int including_element(int parent_type, int type, int prototype) {
+  auto& known = draw_state().including;
+  auto it = known.find(parent_type);
+  if (it == known.end()) {
+    std::map<std::pair<int, int>, int> elements;
+    const int element_type = pg_layouts().element.type;
+    for (int e = GPTNXT(element_type, 1); e != IPNONE; e = GPTNXT(element_type, e)) {
+      int kind = 0, t = 0, instance = 0;
+      GELIDT(e, kElementKind, kind);
+      if (kind == kOrdinaryElement) continue;
+      GELIDT(e, kTypeItem, t);
+      GELIDT(e, kIndexItem, instance);
+      elements.emplace(std::make_pair(t, instance), e);
+    }
+    it = known.emplace(parent_type, std::move(elements)).first;
+  }
+  const auto found = it->second.find({type, prototype});
+  return found == it->second.end() ? IPNONE : found->second;
+}
+
 }  // namespace
 
 // ---- Setters
@@ -580,8 +615,8 @@ int drawing_switch(int number) {
 
 // ---- The walk and the extent
 
-void DRWLOP(bool first, bool first_level_only, int tag_number, int tag_value, int start, bool& done, int& next,
-            int& type, int& index, TransformationMatrix& transformation, int& status) {
+void DRWLOP(bool first, bool first_level_only, int tag_number, int tag_value, int start, bool& done,
+            int& next, int& type, int& index, TransformationMatrix& transformation, int& status) {
   DrawState& s = draw_state();
   status = 0;
   int position = start;
@@ -593,6 +628,8 @@ void DRWLOP(bool first, bool first_level_only, int tag_number, int tag_value, in
   };
   if (first) {
     s.prototypes.clear();
+    s.including.clear();
+    s.parents.clear();
     SPRASU(start, s.walk_stop, status);
     if (status != 0) return;
     GASUDT(start, kLevelItem, s.walk_start_level, status);
@@ -602,8 +639,7 @@ void DRWLOP(bool first, bool first_level_only, int tag_number, int tag_value, in
       GASUTG(start, tag_number, tag, status);
       if (status != 0) return;
     }
-    if ((s.walk_start_level == 1 || !first_level_only) &&
-        (tag_number == 0 || tag == tag_value || tag == 2)) {
+    if ((s.walk_start_level == 1 || !first_level_only) && (tag_number == 0 || tag == tag_value || tag == 2)) {
       done = false;
       next = start;
       GASUDT(start, kTypeItem, type, status);
@@ -626,7 +662,7 @@ void DRWLOP(bool first, bool first_level_only, int tag_number, int tag_value, in
     if (status == 0 && tag_number > 0) GASUTG(position, tag_number, tag, status);
     if (status != 0) return;
     int parent = IPNONE, parent_level = 0, parent_type = 0;
-    PARASU(position, parent, status);
+    parent = parent_in_walk(position, status);
     if (status == 0) GASUDT(parent, kLevelItem, parent_level, status);
     if (status != 0) return;
     if (level <= 0 || parent_level <= level || level >= s.walk_start_level) SYSERR("DRWLOP");
@@ -634,8 +670,7 @@ void DRWLOP(bool first, bool first_level_only, int tag_number, int tag_value, in
     const int prototype = status == 0 ? prototype_index(parent, parent_type, position, status) : 0;
     if (status == 0) CURSEL(parent_type, 0, status);
     if (status != 0) return;
-    int element = IPNONE;
-    GIPEL(t, prototype, element);
+    const int element = including_element(parent_type, t, prototype);
     TransformationMatrix own = kUnitTransformation;
     if (element != IPNONE) GELTMT(element, own);
     TransformationMatrix above = kUnitTransformation;
@@ -678,7 +713,8 @@ void NODBOX(int tag_number, int tag_value, std::array<float, 6>& box) {
 void BOXTRN(bool& first, const TransformationMatrix& transformation, const std::array<float, 6>& box,
             std::array<float, 6>& accumulated) {
   for (int i = 1; i <= 8; ++i) {
-    const std::array<float, 3> corner = {i <= 4 ? box[0] : box[3], (i == 1 || i == 2 || i == 5 || i == 6) ? box[1] : box[4],
+    const std::array<float, 3> corner = {i <= 4 ? box[0] : box[3],
+                                         (i == 1 || i == 2 || i == 5 || i == 6) ? box[1] : box[4],
                                          i % 2 == 1 ? box[2] : box[5]};
     const std::array<float, 3> p = model::transform_point(transformation, corner);
     for (std::size_t k = 0; k < 3; ++k) {
@@ -689,7 +725,8 @@ void BOXTRN(bool& first, const TransformationMatrix& transformation, const std::
   }
 }
 
-void DRWEXT(int type, int tag_number, int tag_value, float& extent, std::array<float, 3>& centre, int& status) {
+void DRWEXT(int type, int tag_number, int tag_value, float& extent, std::array<float, 3>& centre,
+            int& status) {
   Recorded call("DRWEXT", type, tag_number, tag_value);
   extent = 1.0F;
   centre = {};
@@ -777,9 +814,10 @@ void DRWSEL(const TransformationMatrix& transformation, int tag_number, int tag_
             float symbol_size) {
   if (mode == 1) return;
   if (mode != 0) SYSERR("DRWSEL");
-  const float det = transformation[0] * (transformation[4] * transformation[8] - transformation[7] * transformation[5]) -
-                    transformation[3] * (transformation[1] * transformation[8] - transformation[7] * transformation[2]) +
-                    transformation[6] * (transformation[1] * transformation[5] - transformation[4] * transformation[2]);
+  const float det =
+      transformation[0] * (transformation[4] * transformation[8] - transformation[7] * transformation[5]) -
+      transformation[3] * (transformation[1] * transformation[8] - transformation[7] * transformation[2]) +
+      transformation[6] * (transformation[1] * transformation[5] - transformation[4] * transformation[2]);
   const bool mirrored = det < 0.0F;
   const bool simple = presentation == 1;
   const int element_type = pg_layouts().element.type;
@@ -832,9 +870,9 @@ void DRWSEL(const TransformationMatrix& transformation, int tag_number, int tag_
     bool drawn = false;
     if ((dimension == 2 || dimension == 3) && faces > 0 && !ends_only) {
       const bool keep_back = !(dimension == 3 && !mirrored);
-      if (keep_back) model::BFACEV(1);
+      if (keep_back) BFACEV(1);
       drawn = draw_faces(type, faces, points, presentation, line_type, colour, line_code, back_face);
-      if (keep_back) model::BFACEV(0);
+      if (keep_back) BFACEV(0);
       int message = 0;
       if (GETERR(message) != 0) {
         PSLEND();
@@ -846,12 +884,13 @@ void DRWSEL(const TransformationMatrix& transformation, int tag_number, int tag_
   }
 }
 
-void DWNNSY(const TransformationMatrix& transformation, int tag_number, int tag_value, const LabelOptions& labels,
-            int colour) {
+void DWNNSY(const TransformationMatrix& transformation, int tag_number, int tag_value,
+            const LabelOptions& labels, int colour) {
   node_labels(transformation, tag_number, tag_value, labels, colour, true);
 }
 
-void DRWNSY(const TransformationMatrix& transformation, int tag_number, int tag_value, const LabelOptions& labels) {
+void DRWNSY(const TransformationMatrix& transformation, int tag_number, int tag_value,
+            const LabelOptions& labels) {
   node_labels(transformation, tag_number, tag_value, labels, 0, false);
 }
 
@@ -896,7 +935,7 @@ void DRWMOD(bool draw_model, int keep_labels, bool frame_and_axes) {
     }
     HIDMOD(hidden, GELFIL(), basic != 0, presentation, back_face);
   }
-  const bool finished = subarea_loop(device, hidden, [&] {
+  const bool finished = model::subarea_loop(device, hidden, [&] {
     if (TRMNAT()) return false;
     int status = 0;
     if (draw_model) {
@@ -907,8 +946,8 @@ void DRWMOD(bool draw_model, int keep_labels, bool frame_and_axes) {
       SELIST(1, 0);
       LDSINI();
       LDSCOL();
-      DRWTRE(kUnitTransformation, d.draw_type, 0, 0, shrink, 1, back_face, colour, 6, presentation, symbol_size,
-             status);
+      DRWTRE(kUnitTransformation, d.draw_type, 0, 0, shrink, 1, back_face, colour, 6, presentation,
+             symbol_size, status);
       if (status != 0) return false;
       CURSEL(d.draw_type, d.draw_index, status);
       if (status != 0 || TRMNAT()) return false;
@@ -929,8 +968,8 @@ void DRWMOD(bool draw_model, int keep_labels, bool frame_and_axes) {
       SELIST(1, 0);
       LDSINI();
       LDSCOL();
-      DRWTRE(d.transformation, d.included_type, 0, 0, shrink, 4, back_face, colour, 6, presentation, symbol_size,
-             status);
+      DRWTRE(d.transformation, d.included_type, 0, 0, shrink, 4, back_face, colour, 6, presentation,
+             symbol_size, status);
       if (status == 0) CURSEL(d.included_type, 0, status);
       if (status != 0 || TRMNAT()) return false;
       if (l.labels_on && (l.node_symbol_kind != 0 || l.bc_symbols != 0 || l.number_kind != 0)) {

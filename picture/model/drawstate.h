@@ -14,7 +14,9 @@
 #include <utility>
 #include <vector>
 
+#include "picture/devices.h"
 #include "picture/model/model.h"
+#include "picture/subarea.h"
 #include "support/btree.h"
 
 namespace korval::model {
@@ -35,7 +37,7 @@ struct LoadTrees {
   std::vector<Contribution> contributions;  // in sequence
   std::set<int> contributing_cases;
   std::map<std::array<int, 2>, float> values;  // (type, index) -> count or summed factor
-  std::set<int> types;                                       // first-level types (kinds 1 and 4)
+  std::set<int> types;                         // first-level types (kinds 1 and 4)
   std::vector<std::string> legend_names;
   std::vector<int> legend_values;
 };
@@ -46,18 +48,20 @@ struct DrawState {
   ModelDisplayState display;
   DisplayModeState mode;
   std::array<int, kSwitches> switches{};
-  float text_x = 0.0F, text_y = 1.0F;       // the drawing's text position
+  float text_x = 0.0F, text_y = 1.0F;            // the drawing's text position
   float zoom_text_x = 0.0F, zoom_text_y = 1.0F;  // the zoom's
-  std::set<int> unknown_types;              // "UNKNOWN ELEMENT TYPE" said in this drawing
-  bool back_faces = false;                  // the back-face option of the faces drawn
-  int plot_type = 0, plot_level = 0;        // the superelement the last plot's title block names
-  int plot_descriptor = 0;                  // the open plot file's descriptor, 0 a unit or none
-  std::string plot_file;                    // its name
+  std::set<int> unknown_types;                   // "UNKNOWN ELEMENT TYPE" said in this drawing
+  int plot_type = 0, plot_level = 0;             // the superelement the last plot's title block names
+  int plot_descriptor = 0;                       // the open plot file's descriptor, 0 a unit or none
+  std::string plot_file;                         // its name
   LoadTrees loads;
   // The walk.
   int walk_stop = -1;
   int walk_start_level = 0;
   std::unordered_map<int, std::unordered_map<int, int>> prototypes;  // parent -> (child, its number)
+  std::unordered_map<int, std::map<std::pair<int, int>, int>>
+      including;                         // type -> (type, instance) -> element
+  std::unordered_map<int, int> parents;  // instance -> its parent, as the walk found them
 };
 
 // The state record.
@@ -80,13 +84,37 @@ std::array<float, 3> transform_direction(const TransformationMatrix& t, const st
 // a after b.
 TransformationMatrix product(const TransformationMatrix& a, const TransformationMatrix& b);
 
-// The back-face option of the element faces that follow (1 keeps back faces).
-void BFACEV(int flag);
-
-// A pass of the sub-area loop begins and ends. The core has no hidden-line removal in this build, so
-// a hidden-line drawing goes straight to the device and the pass end only closes the pass.
-void pass_begin(bool hidden);
-void pass_end(int device, bool hidden);
+// The sub-area loop of a drawing: per pass HIDBEG, CLRERR, draw() (false: stop), then a kept error
+// splits the sub-area, else HIDEND and the next one. The device the drawing started on is current
+// again at every exit, an abort or a failure too, so that later drawings do not land on the
+// collecting dummy device or the plot file. False when draw() stopped.
+template <typename Draw>
+bool subarea_loop(int device, bool hidden, Draw draw) {
+  bool done = false;
+  bool finished = true;
+  for (;;) {
+    HIDBEG(hidden);
+    CLRERR();
+    if (!draw()) {
+      finished = false;
+      break;
+    }
+    int message = 0;
+    if (GETERR(message) == 0) {
+      HIDEND(device, hidden);
+      NXTSUB(0, 0, done);
+    } else {
+      NXTSUB(0, 1, done);
+    }
+    if (done) break;
+    SUBWIN(1);
+  }
+  if (IGDEV() != device) {
+    ACTDEV(device);
+    INIDEV();
+  }
+  return finished;
+}
 
 // Issues the numbered dialogue message -number at severity, with integer fields.
 void dialogue_message(int number, int severity, std::initializer_list<int> values = {});

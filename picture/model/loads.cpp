@@ -88,15 +88,12 @@ bool resolve(int active, model::LoadTrees& trees) {
           trees.contributing_cases.insert(next.load_case);
         } else {
           work.push_back(next);
-          // The included superelement is current again for the next head's element.
-          CURSEL(entry.type, 0, status);
         }
       }
-      CURSEL(entry.type, 0, status);
     }
   }
-  int s2 = 0;
-  CURSEL(type, index, s2);
+  int restored = 0;
+  CURSEL(type, index, restored);
   if (!ok) {
     trees.contributions.clear();
     trees.contributing_cases.clear();
@@ -162,10 +159,8 @@ void LDSCOL() {
   DrawState& s = draw_state();
   DisplayModeState& m = s.mode;
   model::LoadTrees& t = s.loads;
-  if (m.redraw == 0 || (m.kind != 2 && m.kind != 3 && m.kind != 5 && m.kind != 4 && m.kind != 1)) {
-    t.legend_names.clear();
-    t.legend_values.clear();
-  }
+  t.legend_names.clear();
+  t.legend_values.clear();
   std::vector<int> values;
   std::vector<std::string> names;
   const std::string title_case = "LC" + digits(m.active_case);

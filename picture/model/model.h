@@ -44,16 +44,16 @@ struct DialogueMenuText {
 };
 
 struct ProgramServices {
-  int (*get_integer)(int number) = nullptr;                    // GETI
-  float (*get_real)(int number) = nullptr;                     // GETR
-  std::string (*get_text)(int number, int width) = nullptr;    // GETC, cut or padded to width
-  void (*put_integer)(int number, int value) = nullptr;        // PUTI
-  void (*put_real)(int number, float value) = nullptr;         // PUTR
+  int (*get_integer)(int number) = nullptr;                       // GETI
+  float (*get_real)(int number) = nullptr;                        // GETR
+  std::string (*get_text)(int number, int width) = nullptr;       // GETC, cut or padded to width
+  void (*put_integer)(int number, int value) = nullptr;           // PUTI
+  void (*put_real)(int number, float value) = nullptr;            // PUTR
   void (*put_text)(int number, std::string_view text) = nullptr;  // PUTC
-  void (*menu)(int number, DialogueMenuText& menu) = nullptr;  // KRVNXA of -number
-  std::string (*prompt)(int number) = nullptr;                 // KRVNXT of -number
-  void (*message)(int number) = nullptr;                       // KRVMSG of number (negative) into the buffer
-  void (*redraw)() = nullptr;                                  // KRVRDW
+  void (*menu)(int number, DialogueMenuText& menu) = nullptr;     // KRVNXA of -number
+  std::string (*prompt)(int number) = nullptr;                    // KRVNXT of -number
+  void (*message)(int number) = nullptr;  // KRVMSG of number (negative) into the buffer
+  void (*redraw)() = nullptr;             // KRVRDW
 };
 
 // Installs the program's services; the commands stop naming "KRVSRV" without them.
@@ -79,9 +79,9 @@ struct LabelOptions {
 // The model display state shared with the program.
 struct ModelDisplayState {
   LabelOptions labels;
-  int draw_type = 0;   // the superelement to draw
+  int draw_type = 0;  // the superelement to draw
   int draw_index = 0;
-  int included_type = 0;  // 0 none: a second superelement drawn with the display transformation
+  int included_type = 0;         // 0 none: a second superelement drawn with the display transformation
   bool drawing_enabled = false;  // false until DRWINI
   TransformationMatrix transformation = kUnitTransformation;  // the display transformation
 };
@@ -89,8 +89,8 @@ struct ModelDisplayState {
 // What the display shows besides the mesh.
 struct DisplayModeState {
   std::string legend_title = std::string(10, ' ');
-  int kind = 0;  // 0 mesh, 1 superelement, 2 loaded superelement, 3 first and 5 next contributing load,
-                 // 4 located superelement
+  int kind = 0;    // 0 mesh, 1 superelement, 2 loaded superelement, 3 first and 5 next contributing load,
+                   // 4 located superelement
   int redraw = 0;  // 1 while a redraw of the same display is wanted
   int class_low = 0;
   int class_high = 0;
@@ -134,7 +134,8 @@ int drawing_switch(int number);
 void DRWMOD(bool draw_model, int keep_labels, bool frame_and_axes);
 
 // Size (the box diagonal, at least 1.0) and centre of the model below superelement type.
-void DRWEXT(int type, int tag_number, int tag_value, float& extent, std::array<float, 3>& centre, int& status);
+void DRWEXT(int type, int tag_number, int tag_value, float& extent, std::array<float, 3>& centre,
+            int& status);
 
 // The box of the current superelement's nodes (with tag tag_number equal to tag_value when
 // tag_number > 0): minimum x, y, z, then maximum; zero without nodes.
@@ -147,8 +148,8 @@ void BOXTRN(bool& first, const TransformationMatrix& transformation, const std::
 
 // One step of the walk over the instances below start: first starts it; done at the end; next the
 // instance reported, with its type, index and accumulated transformation.
-void DRWLOP(bool first, bool first_level_only, int tag_number, int tag_value, int start, bool& done, int& next,
-            int& type, int& index, TransformationMatrix& transformation, int& status);
+void DRWLOP(bool first, bool first_level_only, int tag_number, int tag_value, int start, bool& done,
+            int& next, int& type, int& index, TransformationMatrix& transformation, int& status);
 
 // Draws the tree of superelement type through transformation (the loads and legend of the display
 // kind with it).
@@ -169,11 +170,12 @@ void DRWSEL(const TransformationMatrix& transformation, int tag_number, int tag_
 
 // Node symbols, boundary-condition symbols and node numbers of the current superelement, each node a
 // pickable picture element in colour.
-void DWNNSY(const TransformationMatrix& transformation, int tag_number, int tag_value, const LabelOptions& labels,
-            int colour);
+void DWNNSY(const TransformationMatrix& transformation, int tag_number, int tag_value,
+            const LabelOptions& labels, int colour);
 
 // DWNNSY for PLOT: no pickable elements, no colour at the start, number kinds 0-8.
-void DRWNSY(const TransformationMatrix& transformation, int tag_number, int tag_value, const LabelOptions& labels);
+void DRWNSY(const TransformationMatrix& transformation, int tag_number, int tag_value,
+            const LabelOptions& labels);
 
 // The origin symbol: three shafts of size along the axes; kind 2 adds " O", 3 " ORIGIN".
 void DRWORI(int kind, float size);
@@ -188,8 +190,8 @@ void DISYMB(int kind, float size, float offset, const std::array<float, 3>& poin
 // Element symbol 201-203 between two points (203: a line, then a circle about the second).
 void ELSYMB(int kind, const std::array<float, 3>& first, const std::array<float, 3>& second, float size);
 // Moves or draws through points in the node order, drawing with line_code where flags say so.
-void ELOUTL(std::span<const std::array<float, 3>> points, std::span<const int> order, std::span<const int> flags,
-            int line_code);
+void ELOUTL(std::span<const std::array<float, 3>> points, std::span<const int> order,
+            std::span<const int> flags, int line_code);
 
 // The outline of an element type: its node order and draw flags; false for a type without one.
 bool element_outline(int type, std::span<const int>& order, std::span<const int>& flags);
@@ -207,9 +209,9 @@ std::span<const SymbolStroke> symbol_strokes(int kind);
 // The plot title block (see PLTBLK in the source); text_box (3 reals) and free_area (minimum x,
 // maximum x, minimum y, maximum y) are results.
 void PLTBLK(float size, float scale, bool value_form, int type, int index, int level, int load_case,
-            std::span<const std::string> lines, int line_count, std::string_view family, std::string_view program,
-            std::string_view version, bool landscape, std::array<float, 3>& text_box,
-            std::array<float, 4>& free_area);
+            std::span<const std::string> lines, int line_count, std::string_view family,
+            std::string_view program, std::string_view version, bool landscape,
+            std::array<float, 3>& text_box, std::array<float, 4>& free_area);
 
 // The SCALE value of the title block, right-aligned in its field; empty when scale is not above 0.
 std::string scale_text(float scale, bool value_form, int& label_width);

@@ -59,14 +59,6 @@ TransformationMatrix product(const TransformationMatrix& a, const Transformation
   return c;
 }
 
-void BFACEV(int flag) {
-  draw_state().back_faces = flag == 1;
-}
-
-void pass_begin(bool /*hidden*/) {}
-
-void pass_end(int /*device*/, bool /*hidden*/) {}
-
 void dialogue_message(int number, int severity, std::initializer_list<int> values) {
   program().message(number);
   for (int v : values) MSGINT(v);

@@ -87,7 +87,8 @@ bool set_sizes() {
     const Size& z = kSizes[c - 1];
     float value = 0.0F;
     for (;;) {
-      if (!model::read_real(model::program().prompt(5503), model::real_parameter(z.parameter), value)) return false;
+      if (!model::read_real(model::program().prompt(5503), model::real_parameter(z.parameter), value))
+        return false;
       if (value >= 2.0F && value <= 100.0F) break;
       model::dialogue_message(-702, -1);
       NEWTRY(1);
@@ -108,7 +109,8 @@ bool set_eye(bool& report) {
     static constexpr std::string_view kAxes[] = {"X", "Y", "Z"};
     for (std::size_t k = 0; k < 3; ++k)
       if (!model::read_real(model::prompt_filled(5501, kAxes[k]), eye[k], direction[k])) return false;
-    const float length = direction[0] * direction[0] + direction[1] * direction[1] + direction[2] * direction[2];
+    const float length =
+        direction[0] * direction[0] + direction[1] * direction[1] + direction[2] * direction[2];
     if (length >= model::real_parameter(kUnitVectorTolerance)) break;
     model::dialogue_message(-703, -1);
     NEWTRY(3);
@@ -303,7 +305,7 @@ bool KRVSEG() {
         break;
       }
       case 15: {
-        const std::vector<std::string> names = {"node-symbol",  "boundary-condition", "included-superelem",
+        const std::vector<std::string> names = {"node-symbol",   "boundary-condition", "included-superelem",
                                                 "element-lines", "node-number",        "super-nodes"};
         const std::vector<int> settings = {8, 12, 3, 4, 9, 10};
         CHGCOL(names, settings, 6);

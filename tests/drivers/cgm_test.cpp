@@ -559,7 +559,8 @@ TEST_F(Cgm, FeatureWordsAndCapabilities) {
 }
 
 // An output that takes no bytes is the driver error of the open (234), not a metafile reported
-// written; so is a clear-text unit that is not open.
+// written; so is a regular file whose held bytes fail when they go out, and a clear-text unit that
+// is not open.
 TEST_F(Cgm, AnOutputThatCannotBeWrittenFailsTheOpen) {
   ::close(fd_);
   fd_ = ::open("/dev/full", O_WRONLY);
@@ -567,6 +568,13 @@ TEST_F(Cgm, AnOutputThatCannotBeWrittenFailsTheOpen) {
   open(kBinary);
   EXPECT_EQ(cgm.status(), 234);
   EXPECT_EQ(cgm.status(), 0);
+  ::close(fd_);
+  fd_ = ::open(path_.c_str(), O_RDWR | O_TRUNC);
+  ASSERT_GE(fd_, 0);
+  set_system_writer([](int, const iovec*, int) -> long { return -ENOSPC; });
+  open(kCharacter);
+  EXPECT_EQ(cgm.status(), 234);
+  set_system_writer(nullptr);
   DriverBlock& b = driver_block();
   b.param.fill(0);
   b.P(5) = kUnit;  // never opened

@@ -1,8 +1,8 @@
 // The drivers' support routines: writes in pieces of 80 bytes through a piece writer the tests
-// replace, the pieces of one call handed to a regular file in one system call and to a terminal or
-// pipe one by one (seen through a system writer the tests replace), the first failed write kept as
-// the descriptor's status, lines read from a pipe, pauses through a sleeper the tests replace, and
-// the close.
+// replace, a regular file's bytes held back and written in one system call at a flush or a full
+// buffer, and a terminal's or pipe's written piece by piece (seen through a system writer the tests
+// replace), the first failed write kept as the descriptor's status, nothing held lost at the close
+// or the exit, lines read from a pipe, pauses through a sleeper the tests replace, and the close.
 #include "graphics/drivers/drvio.h"
 
 #include <fcntl.h>
@@ -10,6 +10,7 @@
 #include <poll.h>
 #include <stdlib.h>
 #include <sys/uio.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@
 
 #include "graphics/drivers/drvbase.h"
 #include "support/units.h"
+#include "tests/testkit/testkit.h"
 
 namespace korval {
 namespace {
@@ -178,6 +180,9 @@ class DriverIo : public ::testing::Test {
     return got;
   }
 
+ protected:
+  testkit::TempDir dir_{"drvio"};
+
  private:
   std::vector<int> opened_;
 };
@@ -251,52 +256,51 @@ TEST_F(DriverIo, TheRealWriterReportsAFullDevice) {
   EXPECT_EQ(DrvCloseFile(fd), 0);
 }
 
-// A regular file takes the pieces of one call in one system call, every byte in order; the piece
-// writer, when one is in place, still gets them one by one.
-TEST_F(DriverIo, ARegularFileTakesTheCallsPiecesTogether) {
+// A regular file holds the bytes of every call back, in order, until DrvFlush writes them in one
+// system call, or until the buffer is full; the piece writer, when one is in place, still gets
+// them one by one as they come.
+TEST_F(DriverIo, ARegularFileHoldsItsBytesBehind) {
   const int fd = regular_file();
   ASSERT_GE(fd, 0);
   through_the_system();
   using Sizes = std::vector<std::size_t>;
-  struct Case {
-    int n;
-    std::vector<Sizes> calls;
-  };
-  const Case cases[] = {{0, {}},
-                        {1, {{1}}},
-                        {80, {{80}}},
-                        {81, {{80, 1}}},
-                        {ByteOutput::kCapacity, {{80, 80, 80, 80, 80, 80, 80, 80, 80, 80, 80, 80, 64}}}};
   std::string expected;
-  for (const Case& c : cases) {
-    system_calls().calls.clear();
-    const std::vector<std::int32_t> w = words(c.n);
-    EXPECT_EQ(DrvWrite(fd, w.data(), c.n), c.n);
-    EXPECT_EQ(call_sizes(), c.calls) << c.n;
-    for (const auto& [d, sizes] : system_calls().calls) EXPECT_EQ(d, fd);
-    expected += text(c.n);
+  for (const int n : {1, 80, 0, 81, -3, ByteOutput::kCapacity}) {
+    const std::vector<std::int32_t> w = words(std::max(n, 0));
+    EXPECT_EQ(DrvWrite(fd, w.data(), n), n);
+    expected += text(std::max(n, 0));
   }
-  // A write longer than one batch takes a few calls, of whole pieces but the last.
+  EXPECT_TRUE(system_calls().calls.empty());
+  EXPECT_EQ(contents(fd), "");
+  EXPECT_EQ(DrvFlush(fd), 0);
+  EXPECT_EQ(call_sizes(), (std::vector<Sizes>{{expected.size()}}));
+  EXPECT_EQ(system_calls().calls[0].first, fd);
+  EXPECT_EQ(contents(fd), expected);
+  EXPECT_EQ(DrvFlush(fd), 0);  // nothing held: no call
+  EXPECT_EQ(system_calls().calls.size(), 1u);
+
+  // A full buffer goes out at once, also in the middle of a call; the rest waits.
   system_calls().calls.clear();
-  const std::vector<std::int32_t> w = words(20030);
-  DrvWrite(fd, w.data(), 20030);
-  expected += text(20030);
-  const std::vector<Sizes> calls = call_sizes();
-  EXPECT_LT(calls.size(), 20030u / kWritePiece / 8);
-  std::size_t total = 0;
-  for (std::size_t k = 0; k < calls.size(); ++k)
-    for (std::size_t i = 0; i < calls[k].size(); ++i) {
-      total += calls[k][i];
-      const bool last = k + 1 == calls.size() && i + 1 == calls[k].size();
-      EXPECT_EQ(calls[k][i], last ? 20030u % kWritePiece : 80u) << k << " " << i;
-    }
-  EXPECT_EQ(total, 20030u);
-  // The operating system's own gathering write.
+  const auto full = static_cast<std::size_t>(kWriteBehind);
+  for (const int n : {kWriteBehind - 5, kWriteBehind + 20}) {
+    const std::vector<std::int32_t> w = words(n);
+    DrvWrite(fd, w.data(), n);
+    expected += text(n);
+  }
+  EXPECT_EQ(call_sizes(), (std::vector<Sizes>{{full}, {full}}));
+  EXPECT_EQ(DrvWriteStatus(fd), 0);  // the status is that of every byte: the rest goes out first
+  EXPECT_EQ(call_sizes(), (std::vector<Sizes>{{full}, {full}, {15}}));
+  EXPECT_EQ(contents(fd), expected);
+
+  // The operating system's own write.
   set_system_writer(nullptr);
+  const std::vector<std::int32_t> w = words(300);
   DrvWrite(fd, w.data(), 300);
   expected += text(300);
+  EXPECT_EQ(DrvFlush(0), 0);  // another descriptor's flush leaves these held
+  EXPECT_EQ(contents(fd), expected.substr(0, expected.size() - 300));
+  DrvFlush(fd);
   EXPECT_EQ(contents(fd), expected);
-  EXPECT_EQ(DrvWriteStatus(fd), 0);
 
   set_piece_writer(record_piece);
   set_system_writer(record_call);
@@ -308,8 +312,7 @@ TEST_F(DriverIo, ARegularFileTakesTheCallsPiecesTogether) {
   EXPECT_TRUE(system_calls().calls.empty());
 }
 
-// A write that the system takes short, or that a signal interrupts, goes on where it stopped, also
-// in the middle of a piece.
+// A write that the system takes short, or that a signal interrupts, goes on where it stopped.
 TEST_F(DriverIo, AShortOrInterruptedWriteGoesOn) {
   const int fd = regular_file();
   ASSERT_GE(fd, 0);
@@ -317,15 +320,16 @@ TEST_F(DriverIo, AShortOrInterruptedWriteGoesOn) {
   system_calls().answers = {130, -EINTR, 45};
   const std::vector<std::int32_t> w = words(300);
   EXPECT_EQ(DrvWrite(fd, w.data(), 300), 300);
+  EXPECT_EQ(DrvFlush(fd), 0);
   using Sizes = std::vector<std::size_t>;
-  EXPECT_EQ(call_sizes(), (std::vector<Sizes>{{80, 80, 80, 60}, {30, 80, 60}, {30, 80, 60}, {65, 60}}));
+  EXPECT_EQ(call_sizes(), (std::vector<Sizes>{{300}, {170}, {170}, {125}}));
   EXPECT_EQ(contents(fd), text(300));
-  EXPECT_EQ(DrvWriteStatus(fd), 0);
 }
 
-// A system call that fails after part of the call's bytes is the end of the descriptor's output:
-// the status is kept and nothing more is written there, in this call or later ones.
-TEST_F(DriverIo, AFailureInTheMiddleIsKept) {
+// A system call that fails after part of the held bytes is the end of the descriptor's output,
+// whichever writes them out (a full buffer, DrvFlush, DrvWriteStatus, the close): the status is
+// kept and nothing more is written there; a close that found the failure answers -1.
+TEST_F(DriverIo, AFailureFoundLaterIsKept) {
   struct Case {
     long answer;  // of the second call
     int status;
@@ -338,13 +342,42 @@ TEST_F(DriverIo, AFailureInTheMiddleIsKept) {
     system_calls().answers = {100, c.answer};
     const std::vector<std::int32_t> w = words(300);
     EXPECT_EQ(DrvWrite(fd, w.data(), 300), 300);
-    EXPECT_EQ(system_calls().calls.size(), 2u);
+    EXPECT_TRUE(system_calls().calls.empty());
     EXPECT_EQ(DrvWriteStatus(fd), c.status);
+    EXPECT_EQ(system_calls().calls.size(), 2u);
     EXPECT_EQ(DrvWrite(fd, w.data(), 300), 300);
-    EXPECT_EQ(DrvWrite(fd, w.data(), 10), 10);
+    EXPECT_EQ(DrvFlush(fd), c.status);
     EXPECT_EQ(system_calls().calls.size(), 2u);
     EXPECT_EQ(contents(fd), text(100));
   }
+  // Found when the buffer fills: the rest of that call and later ones go nowhere.
+  const int fd = regular_file();
+  ASSERT_GE(fd, 0);
+  system_calls() = SystemCalls{};
+  system_calls().answers = {-ENOSPC};
+  const std::vector<std::int32_t> w = words(kWriteBehind + 100);
+  DrvWrite(fd, w.data(), kWriteBehind + 100);
+  EXPECT_EQ(system_calls().calls.size(), 1u);
+  EXPECT_EQ(DrvFlush(fd), kIoNoSpace);
+  EXPECT_EQ(system_calls().calls.size(), 1u);
+  EXPECT_EQ(contents(fd), "");
+  // Found at the close: it answers -1 though the descriptor closed, and the status goes with it.
+  const std::string name = dir_.file("closed");
+  const int closed = ::open(name.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(closed, 0);
+  system_calls() = SystemCalls{};
+  system_calls().answers = {-ENOSPC};
+  DrvWrite(closed, w.data(), 10);
+  EXPECT_EQ(DrvCloseFile(closed), -1);
+  EXPECT_EQ(system_calls().calls.size(), 1u);
+  EXPECT_EQ(DrvWriteStatus(closed), 0);
+  EXPECT_EQ(::fcntl(closed, F_GETFD), -1);
+  // A clean close writes what is held and answers 0.
+  const int clean = ::open(name.c_str(), O_RDWR | O_TRUNC);
+  ASSERT_GE(clean, 0);
+  DrvWrite(clean, w.data(), 10);
+  EXPECT_EQ(DrvCloseFile(clean), 0);
+  EXPECT_EQ(testkit::slurp(name), text(10));
 }
 
 // A terminal (a plotter's line) and a pipe read the bytes as they come: one system call per piece,
@@ -368,25 +401,28 @@ TEST_F(DriverIo, ATerminalOrAPipeGetsOneWritePerPiece) {
 }
 
 // What a descriptor is is kept until it is closed through DrvCloseFile, or until a driver's output
-// starts there again: a descriptor that now stands for something else is asked afresh.
+// starts there again; a descriptor with nothing held is asked afresh, so a number opened again as
+// a pipe gets its bytes as they come. Bytes held for a file whose number now stands for another
+// never reach that one.
 TEST_F(DriverIo, WhatADescriptorIsIsLearntAgain) {
   const int fd = regular_file();
   const int other = regular_file();
+  const int third = regular_file();
   const auto [pipe_in, pipe_out] = pipe_ends();
   ASSERT_GE(fd, 0);
   ASSERT_GE(other, 0);
+  ASSERT_GE(third, 0);
   ASSERT_GE(pipe_out, 0);
   through_the_system();
   const std::vector<std::int32_t> w = words(200);
   const auto calls_of_a_write = [&] {
     system_calls().calls.clear();
     DrvWrite(fd, w.data(), 200);
+    DrvFlush(fd);
     return system_calls().calls.size();
   };
   EXPECT_EQ(calls_of_a_write(), 1u);
   ASSERT_EQ(::dup2(pipe_out, fd), fd);  // the same number, now a pipe
-  ByteOutput out;
-  out.start(fd, 200);
   EXPECT_EQ(calls_of_a_write(), 3u);
   EXPECT_EQ(read_bytes(pipe_in, 200), text(200));
   EXPECT_EQ(DrvCloseFile(fd), 0);
@@ -396,7 +432,39 @@ TEST_F(DriverIo, WhatADescriptorIsIsLearntAgain) {
   learn_descriptor(fd);
   EXPECT_EQ(calls_of_a_write(), 3u);
   EXPECT_EQ(read_bytes(pipe_in, 200), text(200));
+  ASSERT_EQ(::dup2(other, fd), fd);
+  learn_descriptor(fd);
+  DrvWrite(fd, w.data(), 50);  // held for other
+  ASSERT_EQ(::dup2(third, fd), fd);
+  ByteOutput out;
+  out.start(fd, 200);  // a driver starts there again
+  EXPECT_EQ(calls_of_a_write(), 1u);
   EXPECT_EQ(contents(other), text(200));
+  EXPECT_EQ(contents(third), text(200));
+}
+
+// What is held when the program ends reaches the file; a child forked off writes only its own.
+TEST_F(DriverIo, NothingHeldIsLostAtExit) {
+  const int fd = regular_file();
+  ASSERT_GE(fd, 0);
+  set_piece_writer(nullptr);
+  const std::vector<std::int32_t> w = words(100);
+  for (char c : std::string("held")) {
+    const std::int32_t word = c;
+    DrvWrite(fd, &word, 1);
+  }
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    DrvWrite(fd, w.data(), 100);
+    std::exit(0);
+  }
+  int wstatus = 0;
+  ASSERT_EQ(::waitpid(child, &wstatus, 0), child);
+  EXPECT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0);
+  EXPECT_EQ(contents(fd), text(100));
+  EXPECT_EQ(DrvFlush(fd), 0);
+  EXPECT_EQ(contents(fd), text(100) + "held");
 }
 
 TEST_F(DriverIo, LinesAreReadUpToTheirLineFeed) {

@@ -28,6 +28,7 @@
 #include "graphics/drivers/hpgl/hpgl2.h"
 #include "graphics/drivers/hpgl/plotter.h"
 #include "graphics/drivers/svg/svg.h"
+#include "tests/drivers/corefile.h"
 #include "tests/drivers/renderers.h"
 #include "tests/graphics/recdrv.h"
 #include "tests/testkit/testkit.h"
@@ -44,33 +45,18 @@ struct Device {
   double s;  // device units of a normalised unit
 };
 
-class ThroughCore : public ::testing::TestWithParam<Device> {
+class ThroughCore : public testkit::CoreFile<Device> {
  protected:
   void SetUp() override {
-    reset_drvio();
-    reset_kolp();
-    KOLP();
-    put_drivers_in_place();
+    CoreFile::SetUp();
     testkit::recording_exit() = testkit::RecordingExit{};
     testkit::recording_exit().severity = 1;  // every report kept, none stops the run
     set_graphics_error_exit(testkit::record_exit);
-    path_ = dir_.file(GetParam().name);
-    fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
-    ASSERT_GE(fd_, 0);
-  }
-  void TearDown() override {
-    reset_kolp();
-    reset_drvio();
-    if (fd_ >= 0) ::close(fd_);
   }
   // The script: two pictures on two pages.
   void draw() {
     const Device& d = GetParam();
-    std::vector<int> options = {fd_};
-    options.insert(options.end(), d.options.begin(), d.options.end());
-    NITOPT(static_cast<int>(options.size()), options);
-    NITDEV(d.code);
-    ASSERT_EQ(current_device_code(), d.code);
+    open_device(d.code, d.code, d.options);
     BGNPIC(1);
     // A square and a dashed diagonal through the pipeline.
     LINE(0.1F, 0.1F, 0);
@@ -141,10 +127,6 @@ class ThroughCore : public ::testing::TestWithParam<Device> {
                     << ", value " << e[callstate::kValue];
   }
   static float marker_x(int m) { return 0.05F + 0.1F * static_cast<float>(m); }
-
-  testkit::TempDir dir_{"throughcore"};
-  std::string path_;
-  int fd_ = -1;
 };
 
 // The probes of page 1 on a raster, given where a normalised point lands.

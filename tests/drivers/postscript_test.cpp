@@ -323,7 +323,8 @@ TEST_F(PostScript, NumbersAndLineBreaks) {
   EXPECT_TRUE(testkit::slurp(path_).ends_with(" 200021 200026 \n%%Pages: 1 \n"));
 }
 
-// A descriptor that takes no bytes: the open's writes fail, and the following 'C' answers 234.
+// A descriptor that takes no bytes: the open's writes fail, and the following 'C' answers 234; so
+// does a regular file whose held bytes fail when they go out.
 TEST_F(PostScript, AnOutputThatCannotBeWrittenFailsTheOpen) {
   ::close(fd_);
   fd_ = ::open("/dev/full", O_WRONLY);
@@ -332,6 +333,13 @@ TEST_F(PostScript, AnOutputThatCannotBeWrittenFailsTheOpen) {
   EXPECT_EQ(DrvWriteStatus(fd_), kIoNoSpace);
   EXPECT_EQ(ps.status(), 234);
   EXPECT_EQ(ps.status(), 0);
+  ::close(fd_);
+  fd_ = ::open(path_.c_str(), O_RDWR | O_TRUNC);
+  ASSERT_GE(fd_, 0);
+  set_system_writer([](int, const iovec*, int) -> long { return -ENOSPC; });
+  open();
+  EXPECT_EQ(ps.status(), 234);
+  EXPECT_EQ(DrvWriteStatus(fd_), kIoNoSpace);
 }
 
 // ---- Attributes and colour ----

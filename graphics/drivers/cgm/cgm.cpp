@@ -275,7 +275,7 @@ void CGMDSC(int scheme) {
   }
   CGMELE();
   // The defaults replacement: its elements are assembled from the start of the buffer.
-  if (s.encoding == kBinaryEncoding) cgm_flush();
+  if (s.encoding == kBinaryEncoding) cgm_hand_over();
   CGMELS(1, 12);
   CGMELS(3, 2);
   real_precision();

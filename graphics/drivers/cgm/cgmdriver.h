@@ -166,7 +166,10 @@ void cgm_enum(std::string_view keyword, int value);
 void cgm_scale_factor(double value);
 // Appends one byte to the output buffer (binary and character).
 void cgm_put(int byte);
-// Writes the output buffer (binary and character); clear text hands its lines to the file.
+// Hands the output buffer to DrvWrite (binary and character).
+void cgm_hand_over();
+// Writes the output buffer through to the file: binary and character hand it over and flush the
+// descriptor (DrvFlush), clear text hands its lines to the file.
 void cgm_flush();
 // Writes the output buffer when it holds more than the flush threshold (in the middle of an
 // element whose head is complete).

@@ -217,8 +217,16 @@ void binary_head(int cls, int id, long long bytes, long long first) {
 
 void cgm_put(int byte) {
   CgmState& s = cgm();
-  if (s.count == kCgmBufferBytes) cgm_flush();
+  if (s.count == kCgmBufferBytes) cgm_hand_over();
   s.buffer[static_cast<std::size_t>(s.count++)] = byte & 255;
+}
+
+void cgm_hand_over() {
+  CgmState& s = cgm();
+  if (s.encoding == kClearTextEncoding) return;
+  if (s.count > 0) DrvWrite(s.channel, s.buffer.data(), s.count);
+  s.written_bytes += s.count;
+  s.count = 0;
 }
 
 void cgm_flush() {
@@ -227,14 +235,13 @@ void cgm_flush() {
     if (s.io_status == 0) unit_flush(s.channel);
     return;
   }
-  if (s.count > 0) DrvWrite(s.channel, s.buffer.data(), s.count);
-  s.written_bytes += s.count;
-  s.count = 0;
+  cgm_hand_over();
+  DrvFlush(s.channel);
 }
 
 void cgm_threshold() {
   CgmState& s = cgm();
-  if (s.count > kCgmFlushAt) cgm_flush();
+  if (s.count > kCgmFlushAt) cgm_hand_over();
 }
 
 void CGMELS(int cls, int id) {

@@ -284,7 +284,7 @@ void CGMCTB(int start, const std::int32_t* rgb, int n) {
   const int count = std::min(start + n - 1, 255) - start + 1;
   if (!s.in_defaults) {
     cgm_pending();
-    cgm_flush();
+    cgm_hand_over();
   }
   for (int i = 0; i < count; ++i) {
     Rgb& c = s.colours[static_cast<std::size_t>(start + i)];
@@ -312,7 +312,7 @@ void CGMCEL(const Order& order) {
   const int n = order.length - 3;
   if (n <= 0) return;
   cgm_pending();
-  if (s.count + 34 > kCgmFlushAt) cgm_flush();
+  if (s.count + 34 > kCgmFlushAt) cgm_hand_over();
   const int i = order.integer(kFirstOperand);
   const int j = order.integer(kFirstOperand + 1);
   const double dx = s.step_x;

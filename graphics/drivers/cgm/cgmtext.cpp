@@ -72,7 +72,7 @@ void CGMTXT(const Order& order, int n) {
 void CGMSTR(std::span<const int> chars, int& n) {
   CgmState& s = cgm();
   n = std::min(n, 254);
-  if (s.encoding != kClearTextEncoding && s.count + n + 12 > kCgmFlushAt) cgm_flush();
+  if (s.encoding != kClearTextEncoding && s.count + n + 12 > kCgmFlushAt) cgm_hand_over();
   std::array<char, 254> text{};
   for (int i = 0; i < n; ++i)
     text[static_cast<std::size_t>(i)] = static_cast<char>(chars[static_cast<std::size_t>(i)]);

@@ -572,7 +572,7 @@ void text(const Order& o) {
       d.w_extra = extra;
     }
     d.w_label.slope(d.out, l.slant);
-    if (d.out.fill() + n + 6 >= kHpglOutputLimit) d.out.flush();
+    if (d.out.fill() + n + 6 >= kHpglOutputLimit) d.out.hand_over();
     d.out.text("LB");
     for (int i = 0; i < n; ++i) {
       const std::int32_t w2 = o.integer(kFirstOperand + i / 2);

@@ -1,5 +1,6 @@
 #include "graphics/drivers/hpgl/hpglout.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "graphics/core/kolp.h"
@@ -11,21 +12,28 @@ namespace {
 // Writes the decimal digits of n (0 or more).
 void digits(ByteOutput& out, long long n) {
   char text[20];
-  const int k = decimal_digits(static_cast<unsigned long long>(n), text);
-  const std::array<int, 128>& codes = character_codes();
-  for (int i = 0; i < k; ++i) out.put(codes[static_cast<std::size_t>(text[i])]);
+  out.put_codes(text, decimal_digits(static_cast<unsigned long long>(n), text), character_codes());
 }
 
 }  // namespace
 
 void HpglWriter::text(std::string_view letters) {
-  const std::array<int, 128>& codes = character_codes();
-  for (const char c : letters) out_.put(codes[static_cast<std::size_t>(c) & 127]);
+  out_.put_codes(letters.data(), static_cast<int>(letters.size()), character_codes());
 }
 
 void HpglWriter::integer(long long v) {
-  if (v < 0) text("-");
-  digits(out_, (v < 0 ? -v : v) % 100000000);
+  char text[21];
+  out_.put_codes(text, static_cast<int>(signed_digits(text, v, 100000000) - text), character_codes());
+}
+
+void HpglWriter::integers(std::string_view letters, long long a, long long b) {
+  char text[64];
+  const std::size_t n = std::min<std::size_t>(letters.size(), 20);
+  std::copy_n(letters.data(), n, text);
+  char* at = signed_digits(text + n, a, 100000000);
+  *at++ = ',';
+  at = signed_digits(at, b, 100000000);
+  out_.put_codes(text, static_cast<int>(at - text), character_codes());
 }
 
 void HpglWriter::real(double v) {

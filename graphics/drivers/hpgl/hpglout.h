@@ -3,8 +3,9 @@
 // stroke markers and work out arcs and label geometry the same way.
 //
 // Output: bytes gather in the driver's byte-output buffer and go to DrvWrite
-// whenever 228 of them have gathered. Command letters, digits and punctuation
-// come from the core's character-code table.
+// whenever 228 of them have gathered; a flush writes them through to the
+// file. Command letters, digits and punctuation come from the core's
+// character-code table.
 //
 // Numbers: an integer is a "-" for a negative number and then its decimal
 // digits, at most the lowest eight (123456789 is "23456789"). A real is a "-"
@@ -41,11 +42,15 @@ class HpglWriter {
   void byte(int b) { out_.put(b & 255); }
   // An integer: its lowest eight digits.
   void integer(long long v);
+  // The letters, then a pair of integers as integer writes them, with a comma between.
+  void integers(std::string_view letters, long long a, long long b);
   // A real with up to three decimals.
   void real(double v);
   // A coordinate of polyline-encoded mode.
   void encoded(long long v);
   // Hands what the buffer holds to DrvWrite.
+  void hand_over() { out_.hand_over(); }
+  // Hands it over and writes it through to the file: the output so far is complete.
   void flush() { out_.flush(); }
   int fill() const { return out_.fill(); }
   int descriptor() const { return out_.descriptor(); }

@@ -304,24 +304,15 @@ void write_point(int x, int y, bool down) {
   }
   switch (d.list) {
     case 1:
-      d.out.text("PA");
-      d.out.integer(x);
-      d.out.text(",");
-      d.out.integer(y);
+      d.out.integers("PA", x, y);
       d.list = 2;
       break;
     case 2:
-      d.out.text("PR");
-      d.out.integer(static_cast<long long>(x) - d.last_x);
-      d.out.text(",");
-      d.out.integer(static_cast<long long>(y) - d.last_y);
+      d.out.integers("PR", static_cast<long long>(x) - d.last_x, static_cast<long long>(y) - d.last_y);
       d.list = 0;
       break;
     default:
-      d.out.text(",");
-      d.out.integer(static_cast<long long>(x) - d.last_x);
-      d.out.text(",");
-      d.out.integer(static_cast<long long>(y) - d.last_y);
+      d.out.integers(",", static_cast<long long>(x) - d.last_x, static_cast<long long>(y) - d.last_y);
       break;
   }
   d.last_x = x;
@@ -696,7 +687,7 @@ void text(const Order& o) {
       }
     }
     d.w_label.slope(d.out, l.slant);
-    if (d.out.fill() + n + 6 >= kHpglOutputLimit) flush();
+    if (d.out.fill() + n + 6 >= kHpglOutputLimit) d.out.hand_over();
     d.out.text("LB");
     const bool national = set >= 2 && set <= 4;
     const auto& row = kRows[static_cast<std::size_t>(kRowOfIndex[static_cast<std::size_t>(d.national - 1)])];

@@ -20,12 +20,22 @@ void put(int byte) {
   s.line = byte == '\n' ? 0 : s.line + 1;
 }
 
+// Appends n characters that hold no line end, each through the character-code table.
+void chars(const char* text, int n) {
+  SvgState& s = svg();
+  s.out.put_codes(text, n, character_codes());
+  s.line += n;
+}
+
 // Writes the decimal digits of n (0 or more).
 void digits(long long n) {
   char text[20];
-  const int k = decimal_digits(static_cast<unsigned long long>(n), text);
-  const std::array<int, 128>& codes = character_codes();
-  for (int i = 0; i < k; ++i) put(codes[static_cast<std::size_t>(text[i])]);
+  chars(text, decimal_digits(static_cast<unsigned long long>(n), text));
+}
+
+// An integer as SVGINT writes it, into text; the end of what was written.
+char* integer_text(char* text, long long v) {
+  return signed_digits(text, v, 1000000);
 }
 
 // Whether a name character advances (0-9, A-Z, a-z).
@@ -409,8 +419,8 @@ void SVGLIT(std::string_view text) {
 }
 
 void SVGINT(long long v) {
-  if (v < 0) SVGLIT("-");
-  digits((v < 0 ? -v : v) % 1000000);
+  char text[21];
+  chars(text, static_cast<int>(integer_text(text, v) - text));
 }
 
 void SVGREA(double v, int d) {
@@ -477,7 +487,14 @@ void svg_flush() {
 
 SvgPoint svg_point(DevicePoint p) {
   const SvgState& s = svg();
-  const auto whole = [](double v) { return static_cast<int>(std::lround(std::clamp(v, -1.0e9, 1.0e9))); };
+  // Rounded half away from zero, as lround does, without its call: the fraction is exact.
+  const auto whole = [](double v) {
+    if (std::isnan(v)) return 0;
+    v = std::clamp(v, -1.0e9, 1.0e9);
+    const auto cut = static_cast<int>(v);
+    const double fraction = v - cut;
+    return cut + (fraction >= 0.5 ? 1 : 0) - (fraction <= -0.5 ? 1 : 0);
+  };
   return {whole(p.x), s.view_h - whole(p.y)};
 }
 
@@ -599,18 +616,21 @@ void svg_step(SvgPoint p) {
   const long long dx = static_cast<long long>(p.x) - s.pen.x;
   const long long dy = static_cast<long long>(p.y) - s.pen.y;
   svg_break(63);
+  char text[48];
+  char* at = text;
   if (dy == 0) {
-    SVGLIT("h");
-    SVGINT(dx);
+    *at++ = 'h';
+    at = integer_text(at, dx);
   } else if (dx == 0) {
-    SVGLIT("v");
-    SVGINT(dy);
+    *at++ = 'v';
+    at = integer_text(at, dy);
   } else {
-    SVGLIT("l");
-    SVGINT(dx);
-    SVGLIT(" ");
-    SVGINT(dy);
+    *at++ = 'l';
+    at = integer_text(at, dx);
+    *at++ = ' ';
+    at = integer_text(at, dy);
   }
+  chars(text, static_cast<int>(at - text));
   s.pen = p;
 }
 

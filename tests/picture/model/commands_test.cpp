@@ -3,12 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "assembly/params.h"
+#include "graphics/drivers/drvio.h"
 #include "picture/model/model.h"
 #include "tests/picture/model/fixture.h"
 
@@ -23,8 +27,9 @@ using testkit::recording;
 // Assembly 3 (current) holds first-level superelement 1, a quadrilateral of two elements.
 class GraphicsCommand : public ModelSession {
  protected:
-  // Runs the lines in the session's folder, which takes the plot files.
-  void run_lines(const std::vector<std::string>& lines) {
+  // Runs the lines in the session's folder, which takes the plot files; the model is saved and
+  // closed after them unless keep_open.
+  void run_lines(const std::vector<std::string>& lines, bool keep_open = false) {
     reset_model_display();
     start(lines);
     first_level(1, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 1, 0}},
@@ -34,7 +39,8 @@ class GraphicsCommand : public ModelSession {
     store_current(3);
     const std::filesystem::path before = std::filesystem::current_path();
     std::filesystem::current_path(folder.path());
-    run();
+    MS5820(true);
+    if (!keep_open) save_model();
     std::filesystem::current_path(before);
   }
 
@@ -73,10 +79,21 @@ TEST_F(GraphicsCommand, RefusalsAskAgain) {
     lines.push_back("EXIT");
     run_lines(lines);
     const std::vector<std::string> out = output();
-    if (std::getenv("KORVAL_DUMP")) for (auto& l : out) std::cerr << "OUT " << l << "\n";
     EXPECT_EQ(count_holding(out, c.refusal), 1);
     EXPECT_FALSE(has_text(out, "ILLEGAL ALTERNATIVE")) << "a later answer was not taken";
   }
+}
+
+// The type's upper bound in the message is parameter 118.
+TEST_F(GraphicsCommand, TheTypeBoundIsTheLargestType) {
+  run_lines({"DISPLAY SPECIFIED-SUPERELEMENT 0", "1", "EXIT"});
+  const std::vector<std::string> out = output();
+  const auto line = std::find_if(out.begin(), out.end(), [](const std::string& l) {
+    return l.find("MUST BE BETWEEN 1 AND") != std::string::npos;
+  });
+  ASSERT_NE(line, out.end());
+  const std::string bound = std::to_string(integer_parameter(118));
+  EXPECT_TRUE(line->ends_with(" " + bound)) << *line;
 }
 
 TEST_F(GraphicsCommand, RotateTakes360) {
@@ -91,7 +108,6 @@ TEST_F(GraphicsCommand, DisplayDrawsAndEndAtTheLoadCaseDoesNot) {
   EXPECT_EQ(model_display_state().draw_type, 3);
   EXPECT_FALSE(GSCLRQ()) << "the first drawing rescales";
   run_lines({"DISPLAY LOAD LOADED-SUPERELEMENT END", "EXIT"});
-  if (std::getenv("KORVAL_DUMP")) for (auto& l : output()) std::cerr << "OUT " << l << "\n";
   EXPECT_FALSE(model_display_state().drawing_enabled);
   EXPECT_TRUE(GSCLRQ());
 }
@@ -100,7 +116,8 @@ TEST_F(GraphicsCommand, DisplayDrawsAndEndAtTheLoadCaseDoesNot) {
 TEST_F(GraphicsCommand, DisplayAfterZoomShowsTheWholeModel) {
   run_lines({"DISPLAY CURRENT-SUPERELEMENT", "ZOOM IN 0.3 0.3 0.6 0.6", "EXIT"});
   EXPECT_TRUE(GETZOM());
-  run_lines({"DISPLAY CURRENT-SUPERELEMENT", "ZOOM IN 0.3 0.3 0.6 0.6", "DISPLAY CURRENT-SUPERELEMENT", "EXIT"});
+  run_lines(
+      {"DISPLAY CURRENT-SUPERELEMENT", "ZOOM IN 0.3 0.3 0.6 0.6", "DISPLAY CURRENT-SUPERELEMENT", "EXIT"});
   EXPECT_FALSE(GETZOM());
 }
 
@@ -111,8 +128,8 @@ TEST_F(GraphicsCommand, PlotsGoToOneFileUntilTheFormatChanges) {
   EXPECT_EQ(count_holding(output(), "NOTHING TO PLOT"), 1);
   EXPECT_EQ(postscript_file(), "");
 
-  run_lines({"SET PLOT FORMAT POSTSCRIPT;;", "DISPLAY CURRENT-SUPERELEMENT", "PLOT;;A4", "PLOT YES;;A4", "EXIT"});
-  if (std::getenv("KORVAL_DUMP")) for (auto& l : output()) std::cerr << "OUT " << l << "\n";
+  run_lines(
+      {"SET PLOT FORMAT POSTSCRIPT;;", "DISPLAY CURRENT-SUPERELEMENT", "PLOT;;A4", "PLOT YES;;A4", "EXIT"});
   EXPECT_EQ(count_holding(output(), "PLOTTING COMPLETED"), 2);
   EXPECT_EQ(integer_parameter(155), 1);
   const std::string path = postscript_file();
@@ -126,7 +143,8 @@ TEST_F(GraphicsCommand, PlotsGoToOneFileUntilTheFormatChanges) {
   std::size_t pages = 0;
   for (std::size_t at = ps.find("%%Page:"); at != std::string::npos;) {
     const std::size_t next = ps.find("%%Page:", at + 1);
-    if (ps.substr(at, next == std::string::npos ? std::string::npos : next - at).find("KoV") != std::string::npos)
+    if (ps.substr(at, next == std::string::npos ? std::string::npos : next - at).find("KoV") !=
+        std::string::npos)
       ++pages;
     at = next;
   }
@@ -136,15 +154,47 @@ TEST_F(GraphicsCommand, PlotsGoToOneFileUntilTheFormatChanges) {
   EXPECT_EQ(integer_parameter(155), 0);
 }
 
+// The bytes a full disk takes before it refuses: the PostScript prolog (about 7.7 kB) goes in.
+long written = 0;
+long write_until_full(int descriptor, const unsigned char* bytes, std::size_t n) {
+  if (written + static_cast<long>(n) > 10000) return -ENOSPC;
+  const long done = ::write(descriptor, bytes, n);
+  if (done > 0) written += done;
+  return done < 0 ? -errno : done;
+}
+
+// A hardcopy device whose open cannot write (its file on a full disk) ends the command with the
+// open's message; a write that fails during the plot is reported with the file's name, not as a
+// completed plot. Either way the file is closed and the next PLOT opens it again.
+TEST_F(GraphicsCommand, FailedWritesAreNoCompletedPlots) {
+  set_piece_writer([](int, const unsigned char*, std::size_t) -> long { return -ENOSPC; });
+  run_lines({"SET PLOT FORMAT POSTSCRIPT;;", "DISPLAY CURRENT-SUPERELEMENT", "PLOT;;A4", "EXIT"});
+  set_piece_writer(nullptr);
+  std::vector<std::string> out = output();
+  EXPECT_EQ(count_holding(out, "ERROR WHEN OPENING PLOT       FILE"), 1);
+  EXPECT_FALSE(has_text(out, "PLOTTING COMPLETED"));
+  EXPECT_EQ(integer_parameter(155), 0);
+
+  written = 0;
+  set_piece_writer(write_until_full);
+  run_lines({"SET PLOT FORMAT POSTSCRIPT;;", "DISPLAY CURRENT-SUPERELEMENT", "PLOT;;A4", "EXIT"});
+  set_piece_writer(nullptr);
+  out = output();
+  EXPECT_EQ(count_holding(out, "ERROR WHEN WRITING PLOT FILE"), 1);
+  EXPECT_EQ(count_holding(out, "NO SPACE LEFT ON DEVICE"), 1);
+  EXPECT_FALSE(has_text(out, "PLOTTING COMPLETED"));
+  EXPECT_EQ(integer_parameter(155), 0);
+}
+
 // SET GRAPHICS: the defaults that are the opposite of the present state, and those that are it.
 TEST_F(GraphicsCommand, SetGraphicsOffersItsDefaults) {
   // Each menu whose default is looked at ends its line, so that its prompt is shown.
   // Each menu whose default is looked at ends its line, so that its prompt is shown; each option
   // starts a line, for the rest of the line after an option is skipped.
-  run_lines({"SET GRAPHICS HIDDEN", "ON", "HIDDEN", ",", "PRESENTATION FILLED-ELEMENTS", ",", "COLOUR-SUPERELEMENTS",
-             ",", "END", "CHARACTER-TYPE", ",", "ALTERNATIVE-SCREEN-DEVICE", ",", "END END", "EXIT"});
+  run_lines({"SET GRAPHICS HIDDEN", "ON", "HIDDEN", ",", "PRESENTATION FILLED-ELEMENTS", ",",
+             "COLOUR-SUPERELEMENTS", ",", "END", "CHARACTER-TYPE", ",", "ALTERNATIVE-SCREEN-DEVICE", ",",
+             "END END", "EXIT"});
   const std::vector<std::string> out = output();
-  if (std::getenv("KORVAL_DUMP")) for (auto& l : out) std::cerr << "OUT " << l << "\n";
   EXPECT_TRUE(has_text(out, "HIDDEN? /ON/")) << "hidden lines start off";
   EXPECT_TRUE(has_text(out, "HIDDEN? /OFF/"));
   EXPECT_TRUE(has_text(out, "ELEMENT FILL? /ON/"));
@@ -159,11 +209,49 @@ TEST_F(GraphicsCommand, SetGraphicsOffersItsDefaults) {
 // Sizes go to the parameter, the picture setting and the model file at once; ALTERNATIVE ON from
 // -33 makes the screen's code 3372.
 TEST_F(GraphicsCommand, SetGraphicsStoresSizesAndTheAlternativeScreen) {
-  run_lines({"SET GRAPHICS SIZE-SYMBOLS NODE-NUMBERS 5 END", "ALTERNATIVE-SCREEN-DEVICE ON;;", "EXIT"});
+  run_lines({"SET GRAPHICS SIZE-SYMBOLS NODE-NUMBERS 5 END", "ALTERNATIVE-SCREEN-DEVICE ON;;", "EXIT"}, true);
   EXPECT_FLOAT_EQ(real_parameter(212), 5.0F);
   EXPECT_FLOAT_EQ(GPIREA(8), 5.0F);
+  std::int32_t unused = 0;
+  float stored = 0.0F;
+  int status = 0;
+  GDBVDT(unused, 0, stored, 8 + 4, status);
+  EXPECT_FLOAT_EQ(stored, 5.0F) << "the model file's real item of setting 8";
+  save_model();
   EXPECT_EQ(integer_parameter(153), 33);
   EXPECT_EQ(IGDEV() / 100, 33);
+}
+
+}  // namespace
+}  // namespace korval
+
+namespace korval {
+namespace {
+
+// LABEL draws every label chosen so far in the command at each choice: the node symbols twice, the
+// boundary-condition symbols once.
+class LabelCommand : public testkit::ModelSession {
+ protected:
+  static void forget_drawing(std::string_view line) {
+    if (line.starts_with("ANNSYM")) testkit::recording().requests.clear();
+  }
+};
+
+TEST_F(LabelCommand, EachChoiceDrawsTheLabelsChosenSoFar) {
+  start({"DISPLAY CURRENT-SUPERELEMENT", "LABEL NODE-SYMBOLS ALL-NODES", "BOUNDARY-CONDITION-SYMBOLS END",
+         "EXIT"});
+  std::vector<int> nodes;
+  first_level(1, {{0, 0, 0}, {1, 0, 0}}, {{2, {1, 2}}}, &nodes);
+  int fixed = IPNONE, status = 0;
+  NEWBND(0, {1, 0, 0, 0, 0, 0}, nodes[0], IPNONE, fixed, status);
+  PNODIP(nodes[0], 0, 2, fixed);
+  store_current(1);
+  record();
+  set_picture_call_observer(forget_drawing);
+  run();
+  set_picture_call_observer(nullptr);
+  // Symbol 4 is five strokes a node, the bar of a fixed translation two.
+  EXPECT_EQ(draws(), 2 * (5 + 5) + 2);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <string>
@@ -40,7 +41,7 @@ TEST(ModelDisplayRecords, SetdsmFollowsItsTable) {
     int kind, redraw, low;
   };
   const Row rows[] = {
-      {2, false, 1, 0, 0}, {2, true, 1, 0, 7}, {3, true, 2, 0, 7}, {4, true, 3, 0, 0},
+      {2, false, 1, 0, 0}, {2, true, 1, 0, 7},  {3, true, 2, 0, 7},  {4, true, 3, 0, 0},
       {6, false, 5, 0, 0}, {5, false, 9, 1, 4}, {7, false, 9, 3, 4},
   };
   for (const Row& r : rows) {
@@ -104,8 +105,14 @@ TEST(ModelSymbols, StrokeTablesAsDrawnByHand) {
       {103, {{0, 0, 1}, {0, 0.1F, 0}, {0, -0.1F, 1}, {0.2F, 0, 1}, {0, 0.1F, 1}}},
       {109, {{1.0F, 0, 1}}},
       {112, {{-0.1F, 0.1F, 1}, {-0.1F, -0.1F, 1}, {0, 0, 1}}},
-      {202, {{0.5F, 0, 1}, {0.3333F, -0.0667F, 0}, {0.6667F, -0.0667F, 1}, {0.6667F, 0.0667F, 1},
-             {0.3333F, 0.0667F, 1}, {0.6667F, 0, 0}, {1.0F, 0, 1}}},
+      {202,
+       {{0.5F, 0, 1},
+        {0.3333F, -0.0667F, 0},
+        {0.6667F, -0.0667F, 1},
+        {0.6667F, 0.0667F, 1},
+        {0.3333F, 0.0667F, 1},
+        {0.6667F, 0, 0},
+        {1.0F, 0, 1}}},
   };
   for (const Want& w : wants) {
     SCOPED_TRACE(w.kind);
@@ -162,8 +169,8 @@ TEST(ModelSymbols, TheScaleOfTheTitleBlock) {
   // 1:n in |n| digits, n = e + 3 (e = the integer part of log10); as a value: n >= 4 two decimals
   // in n + 2, n = 3 three in 6, n < 3 -n decimals in -n + 3, the label one shorter in the last two.
   const Case cases[] = {
-      {500.0F, false, "1:  500", 20}, {25.4F, false, "1:  25", 20},     {12345.0F, true, "12345.00", 20},
-      {2.5F, true, "2.500", 19},      {0.002F, true, "0.00200", 19},    {0.0F, false, "", 20},
+      {500.0F, false, "1:  500", 20}, {25.4F, false, "1:  25", 20},  {12345.0F, true, "12345.00", 20},
+      {2.5F, true, "2.500", 19},      {0.002F, true, "0.00200", 19}, {0.0F, false, "", 20},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.scale);
@@ -280,7 +287,8 @@ TEST_F(ModelDrawing, BoxesTurnWithAllEightCorners) {
 // left out, the undefined one said once however many there are.
 TEST_F(ModelDrawing, ElementsDrawByTheirTypes) {
   std::vector<std::array<float, 3>> points;
-  for (int k = 0; k < 30; ++k) points.push_back({static_cast<float>(k % 3) * 0.1F, static_cast<float>(k / 3) * 0.1F, 0});
+  for (int k = 0; k < 30; ++k)
+    points.push_back({static_cast<float>(k % 3) * 0.1F, static_cast<float>(k / 3) * 0.1F, 0});
   std::vector<int> many;
   for (int k = 1; k <= 28; ++k) many.push_back(k);
   struct Case {
@@ -358,7 +366,8 @@ TEST_F(ModelDrawing, TheOffsetMovesOnlySymbols103To106) {
     ENDPIC();
     return drawn_points();
   };
-  const auto same = [](const std::vector<std::array<float, 2>>& a, const std::vector<std::array<float, 2>>& b) {
+  const auto same = [](const std::vector<std::array<float, 2>>& a,
+                       const std::vector<std::array<float, 2>>& b) {
     if (a.size() != b.size() || a.empty()) return false;
     for (std::size_t k = 0; k < a.size(); ++k)
       if (std::abs(a[k][0] - b[k][0]) > 1e-6F || std::abs(a[k][1] - b[k][1]) > 1e-6F) return false;
@@ -389,11 +398,13 @@ TEST_F(ModelDrawing, TheTitleBlockShowsWhatItIsGiven) {
   EXPECT_EQ(texts(), 4);
   EXPECT_EQ(draws(), 4 + 1 + 1 + 1);  // the outline and three separators
   recording().requests.clear();
-  const std::vector<std::string> six = {"A", "B", "C", "D", "E", "F"};
+  const std::vector<std::string> six = {"A@B", "B", "C", "D", "E", "F"};
   BGNPIC(1);
   PLTBLK(0.1F, 500.0F, false, 3, 1, 2, 4, six, 6, "TAVEX", "KORVAL", "7.5-01", false, box, area);
   ENDPIC();
   EXPECT_EQ(texts(), 4 + 4 + 5) << "four lines and SCALE, type, index, level, load case";
+  const std::vector<int> lengths = text_lengths();
+  EXPECT_NE(std::find(lengths.begin(), lengths.end(), 3), lengths.end()) << "an '@' cut \"A@B\"";
   EXPECT_NEAR(box[0], 0.03F, kNear);
   EXPECT_NEAR(area[1], 0.14F, kNear);
   PLTBLK(0.1F, 0.0F, false, 0, 0, 0, 0, none, 4, "TAVEX", "KORVAL", "7.5-01", true, box, area);

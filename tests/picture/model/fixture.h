@@ -39,7 +39,8 @@ class ModelSession : public LoopSession {
   // A first-level superelement type with nodes (type, 1, n) at the points and elements of an
   // element type over node numbers (from 1); the node records come back in nodes.
   void first_level(int type, const std::vector<std::array<float, 3>>& points,
-                   const std::vector<std::pair<int, std::vector<int>>>& elements, std::vector<int>* nodes = nullptr) {
+                   const std::vector<std::pair<int, std::vector<int>>>& elements,
+                   std::vector<int>* nodes = nullptr) {
     ASSERT_EQ(create_superelement(type, kOriginRead), 0);
     int status = 0;
     CURSEL(type, 0, status);
@@ -111,7 +112,16 @@ class ModelSession : public LoopSession {
     return out;
   }
 
-  // The text orders' character counts.
+  // The character counts of the text orders.
+  static std::vector<int> text_lengths() {
+    std::vector<int> out;
+    for (const DriverRequest& q : recording().requests)
+      if (q.code == kExecuteOrder && !q.words.empty() && order_class_of(q.words[0]) == kTextOrder)
+        out.push_back(order_value_of(q.words[0]));
+    return out;
+  }
+
+  // The number of text orders.
   static int texts() {
     int n = 0;
     for (const DriverRequest& q : recording().requests)

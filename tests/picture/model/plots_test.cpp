@@ -1,9 +1,10 @@
 // The plot files of the whole run tests/e2e/cases/graphics_display_plot,
 // written again by the program and checked by readers that know nothing of
 // KORVAL: ghostscript runs and renders the PostScript page, hp2xx the HP-GL/2
-// file, the CGM decoder both CGM encodings, and the Fortran reader the plot
-// file. Probes on the rendered page find the title block's frame, an element
-// edge in the element colour and the axis cross.
+// file, the CGM decoder both CGM encodings, the Fortran reader the plot file
+// and pngcheck the screen's last snapshot. Probes on the rendered page and on
+// the snapshot find the title block's frame, element edges in the element
+// colour and the axis cross.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "tests/drivers/cgm_decoder.h"
+#include "tests/drivers/pngread.h"
 #include "tests/drivers/renderers.h"
 #include "tests/drivers/validators.h"
 #include "tests/testkit/testkit.h"
@@ -47,18 +49,22 @@ class CasePlots : public ::testing::Test {
     const std::string home = folder->file("home");
     fs::create_directories(home);
     std::vector<std::string> env = {
-        "PATH=/usr/bin:/bin", "HOME=" + home, "KORVAL_INIDIR=" + home,
+        "PATH=/usr/bin:/bin",
+        "HOME=" + home,
+        "KORVAL_INIDIR=" + home,
         "KORVAL_WINDOW_LOG=" + folder->file("windows.log"),
         "KORVAL_TEST_FACTS=clock=2014-12-13 10:20:30;computer=PC17;user=TESTER;processor=586;os=Linux "
         "6.1.0;adapter=00:11:22:33:44:55",
-        "LC_ALL=C"};
+        "LC_ALL=C", "KORVAL_SNAPSHOT_DIR=."};
     for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"})
       if (const char* v = std::getenv(name)) env.push_back(std::string(name) + "=" + v);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, (the_case / "stdin").c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, folder->file("stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, folder->file("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 1, folder->file("stdout").c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, folder->file("stderr").c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addchdir_np(&actions, folder->path().c_str());
     std::vector<char*> a, e;
     for (std::string& s : argv) a.push_back(s.data());
@@ -117,6 +123,33 @@ TEST_F(CasePlots, ThePostScriptPageShowsBlockMeshAndAxes) {
   EXPECT_FALSE(page.colour_near(page.width / 2, 40, 30, {200, 0, 0}, 60)) << "mesh inside the block";
   // The axis cross sits in the block's text box, in the upper right quarter of the sheet.
   EXPECT_GT(page.ink(page.width / 2, 0, page.width, page.height / 3), 50);
+}
+
+// The screen at the end of the run: the last DISPLAY, rotated, with its axis cross in the lower left.
+TEST_F(CasePlots, TheSnapshotShowsTheLastDisplay) {
+  KORVAL_NEED_PROGRAM("pngcheck");
+  const std::string png = file("screen-0001.png");
+  const testkit::ProgramRun check = testkit::run_program({"pngcheck", "-q", png}, folder->path());
+  EXPECT_EQ(check.status, 0) << check.out << check.err;
+  testkit::keep_for_a_look(png);
+  const testkit::Raster r = testkit::read_png(png);
+  ASSERT_GT(r.width, 0);
+  // Element edges in a red, in the middle band of the window.
+  int red = 0;
+  for (int y = r.height / 4; y < 3 * r.height / 4; ++y)
+    for (int x = 0; x < r.width; ++x) {
+      const auto p = r.at(x, y);
+      if (p[0] > 150 && p[1] < 90 && p[2] < 90) ++red;
+    }
+  EXPECT_GT(red, 200);
+  // The axis cross: light strokes near the lower-left corner on the black ground.
+  int light = 0;
+  for (int y = 3 * r.height / 4; y < r.height - 5; ++y)
+    for (int x = 5; x < r.width / 4; ++x) {
+      const auto p = r.at(x, y);
+      if (p[0] > 150 && p[1] > 150 && p[2] > 150) ++light;
+    }
+  EXPECT_GT(light, 20);
 }
 
 TEST_F(CasePlots, TheHpgl2FileRenders) {
