@@ -140,6 +140,13 @@ void end_pickable() {
   INSCOL(0);
   PRIPIC(segment, 1);
   LPSPIC(segment, 1);
+  // The recording on the buffer device has served: dropped, so that the next drawing can record
+  // the same segment again.
+  ACTDEV(kBufferDevice);
+  INIDEV();
+  DELPIC(segment);
+  ACTDEV(s.real_device);
+  INIDEV();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "graphics/core/lines.h"
 #include "shell/args.h"
 #include "tests/picture/window.h"
 
@@ -225,6 +226,27 @@ TEST_F(WindowTest, ListAreaHitTexts) {
   PWDALT(kTerminal, list, "7", 0, true, false);
   PWDLST();
   EXPECT_EQ(trimmed(window_command_state().hits), texts({"7", "EXIT", "ZOOM", "ALL", "7"}));
+}
+
+}  // namespace
+}  // namespace korval::testkit
+
+namespace korval::testkit {
+namespace {
+
+// A pickable picture is recorded on the buffer device and copied to the screen; a second drawing
+// after the picture is cleared records the same segment again without a graphics error.
+TEST_F(WindowTest, PickablePictureDrawnTwice) {
+  switch_on();
+  PCKREG(10, "NODE", 8, 1);
+  for (int round = 0; round < 2; ++round) {
+    PICCLR();
+    PSGBEG(0, 1, 1, 8, {});
+    LINE(0.1F, 0.1F, 0);
+    LINE(0.2F, 0.2F, 1);
+    PSGEND();
+    EXPECT_EQ(seen_codes(), std::vector<int>{}) << round;
+  }
 }
 
 }  // namespace
