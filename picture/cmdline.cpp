@@ -595,7 +595,7 @@ void PWDCMD(std::string_view typed, int count) {
   SOFCHA(1);
   SETCOL(window_colour(kTextColour));
   LINE(2.0F * e.ux, e.height / 2.0F, 0);
-  const std::string_view so_far = fixtext::trim(r.so_far);
+  const std::string_view so_far = fixtext::strip(r.so_far);
   draw_text(literal(so_far.empty() ? std::string_view(" ") : so_far) + control('N'));
   const std::string prompt(fixtext::trim(r.prompt));
   if (count <= 0) {
