@@ -8,6 +8,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "picture/cmdline.h"
@@ -133,7 +134,8 @@ struct WindowRecord {
   std::vector<std::array<int, 3>> picked_now;  // the items of the last pick: record, kind, item
   std::size_t picked_at = 0;
   std::string pending_word = std::string(8, ' ');
-  std::vector<int> delivered_items;  // item records delivered from the picture so far
+  std::unordered_set<int> delivered_items;  // item records delivered from the picture so far
+  std::unordered_set<int> picked_set;       // the item records of picked_now
   int typed = 0;
   bool first_key = false;
   bool redraw = false;

@@ -230,10 +230,7 @@ bool item_wanted() {
 
 // Enters an item in the tree of delivered items; true when it was new there.
 bool delivered(int item) {
-  std::vector<int>& d = record().delivered_items;
-  if (std::find(d.begin(), d.end(), item) != d.end()) return false;
-  d.push_back(item);
-  return true;
+  return record().delivered_items.insert(item).second;
 }
 
 // ---- Actions
@@ -491,6 +488,7 @@ int hover_items() {
   units(unit, resolution);
   const float aperture = 3.0F * 0.001F / resolution;
   r.picked_now.clear();
+  r.picked_set.clear();
   r.picked_at = 0;
   std::vector<int> hit = pick_at(aperture, aperture);
   const std::vector<vimo::PickKind>& kinds = vimo::state().kinds;
@@ -500,8 +498,7 @@ int hover_items() {
     if (item == 0) continue;
     const int k = kind_of(item);
     if (k < 1 || k > static_cast<int>(kinds.size()) || !kinds[static_cast<std::size_t>(k - 1)].selected) continue;
-    if (std::any_of(r.picked_now.begin(), r.picked_now.end(), [&](const auto& p) { return p[0] == item; }))
-      continue;
+    if (!r.picked_set.insert(item).second) continue;
     r.picked_now.push_back({item, k, 0});
     std::string text;
     PWDTXT(item, text);
@@ -562,6 +559,7 @@ bool filter_pick(std::span<const float> x, std::span<const float> y, Delivered& 
   if (x.size() < 3 || x.size() > 20) return false;
   HITPOL(x, y, static_cast<int>(x.size()));
   r.picked_now.clear();
+  r.picked_set.clear();
   r.picked_at = 0;
   std::vector<int> hit;
   const std::vector<vimo::PickKind>& kinds = vimo::state().kinds;
@@ -570,8 +568,7 @@ bool filter_pick(std::span<const float> x, std::span<const float> y, Delivered& 
     const int k = kind_of(item);
     if (item == 0 || k < 1 || k > static_cast<int>(kinds.size()) || !kinds[static_cast<std::size_t>(k - 1)].selected)
       continue;
-    if (std::none_of(r.picked_now.begin(), r.picked_now.end(), [&](const auto& p) { return p[0] == item; }))
-      r.picked_now.push_back({item, k, 0});
+    if (r.picked_set.insert(item).second) r.picked_now.push_back({item, k, 0});
   }
   if (r.picked_now.empty()) return false;
   std::string table, name;
