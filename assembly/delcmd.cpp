@@ -137,6 +137,50 @@ class KeySet {
   BTreeHandle handle_ = 0;
 };
 
+// The nodes going with an included superelement: a bit per node record of the current
+// superelement (node pointer divided by the record length, so no two nodes share one) for the
+// membership tests of every set member and dependency term, and the nodes themselves for the
+// walks, in ascending pointer order.
+class NodeSet {
+ public:
+  NodeSet() : stride_(std::max(1, pg_layouts().node.length)) {}
+
+  // Adds a node (nothing when present).
+  void insert(int node) {
+    const std::size_t bit = bit_of(node);
+    if (bit / 64 >= bits_.size()) bits_.resize(bit / 64 + 1, 0);
+    std::uint64_t& word = bits_[bit / 64];
+    const std::uint64_t mask = std::uint64_t{1} << (bit % 64);
+    if ((word & mask) != 0) return;
+    word |= mask;
+    nodes_.push_back(node);
+    sorted_ = false;
+  }
+  // Whether node is present.
+  bool has(int node) const {
+    if (node < 1) return false;
+    const std::size_t bit = bit_of(node);
+    return bit / 64 < bits_.size() && (bits_[bit / 64] >> (bit % 64) & 1) != 0;
+  }
+  // Calls visit with every node in ascending pointer order; visit may not change the set.
+  template <typename Visit>
+  void each(Visit visit) {
+    if (!sorted_) std::sort(nodes_.begin(), nodes_.end());
+    sorted_ = true;
+    for (int node : nodes_) visit(node);
+  }
+  // Whether the set holds no node.
+  bool empty() const { return nodes_.empty(); }
+
+ private:
+  std::size_t bit_of(int node) const { return static_cast<std::size_t>((node - 1) / stride_); }
+
+  int stride_;
+  std::vector<std::uint64_t> bits_;
+  std::vector<int> nodes_;
+  bool sorted_ = true;
+};
+
 // Enters the (type, index) of every first-level instance of the subtree of instance (type, index),
 // the instance itself included, into instances. False when the instance is missing or on a
 // database status (in status).
@@ -198,7 +242,7 @@ bool drop_keys(int node, const KeySet& instances) {
 }
 
 // Deletes the node loads of the nodes.
-void delete_node_loads(const KeySet& gone) {
+void delete_node_loads(NodeSet& gone) {
   std::vector<int> records;
   gone.each([&](int node) {
     for (int code : kNodeLoadCodes) {
@@ -222,7 +266,7 @@ int dependency_chain(int node) {
 }
 
 // True when a record of the dependency chain from head names one of the nodes as independent node.
-bool names_any(int head, const KeySet& nodes) {
+bool names_any(int head, const NodeSet& nodes) {
   for (int record = head; record != IPNONE; GLKDEP(record, record)) {
     std::array<int, kTerms> pointers{};
     pointers.fill(IPNONE);
@@ -239,7 +283,7 @@ bool names_any(int head, const KeySet& nodes) {
 // Deletes the boundary conditions and linear dependencies of the nodes, and every dependency of
 // another node that names one of them as independent node, bringing the codes of the independent
 // nodes back as DELETE LINEAR-DEPENDENT does.
-void delete_node_conditions(const KeySet& gone) {
+void delete_node_conditions(NodeSet& gone) {
   // The records emptied by the dependencies go first, then the nodes' own last-made first.
   std::vector<int> records;
   int dependencies = 0;
@@ -268,7 +312,7 @@ void delete_node_conditions(const KeySet& gone) {
 
 // Deletes every inequality constraint of or on one of the nodes, unlinking it from the chain of its
 // dependent node when that node stays.
-void delete_inequalities(const KeySet& gone) {
+void delete_inequalities(const NodeSet& gone) {
   int count = 0;
   CNTIEQ(count);
   if (count == 0) return;
@@ -316,10 +360,19 @@ bool holds_any(int set, int data_type) {
   return member != IPNONE;
 }
 
+// Scans the open set from its node members to its end, as the removal below scans it.
+void scan_nodes(int set, int node_type) {
+  POSSET(set, node_type);
+  for (int member = 0; member != IPNONE;) {
+    int type = 0, index = 0, data_type = 0;
+    NXMSET(set, type, index, data_type, member);
+  }
+}
+
 // Removes the nodes from every set of the current superelement in one pass over the sets' node
 // members. A set that this loses its last node member, and that holds no element, is deleted and
 // its name leaves the SET pick table.
-void remove_from_sets(const KeySet& gone) {
+void remove_from_sets(const NodeSet& gone) {
   const int node_type = pg_layouts().node.type;
   const int element_type = pg_layouts().element.type;
   struct Member {
@@ -342,9 +395,15 @@ void remove_from_sets(const KeySet& gone) {
       ++node_members;
       if (gone.has(member)) members.push_back({type, index, member});
     }
-    for (const Member& m : members) DELMBR(set, m.type, m.index, node_type, m.pointer);
-    if (!members.empty() && members.size() == node_members && !holds_any(set, element_type))
+    // A set left without a node and without an element is deleted whole below: its members go
+    // with it.
+    const bool all_gone = !members.empty() && members.size() == node_members;
+    if (all_gone && !holds_any(set, element_type)) {
       emptied.push_back(set);
+    } else {
+      if (all_gone) scan_nodes(set, node_type);  // back where the scan above left the set
+      for (const Member& m : members) DELMBR(set, m.type, m.index, node_type, m.pointer);
+    }
     CLSSET(set);
   }
   for (int doomed : emptied) {
@@ -461,7 +520,7 @@ void DINCLD(int type, int index, int& status) {
   GELIDT(element, kNodeCountItem, count);
   std::vector<int> nodes(static_cast<std::size_t>(count > 0 ? count : 0), IPNONE);
   GELSNP(element, nodes, count);
-  KeySet gone(1);
+  NodeSet gone;
   for (int node : nodes)
     if (node != IPNONE && drop_keys(node, instances)) gone.insert(node);
 

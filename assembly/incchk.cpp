@@ -7,8 +7,8 @@
 // batches and then handled in the assembly, so that the current directory
 // changes twice per batch and not twice per node.
 //
-// An assembly node taken during the check is found again through a map from
-// assembly node to the super node that took it (tag digit 3 is set as well,
+// An assembly node taken during the check is found again through a table by
+// assembly node of the super node that took it (tag digit 3 is set as well,
 // for the model's sake), so that a multiple match costs no search.
 #include "assembly/incchk.h"
 
@@ -19,7 +19,6 @@
 #include <cmath>
 #include <map>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -29,6 +28,7 @@
 #include "cmdinput/cmdinput.h"
 #include "interface/listing.h"
 #include "modeldb/harpen.h"
+#include "modeldb/layouts.h"
 #include "modeldb/togrim.h"
 #include "picture/model/model.h"
 #include "picture/picture.h"
@@ -106,6 +106,39 @@ struct Batch {
 struct Taken {
   NodeKey key{};
   Point point{};
+};
+
+// The assembly nodes taken so far, each with the super node that took it first: a place per node
+// record of the assembly (node pointer divided by the record length, so that no two nodes share
+// one) naming its entry in the list of takers.
+class TakenNodes {
+ public:
+  // The super node that took node; nullptr when none did.
+  const Taken* find(int node) const {
+    const std::size_t at = place_of(node);
+    if (node < 1 || at >= places_.size() || places_[at] == 0) return nullptr;
+    return &takers_[static_cast<std::size_t>(places_[at] - 1)];
+  }
+  // Notes that taker took node, unless a super node took it before.
+  void emplace(int node, const Taken& taker) {
+    if (node < 1 || find(node) != nullptr) return;
+    const std::size_t at = place_of(node);
+    if (at >= places_.size()) places_.resize(std::max(at + 1, 2 * places_.size()), 0);
+    takers_.push_back(taker);
+    places_[at] = static_cast<int>(takers_.size());
+  }
+  void clear() {
+    places_.clear();
+    takers_.clear();
+  }
+
+ private:
+  std::size_t place_of(int node) const {
+    return static_cast<std::size_t>(node - 1) / static_cast<std::size_t>(std::max(1, pg_layouts().node.length));
+  }
+
+  std::vector<int> places_;
+  std::vector<Taken> takers_;
 };
 
 bool is_super(std::int32_t code) {
@@ -289,7 +322,7 @@ struct CheckRun {
   char format = 'F';
   int decimals = 3;
   bool first_line = true;
-  std::unordered_map<int, Taken> taken;  // assembly node -> the super node that took it
+  TakenNodes taken;  // assembly node -> the super node that took it
 };
 
 // The table heading of the listing: 7 lines of 79 columns.
@@ -472,10 +505,8 @@ void check_pass(CheckRun& run, IncludeCheckResult& result, int& status) {
       const Taken* earlier = nullptr;
       DofCodes partner_codes{};
       if (found) {
-        auto slot = run.taken.find(partner);
-        if (slot != run.taken.end()) {
-          earlier = &slot->second;
-        } else {
+        earlier = run.taken.find(partner);
+        if (earlier == nullptr) {
           PNODTG(partner, kTagCoupled, 1);
           ++result.matching;
           run.taken.emplace(partner, Taken{key, s.point});
@@ -595,7 +626,7 @@ void perform_pass(int assembly, int included, const TransformationMatrix& t, con
   PELTMT(element, t);
 
   InstanceFinder finder(included, result.instance);
-  std::unordered_map<int, Taken> taken;  // assembly node -> the super node coupled to it
+  TakenNodes taken;  // assembly node -> the super node coupled to it
   bool met_taken = false;
   int k = 0;
   Batch batch;
@@ -624,9 +655,8 @@ void perform_pass(int assembly, int included, const TransformationMatrix& t, con
                                ? kept_beyond(lists, k - static_cast<int>(lists.matched.size()), partner, distance)
                                : nearest_free(sn.point, old_nodes, partner, distance);
         if (found) {
-          auto slot = taken.find(partner);
-          if (slot != taken.end()) {
-            report_multiple(true, partner, slot->second, first, distance);
+          if (const Taken* earlier = taken.find(partner); earlier != nullptr) {
+            report_multiple(true, partner, *earlier, first, distance);
             met_taken = true;
             partner = IPNONE;
           }

@@ -13,7 +13,9 @@
 //            assigns on demand; beside it n COTIND calls from a plain array.
 //            Constant time: the figure per call is the same at every size.
 //   pckadd:  n distinct item names added to a pick table; beside it a sorted
-//            std::set of the same 8-character names. Grows as n log n.
+//            std::set of the same 8-character names. Grows as n log n, and
+//            both sides slow down per name where their nodes outgrow the
+//            processor's caches (the sizes from 10^3 to 10^6 show where).
 //   psgbeg:  n pickable pictures (PSGBEG, one line, PSGEND) on an
 //            interactive device with segment-buffer room; beside it n
 //            ordinary pictures (BGNPIC, the line, ENDPIC).
@@ -343,7 +345,7 @@ BENCHMARK(BM_Setcol)->Apply([](benchmark::internal::Benchmark* b) {
   b->Iterations(1)->Unit(benchmark::kMillisecond);
 });
 BENCHMARK(BM_Pckadd)->Apply([](benchmark::internal::Benchmark* b) {
-  bench::sizes(b, {10000, 100000});
+  bench::sizes(b, {1000, 10000, 100000, 1000000});
   b->Iterations(1)->Unit(benchmark::kMillisecond);
 });
 BENCHMARK(BM_Psgbeg)->Apply([](benchmark::internal::Benchmark* b) {

@@ -125,6 +125,47 @@ float get_real(const unsigned char* p) {
 
 // ---- Formatted value fields
 
+// The nine significant digits of a positive finite float value, correctly rounded (ties to even,
+// as std::to_chars gives them), as an integer of 10^8 to 10^9 - 1 and the decimal exponent of the
+// first; false when the value lies so near a rounding tie that double arithmetic cannot tell the
+// side, which the general formatter then settles. A float carries 24 bits, so its value scaled by
+// a power of ten in double is within 3 x 10^-7 of the exact one: a scaled value within the margin
+// of 10^8 or 10^9 rounds to 10^8 (at the exponent above for 10^9) whichever side it lies.
+bool nine_digits(double a, std::uint32_t& digits, int& exponent) {
+  static constexpr double kPowers[] = {
+      1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13,
+      1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22, 1e23, 1e24, 1e25, 1e26, 1e27,
+      1e28, 1e29, 1e30, 1e31, 1e32, 1e33, 1e34, 1e35, 1e36, 1e37, 1e38, 1e39, 1e40, 1e41,
+      1e42, 1e43, 1e44, 1e45, 1e46, 1e47, 1e48, 1e49, 1e50, 1e51, 1e52, 1e53, 1e54, 1e55};
+  constexpr int kPowerCount = static_cast<int>(sizeof kPowers / sizeof kPowers[0]);
+  constexpr double kMargin = 1e-4;  // far above the error of the scaling, far below a digit
+  // floor(binary exponent x log10(2)): the decimal exponent or one less.
+  int e = (std::ilogb(a) * 78913) >> 18;
+  auto scaled = [&](int k) {  // a / 10^k; -1 outside the table (no float is so far out)
+    if (k >= 0) return k < kPowerCount ? a / kPowers[k] : -1.0;
+    return -k < kPowerCount ? a * kPowers[-k] : -1.0;
+  };
+  double d = scaled(e - 8);
+  if (d >= 1e9) d = scaled(++e - 8);
+  if (d < 0) return false;
+  std::uint32_t n = 100000000u;
+  if (d >= 1e9 - kMargin) {
+    ++e;
+  } else if (d >= 1e8 + kMargin) {
+    const double whole = std::floor(d);
+    const double fraction = d - whole;
+    if (std::fabs(fraction - 0.5) < kMargin) return false;
+    n = static_cast<std::uint32_t>(whole) + (fraction > 0.5 ? 1u : 0u);
+    if (n == 1000000000u) {
+      n = 100000000u;
+      ++e;
+    }
+  }
+  digits = n;
+  exponent = e;
+  return true;
+}
+
 // Writes value into the 16 columns at field as 1PE16.8 does: right-justified,
 // one digit before the point, eight after, a four-character exponent (sign and
 // three digits without the letter beyond +-99). Finite values take a direct
@@ -138,8 +179,29 @@ void put_field(char* field, float value) {
     return;
   }
   char digits[32];  // d.dddddddde+XX
-  auto end =
-      std::to_chars(digits, digits + sizeof digits, std::fabs(v), std::chars_format::scientific, 8).ptr;
+  std::uint32_t nine = 0;
+  int power = 0;
+  const char* end = nullptr;
+  if (v == 0.0) {
+    static constexpr char kZero[] = "0.00000000e+00";
+    std::memcpy(digits, kZero, sizeof kZero - 1);
+    end = digits + sizeof kZero - 1;
+  } else if (nine_digits(std::fabs(v), nine, power)) {
+    // The digits as std::to_chars writes them: d.dddddddde, the exponent's sign and two or three digits.
+    for (int k = 9; k >= 2; --k, nine /= 10) digits[k] = static_cast<char>('0' + nine % 10);
+    digits[0] = static_cast<char>('0' + nine);
+    digits[1] = '.';
+    digits[10] = 'e';
+    digits[11] = power < 0 ? '-' : '+';
+    const int magnitude = power < 0 ? -power : power;
+    char* p = digits + 12;
+    if (magnitude >= 100) *p++ = static_cast<char>('0' + magnitude / 100);
+    *p++ = static_cast<char>('0' + magnitude / 10 % 10);
+    *p++ = static_cast<char>('0' + magnitude % 10);
+    end = p;
+  } else {
+    end = std::to_chars(digits, digits + sizeof digits, std::fabs(v), std::chars_format::scientific, 8).ptr;
+  }
   constexpr std::size_t kMantissa = 10;
   const char exponent_sign = digits[kMantissa + 1];
   const char* exponent = digits + kMantissa + 2;
@@ -170,11 +232,18 @@ bool written_number(std::string_view field, PlainNumber& out) {
   if (f[0] != ' ' || (f[1] != ' ' && f[1] != '-') || !digit(f[2]) || f[3] != '.' || f[12] != 'E' ||
       (f[13] != '+' && f[13] != '-') || !digit(f[14]) || !digit(f[15]))
     return false;
-  std::uint64_t digits = static_cast<std::uint64_t>(f[2] - '0');
-  for (int k = 4; k < 12; ++k) {
-    if (!digit(f[k])) return false;
-    digits = digits * 10 + static_cast<std::uint64_t>(f[k] - '0');
-  }
+  // The eight digits after the point, eight bytes at once: each of them 0x30 to 0x39, then their
+  // value, the first the most significant.
+  std::uint64_t eight = 0;
+  for (int b = 0; b < 8; ++b) eight |= static_cast<std::uint64_t>(static_cast<unsigned char>(f[4 + b])) << (8 * b);
+  if (((eight & 0xF0F0F0F0F0F0F0F0u) | (((eight + 0x0606060606060606u) & 0xF0F0F0F0F0F0F0F0u) >> 4)) !=
+      0x3333333333333333u)
+    return false;
+  eight -= 0x3030303030303030u;
+  eight = eight * 10 + (eight >> 8);  // pairs of digits
+  eight = (((eight & 0x000000FF000000FFu) * 0x000F424000000064u) +
+           (((eight >> 16) & 0x000000FF000000FFu) * 0x0000271000000001u)) >> 32;
+  const std::uint64_t digits = static_cast<std::uint64_t>(f[2] - '0') * 100000000u + eight;
   const int exponent = (f[14] - '0') * 10 + (f[15] - '0');
   out.negative = f[1] == '-';
   out.digits = digits;
@@ -366,6 +435,14 @@ int write_text_line(int unit, bool formatted, std::string_view text, std::size_t
 
 // ---- Reading lines
 
+// Whether a record name of 8 characters is blank (a continuation line's): blanks and NULs only, as
+// fixtext::is_blank judges it.
+bool blank_name(const std::string& name) {
+  if (!name.empty() && name[0] != ' ' && name[0] != '\0') return false;  // a name: the common case
+  if (name.size() == kNameWidth && std::memcmp(name.data(), "        ", kNameWidth) == 0) return true;
+  return fixtext::is_blank(name);
+}
+
 // Whether the values of the record whose first line names it are converted.
 bool values_wanted(std::string_view name) {
   const CardReaderState& s = reader();
@@ -380,10 +457,13 @@ int read_value_line(int unit, bool formatted, float* v) {
     std::string_view line;
     int st = unit_read_line_view(unit, line, kCardLineLimit);
     if (st != kIoOk) return st;
-    std::string_view name = line.substr(0, std::min(line.size(), kNameWidth));
-    s.name.replace(0, kNameWidth, name).resize(kNameWidth, ' ');
+    // The name, blank-padded to 8 (the name buffer always holds 8 characters).
+    const std::size_t name_length = std::min(line.size(), kNameWidth);
+    s.name.resize(kNameWidth, ' ');
+    std::memcpy(s.name.data(), line.data(), name_length);
+    std::memset(s.name.data() + name_length, ' ', kNameWidth - name_length);
     bool convert = s.record_wanted;
-    if (s.wanted != nullptr && !fixtext::is_blank(s.name)) convert = s.pending_wanted = values_wanted(s.name);
+    if (s.wanted != nullptr && !blank_name(s.name)) convert = s.pending_wanted = values_wanted(s.name);
     for (int k = 0; k < kValuesPerLine; ++k) {
       std::size_t at = kNameWidth + k * kFieldWidth;
       std::string_view field = at < line.size() ? line.substr(at, kFieldWidth) : std::string_view();
@@ -553,7 +633,7 @@ void read_continuation(CardRead& r, int unit, bool formatted) {
     int st = read_value_line(unit, formatted, &r.values[static_cast<std::size_t>(i - 1)]);
     ++r.line_counter;
     if (!read_ok(r, st, i - 1)) return;
-    if (fixtext::is_blank(s.name)) continue;
+    if (blank_name(s.name)) continue;
     std::copy_n(r.values.begin() + (i - 1), kValuesPerLine, s.values.begin());
     r.count = i - 1;
     r.complete = true;
@@ -564,7 +644,7 @@ void read_continuation(CardRead& r, int unit, bool formatted) {
   int st = read_value_line(unit, formatted, s.values.data());
   ++r.line_counter;
   if (!read_ok(r, st, r.capacity)) return;
-  r.complete = !fixtext::is_blank(s.name);
+  r.complete = !blank_name(s.name);
 }
 
 }  // namespace

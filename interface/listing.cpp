@@ -236,43 +236,105 @@ void PRINXA(int number, int capacity, int& default_index, std::string& title,
   if (default_index < 0 || default_index > count) menu_stop(-14, {count, default_index});
 }
 
+namespace {
+
+// The counts of one node from its boundary-condition record: codes 0 free, 4 and above super, the
+// others constrained.
+NodeDofCounts node_dof_counts(int node) {
+  NodeDofCounts c;
+  c.node = node;
+  int boundary = IPNONE;
+  GNODIP(node, 0, kNodeBoundary, boundary);
+  if (boundary == IPNONE) return c;
+  int number = 0, owner = IPNONE, head = IPNONE;
+  DofCodes codes{};
+  GBNDP(boundary, number, codes, owner, head);
+  for (std::int32_t code : codes) {
+    if (code == 0) continue;
+    --c.free;
+    if (code >= kSuperCode)
+      ++c.super;
+    else
+      ++c.constrained;
+  }
+  return c;
+}
+
+// The counts of the node of sequence number i of the current superelement.
+NodeDofCounts counts_in_sequence(int i) {
+  int node = IPNONE;
+  GSQNOD(i, node);
+  return node_dof_counts(node);
+}
+
+// The entries in a virtual array of the model file, by node pointer divided by the record length
+// (so that no two nodes share an entry); the array is deleted with the object.
+class ArrayEntries : public DofEntries {
+ public:
+  explicit ArrayEntries(int& status) : stride_(std::max(1, pg_layouts().node.length)) {
+    FIXARR(TYPARR, IPNONE, array_, status);
+    fixed_ = status == 0;
+  }
+  ArrayEntries(const ArrayEntries&) = delete;
+  ArrayEntries& operator=(const ArrayEntries&) = delete;
+  ~ArrayEntries() override {
+    if (fixed_) DELARR(array_, deleted_);
+  }
+  bool fixed() const { return fixed_; }
+  // Deletes the array; its status.
+  int release() {
+    if (fixed_) DELARR(array_, deleted_);
+    fixed_ = false;
+    return deleted_;
+  }
+  bool put(int, int node, std::int32_t value, int& status) override {
+    PUIARR(array_, entry_of(node), value, status);
+    return status == 0;
+  }
+  std::int32_t get(int node) override {
+    std::int32_t value = 0;
+    GEIARR(array_, entry_of(node), value);
+    return value;
+  }
+
+ private:
+  int entry_of(int node) const { return (node - 1) / stride_ + 1; }
+
+  int stride_;
+  int array_ = 0;
+  bool fixed_ = false;
+  int deleted_ = 0;
+};
+
+}  // namespace
+
 // Counts the degrees of freedom of the current superelement and estimates its bandwidth, reading
-// each node once. A virtual array holds what the element walk needs of a node, by node pointer
-// (divided by the record length, so that no two nodes share an entry): the last free equation of
-// the node times 8 plus its free count. The last equations grow with the internal numbers, so the
-// node of an element with the lowest number among those with free degrees of freedom is the one
-// with the lowest last equation.
+// each node once.
 void ESTDOF(int& free, int& bandwidth, int& super, int& constrained, int& status) {
-  constexpr int kFreeBits = 8;  // above six free degrees of freedom
-  int equations = 0;
   status = 0;
-  FIXARR(TYPARR, IPNONE, equations, status);
-  if (status != 0) return;
-  free = bandwidth = super = constrained = 0;
+  ArrayEntries entries(status);
+  if (!entries.fixed()) return;
   int n = 0, keys = 0;
   CNTNOD(n, keys);
-  const int stride = std::max(1, pg_layouts().node.length);
-  auto entry_of = [stride](int node) { return (node - 1) / stride + 1; };
+  estimate_dofs(n, counts_in_sequence, entries, free, bandwidth, super, constrained, status);
+  const int deleted = entries.release();
+  if (status == 0) status = deleted;
+}
+
+// ESTDOF over the nodes that counts_of gives. The last equations grow with the internal numbers, so
+// the node of an element with the lowest number among those with free degrees of freedom is the one
+// with the lowest last equation.
+void estimate_dofs(int n, NodeDofCounts (*counts_of)(int sequence), DofEntries& entries, int& free,
+                   int& bandwidth, int& super, int& constrained, int& status) {
+  constexpr int kFreeBits = 8;  // above six free degrees of freedom
+  status = 0;
+  free = bandwidth = super = constrained = 0;
   for (int i = 1; i <= n && status == 0; ++i) {
-    int node = IPNONE, boundary = IPNONE;
-    GSQNOD(i, node);
-    int node_free = 6;
-    GNODIP(node, 0, kNodeBoundary, boundary);
-    if (boundary != IPNONE) {
-      int number = 0, owner = IPNONE, head = IPNONE;
-      DofCodes codes{};
-      GBNDP(boundary, number, codes, owner, head);
-      for (std::int32_t code : codes) {
-        if (code == 0) continue;
-        --node_free;
-        if (code >= kSuperCode)
-          ++super;
-        else
-          ++constrained;
-      }
-    }
-    free += node_free;
-    PUIARR(equations, entry_of(node), free * kFreeBits + node_free, status);
+    const NodeDofCounts c = counts_of(i);
+    super += c.super;
+    constrained += c.constrained;
+    free += c.free;
+    entries.put(i, c.node, free * kFreeBits + c.free, status);
   }
   std::vector<int> nodes;
   int element = IPNONE;
@@ -282,8 +344,7 @@ void ESTDOF(int& free, int& bandwidth, int& super, int& constrained, int& status
     std::int32_t lowest = INT32_MAX, highest = 0;  // the entries of the lowest and highest free node
     for (int node : nodes) {
       if (node == IPNONE) continue;
-      std::int32_t entry = 0;
-      GEIARR(equations, entry_of(node), entry);
+      const std::int32_t entry = entries.get(node);
       if (entry % kFreeBits == 0) continue;  // no free degree of freedom, or no node of this superelement
       lowest = std::min(lowest, entry);
       highest = std::max(highest, entry);
@@ -297,9 +358,6 @@ void ESTDOF(int& free, int& bandwidth, int& super, int& constrained, int& status
     GNXEL(element, next);
     element = next;
   }
-  int deleted = 0;
-  DELARR(equations, deleted);
-  if (status == 0) status = deleted;
 }
 
 // Splits seconds into days, hours, minutes and seconds.

@@ -19,9 +19,12 @@
 // or ends in a system error.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
+
+#include "modeldb/togrim.h"
 
 namespace korval {
 
@@ -76,6 +79,30 @@ void PRINXA(int number, int capacity, int& default_index, std::string& title,
 // that array that failed: the counts are then left untouched (when no array could be had) or
 // incomplete, and not to be used.
 void ESTDOF(int& free, int& bandwidth, int& super, int& constrained, int& status);
+
+// What ESTDOF takes of one node: the node and how many of its six degrees of freedom are free,
+// super and constrained.
+struct NodeDofCounts {
+  int node = IPNONE;
+  int free = 6, super = 0, constrained = 0;
+};
+
+// Where ESTDOF keeps what its element walk needs of each node: the node's last free equation
+// times 8 plus its free count, put for the node of each sequence number and got by node (0 for a
+// node not put).
+class DofEntries {
+ public:
+  virtual ~DofEntries() = default;
+  // Keeps value for node, of sequence number sequence; false, with status set, when it cannot.
+  virtual bool put(int sequence, int node, std::int32_t value, int& status) = 0;
+  // The value kept for node; 0 when none.
+  virtual std::int32_t get(int node) = 0;
+};
+
+// ESTDOF over the n nodes of the current superelement that counts_of gives by sequence number (1 to
+// n), keeping what the element walk needs in entries, for a caller that has read the nodes already.
+void estimate_dofs(int n, NodeDofCounts (*counts_of)(int sequence), DofEntries& entries, int& free,
+                   int& bandwidth, int& super, int& constrained, int& status);
 
 // Splits seconds into whole days, hours and minutes and the remaining seconds (single precision,
 // whole parts truncated towards zero).

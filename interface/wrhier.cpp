@@ -57,11 +57,15 @@ bool make_current(int type, int& status) {
 }
 
 // HSUPSTAT of type (its instances have level): degree-of-freedom statistics, elements of a
-// first-level type, linear dependencies and load cases.
-bool write_statistics(int type, int level, int& status) {
+// first-level type, linear dependencies and load cases. The written superelement's nodes are
+// counted from the writer's node table, which has read them.
+bool write_statistics(int type, int level, bool written, int& status) {
   if (!make_current(type, status)) return false;
   int free = 0, bandwidth = 0, super = 0, constrained = 0;
-  ESTDOF(free, bandwidth, super, constrained, status);
+  if (written)
+    table_estimate_dofs(free, bandwidth, super, constrained, status);
+  else
+    ESTDOF(free, bandwidth, super, constrained, status);
   if (status != 0) return false;
   int elements = 0;
   if (level == 1) CNTEL(elements);
@@ -168,7 +172,7 @@ bool walk_tree(int top, int level, HierarchyRecords& records, int& status) {
       }
       parent[slot] = static_cast<float>(number);
     }
-    if (index == 1 && !write_statistics(type, own_level, status)) return false;
+    if (index == 1 && !write_statistics(type, own_level, number == 1, status)) return false;
     if (own_level != level && !write_placement(context, number, status)) return false;
 
     if (child != IPNONE) {

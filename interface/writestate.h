@@ -19,11 +19,13 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "interface/listing.h"
 #include "modeldb/togrim.h"
 
 namespace korval {
@@ -37,6 +39,7 @@ struct NodeDofStatus {
   std::array<int, 6> codes{};   // status codes of TX .. RZ; -1: the node has no such degree of freedom
   int dependency_head = IPNONE; // the first linear-dependency record; only defined with a boundary record
   int ndof = 0;                 // codes other than -1
+  std::int8_t raw_free = 6, raw_super = 0;  // of the record's own codes: 0, and 4 or more
 };
 
 // The state of one WRISEL call (set at its start).
@@ -115,6 +118,15 @@ const NodeDofStatus& table_node_status(int i);
 // Whether a node has a super degree of freedom: a raw status code of 4 or more on any of its six
 // degrees of freedom, whatever the dimension.
 bool table_has_super();
+
+// What ESTDOF counts of the node of sequence number i, from the table.
+NodeDofCounts table_dof_counts(int i);
+
+// ESTDOF of the table's superelement (current), its nodes taken from the table.
+void table_estimate_dofs(int& free, int& bandwidth, int& super, int& constrained, int& status);
+
+// The sequence number of a node of the table; 0 for a node outside it.
+int table_sequence_of(int node);
 
 // The internal number of node (its sequence number, data item 201), found in the table; a node
 // outside it is asked of the database.

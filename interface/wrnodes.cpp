@@ -134,6 +134,8 @@ NodeDofStatus status_of(int boundary, int dimension, bool& any_super) {
     GBNDP(boundary, number, codes, owner, s.dependency_head);
     for (int d = 0; d < kDofs; ++d) {
       int c = codes[static_cast<std::size_t>(d)];
+      if (c != 0) --s.raw_free;
+      if (c >= kSuper) ++s.raw_super;
       if (c >= kSuper) any_super = true;
       if (c >= kRareSuper) c = kSuper;
       if (dimension == 2 && d % 2 == 1) c = -1;
@@ -201,8 +203,20 @@ bool table_has_super() {
   return read_table().any_super;
 }
 
-// The internal number of a node by a search of the table's nodes sorted by pointer.
-int table_internal_number(int node) {
+// What ESTDOF counts of the node of sequence number i.
+NodeDofCounts table_dof_counts(int i) {
+  const NodeDofStatus& s = table_node_status(i);
+  NodeDofCounts c;
+  c.node = table_node(i);
+  c.free = s.raw_free;
+  c.super = s.raw_super;
+  c.constrained = 6 - s.raw_free - s.raw_super;
+  return c;
+}
+
+// The sequence number of a node of the table by a search of its nodes sorted by pointer; 0 for a
+// node outside it.
+int table_sequence_of(int node) {
   InterfaceWriterState& w = read_table();
   if (w.by_pointer.empty() && !w.nodes.empty()) {
     w.by_pointer.resize(w.nodes.size());
@@ -222,9 +236,43 @@ int table_internal_number(int node) {
     w.next_by_pointer = k + 1;
     return w.by_pointer[k][1];
   }
+  return 0;
+}
+
+// The internal number of a node: its sequence number in the table, else asked of the database.
+int table_internal_number(int node) {
+  if (const int sequence = table_sequence_of(node); sequence > 0) return sequence;
   int number = 0;
   GNODID(node, kInternalNumber, number);
   return number;
+}
+
+namespace {
+
+// What ESTDOF's element walk needs of each node of the table, by sequence number.
+class TableEntries : public DofEntries {
+ public:
+  explicit TableEntries(int n) : by_sequence_(static_cast<std::size_t>(std::max(n, 0)), 0) {}
+  bool put(int sequence, int, std::int32_t value, int&) override {
+    by_sequence_[static_cast<std::size_t>(sequence - 1)] = value;
+    return true;
+  }
+  std::int32_t get(int node) override {
+    const int sequence = table_sequence_of(node);
+    return sequence > 0 ? by_sequence_[static_cast<std::size_t>(sequence - 1)] : 0;
+  }
+
+ private:
+  std::vector<std::int32_t> by_sequence_;
+};
+
+}  // namespace
+
+// ESTDOF of the table's superelement from the table.
+void table_estimate_dofs(int& free, int& bandwidth, int& super, int& constrained, int& status) {
+  const int n = table_node_count();
+  TableEntries entries(n);
+  estimate_dofs(n, table_dof_counts, entries, free, bandwidth, super, constrained, status);
 }
 
 // ---- Node records ----

@@ -88,13 +88,14 @@ class Avl {
 
   [[noreturn]] void corrupt() const { avl_stop(-6, routine_); }
 
-  // Reads and checks the header of the node with handle h; key receives its key words.
-  Node load(int h, std::vector<std::int32_t>* key = nullptr) const {
+  // Reads and checks the header of the node with handle h; key receives its key words and at the
+  // pool address of its word 0.
+  Node load(int h, std::vector<std::int32_t>* key = nullptr, int* at = nullptr) const {
     if (h < kMinHandle) corrupt();
     Node n;
     n.handle = h;
-    int address = 0;
-    BUFDAT(type_, h - kHeaderWords, address, n.length);
+    const int address = locate(h, n.length);
+    if (at != nullptr) *at = address;
     if (n.length < kHeaderWords) corrupt();
     GEINAR(address, 0, n.length, n.w, kHeaderWords);
     check(n);
@@ -102,6 +103,23 @@ class Avl {
       key->resize(static_cast<std::size_t>(n.key_length()));
       GEINAR(address, kHeaderWords, n.length, *key, n.key_length());
     }
+    return n;
+  }
+
+  // Reads and checks the header of the node with handle h, and appends its key and own data words
+  // to words.
+  Node load_with_words(int h, std::vector<std::int32_t>& words) const {
+    if (h < kMinHandle) corrupt();
+    Node n;
+    n.handle = h;
+    const int address = locate(h, n.length);
+    if (n.length < kHeaderWords) corrupt();
+    GEINAR(address, 0, n.length, n.w, kHeaderWords);
+    check(n);
+    const std::size_t at = words.size();
+    const int count = n.key_length() + n.data_length();
+    words.resize(at + static_cast<std::size_t>(std::max(count, 0)));
+    GEINAR(address, kHeaderWords, n.length, std::span<std::int32_t>(words).subspan(at), count);
     return n;
   }
 
@@ -121,8 +139,8 @@ class Avl {
 
   // Writes the link and height words 0-5 of a node.
   void store(const Node& n) const {
-    int address = 0, length = 0;
-    BUFDAT(type_, n.handle - kHeaderWords, address, length);
+    int length = 0;
+    const int address = locate(n.handle, length);
     PUINAR(address, 0, length, std::span<const std::int32_t>(n.w.data(), 6), 6);
   }
 
@@ -331,7 +349,44 @@ class Avl {
     if (root(tree) != n.handle) corrupt();
   }
 
+  // Forgets the addresses kept by locate (after a call that may make or delete instances).
+  void forget_places() const {
+    for (Place& p : places_) p.handle = -1;
+  }
+
  private:
+  // The pool address and length of the node with handle h, as BUFDAT gives them. The nodes one call
+  // reached last are kept with their addresses while no buffer of the pool changes hands (the
+  // routines here make and delete no instance between their reads), so that a rotation does not ask
+  // BUFDAT again for the nodes it has just read.
+  int locate(int h, int& length) const {
+    if (turnover_ != pool_turnover()) {
+      forget_places();
+      turnover_ = pool_turnover();
+    }
+    for (const Place& p : places_)
+      if (p.handle == h) {
+        length = p.length;
+        return p.address;
+      }
+    int address = 0;
+    BUFDAT(type_, h - kHeaderWords, address, length);
+    if (turnover_ != pool_turnover()) {  // the lookup took a buffer: what was kept may be elsewhere now
+      forget_places();
+      turnover_ = pool_turnover();
+    }
+    places_[next_place_] = {h, address, length};
+    next_place_ = (next_place_ + 1) % places_.size();
+    return address;
+  }
+
+  struct Place {
+    int handle = -1, address = 0, length = 0;
+  };
+  mutable std::array<Place, 8> places_{};
+  mutable std::size_t next_place_ = 0;
+  mutable std::uint64_t turnover_ = 0;
+
   // The consistency rules of a node's header words.
   void check(const Node& n) const {
     const auto& w = n.w;
@@ -618,32 +673,31 @@ void AVLWLK(
   struct Held {
     int handle;
     int right;
-    std::vector<std::int32_t> words;  // key, then own data
+    std::size_t at;  // where its key and own data begin in words
     int key_length;
   };
   std::vector<Held> path;
+  std::vector<std::int32_t> words;  // the key and own data of the nodes on the path, in path order
   auto descend = [&](int h, int parent, int side) {
     for (; h != -1; side = -1) {
       if (path.size() >= static_cast<std::size_t>(kMaxHeight)) avl.corrupt();
-      Node n = avl.load(h);
+      const std::size_t at = words.size();
+      Node n = avl.load_with_words(h, words);
       if (n.parent() != parent || n.side() != side) avl.corrupt();
-      const int words = n.key_length() + n.data_length();
-      Held held{h, n.right(), std::vector<std::int32_t>(static_cast<std::size_t>(words)), n.key_length()};
-      int address = 0, length = 0;
-      BUFDAT(type, h - kHeaderWords, address, length);
-      GEINAR(address, kHeaderWords, length, held.words, words);
-      path.push_back(std::move(held));
+      path.push_back(Held{h, n.right(), at, n.key_length()});
       parent = h;
       h = n.left();
     }
   };
   descend(avl.root(tree), -1, 0);
   while (!path.empty()) {
-    Held held = std::move(path.back());
+    const Held held = path.back();
     path.pop_back();
-    const std::span<const std::int32_t> all(held.words);
+    const std::span<const std::int32_t> all = std::span<const std::int32_t>(words).subspan(held.at);
     visit(held.handle, all.first(static_cast<std::size_t>(held.key_length)),
           all.subspan(static_cast<std::size_t>(held.key_length)));
+    avl.forget_places();  // the visit may have made or deleted instances
+    words.resize(held.at);
     // The right subtree comes next.
     if (held.right != -1) descend(held.right, held.handle, 1);
   }
@@ -652,8 +706,8 @@ void AVLWLK(
 // The address and length of a node (as BUFDAT gives them) and the position of its own data.
 void AVLDAT(int type, int node, int& address, int& length, int& position) {
   if (node == -1) avl_stop(-1, "AVLDAT");
-  Node n = Avl(type, "AVLDAT").load(node);
-  BUFDAT(type, node - kHeaderWords, address, length);
+  Node n = Avl(type, "AVLDAT").load(node, nullptr, &address);
+  length = n.length;
   position = kHeaderWords + n.key_length();
 }
 

@@ -306,6 +306,15 @@ void FNDTYP(int type, bool& found, int& offset, int& status) {
     offset = 11 + 9 * last;
     return;
   }
+  // The entry where this type was found before, when the table still holds it there (types are
+  // unique in it, so that is where the search would find it).
+  std::array<int, 2>& guess = s.found_types[static_cast<std::size_t>(type) % s.found_types.size()];
+  if (guess[0] == type && guess[1] >= 0 && guess[1] < n && id(guess[1]) == type) {
+    found = true;
+    offset = 11 + 9 * guess[1];
+    s.last_lookup = guess[1];
+    return;
+  }
   if (type < id(0)) {
     offset = 2;
     return;
@@ -322,6 +331,7 @@ void FNDTYP(int type, bool& found, int& offset, int& status) {
   if (id(lo) == type) {
     found = true;
     s.last_lookup = lo;
+    guess = {type, lo};
   }
 }
 

@@ -229,12 +229,6 @@ void move_link(int element, int old, int node, std::string_view routine) {
   if (old != IPNONE) DELNEL(old, element);
 }
 
-// Removes the links of the first count nodes of the list from their nodes.
-void unlink_nodes(int element, std::span<const int> nodes, int count) {
-  for (int i = 0; i < count; ++i)
-    if (nodes[static_cast<std::size_t>(i)] != IPNONE) DELNEL(nodes[static_cast<std::size_t>(i)], element);
-}
-
 // The nodes of a kind-1 element held in its sub-record entries, in position order.
 void unlink_superelement_nodes(int element, std::string_view routine) {
   const ElementLayout& l = layout();
@@ -401,15 +395,10 @@ void NEWELB(int number_value, int element_number, bool nodes_given, std::span<co
   }
   CNGKEY(l.type, record, 2, ordinary_key(element_number));
   if (nodes_given) {
-    for (int i = 0; i < node_count; ++i) {
-      int node = nodes[static_cast<std::size_t>(i)];
-      if (node == IPNONE) continue;
-      NEWNEL(node, record, status);
-      if (status != 0) {
-        unlink_nodes(record, nodes, i);
-        DELDAT(l.type, record);  // the newest element: no number to take over
-        return;
-      }
+    link_element_nodes(nodes.first(static_cast<std::size_t>(node_count)), record, status);
+    if (status != 0) {
+      DELDAT(l.type, record);  // the newest element: no number to take over
+      return;
     }
   }
   element = record;

@@ -173,6 +173,7 @@ void allocate_pool() {
   for (; n > 0; --n) {
     try {
       state.pool.assign(ix(n) * kWords + 1, 0);
+      ++state.turnover;
       state.nbuf = n;
       clear_tables();
       return;
@@ -285,8 +286,16 @@ void check_backup(std::string_view routine, int backup) {
 
 // The word at a pool address; an address outside the pool stops.
 std::int32_t& pool_word(int address) {
-  if (address < 0 || static_cast<std::size_t>(address) >= state.pool.size()) fs_stop("POOLWD", -22);
-  return state.pool[ix(address)];
+  return fs_word(address);
+}
+
+// The stop of fs_word.
+void pool_word_stop() {
+  fs_stop("POOLWD", -22);
+}
+
+std::uint64_t pool_turnover() {
+  return state.turnover;
 }
 
 // The buffer holding a record, 0 none.
@@ -297,6 +306,7 @@ int find_buffer(int unit, int record) {
 
 // Makes b hold a record of a unit as kind.
 void assign_buffer(int b, int unit, int record, int kind) {
+  ++state.turnover;
   if (int other = find_buffer(unit, record); other != 0 && other != b) fs_stop("GFIREC", -6);
   if (state.record[ix(b)] != -1) state.resident.erase(key_of(state.unit[ix(b)], state.record[ix(b)]));
   state.unit[ix(b)] = unit;
@@ -311,6 +321,7 @@ void assign_buffer(int b, int unit, int record, int kind) {
 
 // Forgets b's record unwritten.
 void forget_buffer(int b) {
+  ++state.turnover;
   if (state.record[ix(b)] != -1) state.resident.erase(key_of(state.unit[ix(b)], state.record[ix(b)]));
   state.unit[ix(b)] = -1;
   state.record[ix(b)] = -1;
@@ -322,6 +333,7 @@ void forget_buffer(int b) {
 
 // Puts b's record number back into its slot and detaches it.
 void detach_buffer(int b, std::string_view routine) {
+  ++state.turnover;
   int k = state.kind[ix(b)], f = state.slot[ix(b)];
   if (k > 0 && f > 0) {
     if (k > state.nbuf || state.kind[ix(k)] != 0 || f > kWords || buffer_words(k)[f] != -b)
@@ -376,9 +388,7 @@ void FSSIZE(int operation, int& count) {
 
 // The entry guard: stops when called again before TOGRIM; saved is the old entered flag.
 void ABCHEC(bool& saved) {
-  if (state.entered && !state.initialised) fs_stop("ABCHEC", -41);
-  saved = state.entered;
-  state.entered = true;
+  fs_enter(saved);
 }
 
 // The status exit: a system error when saved, else the message issued and the status kept.
@@ -441,6 +451,7 @@ void GFIREC(int unit, int record, int kind, int& buffer, int& base, int& base_co
 
 // Hands out an empty buffer: a free one, else a random unfixed victim written back first.
 void FREBUF(int /*ignored*/, int& buffer, int& base, int& base_copy) {
+  ++state.turnover;
   tidy();
   int b = 0;
   if (state.l4 < state.nbuf) {
@@ -526,6 +537,11 @@ void RELBUF(int address, int length) {
 
 // Marks modified the buffer that holds the words.
 void CNGBUF(int address, int length) {
+  fs_changed(address, length);
+}
+
+// What CNGBUF does with words that are not inside one buffer: message and status exit.
+void changed_words_stop(int address, int length) {
   state.modified[ix(buffer_of("CNGBUF", address, length))] = 1;
 }
 

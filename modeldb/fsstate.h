@@ -66,7 +66,7 @@ struct InstanceMemo {
   int address = 0, length = -1;          // BUFDAT's answer
 };
 
-inline constexpr int kInstanceMemos = 64;  // a power of 2
+inline constexpr int kInstanceMemos = 1024;  // a power of 2
 
 // The node an AVL tree took last, with the key that follows it in the tree, so that the next key
 // between the two goes in behind it without a descent from the root (avl.cpp): a tree that grows
@@ -97,11 +97,17 @@ struct TogrimState {
   std::vector<int> position;                       // position of each buffer in the order array
   int l3 = 1, l4 = 0;
   int seed = 1;
+  // Counts the times a buffer was handed out, took a record, lost one or was detached: pool addresses
+  // of instances stay what they were while it is unchanged (pool_turnover, togrim.h).
+  std::uint64_t turnover = 0;
   std::unordered_map<std::uint64_t, int> resident;  // (unit, record) -> buffer
   int current_buffer = -1;                          // current directory: buffer, base, further word
   int current_base = -1;
   int current_word = -1;  // the current directory's record number
   int last_lookup = 0;    // entry found by the previous type lookup
+  // Entries where the type lookup found types lately, by type (type, entry; type 0 none): a guess
+  // that the lookup checks against the type table before it takes it.
+  std::array<std::array<int, 2>, 16> found_types{};
   std::array<InstanceMemo, kInstanceMemos> instance_memos{};  // by (type, pointer) hash
   std::array<AvlTail, kAvlTails> avl_tails{};                 // the trees that grew last
   int next_avl_tail = 0;                                       // the entry a new tree takes
@@ -162,6 +168,40 @@ void check_backup(std::string_view routine, int backup);
 
 // The current directory's word k (1 to 16,384). Inline: every access to model data reads
 // directory words.
+// The entry guard of the file system's routines, as ABCHEC: stops when called again before TOGRIM;
+// saved is the old entered flag.
+inline void fs_enter(bool& saved) {
+  TogrimState& s = fs_state();
+  if (s.entered && !s.initialised) fs_stop("ABCHEC", -41);
+  saved = s.entered;
+  s.entered = true;
+}
+
+// The stops of the two routines below, out of line: the message and status exit of an address
+// outside the pool (POOLWD) and of words that are not inside one buffer (CNGBUF).
+[[noreturn]] void pool_word_stop();
+void changed_words_stop(int address, int length);
+
+// The word at a pool address, as pool_word gives it; for the inner loops of the file system.
+inline std::int32_t& fs_word(int address) {
+  TogrimState& s = fs_state();
+  if (static_cast<std::size_t>(address) >= s.pool.size()) pool_word_stop();
+  return s.pool[ix(address)];
+}
+
+// Marks modified the buffer that holds words address .. address + length - 1, as CNGBUF does.
+inline void fs_changed(int address, int length) {
+  TogrimState& s = fs_state();
+  // The buffers of the first and the last word (from 1), rounded towards minus infinity.
+  const long long first = ((static_cast<long long>(address) - 1) >> 14) + 1;
+  const long long last = ((static_cast<long long>(address) + length - 2) >> 14) + 1;
+  if (first < 1 || first > s.nbuf || first != last) {
+    changed_words_stop(address, length);
+    return;
+  }
+  s.modified[ix(static_cast<int>(first))] = 1;
+}
+
 inline std::int32_t& dir_word(int k) {
   TogrimState& s = fs_state();
   if (s.current_buffer < 1) fs_stop("DIRWRD", -35);

@@ -63,7 +63,7 @@ std::int32_t& entry(const Type& t, int j) {
 // Sets word j of the type's directory entry and marks the directory modified.
 void set_entry(const Type& t, int j, int value) {
   entry(t, j) = value;
-  CNGBUF(fs_state().current_base + t.offset + j, 1);
+  fs_changed(fs_state().current_base + t.offset + j, 1);
 }
 
 // The type's created count, deleted count and high-water mark.
@@ -150,7 +150,7 @@ Space space_of(const Type& t, int key) {
 std::int32_t* word_at(const Space& s, int position) {
   int address = 0, buffer = 0;
   GDAREC(position, s.first, s.last, s.highest, address, buffer);
-  return &pool_word(address);
+  return &fs_word(address);
 }
 
 // The pool address of position of a space.
@@ -197,16 +197,16 @@ int check_live(const Type& t, int p, int& address, std::array<int, 2>& fields) {
   fields = {t.id, p};
   if (p < 1 || p > hwm) return -20;
   address = address_at(space_of(t, 0), p);
-  int size = pool_word(address);
+  int size = fs_word(address);
   if (size < 0) return -19;
   int end = std::min(record_end(p), hwm);
-  if (t.pointer_word && (p + t.pointer_at > end || pool_word(address + t.pointer_at) != p)) return -20;
+  if (t.pointer_word && (p + t.pointer_at > end || fs_word(address + t.pointer_at) != p)) return -20;
   if (!block_fits(p, size, hwm) || size < t.h + 2) {
     fields = {t.id, 0};
     return -15;
   }
   if (t.length_word) {
-    int n = pool_word(address + t.length_at);
+    int n = fs_word(address + t.length_at);
     fields = {t.id, n};
     if (n < 1 || n > size - t.h - 1) return -14;
   }
@@ -257,6 +257,64 @@ class Entries {
   std::int32_t* first_ = nullptr;
 };
 
+// Reads and writes the words of a data space, keeping the record last touched; valid while no
+// other call takes a buffer. Word j of the block at position p is block(p)[j] (a block never
+// crosses a record).
+class Blocks {
+ public:
+  explicit Blocks(const Space& data) : data_(data) {}
+  // The words of the block at position p.
+  std::int32_t* block(int p) {
+    int record = (p - 1) / kWords;
+    if (record != record_) {
+      int address = address_at(data_, p);
+      first_ = &fs_word(address) - (p - 1) % kWords;
+      address_ = address - (p - 1) % kWords;
+      record_ = record;
+    }
+    return first_ + (p - 1) % kWords;
+  }
+  // The pool address of word 0 of the block at p.
+  int address(int p) {
+    block(p);
+    return address_ + (p - 1) % kWords;
+  }
+  // Sets word j of the block at p and marks it modified.
+  void put(int p, int j, int value) {
+    block(p)[j] = value;
+    fs_changed(address_ + (p - 1) % kWords + j, 1);
+  }
+
+ private:
+  Space data_;
+  int record_ = -1;
+  int address_ = 0;
+  std::int32_t* first_ = nullptr;
+};
+
+// The pool address of data-space positions in one record, found through GDAREC and kept while no
+// buffer of the pool changes hands: the blocks of a run of creations are reached without a search
+// of the directory each.
+class HeldRecord {
+ public:
+  int address(const Space& data, int p) {
+    const int record = (p - 1) / kWords;
+    const std::uint64_t turnover = fs_state().turnover;
+    if (record != record_ || turnover != turnover_) {
+      const int found = address_at(data, p);
+      record_ = record;
+      turnover_ = fs_state().turnover;  // after the search, which may have taken a buffer
+      base_ = found - (p - 1) % kWords;
+    }
+    return base_ + (p - 1) % kWords;
+  }
+
+ private:
+  int record_ = -1;
+  std::uint64_t turnover_ = 0;
+  int base_ = 0;
+};
+
 // The binary search: the last entry of lo..hi whose key is at most value (lo - 1 when none);
 // equal tells whether its key is value.
 int search(const Space& list, int lo, int hi, int value, bool& equal) {
@@ -303,13 +361,13 @@ void shift(const Space& list, int from, int to) {
     for (int e = to; e <= from;) {
       int hi = std::min(from, ((e - 1) / kEntries + 1) * kEntries);
       int address = address_at(list, entry_position(e, kEntryWords));
-      std::int32_t* w = &pool_word(address);
+      std::int32_t* w = &fs_word(address);
       int run = hi - e;  // entries that move inside this record
       std::array<std::int32_t, 2> out = {w[kEntryWords * run], w[kEntryWords * run + 1]};
       std::memmove(w + kEntryWords, w, sizeof(std::int32_t) * kEntryWords * static_cast<std::size_t>(run));
       w[0] = carry[0];
       w[1] = carry[1];
-      CNGBUF(address, kEntryWords * (run + 1));
+      fs_changed(address, kEntryWords * (run + 1));
       carry = out;
       e = hi + 1;
     }
@@ -318,13 +376,13 @@ void shift(const Space& list, int from, int to) {
     for (int e = to; e >= from;) {
       int lo = std::max(from, (e - 1) / kEntries * kEntries + 1);
       int address = address_at(list, entry_position(lo, kEntryWords));
-      std::int32_t* w = &pool_word(address);
+      std::int32_t* w = &fs_word(address);
       int run = e - lo;
       std::array<std::int32_t, 2> out = {w[0], w[1]};
       std::memmove(w, w + kEntryWords, sizeof(std::int32_t) * kEntryWords * static_cast<std::size_t>(run));
       w[kEntryWords * run] = carry[0];
       w[kEntryWords * run + 1] = carry[1];
-      CNGBUF(address, kEntryWords * (run + 1));
+      fs_changed(address, kEntryWords * (run + 1));
       carry = out;
       e = lo - 1;
     }
@@ -334,16 +392,16 @@ void shift(const Space& list, int from, int to) {
 // Writes both words of entry e.
 void put_entry(const Space& list, int e, int key, int pointer) {
   int address = address_at(list, entry_position(e, kEntryWords));
-  pool_word(address) = key;
-  pool_word(address + 1) = pointer;
-  CNGBUF(address, kEntryWords);
+  fs_word(address) = key;
+  fs_word(address + 1) = pointer;
+  fs_changed(address, kEntryWords);
 }
 
 // Sets word j of the block at p (word 0 at data position p) and marks it modified.
 void put_block_word(const Space& data, int p, int j, int value) {
   int address = address_at(data, p) + j;
-  pool_word(address) = value;
-  CNGBUF(address, 1);
+  fs_word(address) = value;
+  fs_changed(address, 1);
 }
 
 // Word j of the block at p.
@@ -570,7 +628,7 @@ void remember_instance(const Type& t, int pointer, int block, int address, int l
 // is kept, since a new instance is mostly filled next.
 int NEWDAT(int type, int n, int& status) {
   bool saved = false;
-  ABCHEC(saved);
+  fs_enter(saved);
   Type t;
   if (!lookup("NEWDAT", saved, type, t, status)) return -1;
   int e = t.h > 0 ? std::max(4, n + t.h + 1) : n;
@@ -590,13 +648,14 @@ int NEWDAT(int type, int n, int& status) {
   int forward = 1;
   if (t.links && hwm_of(t) > 0) {
     int hwm = hwm_of(t);
-    forward = block_word(data, 1, 1);
+    Blocks at(data);
+    forward = at.block(1)[1];
     if (forward != 1) {
       if (forward < 1 || forward > hwm) stop("NEWDAT", -15, type);
-      int fs = block_word(data, forward, 0);
+      int fs = at.block(forward)[0];
       if (fs <= 0 || !block_fits(forward, fs, hwm)) stop("NEWDAT", -15, type);
     }
-    if (block_word(data, forward, 2) != 1) stop("NEWDAT", -15, type);
+    if (at.block(forward)[2] != 1) stop("NEWDAT", -15, type);
   }
 
   if (deleted > 0 && t.keys > 0) {
@@ -630,9 +689,16 @@ int NEWDAT(int type, int n, int& status) {
     int from = dummy ? 5 : hwm;
     int data_needed = (from + e - 1) / kWords + 1;
     int key_needed = t.keys > 0 ? (kEntryWords * created + 1) / kWords + 1 : 0;
+    // Records are added only when the block or the key entry would pass the last one there is.
+    bool grows = data_needed > data_records(hwm);
+    if (!grows && t.keys > 0) {
+      const Space first = space_of(t, 1);
+      grows = key_needed > first.last - first.first + 1;
+    }
     const TogrimState& fs = fs_state();
-    const bool failed_before = fs.current_buffer >= 1 && transfer_failure(fs.unit[ix(fs.current_buffer)]) != 0;
-    INSREC(t.offset, data_needed, key_needed, status);
+    const bool failed_before =
+        grows && fs.current_buffer >= 1 && transfer_failure(fs.unit[ix(fs.current_buffer)]) != 0;
+    if (grows) INSREC(t.offset, data_needed, key_needed, status);
     if (status != 0) {
       // Once the file has failed a transfer, the creations that fail after it say nothing more.
       if (!failed_before) {
@@ -649,54 +715,118 @@ int NEWDAT(int type, int n, int& status) {
     if (dummy) {
       const int words[5] = {5, 1, 1, -1, 1};
       int address = address_at(data, 1);
-      for (int j = 0; j < 5; ++j) pool_word(address + j) = words[j];
-      CNGBUF(address, 5);
+      for (int j = 0; j < 5; ++j) fs_word(address + j) = words[j];
+      fs_changed(address, 5);
     }
     if (t.h > 0) {
       // The previous last block grows to reach the new one.
-      int previous = block_word(data, 1, 4);
+      Blocks at(data);
+      int previous = at.block(1)[4];
       if (previous < 1 || previous > from) stop("NEWDAT", -15, type);
-      int old = block_word(data, previous, 0);
+      int old = at.block(previous)[0];
       if (!block_fits(previous, old, from) || previous - 1 + std::abs(old) != from) stop("NEWDAT", -15, type);
-      put_block_word(data, previous, 0, old > 0 ? p - previous : previous - p);
-      put_block_word(data, 1, 4, p);
-      put_block_word(data, p, 0, e);
+      at.put(previous, 0, old > 0 ? p - previous : previous - p);
+      at.put(1, 4, p);
+      at.put(p, 0, e);
     }
-    for (int m = 1; m <= t.keys; ++m) shift(space_of(t, m), created + 1, live + 1);
+    // The new last entry goes behind the live ones (where it is already without free entries).
+    if (created != live)
+      for (int m = 1; m <= t.keys; ++m) shift(space_of(t, m), created + 1, live + 1);
   }
 
   // The header: key values continue from the last live entry.
   live = created_of(t) - deleted_of(t);
-  std::array<int, kMaxKeys + 1> values{};
+  std::array<int, kMaxKeys + 1> values;  // 1 ... keys set below
   for (int m = 1; m <= t.keys; ++m) {
     Space list = space_of(t, m);
     values[static_cast<std::size_t>(m)] = live == 1 ? 1 : next_key(Entries(list)(live - 1)[0]);
     put_entry(list, live, values[static_cast<std::size_t>(m)], p);
   }
-  data = space_of(t, 0);
+  // The data space is as the branch above left it (the key lists are records of their own).
+  Blocks at(data);
   if (t.links) {
-    put_block_word(data, forward, 2, p);
-    put_block_word(data, 1, 1, p);
+    at.put(forward, 2, p);
+    at.put(1, 1, p);
   }
-  int address = address_at(data, p);
+  int address = at.address(p);
   int words = t.h > 0 ? size : n;
   int first = t.h > 0 ? 1 : 0;
-  std::fill_n(&pool_word(address + first), words - first, 0);
+  std::fill_n(&fs_word(address + first), words - first, 0);
   if (t.links) {
-    pool_word(address + 1) = forward;
-    pool_word(address + 2) = 1;
+    fs_word(address + 1) = forward;
+    fs_word(address + 2) = 1;
   }
-  if (t.length_word) pool_word(address + t.length_at) = n;
-  if (t.pointer_word) pool_word(address + t.pointer_at) = p;
+  if (t.length_word) fs_word(address + t.length_at) = n;
+  if (t.pointer_word) fs_word(address + t.pointer_at) = p;
   for (int m = 1; m <= t.keys; ++m)
-    pool_word(address + t.keys_at + m - 1) = values[static_cast<std::size_t>(m)];
-  CNGBUF(address, words);
+    fs_word(address + t.keys_at + m - 1) = values[static_cast<std::size_t>(m)];
+  fs_changed(address, words);
   if (t.h > 0)
     remember_instance(t, p, address, address + t.data_at, t.length_word ? n : -1);
   else
     remember_instance(t, p, address, address, -1);
   status = 0;
   return p;
+}
+
+// Creates instances of n words in a row: the blocks of a type with a header, no keys, no list links
+// and no free block go behind the high-water mark here, as NEWDAT places them, as long as they fit
+// the last data record; the others, and the first block of a record, come from NEWDAT itself.
+int NEWDTS(int type, int n, std::span<int> pointers, int& status) {
+  bool saved = false;
+  fs_enter(saved);
+  status = 0;
+  int made = 0;
+  const int count = static_cast<int>(pointers.size());
+  while (made < count) {
+    Type t;
+    const bool placed_here = quiet_lookup(type, t) && t.h > 0 && t.keys == 0 && !t.links && n >= 1 &&
+                             n + t.h + 1 <= kWords && deleted_of(t) == 0 && hwm_of(t) > 0;
+    if (!placed_here) {
+      int p = NEWDAT(type, n, status);
+      if (p < 0) return made;
+      pointers[static_cast<std::size_t>(made++)] = p;
+      continue;
+    }
+    const int e = std::max(4, n + t.h + 1);
+    Space data = space_of(t, 0);
+    HeldRecord first, last;  // the records of block 1 and of the blocks behind the high-water mark
+    while (made < count) {
+      const int hwm = hwm_of(t);
+      if ((hwm + e - 1) / kWords + 1 > data_records(hwm)) {
+        // A new record: NEWDAT's.
+        int p = NEWDAT(type, n, status);
+        if (p < 0) return made;
+        pointers[static_cast<std::size_t>(made++)] = p;
+        break;
+      }
+      const int start = std::max(hwm, (hwm + e - 1) / kWords * kWords);
+      const int p = start + 1;
+      set_entry(t, 7, start + e);
+      set_entry(t, 3, created_of(t) + 1);
+      data.highest = start + e;
+      const int previous = fs_word(first.address(data, 1) + 4);
+      if (previous < 1 || previous > hwm) stop("NEWDAT", -15, type);
+      const int previous_address = last.address(data, previous);
+      const int old = fs_word(previous_address);
+      if (!block_fits(previous, old, hwm) || previous - 1 + std::abs(old) != hwm) stop("NEWDAT", -15, type);
+      fs_word(previous_address) = old > 0 ? p - previous : previous - p;
+      fs_changed(previous_address, 1);
+      const int head_address = first.address(data, 1) + 4;
+      fs_word(head_address) = p;
+      fs_changed(head_address, 1);
+      const int address = last.address(data, p);
+      std::int32_t* w = &fs_word(address);
+      w[0] = e;
+      std::fill_n(w + 1, e - 1, 0);
+      if (t.length_word) w[t.length_at] = n;
+      if (t.pointer_word) w[t.pointer_at] = p;
+      fs_changed(address, e);
+      remember_instance(t, p, address, address + t.data_at, t.length_word ? n : -1);
+      pointers[static_cast<std::size_t>(made++)] = p;
+    }
+  }
+  return made;
 }
 
 namespace {
@@ -715,7 +845,7 @@ struct Doomed {
 std::array<int, kMaxKeys + 1> key_values(const Type& t, int address) {
   std::array<int, kMaxKeys + 1> values{};
   for (int m = 1; m <= t.keys; ++m)
-    values[static_cast<std::size_t>(m)] = pool_word(address + t.keys_at + m - 1);
+    values[static_cast<std::size_t>(m)] = fs_word(address + t.keys_at + m - 1);
   return values;
 }
 
@@ -732,10 +862,10 @@ bool take_doomed(std::string_view routine, int type, int pointer, Doomed& d) {
   int address = live_block(routine, d.saved, d.t, pointer);
   if (address < 0) return false;
   d.pointer = pointer;
-  d.e = pool_word(address);
+  d.e = fs_word(address);
   d.values = key_values(d.t, address);
-  d.forward = d.t.links ? static_cast<int>(pool_word(address + 1)) : 0;
-  d.backward = d.t.links ? static_cast<int>(pool_word(address + 2)) : 0;
+  d.forward = d.t.links ? static_cast<int>(fs_word(address + 1)) : 0;
+  d.backward = d.t.links ? static_cast<int>(fs_word(address + 2)) : 0;
   return true;
 }
 
@@ -788,9 +918,9 @@ void free_doomed(const Doomed& d) {
     put_block_word(data, d.backward, 1, d.forward);
   }
   int address = address_at(data, d.pointer);
-  pool_word(address) = -d.e;
-  std::fill_n(&pool_word(address + 1), d.e - 1, 0);
-  CNGBUF(address, d.e);
+  fs_word(address) = -d.e;
+  std::fill_n(&fs_word(address + 1), d.e - 1, 0);
+  fs_changed(address, d.e);
   if (d.t.keys == 0) put_into_classes(d.t, d.pointer, d.e);
   set_entry(d.t, 5, deleted_of(d.t) + 1);
 }
@@ -865,8 +995,8 @@ class ListWriter {
   void flush() {
     if (held_.empty()) return;
     const int address = address_at(list_, entry_position(first_, kEntryWords));
-    std::memcpy(&pool_word(address), held_.data(), sizeof(std::int32_t) * kEntryWords * held_.size());
-    CNGBUF(address, kEntryWords * static_cast<int>(held_.size()));
+    std::memcpy(&fs_word(address), held_.data(), sizeof(std::int32_t) * kEntryWords * held_.size());
+    fs_changed(address, kEntryWords * static_cast<int>(held_.size()));
     first_ += static_cast<int>(held_.size());
     held_.clear();
   }
@@ -916,10 +1046,10 @@ bool batch_checks(const Type& t, std::span<const int> pointers, Batch& batch) {
     int address = -1;
     std::array<int, 2> fields{};
     if (check_live(t, p, address, fields) != 0) return false;
-    batch.sizes[i] = pool_word(address);
-    for (int m = 1; m <= t.keys; ++m) batch.value(i, m) = pool_word(address + t.keys_at + m - 1);
+    batch.sizes[i] = fs_word(address);
+    for (int m = 1; m <= t.keys; ++m) batch.value(i, m) = fs_word(address + t.keys_at + m - 1);
     if (t.links) {
-      int forward = pool_word(address + 1), backward = pool_word(address + 2);
+      int forward = fs_word(address + 1), backward = fs_word(address + 2);
       if (!names(forward, 2, p) || !names(backward, 1, p)) return false;
     }
     for (int m = 1; m <= t.keys; ++m) {
@@ -965,9 +1095,9 @@ void delete_batch(const Type& t, const Batch& batch) {
       put_block_word(data, backward, 1, forward);
     }
     int address = address_at(data, p);
-    pool_word(address) = -batch.sizes[i];
-    std::fill_n(&pool_word(address + 1), batch.sizes[i] - 1, 0);
-    CNGBUF(address, batch.sizes[i]);
+    fs_word(address) = -batch.sizes[i];
+    std::fill_n(&fs_word(address + 1), batch.sizes[i] - 1, 0);
+    fs_changed(address, batch.sizes[i]);
   }
 
   // The freed entries in the order they join the free ones.
@@ -1028,7 +1158,7 @@ bool DELDTS(int type, std::span<const int> pointers) {
   Type t;
   if (pointers.size() < 2 || !quiet_lookup(type, t) || t.h == 0 || t.keys == 0) return false;
   bool saved = false;
-  ABCHEC(saved);
+  fs_enter(saved);
   Batch batch;
   if (!batch_checks(t, pointers, batch)) return false;
   delete_batch(t, batch);
@@ -1114,7 +1244,7 @@ bool recall_instance(int type, int pointer, int& address, int& length) {
 // memo.
 void BUFDAT(int type, int pointer, int& address, int& length) {
   bool saved = false;
-  ABCHEC(saved);
+  fs_enter(saved);
   if (recall_instance(type, pointer, address, length)) return;
   address = -1;
   length = -1;
@@ -1132,7 +1262,7 @@ void BUFDAT(int type, int pointer, int& address, int& length) {
   }
   int block = live_block("BUFDAT", saved, t, pointer);
   if (block < 0) return;
-  if (t.length_word) length = pool_word(block + t.length_at);
+  if (t.length_word) length = fs_word(block + t.length_at);
   address = block + t.data_at;
   remember_instance(t, pointer, block, address, length);
 }
@@ -1145,7 +1275,7 @@ bool LIVDAT(int type, int pointer) {
   FNDTYP(type, found, offset, status);
   if (status != 0 || !found) return false;
   bool saved = false;
-  ABCHEC(saved);
+  fs_enter(saved);
   Type t;
   if (!lookup("LIVDAT", saved, type, t, status)) return false;
   if (t.h == 0) return pointer >= 1 && pointer <= hwm_of(t);
@@ -1159,40 +1289,40 @@ bool LIVDAT(int type, int pointer) {
 // Gets an integer data word.
 void GEINVA(int address, int position, int length, std::int32_t& value) {
   check_range("GEINVA", address, position, 1, length);
-  value = pool_word(address + position);
+  value = fs_word(address + position);
 }
 
 // Puts an integer data word.
 void PUINVA(int address, int position, int length, std::int32_t value) {
   check_range("PUINVA", address, position, 1, length);
-  pool_word(address + position) = value;
-  CNGBUF(address + position, 1);
+  fs_word(address + position) = value;
+  fs_changed(address + position, 1);
 }
 
 // Gets a real data word, bit for bit.
 void GEREVA(int address, int position, int length, float& value) {
   check_range("GEREVA", address, position, 1, length);
-  value = std::bit_cast<float>(pool_word(address + position));
+  value = std::bit_cast<float>(fs_word(address + position));
 }
 
 // Puts a real data word, bit for bit.
 void PUREVA(int address, int position, int length, float value) {
   check_range("PUREVA", address, position, 1, length);
-  pool_word(address + position) = std::bit_cast<std::int32_t>(value);
-  CNGBUF(address + position, 1);
+  fs_word(address + position) = std::bit_cast<std::int32_t>(value);
+  fs_changed(address + position, 1);
 }
 
 // Gets a 4-byte integer data word.
 void GEI4VA(int address, int position, int length, std::int32_t& value) {
   check_range("GEI4VA", address, position, 1, length);
-  value = pool_word(address + position);
+  value = fs_word(address + position);
 }
 
 // Puts a 4-byte integer data word.
 void PUI4VA(int address, int position, int length, std::int32_t value) {
   check_range("PUI4VA", address, position, 1, length);
-  pool_word(address + position) = value;
-  CNGBUF(address + position, 1);
+  fs_word(address + position) = value;
+  fs_changed(address + position, 1);
 }
 
 // Gets count integer words from position on.
@@ -1200,7 +1330,7 @@ void GEINAR(int address, int position, int length, std::span<std::int32_t> value
   if (count <= 0) return;
   check_range("GEINAR", address, position, count, length);
   check_array("GEINAR", values.size(), count);
-  std::memcpy(values.data(), &pool_word(address + position),
+  std::memcpy(values.data(), &fs_word(address + position),
               sizeof(std::int32_t) * static_cast<std::size_t>(count));
 }
 
@@ -1209,9 +1339,9 @@ void PUINAR(int address, int position, int length, std::span<const std::int32_t>
   if (count <= 0) return;
   check_range("PUINAR", address, position, count, length);
   check_array("PUINAR", values.size(), count);
-  std::memcpy(&pool_word(address + position), values.data(),
+  std::memcpy(&fs_word(address + position), values.data(),
               sizeof(std::int32_t) * static_cast<std::size_t>(count));
-  CNGBUF(address + position, count);
+  fs_changed(address + position, count);
 }
 
 // Gets count real words from position on.
@@ -1219,7 +1349,7 @@ void GEREAR(int address, int position, int length, std::span<float> values, int 
   if (count <= 0) return;
   check_range("GEREAR", address, position, count, length);
   check_array("GEREAR", values.size(), count);
-  std::memcpy(values.data(), &pool_word(address + position), sizeof(float) * static_cast<std::size_t>(count));
+  std::memcpy(values.data(), &fs_word(address + position), sizeof(float) * static_cast<std::size_t>(count));
 }
 
 // Puts count real words from position on.
@@ -1227,8 +1357,8 @@ void PUREAR(int address, int position, int length, std::span<const float> values
   if (count <= 0) return;
   check_range("PUREAR", address, position, count, length);
   check_array("PUREAR", values.size(), count);
-  std::memcpy(&pool_word(address + position), values.data(), sizeof(float) * static_cast<std::size_t>(count));
-  CNGBUF(address + position, count);
+  std::memcpy(&fs_word(address + position), values.data(), sizeof(float) * static_cast<std::size_t>(count));
+  fs_changed(address + position, count);
 }
 
 // Gets count 4-byte integer words from position on.
@@ -1236,7 +1366,7 @@ void GEI4AR(int address, int position, int length, std::span<std::int32_t> value
   if (count <= 0) return;
   check_range("GEI4AR", address, position, count, length);
   check_array("GEI4AR", values.size(), count);
-  std::memcpy(values.data(), &pool_word(address + position),
+  std::memcpy(values.data(), &fs_word(address + position),
               sizeof(std::int32_t) * static_cast<std::size_t>(count));
 }
 
@@ -1245,9 +1375,9 @@ void PUI4AR(int address, int position, int length, std::span<const std::int32_t>
   if (count <= 0) return;
   check_range("PUI4AR", address, position, count, length);
   check_array("PUI4AR", values.size(), count);
-  std::memcpy(&pool_word(address + position), values.data(),
+  std::memcpy(&fs_word(address + position), values.data(),
               sizeof(std::int32_t) * static_cast<std::size_t>(count));
-  CNGBUF(address + position, count);
+  fs_changed(address + position, count);
 }
 
 // Packs text four characters to a word (first in the high byte, 7 bits each, blank-padded).
@@ -1257,9 +1387,9 @@ void PUCHVA(int address, int position, int length, std::string_view text) {
   check_range("PUCHVA", address, position, words, length);
   for (int w = 0; w < words; ++w) {
     std::string_view four = text.substr(std::min(text.size(), static_cast<std::size_t>(4 * w)));
-    pool_word(address + position + w) = CHRINT(four) & 0x7F7F7F7F;  // 7 bits per character
+    fs_word(address + position + w) = CHRINT(four) & 0x7F7F7F7F;  // 7 bits per character
   }
-  CNGBUF(address + position, words);
+  fs_changed(address + position, words);
 }
 
 // Blanks text and unpacks min(requested, its width) characters from position on.
@@ -1269,7 +1399,7 @@ void GECHVA(int address, int position, int length, std::string& text, int reques
   check_range("GECHVA", address, position, words, length);
   std::fill(text.begin(), text.end(), ' ');
   for (int k = 0; k < chars; ++k) {
-    auto word = static_cast<std::uint32_t>(pool_word(address + position + k / 4));
+    auto word = static_cast<std::uint32_t>(fs_word(address + position + k / 4));
     text[static_cast<std::size_t>(k)] = static_cast<char>(word >> (24 - 8 * (k % 4)) & 0x7Fu);
   }
 }
@@ -1279,7 +1409,7 @@ void GECHVA(int address, int position, int length, std::string& text, int reques
 // The next live instance after pointer (1 asks for the first), skipping free blocks; -1 when none.
 int GPTNXT(int type, int pointer) {
   bool saved = false;
-  ABCHEC(saved);
+  fs_enter(saved);
   Type t;
   int status = 0;
   if (!lookup("GPTNXT", saved, type, t, status)) return -1;
@@ -1322,7 +1452,7 @@ int GPTNXT(int type, int pointer) {
 // The number of live instances (0 without a current directory).
 void ANTDAT(int type, int& count) {
   bool saved = false;
-  ABCHEC(saved);
+  fs_enter(saved);
   count = 0;
   Type t;
   int status = 0;
@@ -1337,7 +1467,7 @@ void ANTDAT(int type, int& count) {
 // (the position of the last entry below the value when there is none).
 int GPTKEY(int type, int key, int value, int& sequence) {
   bool saved = false;
-  ABCHEC(saved);
+  fs_enter(saved);
   sequence = 0;
   Type t;
   int status = 0;
@@ -1346,6 +1476,10 @@ int GPTKEY(int type, int key, int value, int& sequence) {
   Space list = space_of(t, key);
   bool equal = false;
   int live = created_of(t) - deleted_of(t);
+  if (live >= 1 && Entries(list)(live)[0] < value) {
+    sequence = live;  // beyond the largest key, as the search would find
+    return -1;
+  }
   sequence = search(list, 1, live, value, equal);
   return equal ? static_cast<int>(Entries(list)(sequence)[1]) : -1;
 }
@@ -1353,7 +1487,7 @@ int GPTKEY(int type, int key, int value, int& sequence) {
 // The instance at position sequence in key order and its key value; -1 outside 1 to the live count.
 int GPTSEQ(int type, int key, int sequence, int& value) {
   bool saved = false;
-  ABCHEC(saved);
+  fs_enter(saved);
   Type t;
   int status = 0;
   if (!lookup("GPTSEQ", saved, type, t, status)) return -1;
@@ -1368,31 +1502,41 @@ int GPTSEQ(int type, int key, int sequence, int& value) {
 // The value of key number key of an instance.
 void GVAKEY(int type, int pointer, int key, int& value) {
   bool saved = false;
-  ABCHEC(saved);
+  fs_enter(saved);
   Type t;
   int status = 0;
   if (!lookup("GVAKEY", saved, type, t, status)) return;
   if (!key_ok("GVAKEY", saved, t, key)) return;
   int block = live_block("GVAKEY", saved, t, pointer);
   if (block < 0) return;
-  value = pool_word(block + t.keys_at + key - 1);
+  value = fs_word(block + t.keys_at + key - 1);
 }
 
 // Changes key number key of an instance and moves its entry behind the entries of equal key.
 void CNGKEY(int type, int pointer, int key, int value) {
   bool saved = false;
-  ABCHEC(saved);
+  fs_enter(saved);
   Type t;
   int status = 0;
   if (!lookup("CNGKEY", saved, type, t, status)) return;
   if (!key_ok("CNGKEY", saved, t, key)) return;
   int block = live_block("CNGKEY", saved, t, pointer);
   if (block < 0) return;
-  int old = pool_word(block + t.keys_at + key - 1);
-  pool_word(block + t.keys_at + key - 1) = value;
-  CNGBUF(block + t.keys_at + key - 1, 1);
+  int old = fs_word(block + t.keys_at + key - 1);
+  fs_word(block + t.keys_at + key - 1) = value;
+  fs_changed(block + t.keys_at + key - 1, 1);
   Space list = space_of(t, key);
   int live = created_of(t) - deleted_of(t);
+  if (live >= 1) {
+    // The last entry (a new instance's) keeps its place when no entry before it has a larger key:
+    // the searches below would find it and leave it there.
+    Entries entries(list);
+    const std::int32_t* last = entries(live);
+    if (last[0] == old && last[1] == pointer && (live == 1 || entries(live - 1)[0] <= value)) {
+      put_entry(list, live, value, pointer);
+      return;
+    }
+  }
   int at = find_entry(list, 1, live, old, pointer);
   if (at == 0) stop("CNGKEY", -17, type);
   bool equal = false;
@@ -1409,7 +1553,7 @@ void CNGKEY(int type, int pointer, int key, int value) {
 // anything changes; the first dead pointer in the given order is the one reported.
 void CNGKYS(int type, int key, std::span<const int> pointers, std::span<const int> values) {
   bool saved = false;
-  ABCHEC(saved);
+  fs_enter(saved);
   if (pointers.size() != values.size()) SYSERR("CNGKYS");
   Type t;
   int status = 0;
@@ -1449,7 +1593,7 @@ void CNGKYS(int type, int key, std::span<const int> pointers, std::span<const in
       dead = true;
       continue;
     }
-    c.old = pool_word(address + t.keys_at + key - 1);
+    c.old = fs_word(address + t.keys_at + key - 1);
   }
   if (dead) {
     for (std::size_t i = 0; i < count; ++i) {
@@ -1507,8 +1651,8 @@ void CNGKYS(int type, int key, std::span<const int> pointers, std::span<const in
   Space data = space_of(t, 0);
   for (const Changed& c : changed) {
     int address = address_at(data, c.pointer) + t.keys_at + key - 1;
-    pool_word(address) = values[ix(c.last)];
-    CNGBUF(address, 1);
+    fs_word(address) = values[ix(c.last)];
+    fs_changed(address, 1);
   }
 
   // The list, record by record; a record whose entries stay as they were is not touched.
@@ -1521,13 +1665,13 @@ void CNGKYS(int type, int key, std::span<const int> pointers, std::span<const in
     }
     if (same) continue;
     int address = address_at(list, entry_position(first, kEntryWords));
-    std::int32_t* w = &pool_word(address);
+    std::int32_t* w = &fs_word(address);
     for (int e = first; e <= last; ++e) {
       const Sorted& s = after[ix(e - 1)];
       w[kEntryWords * (e - first)] = s.key;
       w[kEntryWords * (e - first) + 1] = s.pointer;
     }
-    CNGBUF(address, kEntryWords * (last - first + 1));
+    fs_changed(address, kEntryWords * (last - first + 1));
   }
 }
 
@@ -1584,8 +1728,8 @@ void DELHEIR(int type, int pointer, int heir, int taken) {
     if (taken > 0) {
       int heir_block = address_at(space_of(t, 0), heir);
       for (int m = 1; m <= taken; ++m)
-        pool_word(heir_block + t.keys_at + m - 1) = d.values[static_cast<std::size_t>(m)];
-      CNGBUF(heir_block + t.keys_at, taken);
+        fs_word(heir_block + t.keys_at + m - 1) = d.values[static_cast<std::size_t>(m)];
+      fs_changed(heir_block + t.keys_at, taken);
     }
   }
   free_doomed(d);
@@ -1594,7 +1738,7 @@ void DELHEIR(int type, int pointer, int heir, int taken) {
 // Updates key number key used as a table index: entry v belongs to key value v.
 void UPDKEY(int type, int pointer, int key, int value, int mode) {
   bool saved = false;
-  ABCHEC(saved);
+  fs_enter(saved);
   Type t;
   int status = 0;
   if (!lookup("UPDKEY", saved, type, t, status)) return;
@@ -1605,23 +1749,23 @@ void UPDKEY(int type, int pointer, int key, int value, int mode) {
   }
   int block = live_block("UPDKEY", saved, t, pointer);
   if (block < 0) return;
-  int old = pool_word(block + t.keys_at + key - 1);
+  int old = fs_word(block + t.keys_at + key - 1);
   if (old == value) return;
   int created = created_of(t);
   int entry_of = mode == 0 ? value : old;  // the table entry that must exist
   if (entry_of < 1 || entry_of > created) fs_stop("UPDKEY", -18);
-  pool_word(block + t.keys_at + key - 1) = value;
-  CNGBUF(block + t.keys_at + key - 1, 1);
+  fs_word(block + t.keys_at + key - 1) = value;
+  fs_changed(block + t.keys_at + key - 1, 1);
   Space list = space_of(t, key);
   if (mode == 0) {
     int address = address_at(list, entry_position(value, kEntryWords) + 1);
-    pool_word(address) = pointer;
-    CNGBUF(address, 1);
+    fs_word(address) = pointer;
+    fs_changed(address, 1);
     if (old >= 1 && old <= created) {
       address = address_at(list, entry_position(old, kEntryWords) + 1);
-      if (pool_word(address) == pointer) {
-        pool_word(address) = -1;
-        CNGBUF(address, 1);
+      if (fs_word(address) == pointer) {
+        fs_word(address) = -1;
+        fs_changed(address, 1);
       }
     }
   } else {

@@ -24,6 +24,7 @@
 // Node mass (type 12, switch 2 only): six reals.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <numeric>
 #include <span>
@@ -238,6 +239,68 @@ void NEWNEL(int node, int element, int& status) {
   put_node_word(node, l.link_count, count + 1, "NEWNEL");
 }
 
+// Links element at its nodes: the links are made in one go, then each is put in front of its
+// node's chain (a node named twice gets two links, as NEWNEL twice gives). A chain found broken
+// stops as NEWNEL stops, with the links not yet in a chain deleted first. Nothing without switch 3.
+void link_element_nodes(std::span<const int> nodes, int element, int& status) {
+  const NodeLayout& l = layout();
+  status = 0;
+  if (!pg_switch_on(3)) return;
+  std::vector<int> linked;
+  linked.reserve(nodes.size());
+  for (int node : nodes)
+    if (node != IPNONE) linked.push_back(node);
+  if (linked.empty()) return;
+  std::vector<int> links(linked.size(), IPNONE);
+  const int made = NEWDTS(l.link_type, l.link_length, links, status);
+  auto drop_from = [&](std::size_t k, std::size_t end) {
+    for (; k < end; ++k) DELDAT(l.link_type, links[k]);
+  };
+  if (made < static_cast<int>(links.size())) {
+    status = pg_status_exit(status != 0 ? status : -34, "NEWNEL");
+    drop_from(0, static_cast<std::size_t>(made));
+    return;
+  }
+  for (std::size_t k = 0; k < linked.size(); ++k) {
+    const int node = linked[k], link = links[k];
+    // The node and the chain's header are found once: they are found again below only when a
+    // buffer changed hands on the way (nothing is made or deleted in between).
+    const std::uint64_t turnover = pool_turnover();
+    int length = 0;
+    int address = pg_buffer(l.type, node, length, "NEWNEL");
+    std::int32_t header = 0, count = 0, next = 0, back = 0;
+    GEINVA(address, l.pointer_link_header, length, header);
+    GEINVA(address, l.link_count, length, count);
+    // The chain is checked as NEWNEL checks it: the header's next link names the header back.
+    int header_length = 0;
+    int header_address = pg_buffer(l.link_type, header, header_length, "NEWNEL");
+    GEINVA(header_address, l.link_next, header_length, next);
+    if (next == header) {
+      GEINVA(header_address, l.link_previous, header_length, back);
+    } else {
+      int next_length = 0;
+      const int next_address = pg_buffer(l.link_type, next, next_length, "NEWNEL");
+      GEINVA(next_address, l.link_previous, next_length, back);
+      if (back == header) PUINVA(next_address, l.link_previous, next_length, link);
+    }
+    if (back != header) {
+      drop_from(k, links.size());
+      FAXMSG(-1);
+      SYSERR("NEWNEL");
+    }
+    const bool moved = pool_turnover() != turnover;
+    if (moved) header_address = pg_buffer(l.link_type, header, header_length, "NEWNEL");
+    PUINVA(header_address, l.link_next, header_length, link);
+    if (next == header) PUINVA(header_address, l.link_previous, header_length, link);
+    if (moved) address = pg_buffer(l.type, node, length, "NEWNEL");
+    PUINVA(address, l.link_count, length, count + 1);
+    address = pg_buffer(l.link_type, link, length, "NEWNEL");
+    PUINVA(address, l.link_next, length, next);
+    PUINVA(address, l.link_previous, length, header);
+    PUINVA(address, l.link_element, length, element);
+  }
+}
+
 // Removes the node's link to element and uncounts it; a link that is not among the counted ones
 // stops with message -12 ("IPEL"). Nothing without switch 3.
 void DELNEL(int node, int element) {
@@ -298,13 +361,24 @@ void NEWNOD(const NodeKey& key, std::span<const float> coordinates, int& node, i
   GVAKEY(l.type, record, 1, number);
   int length = 0;
   int address = pg_buffer(l.type, record, length, "NEWNOD");
+  // The whole record in one put: the words above on zeros (reals are kept bit for bit).
+  std::array<std::int32_t, 64> held{};
+  std::vector<std::int32_t> more(length > 64 ? static_cast<std::size_t>(length) : 0, 0);
+  const std::span<std::int32_t> words = length > 64 ? std::span<std::int32_t>(more) : std::span<std::int32_t>(held);
+  auto put = [&](int position, std::int32_t value) {
+    if (position < 0 || position >= length) PUINVA(address, position, length, value);  // stops
+    words[static_cast<std::size_t>(position)] = value;
+  };
+  if (coordinates.size() < 3) PUREAR(address, l.coordinates, length, coordinates, 3);  // stops
   for (int NodeLayout::*field : kPointerFields)
-    if (l.*field != kNoPosition) PUINVA(address, l.*field, length, IPNONE);
-  PUINVA(address, l.pointer_first_entry, length, entry);
-  PUINVA(address, l.pointer_mass, length, mass);
-  PUINVA(address, l.pointer_link_header, length, header);
-  PUINVA(address, l.number, length, number);
-  PUREAR(address, l.coordinates, length, coordinates, 3);
+    if (l.*field != kNoPosition) put(l.*field, IPNONE);
+  put(l.pointer_first_entry, entry);
+  put(l.pointer_mass, mass);
+  put(l.pointer_link_header, header);
+  put(l.number, number);
+  for (int k = 0; k < 3; ++k)
+    put(l.coordinates + k, std::bit_cast<std::int32_t>(coordinates[static_cast<std::size_t>(k)]));
+  PUINAR(address, 0, length, words, length);
 
   int entered = 0;
   xyz_enter(record, coordinates, entered, "NEWNOD");

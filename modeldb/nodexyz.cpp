@@ -31,7 +31,6 @@
 #include <memory>
 #include <span>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -164,11 +163,68 @@ class CellTable {
 
 // One node of a companion: its entry and coordinates, and its neighbours in its cell's list.
 struct Entry {
+  int node = IPNONE;  // IPNONE: a place without a node
   int bucket = 0;
   int duplicate = 0;
   Point xyz{};
   int previous = IPNONE;
   int next = IPNONE;
+};
+
+// The entries of a companion by node: a place per node record of the directory (node pointer
+// divided by the record length, so that no two nodes share one). A pointer that cannot be a node's
+// (not positive, or its place taken by another) is refused like a node named twice.
+class NodeEntries {
+ public:
+  // The entry of node; nullptr when it has none.
+  Entry* find(int node) {
+    const std::size_t at = place_of(node);
+    return node >= 1 && at < places_.size() && places_[at].node == node ? &places_[at] : nullptr;
+  }
+  // The entry of node, which must have one.
+  Entry& at(int node) {
+    Entry* entry = find(node);
+    if (entry == nullptr) SYSERR("NXZCMP");
+    return *entry;
+  }
+  // A new entry for node; false when the node or another has its place.
+  std::pair<Entry*, bool> try_emplace(int node) {
+    if (node < 1) return {nullptr, false};
+    const std::size_t at = place_of(node);
+    if (at >= places_.size()) places_.resize(std::max(at + 1, places_.size() + places_.size() / 2));
+    Entry& entry = places_[at];
+    if (entry.node != IPNONE) return {&entry, false};
+    entry = Entry{};
+    entry.node = node;
+    ++count_;
+    return {&entry, true};
+  }
+  // Removes node's entry.
+  void erase(int node) {
+    if (Entry* entry = find(node)) {
+      *entry = Entry{};
+      --count_;
+    }
+  }
+  std::size_t size() const { return count_; }
+  // Room for nodes of pointers up to highest.
+  void reserve_to(int highest) {
+    if (highest >= 1) places_.reserve(place_of(highest) + 1);
+  }
+  // Calls visit(node, entry) for every entry.
+  template <typename Visit>
+  void each(Visit visit) {
+    for (Entry& entry : places_)
+      if (entry.node != IPNONE) visit(entry.node, entry);
+  }
+
+ private:
+  static std::size_t place_of(int node) {
+    return static_cast<std::size_t>(node - 1) / static_cast<std::size_t>(std::max(1, pg_layouts().node.length));
+  }
+
+  std::vector<Entry> places_;
+  std::size_t count_ = 0;
 };
 
 // A node within the tolerance of a point: its entry, in the scan's order.
@@ -181,7 +237,7 @@ struct Candidate {
 // The companion of one directory's index.
 struct Companion {
   bool usable = true;  // false: the tree names a node twice, and only the scan is used
-  std::unordered_map<int, Entry> nodes;
+  NodeEntries nodes;
   CellTable cells;  // first node of each cell
   bool cells_made = false;
   float cell_tolerance = 0.0f;   // the tolerance the cells are made for
@@ -350,27 +406,27 @@ void make_cells(Companion& c, float tolerance) {
   ++c.generation;
   if (!c.cells_made) return;
   c.cells.reserve(c.nodes.size());
-  for (auto& [node, entry] : c.nodes) link_cell(c, node, entry);
+  c.nodes.each([&](int node, Entry& entry) { link_cell(c, node, entry); });
 }
 
 // Adds a node's entry; false when the node is there already (the tree would name it twice).
 bool add(Companion& c, int node, int bucket, int duplicate, const Point& xyz) {
   auto [slot, added] = c.nodes.try_emplace(node);
   if (!added) return false;
-  slot->second.bucket = bucket;
-  slot->second.duplicate = duplicate;
-  slot->second.xyz = xyz;
-  if (c.cells_made) link_cell(c, node, slot->second);
+  slot->bucket = bucket;
+  slot->duplicate = duplicate;
+  slot->xyz = xyz;
+  if (c.cells_made) link_cell(c, node, *slot);
   ++c.generation;
   return true;
 }
 
 // Removes a node's entry.
 void drop(Companion& c, int node) {
-  auto slot = c.nodes.find(node);
-  if (slot == c.nodes.end()) return;
-  if (c.cells_made) unlink_cell(c, node, slot->second);
-  c.nodes.erase(slot);
+  Entry* slot = c.nodes.find(node);
+  if (slot == nullptr) return;
+  if (c.cells_made) unlink_cell(c, node, *slot);
+  c.nodes.erase(node);
   ++c.generation;
 }
 
@@ -477,7 +533,15 @@ Companion* companion(int root, std::string_view routine) {
     entries.push_back({bucket, duplicate, node});
   });
   Companion& made = held.companions[key];
-  made.nodes.reserve(entries.size());
+  // The places go up to the highest node named; a pointer there that is no node's would make a
+  // table of any size, and leaves the companion to the scan.
+  int highest = 0;
+  for (const Candidate& e : entries) highest = std::max(highest, e.node);
+  if (highest > 0 && !LIVDAT(layout().type, highest)) {
+    made.usable = false;
+    return nullptr;
+  }
+  made.nodes.reserve_to(highest);
   for (const Candidate& e : entries)
     if (!add(made, e.node, e.bucket, e.duplicate, coordinates_of(e.node))) made.usable = false;
   return made.usable ? &made : nullptr;
@@ -624,10 +688,10 @@ bool scan_remove(int root, int node, const Point& xyz, std::string_view routine)
 bool remove_entry(int root, int node, const Point& xyz, std::string_view routine) {
   if (tree_empty(root, routine)) return false;
   if (Companion* c = companion(root, routine)) {
-    auto found = c->nodes.find(node);
-    if (found == c->nodes.end()) return false;
-    int bucket = found->second.bucket;
-    int duplicate = found->second.duplicate;
+    const Entry* found = c->nodes.find(node);
+    if (found == nullptr) return false;
+    int bucket = found->bucket;
+    int duplicate = found->duplicate;
     if (entry_holds(root, bucket, duplicate, node)) {
       std::array<std::int32_t, 1> key{bucket};
       DLFBTR(tree_type(), root, key, duplicate);
@@ -755,6 +819,23 @@ void each_node_bucket(Visit visit) {
 // nodes), then each run of groups that holds no more is gathered in one walk, sorted and entered;
 // a single bucket with more is entered as the walk meets its nodes, and a group of several buckets
 // with more is split by a count of its own.
+// Enters (bucket, node) pairs sorted by bucket, as PUTBTR of each in turn.
+void enter_sorted(const std::vector<std::pair<int, int>>& gathered, int root) {
+  std::vector<std::int32_t> buckets, nodes;
+  buckets.reserve(gathered.size());
+  nodes.reserve(gathered.size());
+  for (const auto& [bucket, node] : gathered) {
+    buckets.push_back(bucket);
+    nodes.push_back(node);
+  }
+  int status = 0;
+  PUTBTS(tree_type(), root, static_cast<int>(gathered.size()), buckets, nodes, {}, status);
+  if (status != 0) {
+    pg_status_exit(status, "BLDNXZ");
+    SYSERR("BLDNXZ");
+  }
+}
+
 void enter_buckets(long long lo, long long hi, int root) {
   std::map<long long, std::size_t> groups;  // group (bucket / width) -> nodes
   long long width = 1;
@@ -805,7 +886,7 @@ void enter_buckets(long long lo, long long hi, int root) {
       });
       std::stable_sort(gathered.begin(), gathered.end(),
                        [](const auto& a, const auto& b) { return a.first < b.first; });
-      for (const auto& [bucket, node] : gathered) enter(bucket, node);
+      enter_sorted(gathered, root);
     }
     it = end;
   }
@@ -879,6 +960,7 @@ void PNODXZ(int node, std::span<const float> coordinates) {
   Point xyz = point_of(coordinates, "NCOORD", "PNODXZ");
   const NodeLayout& l = layout();
   int length = 0;
+  const std::uint64_t turnover = pool_turnover();
   int address = pg_buffer(l.type, node, length, "PNODXZ");
   Point old{};
   GEREAR(address, l.coordinates, length, old, 3);
@@ -886,7 +968,9 @@ void PNODXZ(int node, std::span<const float> coordinates) {
   bool maintained = pg_state().coordinates_maintained;
   bool had = root != IPNONE && remove_entry(root, node, old, "PNODXZ");
   if (root != IPNONE && !had && maintained) missing_entry("PNODXZ");
-  address = pg_buffer(l.type, node, length, "PNODXZ");
+  // The node is found again only when a buffer changed hands: the index's entries are another
+  // type's instances, whose removal leaves the node record where it was.
+  if (pool_turnover() != turnover) address = pg_buffer(l.type, node, length, "PNODXZ");
   PUREAR(address, l.coordinates, length, xyz, 3);
   if (root == IPNONE || !(had || maintained)) return;
   int status = enter_entry(root, node, xyz, "PNODXZ");

@@ -177,6 +177,10 @@ void SRCBTR(int type, int root, std::span<const std::int32_t> key, int duplicate
 // unchanged) when a split finds the directory full, else 0.
 void PUTBTR(int type, int root, std::span<const std::int32_t> key, std::span<const std::int32_t> integers,
             std::span<const float> reals, int& status);
+// Inserts count entries in turn, as PUTBTR of each (keys, integers and reals one entry after the
+// other); sorted keys go in without a search each. Status as PUTBTR's, at the first that fails.
+void PUTBTS(int type, int root, int count, std::span<const std::int32_t> keys,
+            std::span<const std::int32_t> integers, std::span<const float> reals, int& status);
 
 // Inserts only when no entry with key exists; inserted 1 or 0; status as PUTBTR's.
 void PNWBTR(int type, int root, std::span<const std::int32_t> key, std::span<const std::int32_t> integers,
@@ -253,6 +257,10 @@ int GNPTR();
 
 // Adds a node-element link for element to the node's chain and counts it in the node (switch 3).
 void NEWNEL(int node, int element, int& status);
+
+// Links element at each of its nodes (IPNONE skipped), leaving what NEWNEL of each node in turn
+// leaves; the links are made together. A failed creation (-12 in status) leaves no link behind.
+void link_element_nodes(std::span<const int> nodes, int element, int& status);
 
 // Removes the node's link to element and uncounts it; a missing link stops with a message naming
 // "IPEL" and a system error "DELNEL".

@@ -385,6 +385,11 @@ class Tree {
     int level = path.levels - 1;
     int position = path.index[static_cast<std::size_t>(level)];
     int count = leaf.count();
+    // The entry goes to the right end of the tree when it ends its leaf and every node above leads
+    // down through its last entry: the next larger key may follow it there without a search.
+    at_right_end_ = position == count;
+    for (int l = 0; l < level && at_right_end_; ++l)
+      at_right_end_ = path.index[static_cast<std::size_t>(l)] == path.count[static_cast<std::size_t>(l)];
     int number = 1;
     if (position >= 1) {
       const std::int32_t* before = leaf.entry(position, leaf_size_);
@@ -401,6 +406,27 @@ class Tree {
     leaf.words[kCountWord] = count + 1;
     store(leaf);
     if (position == 0 && level > 0) refresh_separators(path, level, leaf.entry(1, leaf_size_));
+    return true;
+  }
+
+  // Puts an entry behind the last one of the tree, as insert does with a key that no entry exceeds,
+  // when the last insertion went to the right end of the tree and its leaf has room; false, with
+  // nothing changed, otherwise.
+  bool append(std::span<const std::int32_t> key, std::span<const std::int32_t> integers,
+              std::span<const float> reals) {
+    Image& leaf = current_;
+    const int count = at_right_end_ ? leaf.count() : 0;
+    if (count < 1 || count >= kTreeOrder) return false;
+    const std::int32_t* last = leaf.entry(count, leaf_size_);
+    if (compare(key.data(), -1, last, k_) < 0) return false;
+    std::int32_t* at = leaf.entry(count + 1, leaf_size_);
+    std::copy(key.begin(), key.begin() + k_, at);
+    at[k_] = std::equal(last, last + k_, key.data()) ? last[k_] + 1 : 1;
+    std::copy(integers.begin(), integers.begin() + i_, at + k_ + 1);
+    for (int j = 0; j < r_; ++j)
+      at[k_ + 1 + i_ + j] = std::bit_cast<std::int32_t>(reals[static_cast<std::size_t>(j)]);
+    leaf.words[kCountWord] = count + 1;
+    store(leaf);
     return true;
   }
 
@@ -508,6 +534,7 @@ class Tree {
   int k_ = 0, i_ = 0, r_ = 0;
   int words_ = 0;
   int overflow_ = 0;  // -12 once a node creation overflowed the directory
+  bool at_right_end_ = false;  // the last insertion ended the tree, its leaf in current_
   int leaf_size_ = 0, inner_size_ = 0;
   std::vector<int> reserved_;  // nodes created for the splits of one insertion
   Image current_;
@@ -556,6 +583,28 @@ void PUTBTR(int type, int root, std::span<const std::int32_t> key, std::span<con
   Tree tree(type, root, "PUTBTR");
   tree.insert(key, integers, reals, false);
   status = tree.overflow();
+}
+
+// Inserts count entries in turn, as PUTBTR of each: keys, integers and reals hold them one after
+// the other. An entry whose key no entry exceeds goes behind the one inserted before it without a
+// search while that one ended the tree and its leaf has room.
+void PUTBTS(int type, int root, int count, std::span<const std::int32_t> keys,
+            std::span<const std::int32_t> integers, std::span<const float> reals, int& status) {
+  Tree tree(type, root, "PUTBTR");
+  status = 0;
+  const auto k = static_cast<std::size_t>(tree.k()), i = static_cast<std::size_t>(tree.integers()),
+             r = static_cast<std::size_t>(tree.reals());
+  const auto n = static_cast<std::size_t>(std::max(count, 0));
+  if (keys.size() < n * k || integers.size() < n * i || reals.size() < n * r) SYSERR("PUTBTR");
+  for (std::size_t e = 0; e < n; ++e) {
+    const auto key = keys.subspan(e * k, k);
+    const auto values = integers.subspan(e * i, i);
+    const auto real_values = reals.subspan(e * r, r);
+    if (tree.append(key, values, real_values)) continue;
+    tree.insert(key, values, real_values, false);
+    status = tree.overflow();
+    if (status != 0) return;
+  }
 }
 
 // Inserts an entry only when no entry has the key; inserted 1 or 0.

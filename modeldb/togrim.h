@@ -126,6 +126,11 @@ void FNDTYP(int type, bool& found, int& offset, int& status);
 
 // Creates an instance of n data words: its pointer, or -1 with status -12, -35 or a record failure.
 int NEWDAT(int type, int n, int& status);
+// Creates pointers.size() instances of n data words, leaving what as many NEWDAT calls in a row
+// leave; returns how many were made (fewer, with status, when a creation failed). A type without
+// keys or list links whose free blocks are all taken gets its blocks behind the high-water mark
+// without the lookups of each call.
+int NEWDTS(int type, int n, std::span<int> pointers, int& status);
 // Deletes an instance.
 void DELDAT(int type, int pointer);
 // Deletes the instances in their order, leaving what DELDAT of each in turn leaves, in time linear
@@ -138,6 +143,11 @@ bool DELDTS(int type, std::span<const int> pointers);
 void BUFDAT(int type, int pointer, int& address, int& length);
 // Whether pointer addresses a live instance of type, by BUFDAT's checks, without message or stop.
 bool LIVDAT(int type, int pointer);
+// A count that changes whenever a buffer of the pool takes another record or loses one. While it
+// stays the same, within one current directory, the address BUFDAT gave for an instance that is
+// still live is the one it would give again (making or deleting instances moves no other block): a
+// caller that goes back to an instance may keep it.
+std::uint64_t pool_turnover();
 
 // The accessors stop with "OUTSIDE RANGE OF DATA-INSTANCE." when a word lies outside 0 to
 // length - 1; a length of -1 (a type without a length word) refuses every word.

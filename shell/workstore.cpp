@@ -54,7 +54,8 @@ struct Block {
 
 // The module's state.
 // A remembered answer of holder(): the block entry found for an index, valid while no entry has
-// been added to the map or erased from it since.
+// been erased from the map since and the entry still reaches the index (an addition only splits the
+// tail off a free block, which shortens its entry).
 struct HolderHint {
   int index = -1;
   const std::pair<const int, Block>* entry = nullptr;
@@ -66,7 +67,7 @@ inline constexpr std::size_t kHolderHints = 4096;  // a power of 2
 struct WorkStorage {
   std::vector<WorkWordType> words;  // the arena; position 0 is never handed out
   std::map<int, Block> blocks;      // every block by its first word; together they cover 1..words.size()-1
-  std::uint64_t changes = 0;        // entries added to blocks or erased from it so far
+  std::uint64_t changes = 0;        // entries erased from blocks so far
   std::array<HolderHint, kHolderHints> hints{};      // by index
   std::array<std::set<int>, kClasses> free_lists;    // first words of the free blocks by size class
   std::array<std::uint64_t, kMaskWords> nonempty{};  // bit c: free_lists[c] is not empty
@@ -156,7 +157,6 @@ int grow(WorkStorage& s, int count) {
   }
   int start = static_cast<int>(end);
   s.blocks.emplace_hint(s.blocks.end(), start, Block{added, Kind::kFree, 0});
-  ++s.changes;
   add_free(s, start, added);
   return start;
 }
@@ -183,7 +183,6 @@ int allocate(int count, Kind kind, int bytes) {
   if (block.size > count) {
     int rest = block.size - count;
     s.blocks.emplace_hint(std::next(it), start + count, Block{rest, Kind::kFree, 0});
-    ++s.changes;
     add_free(s, start + count, rest);
     block.size = count;
   }
@@ -237,7 +236,7 @@ const std::pair<const int, Block>* holder(int index, Kind kind) {
   WorkStorage& s = store();
   HolderHint& hint = s.hints[static_cast<std::size_t>(index) & (kHolderHints - 1)];
   const std::pair<const int, Block>* entry = nullptr;
-  if (hint.index == index && hint.changes == s.changes) {
+  if (hint.index == index && hint.changes == s.changes && index < hint.entry->first + hint.entry->second.size) {
     entry = hint.entry;
   } else {
     auto it = s.blocks.upper_bound(index);

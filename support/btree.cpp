@@ -106,10 +106,12 @@ int child(const Tree& t, int node, int p) {
   return entry(WorkBlock(node), t, p)[t.k + 1];
 }
 
-// BTRCMP over raw words.
+// BTRCMP over raw words; K is the key width when known at compile time (0: k words).
+template <int K = 0>
 int compare(const std::int32_t* entry_key, int entry_sequence, const std::int32_t* search_key,
             int search_sequence, int k) {
-  for (int i = 0; i < k; ++i) {
+  const int words = K > 0 ? K : k;
+  for (int i = 0; i < words; ++i) {
     if (search_key[i] != entry_key[i]) return search_key[i] < entry_key[i] ? -1 : 1;
   }
   if (search_sequence == 0) return 0;
@@ -119,45 +121,85 @@ int compare(const std::int32_t* entry_key, int entry_sequence, const std::int32_
   return search_sequence < entry_sequence ? -1 : 1;
 }
 
-// The search down from the root (see BTRSRC).
-void search(const Tree& t, const std::int32_t* key, int sequence, BTreePath& path, int& position,
-            bool& found) {
+// Asks the processor for every cache line of a node at once. The binary search reads a few lines
+// scattered over the node one after the other; fetched together, a node that is not in the caches
+// costs about one wait instead of one per line read.
+void fetch_node(std::span<const std::int32_t> node) {
+  constexpr std::size_t kLine = 64 / sizeof(std::int32_t);
+  for (std::size_t w = 0; w < node.size(); w += kLine) __builtin_prefetch(node.data() + w);
+  __builtin_prefetch(node.data() + node.size() - 1);
+}
+
+// The search down from the root (see BTRSRC) for keys of K words (0: t.k words); returns the
+// leaf's words, valid until the next allocation.
+template <int K>
+std::span<std::int32_t> search_words(const Tree& t, const std::int32_t* key, int sequence, BTreePath& path,
+                                     int& position, bool& found) {
   found = false;
   position = 0;
   int node = t.root;
-  int levels = WorkBlock(node)[kLevel];
+  auto w = WorkBlock(node);
+  fetch_node(w);
+  const int levels = w[kLevel];
   if (levels < 1 || levels > kBTreeMaxLevels) SYSERR("BTRSRC");
   path.levels = levels;
   for (int i = 0;; ++i) {
-    auto w = WorkBlock(node);
     path.node[i] = node;
-    int count = w[kCount];
+    const int count = w[kCount];
     if (count == 0) {  // only an empty root
       path.position[i] = 0;
-      return;
+      return w;
     }
+    // The last entry not above the key; the first entry is never compared (in an inner node it
+    // holds the lowest key).
     int low = 1, high = count + 1;
-    while (low < high - 1) {
-      int middle = (low + high) / 2;
+    while (high - low > 1) {
+      const int middle = (low + high) / 2;
       const std::int32_t* e = entry(w, t, middle);
-      if (compare(e, e[t.k], key, sequence, t.k) < 0) {
-        high = middle;
-      } else {
-        low = middle;
-      }
+      const bool below = compare<K>(e, e[t.k], key, sequence, t.k) < 0;
+      (below ? high : low) = middle;
     }
     if (i == levels - 1) {
       const std::int32_t* e = entry(w, t, low);
-      int c = compare(e, e[t.k], key, sequence, t.k);
+      const int c = compare<K>(e, e[t.k], key, sequence, t.k);
       found = c == 0;
       position = c < 0 ? low - 1 : low;
       path.position[i] = position;
-      return;
+      return w;
     }
     path.position[i] = low;
     node = entry(w, t, low)[t.k + 1];
+    w = WorkBlock(node);
+    fetch_node(w);
   }
 }
+
+// The search for the tree's key width, with the common widths compiled apart.
+std::span<std::int32_t> search(const Tree& t, const std::int32_t* key, int sequence, BTreePath& path,
+                               int& position, bool& found) {
+  switch (t.k) {
+    case 1:
+      return search_words<1>(t, key, sequence, path, position, found);
+    case 2:
+      return search_words<2>(t, key, sequence, path, position, found);
+    default:
+      return search_words<0>(t, key, sequence, path, position, found);
+  }
+}
+
+// The words of an entry being built, on the stack unless the entry is long.
+class EntryWords {
+ public:
+  explicit EntryWords(int stride) {
+    if (stride > kShort) long_.assign(static_cast<std::size_t>(stride), 0);
+  }
+  std::int32_t* data() { return long_.empty() ? short_.data() : long_.data(); }
+
+ private:
+  static constexpr int kShort = 32;
+  std::array<std::int32_t, kShort> short_{};
+  std::vector<std::int32_t> long_;
+};
 
 // Links a new block into the ring right after the header.
 void link_ring(const Tree& t, int block) {
@@ -178,14 +220,18 @@ void unlink_ring(int block) {
   WorkBlock(next)[kRingPrev] = prev;
 }
 
-// Puts entry e after position p of a node that has room; returns the node's new count.
-int put_entry(const Tree& t, int node, int p, const std::int32_t* e) {
-  auto w = WorkBlock(node);
+// Puts entry e after position p of a node (its words w) that has room; returns the node's new count.
+int put_entry(const Tree& t, std::span<std::int32_t> w, int p, const std::int32_t* e) {
   int count = w[kCount];
   std::copy_backward(entry(w, t, p + 1), entry(w, t, count + 1), entry(w, t, count + 2));
   std::copy_n(e, t.stride, entry(w, t, p + 1));
   w[kCount] = count + 1;
   return count + 1;
+}
+
+// The same for the node at block index node.
+int put_entry(const Tree& t, int node, int p, const std::int32_t* e) {
+  return put_entry(t, WorkBlock(node), p, e);
 }
 
 // Moves the entries after position keep of src to the front of the empty node dst, which takes
@@ -333,20 +379,29 @@ int BTRINS(BTreeHandle handle, std::span<const std::int32_t> key, std::span<cons
   BTreePath path;
   int position = 0;
   bool found = false;
-  search(t, key.data(), t.unique ? 0 : -1, path, position, found);
+  std::span<std::int32_t> leaf_words = search(t, key.data(), t.unique ? 0 : -1, path, position, found);
   if (found) return 0;
-  int leaf = path.levels - 1;
+  const int leaf = path.levels - 1;
   int sequence = 1;
   if (!t.unique && position >= 1) {
-    const std::int32_t* before = entry(WorkBlock(path.node[leaf]), t, position);
+    const std::int32_t* before = entry(leaf_words, t, position);
     if (std::equal(key.begin(), key.begin() + t.k, before)) sequence = before[t.k] + 1;
+  }
+  EntryWords e(t.stride);
+  std::copy_n(key.begin(), t.k, e.data());
+  e.data()[t.k] = sequence;
+  std::copy_n(record.begin(), t.r, e.data() + t.k + 1);
+  // The common case: the leaf has room, and the words the search found are still valid.
+  if (leaf_words[kCount] < t.order) {
+    inserted = true;
+    return put_entry(t, leaf_words, position, e.data());
   }
   // The blocks the splits will take: one per full node from the leaf up, two for a full root.
   int needed = 0;
   for (int i = leaf; i >= 0 && WorkBlock(path.node[i])[kCount] == t.order; --i) needed += i == 0 ? 2 : 1;
   if (needed == path.levels + 1 && path.levels == kBTreeMaxLevels) return 0;
   std::array<int, kBTreeMaxLevels + 1> pool{};
-  int words = t.order * t.stride + kEntries;
+  const int words = t.order * t.stride + kEntries;
   for (int n = 0; n < needed; ++n) {
     AllocWords(words, pool[n]);
     if (pool[n] == 0) {
@@ -354,12 +409,8 @@ int BTRINS(BTreeHandle handle, std::span<const std::int32_t> key, std::span<cons
       return 0;
     }
   }
-  std::vector<std::int32_t> e(static_cast<std::size_t>(t.stride), 0);
-  std::copy_n(key.begin(), t.k, e.begin());
-  e[static_cast<std::size_t>(t.k)] = sequence;
-  std::copy_n(record.begin(), t.r, e.begin() + t.k + 1);
   int used = 0;
-  int count = place(t, path, leaf, position, e.data(), pool.data(), used);
+  const int count = place(t, path, leaf, position, e.data(), pool.data(), used);
   inserted = true;
   return count;
 }
@@ -372,9 +423,9 @@ void BTRGET(BTreeHandle handle, std::span<const std::int32_t> key, int& sequence
   need(record.size(), t.r, "BTRGET");
   BTreePath path;
   int position = 0;
-  search(t, key.data(), std::max(sequence, 0), path, position, found);
+  std::span<std::int32_t> leaf = search(t, key.data(), std::max(sequence, 0), path, position, found);
   if (!found) return;
-  const std::int32_t* e = entry(WorkBlock(path.node[path.levels - 1]), t, position);
+  const std::int32_t* e = entry(leaf, t, position);
   sequence = e[t.k];
   std::copy_n(e + t.k + 1, t.r, record.begin());
 }

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <utility>
 
 namespace korval {
@@ -29,6 +30,10 @@ enum class LastOp { None, Read, Write };
 // Bytes of the rest of an over-long line that one read skips at most before it reports the line
 // as still too long.
 constexpr std::size_t kSkipBytes = std::size_t{1} << 16;
+
+// Bytes of the stream buffer of a sequential file opened for reading only: large enough that
+// reading a file of hundreds of megabytes costs few system calls.
+constexpr std::size_t kStreamBufferBytes = std::size_t{1} << 18;
 
 struct Unit {
   std::FILE* fp = nullptr;  // sequential units only
@@ -47,12 +52,17 @@ struct Unit {
   bool provisional = false;           // deleted when closed by close_all_units
   std::vector<unsigned char> padded;  // a short direct record padded to the record length
   std::vector<char> line_buffer;      // a line being read, at most its reader's length and one
+  std::unique_ptr<char[]> stream_buffer;  // the stream's buffer (read-only sequential files), freed after the close
 };
 
 // The unit table: every open unit by number.
 struct UnitTable {
   bool started = false;
   std::map<int, Unit> units;
+  // The unit found last, for the line-by-line reads and writes; forgotten when a unit leaves the
+  // table (an entry of the map stays where it is while it is in it).
+  int last_unit = -1;
+  Unit* last = nullptr;
 };
 
 UnitTable table;
@@ -80,10 +90,22 @@ bool has_nul(std::string_view s) {
 int find(int unit, Unit*& u) {
   start();
   if (unit < 0) return kIoBadUnit;
+  if (unit == table.last_unit && table.last != nullptr) {
+    u = table.last;
+    return kIoOk;
+  }
   auto it = table.units.find(unit);
   if (it == table.units.end()) return kIoNotOpen;
   u = &it->second;
+  table.last_unit = unit;
+  table.last = u;
   return kIoOk;
+}
+
+// Forgets the unit found last.
+void forget_last_unit() {
+  table.last_unit = -1;
+  table.last = nullptr;
 }
 
 int sequential(int unit, UnitForm form, bool writing, Unit*& u) {
@@ -259,6 +281,12 @@ int unit_open(int unit, std::string_view path, const UnitOpen& how) {
       close(fd);
       return io_status_of_errno(err, kIoOpenFailure);
     }
+    if (how.read_only) {
+      // A file read through: a write keeps the stream's own buffer, so a failed write is seen as
+      // soon as it was.
+      u.stream_buffer = std::make_unique<char[]>(kStreamBufferBytes);
+      setvbuf(u.fp, u.stream_buffer.get(), _IOFBF, kStreamBufferBytes);
+    }
     if (how.append && fseeko(u.fp, 0, SEEK_END) != 0) {
       int err = errno;
       fclose(u.fp);
@@ -323,23 +351,55 @@ int unit_read_line_view(int unit, std::string_view& line, std::size_t max_chars)
       return kIoEndOfFile;
     }
   }
-  // Room for what is kept and a carriage return before the line feed; nothing more is stored.
-  if (u->line_buffer.size() < max_chars + 1) u->line_buffer.resize(max_chars + 1);
-  char* p = u->line_buffer.data();
-  std::size_t n = 0;
-  for (;;) {
-    c = getc_unlocked(fp);
-    if (c == EOF || c == '\n') break;
-    if (n > max_chars) {
-      u->in_long_line = true;
-      return kIoRecordTooLong;
+  // Room for what is kept, a carriage return before the line feed, one character more (which
+  // tells an over-long line) and the terminating zero: nothing more is read from the stream.
+  const std::size_t room = max_chars + 3;
+#ifdef __GLIBC__
+  // A whole line that the stream has already read ahead, line feed and all, is taken where it lies:
+  // the same characters, and the same outcome, as the reading below gives it.
+  if (fp->_IO_read_ptr != nullptr && fp->_IO_read_ptr < fp->_IO_read_end) {
+    char* start = fp->_IO_read_ptr;
+    const auto held = static_cast<std::size_t>(fp->_IO_read_end - start);
+    const auto* feed = static_cast<const char*>(std::memchr(start, '\n', std::min(held, room - 1)));
+    if (feed != nullptr) {
+      auto n = static_cast<std::size_t>(feed - start);
+      fp->_IO_read_ptr = start + n + 1;
+      if (n > 0 && start[n - 1] == '\r') --n;
+      if (n > max_chars) return kIoRecordTooLong;
+      line = std::string_view(start, n);
+      return kIoOk;
     }
-    p[n++] = static_cast<char>(c);
   }
-  if (c == EOF) {
+#endif
+  if (u->line_buffer.size() < room) u->line_buffer.resize(room);
+  char* p = u->line_buffer.data();
+  // The line is read through the stream's own buffer in one call. The buffer is filled with line
+  // feeds first, so that the line's length is known even when it holds zero bytes: the first line
+  // feed is either the line's own, followed by the terminating zero, or the first one not written,
+  // preceded by the zero.
+  std::memset(p, '\n', room);
+  const bool got = fgets_unlocked(p, static_cast<int>(room), fp) != nullptr;
+  if (!got) {
     if (ferror(fp)) return stream_error(*u, kIoReadError);
     clearerr(fp);  // a terminal may deliver more after an end of file
-    if (n == 0) return kIoEndOfFile;
+    return kIoEndOfFile;
+  }
+  const char* feed = static_cast<const char*>(std::memchr(p, '\n', room));
+  std::size_t n = room - 1;  // no line feed at all: every character but the zero is the line's
+  bool line_end = false;
+  if (feed != nullptr) {
+    const auto at = static_cast<std::size_t>(feed - p);
+    line_end = at + 1 < room && p[at + 1] == '\0';
+    n = line_end ? at : at - 1;
+  }
+  if (!line_end) {
+    if (n > max_chars + 1) {
+      u->in_long_line = true;  // the rest of the line follows in the stream
+      return kIoRecordTooLong;
+    }
+    // The stream ended without a line feed.
+    if (ferror(fp)) return stream_error(*u, kIoReadError);
+    clearerr(fp);
   } else if (n > 0 && p[n - 1] == '\r') {
     --n;  // only a carriage return just before the line feed is part of the line end
   }
@@ -632,6 +692,7 @@ int unit_close(int unit, bool delete_file) {
   if (!it->second.standard && (unit == kStdInputUnit || unit == kStdOutputUnit)) {
     it->second = standard_unit(unit);
   } else if (!it->second.standard) {
+    forget_last_unit();
     table.units.erase(it);
   }
   return st;
@@ -673,6 +734,7 @@ void unit_discard_unless_closed(int unit) {
 void close_all_units() {
   start();
   for (auto& [number, u] : table.units) close_connection(u, u.provisional);
+  forget_last_unit();
   table.units.clear();
   table.started = false;
   start();

@@ -157,8 +157,9 @@ int unit_write_line(int unit, std::string_view line);
 // of it first (at most a fixed number of bytes per call, 22 again while it has not ended).
 int unit_read_line(int unit, std::string& line, std::size_t max_chars);
 
-// Reads one text line as unit_read_line does, into a view of the unit's own line buffer that stays
-// valid until the next line read of that unit: for readers that take a line apart without keeping it.
+// Reads one text line as unit_read_line does, into a view of the unit's own buffers that stays
+// valid until the next read, write or positioning of that unit: for readers that take a line apart
+// without keeping it.
 int unit_read_line_view(int unit, std::string_view& line, std::size_t max_chars);
 
 // Writes one unformatted sequential record of bytes bytes.

@@ -206,13 +206,6 @@ inline void send_parameters(int order_class, int subtype, int n) {
   ORDOUT();
 }
 
-// ORDPAR beyond the order filled in place: the parameters copied in, their count within 0-119.
-[[gnu::noinline]] void send_copied(int order_class, int subtype, const std::int32_t* parameters, int n) {
-  DriverBlock& b = state.block;
-  n = std::clamp(n, 0, kMostParameters);
-  if (parameters != &b.parameter(1)) std::copy_n(parameters, n, &b.parameter(1));
-  send_parameters(order_class, subtype, n);
-}
 
 // ORDPAR with real parameters beyond the three of a point.
 [[gnu::noinline]] void send_reals(int order_class, int subtype, std::span<const float> parameters) {
@@ -225,11 +218,10 @@ inline void send_parameters(int order_class, int subtype, int n) {
 
 }  // namespace
 
-void ORDPAR(int order_class, int subtype, const std::int32_t* parameters, int n) {
-  if (parameters != &state.block.parameter(1) || n < 0 || n > kMostParameters) [[unlikely]] {
-    send_copied(order_class, subtype, parameters, n);
-    return;
-  }
+void detail::send_copied(int order_class, int subtype, const std::int32_t* parameters, int n) {
+  DriverBlock& b = state.block;
+  n = std::clamp(n, 0, kMostParameters);
+  if (parameters != &b.parameter(1)) std::copy_n(parameters, n, &b.parameter(1));
   send_parameters(order_class, subtype, n);
 }
 

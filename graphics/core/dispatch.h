@@ -110,8 +110,9 @@ void ORDCV(int order_class, int value);
 
 // Sends an order with n parameter words (0-119): order word subtype * 16 + class, plus n * 256
 // except for point orders, whose value stays 0; order length n + 1. Parameters that are the order
-// buffer's own words from parameter 1 on (an order filled in place) are not copied.
-void ORDPAR(int order_class, int subtype, const std::int32_t* parameters, int n);
+// buffer's own words from parameter 1 on (an order filled in place) are not copied; that common
+// case is inline.
+inline void ORDPAR(int order_class, int subtype, const std::int32_t* parameters, int n);
 
 // ORDPAR with real parameters.
 void ORDPAR(int order_class, int subtype, std::span<const float> parameters);
@@ -165,6 +166,9 @@ inline constexpr int kNotSent = -0x7fffffff;
 // ORDOUT beyond its common case: no current device, the display file recording, or a return flag
 // (flag; kNotSent when the order has not gone out yet).
 [[gnu::noinline]] void order_out_again(int flag);
+
+// ORDPAR beyond the order filled in place: the parameters copied in, their count within 0-119.
+[[gnu::noinline]] void send_copied(int order_class, int subtype, const std::int32_t* parameters, int n);
 }  // namespace detail
 
 inline void DRVDSP(int request) {
@@ -196,6 +200,17 @@ inline void ORDOUT() {
     return;
   }
   detail::order_out_again(detail::kNotSent);
+}
+
+inline void ORDPAR(int order_class, int subtype, const std::int32_t* parameters, int n) {
+  DriverBlock& b = detail::dispatch_state.block;
+  if (parameters != &b.parameter(1) || n < 0 || n > 119) [[unlikely]] {
+    detail::send_copied(order_class, subtype, parameters, n);
+    return;
+  }
+  b.order_word() = order_csv(order_class, subtype, order_class == kPointOrder ? 0 : n);
+  b.order_length() = n + 1;
+  ORDOUT();
 }
 
 // Start-up values of the dispatch (run by the library's initialisation): the device-code table

@@ -2,14 +2,16 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <new>
 #include <string>
-#include <vector>
 
 #include "graphics/core/kolp.h"
 #include "platform/osfacts.h"
@@ -28,9 +30,21 @@ constexpr std::int64_t kAddressLimit = 0x7fffff00;
 // The error code of a transfer outside the allocated blocks: message 019, fatal.
 constexpr int kBadTransfer = 194;
 
+// A block's words, cleared. They come from calloc, which leaves fresh pages of the system cleared
+// as they are instead of writing every word once more before the caller does.
+struct FreeWords {
+  void operator()(std::int32_t* words) const { std::free(words); }
+};
+struct Block {
+  std::unique_ptr<std::int32_t[], FreeWords> words;
+  std::int64_t count = 0;
+  std::int32_t* data() const { return words.get(); }
+  std::int64_t size() const { return count; }
+};
+
 // The arena: blocks by their address, the next free address at the top, and the block found last.
 struct DynamicMemory {
-  std::map<std::int64_t, std::vector<std::int32_t>> blocks;
+  std::map<std::int64_t, Block> blocks;
   std::int64_t top = kFirstAddress;
   // The block found last: its address, its words and their count (0: none).
   std::int64_t last_start = 0;
@@ -63,23 +77,31 @@ std::int64_t free_address(std::int64_t words) {
   return from + need <= kAddressLimit ? from : 0;
 }
 
-// The block holding count words from address, word-aligned within it; nullptr when there is none.
-std::int32_t* block_words(std::int64_t address, std::int64_t count) {
+// The block holding count words from address, word-aligned within it, looked up among all of them
+// (and kept as the one found last); nullptr when there is none.
+[[gnu::noinline]] std::int32_t* find_block_words(std::int64_t address, std::int64_t count) {
   DynamicMemory& m = arena();
-  const std::int64_t in_last = address - m.last_start;
-  if (m.last_words != nullptr && in_last >= 0 && in_last % 4 == 0 && in_last / 4 + count <= m.last_count)
-    return m.last_words + in_last / 4;
   auto it = m.blocks.upper_bound(address);
   if (it == m.blocks.begin()) return nullptr;
   --it;
   const std::int64_t offset = address - it->first;
   if (offset % 4 != 0) return nullptr;
   const std::int64_t first = offset / 4;
-  if (first + count > static_cast<std::int64_t>(it->second.size())) return nullptr;
+  if (first + count > it->second.size()) return nullptr;
   m.last_start = it->first;
   m.last_words = it->second.data();
-  m.last_count = static_cast<std::int64_t>(it->second.size());
+  m.last_count = it->second.size();
   return it->second.data() + first;
+}
+
+// The block holding count words from address, word-aligned within it; nullptr when there is none.
+inline std::int32_t* block_words(std::int64_t address, std::int64_t count) {
+  DynamicMemory& m = arena();
+  // Inside the block found last (its count is 0 once it is freed): one test of the unsigned offset.
+  const auto in_last = static_cast<std::uint64_t>(address - m.last_start);
+  if ((in_last & 3u) == 0 && static_cast<std::int64_t>(in_last >> 2) + count <= m.last_count) [[likely]]
+    return m.last_words + (in_last >> 2);
+  return find_block_words(address, count);
 }
 
 const char* const kWeekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
@@ -106,8 +128,10 @@ void DynAlloc(int bytes, std::int32_t& address) {
   const std::int64_t words = (static_cast<std::int64_t>(bytes) + 3) / 4;
   const std::int64_t at = free_address(words);
   if (at == 0) return;
+  auto* cleared = static_cast<std::int32_t*>(std::calloc(static_cast<std::size_t>(words), sizeof(std::int32_t)));
+  if (cleared == nullptr) return;
   try {
-    arena().blocks.emplace(at, std::vector<std::int32_t>(static_cast<std::size_t>(words), 0));
+    arena().blocks.emplace(at, Block{std::unique_ptr<std::int32_t[], FreeWords>(cleared), words});
   } catch (const std::bad_alloc&) {
     return;
   }
@@ -115,26 +139,59 @@ void DynAlloc(int bytes, std::int32_t& address) {
   address = static_cast<std::int32_t>(at);
 }
 
+std::uint64_t detail::freed_blocks = 0;
+
 void DynFree(std::int32_t address) {
   DynamicMemory& m = arena();
-  if (address == m.last_start) m.last_words = nullptr;
+  ++detail::freed_blocks;
+  if (address == m.last_start) {
+    m.last_words = nullptr;
+    m.last_count = 0;
+  }
   m.blocks.erase(address);
 }
 
-bool CopyDynWords(std::int32_t base, int index, std::int32_t* words, int count, int direction) {
-  if (count <= 0) return true;
+namespace {
+
+// The words of a transfer of count words (1 or more) from index of base; nullptr after error 194.
+std::int32_t* transfer_words(std::int32_t base, int index, int count) {
   const std::int64_t address = static_cast<std::int64_t>(base) + 4 * (static_cast<std::int64_t>(index) - 1);
   std::int32_t* memory = block_words(address, count);
   if (memory == nullptr) {
     int value = static_cast<int>(address);
     ERRREP(kBadTransfer, value);
-    return false;
   }
-  const std::size_t bytes = static_cast<std::size_t>(count) * sizeof(std::int32_t);
-  if (direction == 0)
-    std::memcpy(words, memory, bytes);
-  else
-    std::memcpy(memory, words, bytes);
+  return memory;
+}
+
+}  // namespace
+
+const std::int32_t* DynWordsAt(std::int32_t base, int index, int count) {
+  return transfer_words(base, index, std::max(count, 1));
+}
+
+void DynPrefetch(std::int32_t base, int index, int count) {
+  if (count <= 0) return;
+  const std::int32_t* words =
+      block_words(static_cast<std::int64_t>(base) + 4 * (static_cast<std::int64_t>(index) - 1), count);
+  if (words == nullptr) return;
+  constexpr int kLineWords = 16;  // a cache line of 64 bytes
+  for (int k = 0; k < count; k += kLineWords) __builtin_prefetch(words + k);
+  __builtin_prefetch(words + count - 1);
+}
+
+bool CopyDynWords(std::int32_t base, int index, std::int32_t* words, int count, int direction) {
+  if (count <= 0) return true;
+  std::int32_t* memory = transfer_words(base, index, count);
+  if (memory == nullptr) return false;
+  std::int32_t* to = direction == 0 ? words : memory;
+  const std::int32_t* from = direction == 0 ? memory : words;
+  if (count <= 4) {
+    // The common transfers of a word or a few, without a call.
+    for (int k = 0; k < count; ++k) to[k] = from[k];
+    return true;
+  }
+  std::memcpy(to, from, static_cast<std::size_t>(count) * sizeof(std::int32_t));
   return true;
 }
 
@@ -164,6 +221,7 @@ void DateTimeText(int item, std::array<std::int32_t, 24>& words, int& length) {
 }
 
 void reset_dynamic_memory() {
+  ++detail::freed_blocks;
   arena() = DynamicMemory{};
 }
 

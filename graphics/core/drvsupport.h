@@ -4,11 +4,12 @@
 // Dynamic memory is one arena addressed by 32-bit addresses (0 is none).
 // DynAlloc gives a block of whole 32-bit words, DynFree gives it back, and
 // every transfer goes through CopyDynWords, which addresses words as a base
-// address plus a word index (address base + 4 * (index - 1)). A transfer must
-// lie inside one block that is still allocated, on its word boundaries;
-// anything else is graphics error 194 (message 019 "System error. Contact
-// system people.", fatal) and nothing is copied. Blocks never touch, so a
-// transfer that runs past the end of one block never reaches the next.
+// address plus a word index (address base + 4 * (index - 1)); DynWordsAt
+// gives words to read in place, checked the same way. A transfer must lie
+// inside one block that is still allocated, on its word boundaries; anything
+// else is graphics error 194 (message 019 "System error. Contact system
+// people.", fatal) and nothing is copied. Blocks never touch, so a transfer
+// that runs past the end of one block never reaches the next.
 //
 // Texts handed to and from the drivers are held one character per 32-bit word
 // (its low byte).
@@ -30,6 +31,27 @@ void DynFree(std::int32_t address);
 // memory into words, any other direction from words into memory; a count of 0 or less copies
 // nothing. False, after error 194, when the words are not inside one allocated block.
 bool CopyDynWords(std::int32_t base, int index, std::int32_t* words, int count, int direction);
+
+// The count words of dynamic memory from base + 4 * (index - 1), in place, for reading; nullptr,
+// after error 194, when they are not inside one allocated block (count 1 or more). They stay where
+// they are until their block is freed, which dynamic_memory_frees() tells.
+const std::int32_t* DynWordsAt(std::int32_t base, int index, int count);
+
+// Tells the processor that the count words from base + 4 * (index - 1) will be wanted soon, so
+// that their fetch from memory overlaps other work; nothing when they are not inside one allocated
+// block.
+void DynPrefetch(std::int32_t base, int index, int count);
+
+namespace detail {
+// The blocks freed so far (DynFree and the arena's reset).
+extern std::uint64_t freed_blocks;
+}  // namespace detail
+
+// A count that grows whenever a block of dynamic memory is freed: words found in place by
+// DynWordsAt stay good while it stays.
+inline std::uint64_t dynamic_memory_frees() {
+  return detail::freed_blocks;
+}
 
 // Opens the file named by length characters of name (one per word) for binary reading and writing,
 // created when missing and truncated, permission 0644; the descriptor, or -1 on failure.

@@ -272,27 +272,43 @@ bool replay(const PictureEntry& e) {
   reader.start(e.record.base, e.record.index + kPictureHeaderWords, e.last);
   StoredOrder o;
   bool whole = true;
-  for (;;) {
-    std::uint32_t t = 0;
-    if (!reader.item(t)) break;
+  // The short points, the common orders, are read here in place, their items counted in k; the
+  // words are found again when a driver called in between freed a block.
+  const std::int32_t* words = reader.words();
+  const int end = reader.end();
+  std::uint64_t frees = dynamic_memory_frees();
+  for (int k = 0;;) {
+    if (frees != dynamic_memory_frees()) [[unlikely]] {
+      if (!reader.refresh()) break;
+      words = reader.words();
+      frees = dynamic_memory_frees();
+    }
+    if (k == end) break;
+    std::uint32_t t = 0, ux = 0, uy = 0;
+    if (k + 3 <= end)
+      ItemReader::three_of(words, k, t, ux, uy);
+    else
+      t = ItemReader::item_of(words, k);
+    ++k;
     if (t == 0) continue;  // the empty half of a picture's last word
     if ((t & 15u) == kPointOrder && t < kLongPoint) {
-      // A short point, the common order.
-      std::uint32_t x = 0, y = 0;
-      if (!reader.item(x) || !reader.item(y)) {
+      if (k + 2 > end) {
         ERRREP(kDriverError, 1);
         whole = false;
         break;
       }
+      k += 2;
       b.order_word() = static_cast<std::int32_t>(t);
-      b.parameter(1) = word_of(static_cast<float>(static_cast<int>(x) + e.tx) * fx + gx);
-      b.parameter(2) = word_of(static_cast<float>(static_cast<int>(y) + e.ty) * fy + gy);
+      b.parameter(1) = word_of(static_cast<float>(static_cast<int>(ux) + e.tx) * fx + gx);
+      b.parameter(2) = word_of(static_cast<float>(static_cast<int>(uy) + e.ty) * fy + gy);
       b.parameter(3) = 0;
       b.order_length() = 4;
       send_order();
       continue;
     }
+    reader.seek(k);
     const ReadResult got = reader.order_after(t, o);
+    k = reader.position();
     if (got == ReadResult::End) break;
     if (got != ReadResult::Order) {
       ERRREP(kDriverError, got == ReadResult::Cut ? 1 : 0);
@@ -312,14 +328,14 @@ bool replay(const PictureEntry& e) {
         break;
       case kSetupOrder:
         b.order_word() = static_cast<std::int32_t>(o.word);
-        for (int k = 0; k < o.count; ++k)
-          b.parameter(k + 1) = word_of(static_cast<float>(o.items[static_cast<std::size_t>(k)]) / kUnits);
+        for (int j = 0; j < o.count; ++j)
+          b.parameter(j + 1) = word_of(static_cast<float>(o.items[static_cast<std::size_t>(j)]) / kUnits);
         b.order_length() = o.count + 1;
         break;
       case kColourOrder:
         b.order_word() = static_cast<std::int32_t>(o.word);
-        for (int k = 0; k < o.count && k < 119; ++k)
-          b.parameter(k + 1) = static_cast<std::int32_t>(o.items[static_cast<std::size_t>(k)]);
+        for (int j = 0; j < o.count && j < 119; ++j)
+          b.parameter(j + 1) = static_cast<std::int32_t>(o.items[static_cast<std::size_t>(j)]);
         b.order_length() = std::min(o.count, 119) + 1;
         if (o.subtype >= kFirstArray && o.subtype <= kLastArray && o.count >= 2) {
           if (!have_pixels) {
@@ -333,8 +349,8 @@ bool replay(const PictureEntry& e) {
         break;
       default:  // text, attributes, class-12 orders: the words as read
         b.order_word() = static_cast<std::int32_t>(o.word);
-        for (int k = 0; k < o.count && k < 119; ++k)
-          b.parameter(k + 1) = static_cast<std::int32_t>(o.items[static_cast<std::size_t>(k)]);
+        for (int j = 0; j < o.count && j < 119; ++j)
+          b.parameter(j + 1) = static_cast<std::int32_t>(o.items[static_cast<std::size_t>(j)]);
         b.order_length() = std::min(o.count, 119) + 1;
         break;
     }
@@ -766,20 +782,6 @@ bool display_file_serves() {
   if (slot <= 0) return false;
   const int storage = device_entry(slot).storage_class;
   return storage == kRedrawnFromFile || (storage == kKeepsPictures && picture_state().background_code != -1);
-}
-
-bool ItemReader::refill() {
-  const int n = std::min(kStagingWords, last_ - next_ + 1);
-  if (n <= 0 || !CopyDynWords(base_, next_, words_.data(), n, 0)) return false;
-  for (int k = 0; k < n; ++k) {
-    const auto w = static_cast<std::uint32_t>(words_[static_cast<std::size_t>(k)]);
-    items_[static_cast<std::size_t>(2 * k)] = static_cast<std::uint16_t>(w & 0xFFFFu);
-    items_[static_cast<std::size_t>(2 * k + 1)] = static_cast<std::uint16_t>(w >> 16);
-  }
-  next_ += n;
-  have_ = 2 * n;
-  at_ = 0;
-  return true;
 }
 
 ReadResult ItemReader::order(StoredOrder& o) {

@@ -5,9 +5,12 @@
 #pragma once
 
 #include <array>
+#include <bit>
+#include <cstring>
 #include <cstdint>
 #include <vector>
 
+#include "graphics/core/drvsupport.h"
 #include "graphics/core/dspfile.h"
 #include "graphics/core/segstore.h"
 
@@ -21,7 +24,7 @@ inline constexpr int kWindowAt = 2;
 inline constexpr int kPriorityAt = 3;
 inline constexpr int kTranslationAt = 4;
 
-// Words staged before they go to memory, and read at a time.
+// Words staged before they go to memory.
 inline constexpr int kStagingWords = 50;
 
 // The order word of a point in the long form carries 1024.
@@ -43,35 +46,74 @@ struct StoredOrder {
 // What reading the next order found.
 enum class ReadResult { Order, End, Cut, Unknown };
 
-// Reads the items of words first to last of an area, 50 words at a time.
+// Reads the items of words first to last of an area, in place: item k is the low half of word k / 2
+// for even k, the high half for odd k. The words are checked once, at the start; should a block of
+// dynamic memory be freed while the items are read (a driver called in between), they are found
+// again, and reading ends when they are gone.
 class ItemReader {
  public:
   void start(std::int32_t base, int first, int last) {
     base_ = base;
-    next_ = first;
-    last_ = last;
-    have_ = at_ = 0;
+    first_ = first;
+    at_ = 0;
+    end_ = 0;
+    words_ = nullptr;
+    frees_ = dynamic_memory_frees();
+    if (last < first) return;
+    words_ = DynWordsAt(base, first, last - first + 1);
+    if (words_ != nullptr) end_ = 2 * (last - first + 1);
   }
   // The next item; false at the end.
   bool item(std::uint32_t& out) {
-    if (at_ == have_ && !refill()) return false;
-    out = items_[static_cast<std::size_t>(at_++)];
+    if (at_ == end_ || !refresh()) return false;
+    out = item_of(words_, at_++);
     return true;
   }
+  // Item k of words.
+  static std::uint32_t item_of(const std::int32_t* words, int k) {
+    return (static_cast<std::uint32_t>(words[k >> 1]) >> ((k & 1) << 4)) & 0xFFFFu;
+  }
+  // Items k, k + 1 and k + 2 of words (all three there): a short point's order word, x and y, from
+  // the two words that hold them.
+  static void three_of(const std::int32_t* words, int k, std::uint32_t& a, std::uint32_t& b,
+                       std::uint32_t& c) {
+    static_assert(std::endian::native == std::endian::little);
+    std::uint64_t two = 0;
+    std::memcpy(&two, words + (k >> 1), sizeof two);
+    two >>= (k & 1) << 4;
+    a = static_cast<std::uint32_t>(two) & 0xFFFFu;
+    b = static_cast<std::uint32_t>(two >> 16) & 0xFFFFu;
+    c = static_cast<std::uint32_t>(two >> 32) & 0xFFFFu;
+  }
+  // For loops that read items themselves: the words (good while dynamic_memory_frees() stays as
+  // it was at the last item read), the next item's number and the number of items; seek moves to
+  // item k (at most the end).
+  const std::int32_t* words() const { return words_; }
+  int position() const { return at_; }
+  int end() const { return end_; }
+  void seek(int k) { at_ = k; }
+  // Finds the words again when a block of dynamic memory was freed since they were found; false
+  // (reading ends) when they are gone.
+  bool refresh() { return frees_ == dynamic_memory_frees() || reseat(); }
   // The next order (see ReadResult).
   ReadResult order(StoredOrder& o);
   // The order whose first item, its order word t (not 0), was read already.
   ReadResult order_after(std::uint32_t t, StoredOrder& o);
 
  private:
-  bool refill();
+  bool reseat() {
+    frees_ = dynamic_memory_frees();
+    if (end_ == 0) return false;  // nothing to read
+    words_ = DynWordsAt(base_, first_, end_ / 2);
+    if (words_ == nullptr) at_ = end_ = 0;
+    return words_ != nullptr;
+  }
   std::int32_t base_ = 0;
-  int next_ = 0;
-  int last_ = 0;
-  std::array<std::int32_t, kStagingWords> words_;       // the words read last
-  std::array<std::uint16_t, 2 * kStagingWords> items_;  // their items, low half first; the first have_ set
-  int have_ = 0;
+  int first_ = 0;
+  const std::int32_t* words_ = nullptr;
   int at_ = 0;
+  int end_ = 0;
+  std::uint64_t frees_ = 0;
 };
 
 // A picture of a walk: where its record is and its header words.
@@ -84,6 +126,11 @@ struct PictureEntry {
   int tx = 0;
   int ty = 0;
   int last = 0;  // the index of its last word
+  // What a point search can find of it lies in extent (xmin, xmax, ymin, ymax, in stored units):
+  // found at its first point search while the walk is kept; 0 not yet, 1 found, 2 none (it has
+  // text, cell arrays or areas, or a broken stream, and is always tested).
+  mutable int extent_known = 0;
+  mutable std::array<int, 4> extent{};
 };
 
 // The hit search's state.

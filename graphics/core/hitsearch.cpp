@@ -2,6 +2,7 @@
 // current device lies under a position or inside a polygon, and under which
 // pick names (requests 5, 7 and 9 of DSPFIL).
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 
@@ -37,14 +38,18 @@ SearchState& search() {
   return display_file().search;
 }
 
-// The region code of a point against the search rectangle: 1 left, 8 right, 2 below, 4 above.
+// The search rectangle held apart, as loops keep it in registers.
+struct Box {
+  int xmin, xmax, ymin, ymax;
+  // The region code of a point: 1 left, 8 right, 2 below, 4 above.
+  int code(int x, int y) const {
+    return (x < xmin ? 1 : 0) | (x > xmax ? 8 : 0) | (y < ymin ? 2 : 0) | (y > ymax ? 4 : 0);
+  }
+};
+
+// The region code of a point against the search rectangle.
 inline int region(const SearchState& s, int x, int y) {
-  int code = 0;
-  if (x < s.xmin) code |= 1;
-  if (x > s.xmax) code |= 8;
-  if (y < s.ymin) code |= 2;
-  if (y > s.ymax) code |= 4;
-  return code;
+  return Box{s.xmin, s.xmax, s.ymin, s.ymax}.code(x, y);
 }
 
 // The distance test of a segment whose ends lie outside the rectangle on no common side.
@@ -185,13 +190,18 @@ class Tester {
           ++n;
           continue;
         }
-        // A run of draws tested in a point search, the commonest work, kept in registers: each
-        // segment's start has the region code of the end before.
+        // A run of draws tested in a point search, the commonest work, kept in registers and read
+        // in place (nothing is called in it): each segment's start has the region code of the end
+        // before.
+        const Box box{s_.xmin, s_.xmax, s_.ymin, s_.ymax};
+        const std::int32_t* words = reader.words();
+        const int end = reader.end();
+        int k = reader.position();
         int cx = cx_, cy = cy_;
-        int c1 = have_code_ ? code_ : region(s_, cx, cy);
+        int c1 = have_code_ ? code_ : box.code(cx, cy);
         for (;;) {
           const int px = static_cast<int>(x) + e.tx, py = static_cast<int>(y) + e.ty;
-          const int c2 = region(s_, px, py);
+          const int c2 = box.code(px, py);
           if ((c1 & c2) == 0 && (c1 == 0 || c2 == 0 || c1 * c2 == 8 || near_line(s_, cx, cy, px, py))) {
             hit(n);
             return -1;
@@ -200,10 +210,18 @@ class Tester {
           cy = py;
           c1 = c2;
           ++n;
-          if (!reader.item(t)) return 1;
+          if (k + 3 > end) {
+            if (k == end) return 1;
+            t = ItemReader::item_of(words, k++);
+            if (t != static_cast<std::uint32_t>(order_csv(kPointOrder, kDrawPoint, 0))) break;
+            return 0;  // a draw cut short
+          }
+          ItemReader::three_of(words, k, t, x, y);
+          ++k;
           if (t != static_cast<std::uint32_t>(order_csv(kPointOrder, kDrawPoint, 0))) break;
-          if (!reader.item(x) || !reader.item(y)) return 0;
+          k += 2;
         }
+        reader.seek(k);
         cx_ = cx;
         cy_ = cy;
         code_ = c1;
@@ -441,12 +459,65 @@ class Tester {
   float px_ = 1.0F, py_ = 1.0F;
 };
 
+// The rectangle holding every point at which a point search can find picture e: the ends of its
+// segments (a segment whose ends lie beyond one side of the search rectangle never hits) and its
+// single points, translated. False when a point search can find it elsewhere (text, cell arrays
+// and areas hit by what they cover) or its stream breaks off.
+bool extent_of(const PictureEntry& e, std::array<int, 4>& box) {
+  box = {INT_MAX, INT_MIN, INT_MAX, INT_MIN};
+  const auto take = [&box](int x, int y) {
+    box = {std::min(box[0], x), std::max(box[1], x), std::min(box[2], y), std::max(box[3], y)};
+  };
+  ItemReader reader;
+  reader.start(e.record.base, e.record.index + kPictureHeaderWords, e.last);
+  StoredOrder o;
+  int cx = 0, cy = 0;  // the current position, as the tester keeps it
+  for (;;) {
+    const ReadResult got = reader.order(o);
+    if (got == ReadResult::End) return true;
+    if (got != ReadResult::Order) return false;
+    switch (o.order_class) {
+      case kPointOrder: {
+        const int x = o.x + e.tx, y = o.y + e.ty;
+        if (o.subtype == kDrawPoint) {
+          take(cx, cy);
+          take(x, y);
+          cx = x;
+          cy = y;
+        } else if (o.subtype <= 2) {
+          cx = x;
+          cy = y;
+        }
+        break;
+      }
+      case kTextOrder:
+        return false;
+      case kColourOrder:
+        if (o.subtype >= 4 && o.subtype <= 8) return false;
+        break;
+      case kAttributeOrder:
+        if (o.subtype == kFillStyleAttribute && o.value != 0) return false;
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+// A point search cannot find picture e: its extent lies off the search rectangle.
+bool off_search(const SearchState& s, const PictureEntry& e) {
+  if (e.extent_known == 0) e.extent_known = extent_of(e, e.extent) ? 1 : 2;
+  return e.extent_known == 1 &&
+         (e.extent[1] < s.xmin || e.extent[0] > s.xmax || e.extent[3] < s.ymin || e.extent[2] > s.ymax);
+}
+
 // Walks on from picture at (resuming inside it after order resume); true on a hit.
 bool walk_from(std::size_t at, int resume) {
   SearchState& s = search();
   Tester tester(s);
   const std::vector<PictureEntry>& walk = *s.walk;
   for (std::size_t i = at; i < walk.size(); ++i) {
+    if (s.point && off_search(s, walk[i])) continue;
     const int result = tester.run(walk[i], i == at ? resume : 0);
     if (result < 0) {
       s.at = i;

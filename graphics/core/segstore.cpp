@@ -4,7 +4,6 @@
 #include <array>
 #include <bit>
 #include <climits>
-#include <unordered_map>
 #include <vector>
 
 #include "graphics/core/devices.h"
@@ -32,6 +31,9 @@ constexpr int kBadRecord = 262;     // message 026: a record length outside its 
 // The storage mode of 'B' for a segment buffer, and the header words of a record.
 constexpr int kSegmentBufferMode = 2;
 constexpr int kRecordHeader = 2;
+
+// The words of a record fetched ahead when it is looked up (its header and first orders).
+constexpr int kRecordPrefetch = 160;
 
 // The fewest free words a begin takes.
 constexpr int kFewestFree = 10;
@@ -126,13 +128,95 @@ struct Place {
   int record = 0;
 };
 
+// The core's own index of a buffer's segments, key to place: open addressing with linear probing,
+// at most half full, so that a look-up is mostly one slot of one array (keys are never negative;
+// -1 marks a free slot).
+class PlaceTable {
+ public:
+  // The place of key; nullptr when it has none.
+  Place* find(std::int32_t key) {
+    if (slots_.empty()) return nullptr;
+    for (std::size_t i = home(key);; i = (i + 1) & mask_) {
+      Slot& slot = slots_[i];
+      if (slot.key == key) return &slot.place;
+      if (slot.key == kFree) return nullptr;
+    }
+  }
+  bool contains(std::int32_t key) { return find(key) != nullptr; }
+  // Gives key its place, a new entry or the old one's.
+  void set(std::int32_t key, Place place) {
+    if (Place* at = find(key)) {
+      *at = place;
+      return;
+    }
+    if (2 * (count_ + 1) > slots_.size()) grow();
+    std::size_t i = home(key);
+    while (slots_[i].key != kFree) i = (i + 1) & mask_;
+    slots_[i] = Slot{key, place};
+    ++count_;
+  }
+  // Takes key out, moving the entries after it back over the gap.
+  void erase(std::int32_t key) {
+    if (slots_.empty()) return;
+    std::size_t i = home(key);
+    while (slots_[i].key != key) {
+      if (slots_[i].key == kFree) return;
+      i = (i + 1) & mask_;
+    }
+    for (std::size_t j = (i + 1) & mask_; slots_[j].key != kFree; j = (j + 1) & mask_) {
+      // The entry at j stays when its home lies cyclically in (i, j].
+      const std::size_t h = home(slots_[j].key);
+      const bool stays = i < j ? (h > i && h <= j) : (h > i || h <= j);
+      if (stays) continue;
+      slots_[i] = slots_[j];
+      i = j;
+    }
+    slots_[i].key = kFree;
+    --count_;
+  }
+  // Visits every entry, in no order.
+  template <class Visit>
+  void for_each(Visit visit) const {
+    for (const Slot& slot : slots_)
+      if (slot.key != kFree) visit(slot.key, slot.place);
+  }
+
+ private:
+  static constexpr std::int32_t kFree = -1;
+  struct Slot {
+    std::int32_t key = kFree;
+    Place place;
+  };
+  std::size_t home(std::int32_t key) const {
+    return static_cast<std::size_t>((static_cast<std::uint64_t>(static_cast<std::uint32_t>(key)) *
+                                     0x9E3779B97F4A7C15ull) >> shift_);
+  }
+  void grow() {
+    std::vector<Slot> old = std::move(slots_);
+    const std::size_t size = old.empty() ? 64 : 2 * old.size();
+    slots_.assign(size, Slot{});
+    mask_ = size - 1;
+    shift_ = 64 - std::countr_zero(size);
+    for (const Slot& slot : old)
+      if (slot.key != kFree) {
+        std::size_t i = home(slot.key);
+        while (slots_[i].key != kFree) i = (i + 1) & mask_;
+        slots_[i] = slot;
+      }
+  }
+  std::vector<Slot> slots_;
+  std::size_t count_ = 0;
+  std::size_t mask_ = 0;
+  int shift_ = 64;
+};
+
 // One segment buffer: its areas in chain order and the core's own index of its segments.
 struct Buffer {
   std::int32_t handle = 0;
   int gap_min = 0;
   int further = 0;
   std::vector<Area> areas;
-  std::unordered_map<std::int32_t, Place> places;
+  PlaceTable places;
   // The room a begin would find in each area (compacted when its gap is below the minimum), and a
   // tournament over them: best[1] is the first area with the most room.
   std::vector<int> rooms;
@@ -228,8 +312,14 @@ void update_room(Buffer& b, std::size_t i) {
     for (std::size_t k = b.leaves - 1; k >= 1; --k) b.best[k] = better(b, b.best[2 * k], b.best[2 * k + 1]);
     return;
   }
-  for (std::size_t k = (b.leaves + i) / 2; k >= 1; k /= 2)
+  // Area i in its leaf (a new area takes a leaf that was empty), then up the path from it; a node
+  // whose winner stays another area leaves every node above as it was.
+  b.best[b.leaves + i] = static_cast<int>(i);
+  for (std::size_t k = (b.leaves + i) / 2; k >= 1; k /= 2) {
+    const int was = b.best[k];
     b.best[k] = better(b, b.best[2 * k], b.best[2 * k + 1]);
+    if (b.best[k] == was && was != static_cast<int>(i)) break;
+  }
 }
 
 // Writes the area's header words 3-6 and heap words back.
@@ -644,7 +734,7 @@ void compact(Buffer& b, int ai) {
         const std::int32_t key = key_of_picture_word(word);
         changed();
         index_update(a, key, dest);
-        b.places[key].record = dest;
+        if (Place* at = b.places.find(key)) at->record = dest;
       }
       dest += length;
     }
@@ -684,12 +774,16 @@ int slot_now() {
 
 // Finds key in buffer b: the core's own index gives the area, whose segment index gives the record.
 bool find_key(Buffer& b, std::int32_t key, Place& place) {
-  const auto it = b.places.find(key);
-  if (it == b.places.end()) return false;
-  Area& a = b.areas[static_cast<std::size_t>(it->second.area)];
+  const Place* at = b.places.find(key);
+  if (at == nullptr) return false;
+  const int area = at->area;
+  Area& a = b.areas[static_cast<std::size_t>(area)];
+  // The index's root and the record's first words are wanted next: their fetches go on together.
+  DynPrefetch(a.base, a.desc[kRoot], kNodeWords);
+  DynPrefetch(a.base, at->record, std::min(kRecordPrefetch, a.first_free - at->record));
   const int r = index_find(a, key);
   if (r == 0) return false;
-  place = Place{it->second.area, r};
+  place = Place{area, r};
   return true;
 }
 
@@ -755,7 +849,7 @@ void begin_segment(int identifier, int& data) {
   if (b == nullptr || b->areas.empty()) return;
   const int slot = slot_now();
   const std::int32_t key = segment_key(slot, identifier);
-  if (b->places.count(key) != 0) {
+  if (b->places.contains(key)) {
     ERRREP(kReplaced, int{identifier});
     delete_key(*b, key, true);
   }
@@ -778,7 +872,7 @@ void begin_segment(int identifier, int& data) {
   const std::array<std::int32_t, 2> head = {kRecordHeader, new_picture_word(slot, identifier)};
   write_words(a.base, r, head.data(), 2);
   if (!index_insert(a, key, r)) return;
-  b->places[key] = Place{best, r};
+  b->places.set(key, Place{best, r});
   write_header(*b, a);
   changed();
   const int capacity = a.gap();
@@ -837,7 +931,7 @@ void continue_segment(int& data) {
     write_words(a.base, r + done, chunk.data(), n);
   }
   write_word(a.base, r + 1, word);
-  b.places[o.key] = Place{ai, r};
+  b.places.set(o.key, Place{ai, r});
   write_header(b, a);
   changed();
   const int capacity = a.gap();
@@ -855,8 +949,9 @@ void release_slot(int slot) {
   if (s.segment.open && s.segment.key >= first && s.segment.key <= last) drop_open_segment();
   for (Buffer& b : s.buffers) {
     std::vector<std::int32_t> keys;
-    for (const auto& [key, place] : b.places)
+    b.places.for_each([&](std::int32_t key, const Place&) {
       if (key >= first && key <= last) keys.push_back(key);
+    });
     std::sort(keys.begin(), keys.end());
     for (std::int32_t key : keys) delete_key(b, key, false);
   }

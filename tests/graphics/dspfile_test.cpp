@@ -385,6 +385,23 @@ TEST_F(DisplayFile, APictureTooLargeIsReportedOnceAndStillDrawn) {
   EXPECT_TRUE(output_routing().send_to_device);
 }
 
+// A picture whose stream ends inside an order is replayed up to it and stops there with error 233
+// (value 1); the pictures after it are drawn.
+TEST_F(DisplayFile, AStreamCutInsideAnOrderStopsItsReplay) {
+  line(1, 0.125F, 0.25F, 0.75F, 0.25F);
+  line(2, 0.375F, 0.25F, 0.75F, 0.5F);
+  const StoredRecord r = record(1);
+  std::int32_t cut = 8;  // the draw's order word stays, its x and y are cut off
+  CopyDynWords(r.base, r.index, &cut, 1, 1);
+  recording().requests.clear();
+  REDRAW();
+  EXPECT_EQ(replayed(), (std::vector<float>{0.125F, 0.375F}));
+  int draws = 0;
+  for (const Words& o : recorded_orders()) draws += o.size() == 4 && o[0] == kDraw;
+  EXPECT_EQ(draws, 1);
+  EXPECT_EQ(seen_with_values(), (std::vector<std::pair<int, int>>{{233, 1}}));
+}
+
 // A picture whose length runs past its area is error 262 and left out; the others are drawn.
 TEST_F(DisplayFile, ARecordLengthOutsideItsAreaIsLeftOut) {
   line(1, 0.125F, 0.25F, 0.75F, 0.25F);

@@ -188,6 +188,28 @@ TEST_F(HitSearch, SegmentsAgainstTheSearchRectangle) {
   }
 }
 
+// Searches repeated over the same pictures find what a first search finds: a segment through the
+// rectangle with both ends outside it, a picture far from the last position, and a picture where it
+// lies after a move.
+TEST_F(HitSearch, RepeatedSearchesFollowThePictures) {
+  picture(1, 0, [] { named(1, 0.2F, 0.45F, 0.8F, 0.55F); });
+  picture(2, 0, [] { named(2, 0.1F, 0.8F, 0.2F, 0.8F); });
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    EXPECT_EQ(sample(0.5F, 0.5F, 0.02F), hit({1, 1}));
+    EXPECT_EQ(sample(0.15F, 0.8F, 0.02F), hit({2, 2}));
+    EXPECT_EQ(sample(0.85F, 0.1F, 0.02F), kNone);
+  }
+  StoredRecord r;
+  ASSERT_TRUE(find_segment(current_slot(), 2, r));
+  select_display_picture(r);
+  testkit::send_order({order_csv(6, 0, 3), 0, word_of(0.7F), word_of(-0.7F)});
+  EXPECT_EQ(sample(0.85F, 0.1F, 0.02F), hit({2, 2}));
+  EXPECT_EQ(sample(0.15F, 0.8F, 0.02F), kNone);
+  EXPECT_EQ(sample(0.5F, 0.5F, 0.02F), hit({1, 1}));
+  EXPECT_TRUE(seen_codes().empty());
+}
+
 // The three polygon kinds by the aperture: from -10 to -20 a segment that crosses an edge or ends
 // inside hits; below -20 only a segment wholly inside hits; below -30 a pick-name level hits when it
 // closes with none of its primitives outside.

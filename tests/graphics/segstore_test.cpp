@@ -373,6 +373,18 @@ TEST_F(SegmentStore, AFullAreaContinuesInAFurtherArea) {
   EXPECT_EQ(check_area(areas[1]).size(), 1u);
 }
 
+// A begin takes the roomiest area, the newest included: pictures of 83 words fill 500-word areas
+// four at a time (the fifth would leave less than 10 words beside the index reserve), so 16 of
+// them take exactly four areas.
+TEST_F(SegmentStore, ABeginTakesTheRoomiestAreaTheNewestToo) {
+  const std::int32_t handle = allocate(500, 500, 10);
+  for (int id = 1; id <= 16; ++id) picture(id, 40);
+  const std::vector<AreaWords> areas = areas_of(handle);
+  ASSERT_EQ(areas.size(), 4u);
+  for (const AreaWords& a : areas) EXPECT_EQ(check_area(a).size(), 4u);
+  EXPECT_TRUE(seen_codes().empty());
+}
+
 // With no further area the picture that overflows is reported once (error 13), dropped, and the
 // rest of its orders go on; a begin in a buffer without room reports 13 and stores nothing.
 TEST_F(SegmentStore, NoRoomIsReportedOncePerPicture) {

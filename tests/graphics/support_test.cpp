@@ -81,6 +81,39 @@ TEST_F(DynamicMemory, BadTransfersStopWithError194) {
   }
 }
 
+// Words read in place are the block's own; a free is counted, and a block freed after it was used
+// last is not read in place again (error 194, fatal); a prefetch outside every block does nothing.
+TEST_F(DynamicMemory, WordsInPlaceFollowTheBlock) {
+  std::int32_t a = 0;
+  DynAlloc(40, a);
+  std::vector<std::int32_t> ten = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+  ASSERT_TRUE(CopyDynWords(a, 1, ten.data(), 10, 1));
+  const std::int32_t* words = DynWordsAt(a, 3, 8);
+  ASSERT_NE(words, nullptr);
+  EXPECT_EQ(words[0], 3);
+  EXPECT_EQ(words[7], 10);
+  std::int32_t changed = -3;
+  CopyDynWords(a, 3, &changed, 1, 1);
+  EXPECT_EQ(words[0], -3);
+  DynPrefetch(a, 1, 10);
+  DynPrefetch(a + 0x100000, 1, 4);
+  const std::uint64_t frees = dynamic_memory_frees();
+  EXPECT_EXIT(
+      {
+        DynFree(a);
+        if (dynamic_memory_frees() != frees + 1) std::exit(3);
+        DynWordsAt(a, 3, 1);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(
+      {
+        DynWordsAt(a, 10, 2);  // past the end
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(1), "");
+}
+
 TEST_F(DynamicMemory, FreedAddressesAreNotHandedOutAgainAtOnce) {
   std::int32_t a = 0, b = 0;
   DynAlloc(16, a);

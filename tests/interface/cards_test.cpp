@@ -455,6 +455,30 @@ TEST_P(CardsFormTest, RandomValuesReadBackExactly) {
   }
 }
 
+// The fields where nine digits are hardest to get right: exact rounding ties (odd multiples of
+// 2^-10 have ten significant digits, the last a 5), the floats next to powers of ten, where the
+// digits carry into the exponent, and the extremes of the range.
+TEST_F(CardsTest, FieldsNearTiesAndPowersOfTenAreWrittenAsTheGeneralFormatterWritesThem) {
+  std::vector<float> values;
+  for (int m = 101; m < 1024; m += 2)
+    for (float scale : {1.0F, 1024.0F, 1.0F / 1024.0F, 1048576.0F}) values.push_back(static_cast<float>(m) / 1024.0F * scale);
+  for (int k = -45; k <= 38; ++k) {
+    const auto power = static_cast<float>(std::pow(10.0, k));
+    for (float x : {power, std::nextafter(power, 0.0F), std::nextafter(power, FLT_MAX)})
+      if (x > 0 && std::isfinite(x)) values.push_back(x);
+  }
+  for (float x : {999999999.0F, 99999999.0F, 9.99999999e5F, 1.0F, 0.1F, FLT_MIN, FLT_TRUE_MIN, FLT_MAX}) values.push_back(x);
+  const std::size_t positive = values.size();
+  for (std::size_t k = 0; k < positive; ++k) values.push_back(-values[k]);
+  open_write(true);
+  for (float x : values) ASSERT_EQ(write(true, "GCOORD", {x}), kIoOk);
+  unit_close(kUnit);
+  const std::vector<std::string> lines = testkit::lines_of(path());
+  ASSERT_EQ(lines.size(), values.size());
+  for (std::size_t k = 0; k < values.size(); ++k)
+    ASSERT_EQ(lines[k].substr(8, 16), fortfmt::format_E(values[k], 16, 8, 1)) << values[k];
+}
+
 // A record left pending by an earlier reading must not break the next one.
 TEST_P(CardsFormTest, ResetForgetsThePendingRecord) {
   open_write(formatted());
@@ -621,6 +645,11 @@ TEST_F(CardsTest, FieldReadingRules) {
       {"         1.5E+-2", 0.0F, false},
       {"             abc", 0.0F, false},
       {"             NaN", 0.0F, false},
+      // The writer's form with a byte after the point that is no digit, each side of the digits.
+      {"  1.2345:789E+01", 0.0F, false},
+      {"  1.23456/89E+01", 0.0F, false},
+      {"  1.2345 789E+01", 12.345789F, true},  // a blank inside is ignored
+      {"  9.99999999E+01", 99.9999999F, true},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(std::string("field |") + k.field + "|");

@@ -1,4 +1,5 @@
 #include "interface/listing.h"
+#include "interface/writestate.h"
 
 #include <gtest/gtest.h>
 
@@ -339,11 +340,27 @@ class Estimate : public pgtest::InSuperelement<7> {
   struct Counts {
     int free = -1, bandwidth = -1, super = -1, constrained = -1;
   };
+  // ESTDOF, and the same estimate from the writer's node table (which WRITE takes for the written
+  // superelement): both must agree.
   static Counts estimate() {
     Counts c;
     int status = -1;
     ESTDOF(c.free, c.bandwidth, c.super, c.constrained, status);
     EXPECT_EQ(status, 0);
+    for (int dimension : {3, 2}) {  // the table's codes follow the dimension; its counts must not
+      InterfaceWriterState& w = writer_state();
+      w = InterfaceWriterState{};
+      w.dimension = dimension;
+      Counts t;
+      status = -1;
+      table_estimate_dofs(t.free, t.bandwidth, t.super, t.constrained, status);
+      EXPECT_EQ(status, 0);
+      EXPECT_EQ(t.free, c.free);
+      EXPECT_EQ(t.bandwidth, c.bandwidth);
+      EXPECT_EQ(t.super, c.super);
+      EXPECT_EQ(t.constrained, c.constrained);
+    }
+    writer_state() = InterfaceWriterState{};
     return c;
   }
 };

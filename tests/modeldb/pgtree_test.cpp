@@ -297,6 +297,60 @@ TEST_F(SearchTrees, RealsAndSignedKeysAreKeptExactly) {
 
 // Deleting never merges: a node goes only when it is empty, separators follow a changed first
 // entry, and deleting everything leaves the root as an empty leaf of the same pointer.
+// A tree's nodes in the order of its node chain, each with its child pointers given as places in
+// that chain: two trees built alike give the same list, wherever their nodes lie.
+std::vector<std::int32_t> shape(int root) {
+  std::map<int, int> place;
+  std::vector<int> chain;
+  for (int p = root; p != -1; p = node(p)[4]) {
+    place[p] = static_cast<int>(chain.size());
+    chain.push_back(p);
+  }
+  std::vector<std::int32_t> out;
+  for (int p : chain) {
+    std::vector<std::int32_t> n = node(p);
+    const int k = n[2], count = n[1];
+    out.insert(out.end(), {n[0], count, k, n[5], n[6]});
+    for (int j = 1; j <= count; ++j) {
+      const std::int32_t* e = entry(n, j);
+      const int size = n[0] == 1 ? k + 1 + n[5] + n[6] : k + 2;
+      out.insert(out.end(), e, e + size);
+      if (n[0] != 1) out.back() = place.at(e[k + 1]);
+    }
+  }
+  return out;
+}
+
+// PUTBTS leaves the tree that PUTBTR of each entry in turn leaves: sorted runs with duplicates go
+// in behind each other, leaves split as they fill, and a key below the last one takes the search.
+TEST_F(SearchTrees, EntriesPutTogetherBuildTheTreeThatPuttingEachBuilds) {
+  const int one = make_tree(1, 1, 1), together = make_tree(1, 1, 1);
+  std::vector<std::int32_t> keys, integers;
+  std::vector<float> reals;
+  for (int e = 0; e < 3000; ++e) keys.push_back(e / 3);              // sorted, three of each
+  for (int e = 0; e < 200; ++e) keys.push_back(1500 - 7 * e);        // descending into the tree
+  for (int e = 0; e < 500; ++e) keys.push_back(5000 + e * (e % 2));  // sorted again, with repeats of 5000
+  for (std::size_t e = 0; e < keys.size(); ++e) {
+    integers.push_back(static_cast<std::int32_t>(e));
+    reals.push_back(static_cast<float>(e) / 4);
+  }
+  for (std::size_t e = 0; e < keys.size(); ++e) {
+    int status = -1;
+    PUTBTR(kType, one, std::span(&keys[e], 1), std::span(&integers[e], 1), std::span(&reals[e], 1), status);
+    ASSERT_EQ(status, 0);
+  }
+  for (std::size_t from = 0; from < keys.size();) {
+    const std::size_t n = std::min<std::size_t>(keys.size() - from, 1 + from % 977);
+    int status = -1;
+    PUTBTS(kType, together, static_cast<int>(n), std::span(keys).subspan(from, n), std::span(integers).subspan(from, n),
+           std::span(reals).subspan(from, n), status);
+    ASSERT_EQ(status, 0);
+    from += n;
+  }
+  EXPECT_EQ(check_tree(together), static_cast<int>(keys.size()));
+  EXPECT_EQ(shape(together), shape(one));
+}
+
 TEST_F(SearchTrees, DeletionFreesOnlyEmptyNodes) {
   int root = make_tree(1, 1, 0);
   for (int j = 1; j <= 200; ++j) put(root, j);

@@ -3,7 +3,9 @@
 // collide on the way, equal keys, pairs given twice, lists across records with free entries behind
 // the live ones), keeps that through a save and reopen and rolls back after a crash; its stops;
 // DELDTS leaves what DELDAT of each instance in turn leaves, and stops where that sequence stops;
-// PNODNS leaves the node sequence as PNODNO of each node in turn does.
+// NEWDTS leaves what NEWDAT of each instance in turn leaves; PNODNS leaves the node sequence as
+// PNODNO of each node in turn does, and linking an element at its nodes in one go leaves what
+// NEWNEL at each node in turn leaves.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,6 +24,8 @@
 
 #include "modeldb/fsstate.h"
 #include "modeldb/harpen.h"
+#include "modeldb/layouts.h"
+#include "modeldb/pgstate.h"
 #include "modeldb/togrim.h"
 #include "support/stops.h"
 #include "tests/modeldb/fsfixture.h"
@@ -395,6 +399,54 @@ TEST_F(Rekey, BatchDeletionLeavesWhatDeletingOneByOneLeaves) {
   }
 }
 
+// ---- Creating many ----
+
+TEST_F(Rekey, BatchCreationLeavesWhatCreatingOneByOneLeaves) {
+  struct Case {
+    const char* name;
+    int keys;
+    bool links;
+    int words, count, freed_before;
+  } cases[] = {
+      {"no keys: blocks behind the high-water mark across records", 0, false, 3, 12000, 0},
+      {"no keys, free blocks taken first", 0, false, 2, 3000, 40},
+      {"keys", 1, false, 4, 5000, 0},
+      {"list links", 0, true, 1, 5000, 0},
+  };
+  int a = 460, b = 461;
+  unsigned seed = 7;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    a += 2;
+    b += 2;
+    std::mt19937 rng(++seed);
+    const std::vector<int> before = twins(a, b, c.keys, c.links, c.freed_before + 10, c.freed_before, rng);
+    SAVFIL();
+    std::vector<int> one_by_one;
+    for (int i = 0; i < c.count; ++i) one_by_one.push_back(create(a, c.words));
+    std::vector<int> batched;
+    while (static_cast<int>(batched.size()) < c.count) {
+      std::vector<int> some(std::min<std::size_t>(1 + rng() % 7, c.count - batched.size()), -2);
+      int status = -99;
+      ASSERT_EQ(NEWDTS(b, c.words, some, status), static_cast<int>(some.size()));
+      EXPECT_EQ(status, 0);
+      batched.insert(batched.end(), some.begin(), some.end());
+    }
+    EXPECT_EQ(batched, one_by_one);
+    ASSERT_EQ(image(a, c.keys), image(b, c.keys));
+    for (int p : batched) {
+      int address = 0, length = 0;
+      BUFDAT(b, p, address, length);  // what NEWDTS left for BUFDAT is the instance's
+      EXPECT_EQ(length, c.words);
+      if (c.keys == 0) {
+        EXPECT_EQ(pool_word(address - 1), p);  // the pointer word before data word 0
+      }
+    }
+    reopen();
+    ASSERT_EQ(image(a, c.keys), image(b, c.keys));
+  }
+}
+
 // What the emergency save of a stopping batch reports: which of the given instances are gone.
 std::vector<int> batch_given;
 
@@ -507,6 +559,43 @@ TEST_F(NodeNumbers, BatchNumbersAsNumberingEachNodeInTurn) {
   reopen_here();
   select(8);
   EXPECT_EQ(view(kNodes), kept);
+}
+
+TEST_F(NodeNumbers, LinkingAnElementAtItsNodesAsLinkingEachNodeInTurn) {
+  constexpr int kNodes = 4000;
+  const std::vector<int> nodes = make_nodes(7, kNodes);
+  ASSERT_EQ(make_nodes(8, kNodes), nodes);
+  const NodeLayout& l = pg_layouts().node;
+  std::mt19937 rng(3);
+  // Elements of 1 to 8 nodes, some named twice in one element, some lists with gaps (IPNONE).
+  std::vector<std::vector<int>> elements;
+  for (int e = 0; e < 3000; ++e) {
+    std::vector<int> list;
+    for (std::size_t k = 1 + rng() % 8; k > 0; --k) list.push_back(nodes[rng() % kNodes]);
+    if (e % 5 == 0) list.push_back(list.front());
+    if (e % 7 == 0) list.insert(list.begin() + 1, IPNONE);
+    elements.push_back(list);
+  }
+  int status = -99;
+  select(7);
+  for (std::size_t e = 0; e < elements.size(); ++e)
+    for (int node : elements[e])
+      if (node != IPNONE) {
+        NEWNEL(node, 100 + static_cast<int>(e), status);
+        ASSERT_EQ(status, 0);
+      }
+  const std::vector<std::int32_t> node_words = image(l.type, 1), link_words = image(l.link_type, 0);
+  select(8);
+  for (std::size_t e = 0; e < elements.size(); ++e) {
+    link_element_nodes(elements[e], 100 + static_cast<int>(e), status);
+    ASSERT_EQ(status, 0);
+  }
+  EXPECT_EQ(image(l.type, 1), node_words);
+  EXPECT_EQ(image(l.link_type, 0), link_words);
+  // Each node's chain names its elements, newest first.
+  int element = IPNONE;
+  GNODIP(elements.back().front(), 1, 22, element);
+  EXPECT_EQ(element, 100 + static_cast<int>(elements.size()) - 1);
 }
 
 }  // namespace

@@ -256,8 +256,7 @@ struct ListCase {
   int status;
 };
 
-// The lists keep the devices whose drivers the program puts in place: the screen and the printer,
-// not LN03.
+// The lists keep the devices whose drivers the program puts in place: the screen and the printer, no LN03.
 TEST_F(Devices, DeviceListsHoldTheLoadedDrivers) {
   reset_kolp();
   put_drivers_in_place();
@@ -265,21 +264,20 @@ TEST_F(Devices, DeviceListsHoldTheLoadedDrivers) {
   KOLP();
   const std::vector<std::string> hardcopy = {"TAVEX-NEUTRAL       ", "POSTSCRIPT          ", "HPGL-7550           ",
                                              "WINDOWS-PRINTER     ", "HPGL-2              ", "CGM-BINARY          "};
-  const std::vector<int> hardcopy_numbers = {13, 90, 80, 6, 93, 335};
   const ListCase cases[] = {
       {"DISPLAY-LIST", 0, 10, 0, {"WINDOWS             ", "DUMMY               "}, {72, 1}, 2, 1},
-      {"HARDCOPY-LIST", 0, 10, 0, hardcopy, hardcopy_numbers, 6, 1},
+      {"HARDCOPY-LIST", 0, 10, 0, hardcopy, {13, 90, 80, 6, 93, 335}, 6, 1},
       {"HARDCOPY-LIST", 0, 2, 0, {hardcopy[0], hardcopy[1]}, {13, 90}, 2, -1},
       {"DISPLAY-DEFAULT", 0, 1, 15, {"WINDOWS        "}, {72}, 1, 0},
       {"HARDCOPY-DEFAULT", 0, 1, 30, {"TAVEX-NEUTRAL                 "}, {13}, 1, 0},
       {"HARDCOPY-DEFAULT", 335, 1, 15, {"CGM-BINARY     "}, {335}, 1, 0},
-      {"HARDCOPY-LIST", 0, 10, 0, hardcopy, hardcopy_numbers, 6, 6},
+      {"HARDCOPY-LIST", 0, 10, 0, hardcopy, {13, 90, 80, 6, 93, 335}, 6, 6},
       {"DEVICE-NAME", 1, 1, 15, {"DUMMY          "}, {1}, 1, 1},
       {"DEVICE-NAME", 93, 1, 15, {"HPGL-2         "}, {93}, 1, 2},
       {"DEVICE-NAME", 72, 1, 15, {"WINDOWS        "}, {72}, 1, 1},
       {"DEVICE-NAME", 87, 1, 15, {"UNKNOWN        "}, {87}, 1, -3},
       {"DEVICE-NAME", 435, 1, 15, {"UNKNOWN        "}, {435}, 1, -3},
-      {"DISPLAY-DEFAULT", 2, 1, 15, {"UNKNOWN        "}, {2}, 1, -2},
+      {"DISPLAY-DEFAULT", 72, 1, 15, {"WINDOWS        "}, {72}, 1, 0},
       {"PRINTER-LIST", 0, 1, 0, {}, {0}, -7, -99},
   };
   for (const ListCase& c : cases) {

@@ -90,6 +90,7 @@ TEST_F(WorkStore, AWordIsFoundInTheBlockThatHoldsItNow) {
   ASSERT_EQ(d, freed);
   ASSERT_EQ(e, freed + 5);
   EXPECT_EQ(WorkWords(freed + 7, 1).data(), WorkBlock(e).data() + 2);
+  EXPECT_EQ(WorkWords(freed + 7, 3).size(), 3u);  // bounded by e's block, not the old one
   EXPECT_EQ(WorkBlock(e).size(), 5u);
   FreeWords(c);
   FreeWords(d);

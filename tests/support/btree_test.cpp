@@ -519,20 +519,22 @@ TEST_F(BTree, VersionRecord) {
 // entries in their order.
 TEST_F(BTree, AgreesWithAModel) {
   struct Case {
+    int k;
     int r;
     bool unique;
     int order;
     int span;  // key words drawn from -span .. span
-  } cases[] = {{0, true, 0, 30}, {2, true, 0, 30}, {0, false, 0, 5},
-               {2, false, 0, 5}, {2, true, 4, 30}, {0, false, 3, 5}};
+  } cases[] = {{2, 0, true, 0, 30}, {2, 2, true, 0, 30}, {2, 0, false, 0, 5},  {2, 2, false, 0, 5},
+               {2, 2, true, 4, 30}, {2, 0, false, 3, 5}, {1, 1, true, 0, 900}, {1, 0, false, 0, 40},
+               {3, 2, false, 0, 3}, {3, 0, true, 4, 6}};
   constexpr int kLimit = 1 << 22;
-  constexpr int k = 2;
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.r) + (c.unique ? " unique order " : " duplicates order ") +
-                 std::to_string(c.order));
+    const int k = c.k;
+    SCOPED_TRACE(std::to_string(k) + " key words, " + std::to_string(c.r) +
+                 (c.unique ? " unique order " : " duplicates order ") + std::to_string(c.order));
     testkit::reset_base();
     SetWorkStorageLimit(kLimit);
-    std::mt19937 rng(1234 + c.r + 10 * c.order + (c.unique ? 100 : 0));
+    std::mt19937 rng(1234 + c.r + 10 * c.order + (c.unique ? 100 : 0) + 1000 * k);
     auto draw = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     auto key_word = [&]() -> std::int32_t {
       int pick = draw(0, 40);
@@ -565,7 +567,8 @@ TEST_F(BTree, AgreesWithAModel) {
     ASSERT_NE(h, 0);
     for (int op = 1; op <= 6000; ++op) {
       int kind = draw(0, 99);
-      Words key{key_word(), key_word()};
+      Words key(static_cast<std::size_t>(k));
+      for (auto& w : key) w = key_word();
       if (kind < 55) {
         Words record(c.r);
         for (auto& w : record) w = draw(INT_MIN, INT_MAX);
