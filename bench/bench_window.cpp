@@ -9,6 +9,11 @@
 //   list:  the list area with 100 entries drawn (frame, the 100 framed and
 //          pickable lines, the hit texts); beside it the same 100 texts
 //          written bare at their lines with CHARC.
+//   write: WRITE (WRISEL) of the n-node assembly of the WRITE benchmarks with
+//          window input on, which shows its progress bar in the command-line
+//          area; beside it the same write with window input off (target:
+//          within 1.1x). The two alternate on the same model. Sizes: 10^4
+//          nodes (the smoke run) and 10^5.
 // Counters: <name>_s and plain_<name>_s (each side's time), <name>_ratio, and ns per item.
 #include <benchmark/benchmark.h>
 
@@ -20,6 +25,8 @@
 #include <vector>
 
 #include "bench/bench_util.h"
+#include "bench/bench_write.h"
+#include "cmdinput/state.h"
 #include "graphics/core/devices.h"
 #include "graphics/core/dispatch.h"
 #include "graphics/core/drvblock.h"
@@ -28,6 +35,8 @@
 #include "graphics/core/pictures.h"
 #include "graphics/core/text.h"
 #include "graphics/core/transform.h"
+#include "interface/interface.h"
+#include "support/units.h"
 #include "picture/cmdline.h"
 #include "picture/picture.h"
 
@@ -38,11 +47,13 @@ namespace {
 constexpr int kScreen = 72;
 constexpr int kNodeKind = 10;
 std::array<float, 2> pointer{};
+long driver_requests = 0;
 
 // A screen of storage class 4 whose windows are all 800 x 600 pixels: capabilities, the hit tool
 // leaving the search to the core at the pointer, device-window orders accepted.
 void screen_driver(int& request) {
   DriverBlock& b = driver_block();
+  ++driver_requests;
   if (request != kControlRequest) return;
   switch (control_letter_of(b.control)) {
     case kOpenLetter:
@@ -197,6 +208,62 @@ void BM_ListArea(benchmark::State& state) {
   report(state, "list", module, plain, 100);
 }
 BENCHMARK(BM_ListArea)->Unit(benchmark::kMicrosecond);
+
+// One WRITE of the current superelement to the interface file; its time, or a negative one when it
+// failed.
+double timed_write() {
+  using namespace bench::write_model;
+  const std::string path = bench::file_of("WINDOW.FEM");
+  std::remove(path.c_str());
+  UnitOpen how;
+  how.status = UnitStatus::Unknown;
+  if (unit_open(kWriteUnit, path, how) != 0) return -1;
+  int status = 0;
+  const auto start = std::chrono::steady_clock::now();
+  const bool complete =
+      WRISEL(1, kTolerance, kAssembly, 2, 3, "KORVAL", "7.5-01", "01-JAN-2024", kWriteUnit, true, status);
+  unit_close(kWriteUnit);
+  const double seconds = bench::seconds_since(start);
+  return complete && status == 0 ? seconds : -1;
+}
+
+void BM_WriteWindow(benchmark::State& state) {
+  using namespace bench::write_model;
+  const long n = state.range(0);
+  const std::string model = "WINDOW.MOD";
+  bench::remove_model(model);
+  start_program();
+  if (!bench::open_model(model, true) || !build(plain_model(n))) {
+    state.SkipWithError("cannot build the model");
+    return;
+  }
+  cmd_state().command_active = true;
+  start_window();
+  double on = 0, off = 0;
+  long drawn = 0;
+  bool on_first = false;
+  for (auto _ : state) {
+    for (int k = 0; k < 2; ++k) {
+      const bool window = (k == 0) == on_first;
+      PWDMOD(window ? 1 : 0);
+      const long before = driver_requests;
+      const double seconds = timed_write();
+      if (seconds < 0) {
+        state.SkipWithError("the write failed");
+        return;
+      }
+      (window ? on : off) += seconds;
+      if (window) drawn += driver_requests - before;
+    }
+    on_first = !on_first;
+  }
+  // The bar must have been drawn, else the figure compares two writes without it.
+  if (drawn == 0) state.SkipWithError("the progress bar was not drawn");
+  report(state, "write", on, off, n);
+  bench::close_model();
+}
+BENCHMARK(BM_WriteWindow)->Apply([](benchmark::internal::Benchmark* b) { bench::sizes(b, {10000, 100000}); })
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
