@@ -292,8 +292,8 @@ void flip_learn_entry() {
 }
 
 // Reads a typed text on the command line under a title and a prompt: carriage return or button 1
-// ends it, button 2 clears it, button 3 abandons (false).
-bool read_name(std::string_view title, std::string_view prompt, std::string& text) {
+// ends it, button 2 clears it, button 3 and the end of the window's input (ended) abandon (false).
+bool read_name(std::string_view title, std::string_view prompt, std::string& text, bool& ended) {
   WindowRecord& r = record();
   const std::string kept_prompt = r.prompt, kept_so_far = r.so_far;
   r.so_far = fixtext::pad(title, 72);
@@ -303,7 +303,10 @@ bool read_name(std::string_view title, std::string_view prompt, std::string& tex
   while (!done) {
     PWDCMD(text, static_cast<int>(text.size()));
     Event e;
-    if (!wait_event(e)) break;
+    if (!wait_event(e) || e.kind == 13) {
+      ended = true;
+      break;
+    }
     if (e.kind == 2 || (e.kind == 1 && e.code >= 8)) {
       const int c = e.code & 127;
       if (c == 13) done = ok = true;
@@ -324,25 +327,27 @@ bool read_name(std::string_view title, std::string_view prompt, std::string& tex
   return ok;
 }
 
-// LEARN pressed.
-void learn() {
+// LEARN pressed; false when the window's input ended while the name was given.
+bool learn() {
   WindowRecord& r = record();
   if (!r.learning) {
     std::string name;
-    if (!read_name("Learn - Name - Sequence of commands - Learn", "Give button name", name)) return;
+    bool ended = false;
+    if (!read_name("Learn - Name - Sequence of commands - Learn", "Give button name", name, ended)) return !ended;
     r.learn_name = fixtext::pad(name.substr(0, std::min<std::size_t>(name.size(), kNameWidth)), kNameWidth);
     r.learn.assign(1, std::string(kLineWidth, ' '));
     r.learn_column = 1;
     r.learn_full = false;
     r.learning = true;
     flip_learn_entry();
-    return;
+    return true;
   }
   if (!r.learn.empty() && r.learn_column == 1 && fixtext::is_blank(r.learn.back())) r.learn.pop_back();
   if (!r.learn.empty()) learned_button(r.learn_name, r.learn);
   r.learn.clear();
   r.learning = false;
   flip_learn_entry();
+  return true;
 }
 
 // The wire box of the model extent in view 1's orientation, the three edges at the corner farthest
@@ -457,8 +462,9 @@ bool panel_action(const std::vector<int>& hit, float y, Delivered& out) {
       r.redraw = true;
       return false;
     case kLearnCode:
-      learn();
-      return false;
+      if (learn()) return false;
+      out = {"", -1};
+      return true;
     case kSelectCode: {
       std::vector<vimo::PickKind>& kinds = vimo::state().kinds;
       if (n >= 1 && n <= static_cast<int>(kinds.size()))
@@ -611,7 +617,8 @@ bool typing(int first, Delivered& out, bool& ended) {
     PWDCMD(text, r.typed);
     Event e;
     for (;;) {
-      if (!wait_event(e)) {
+      // The end of the window's input ends the read; the layer reports it at every further wait.
+      if (!wait_event(e) || e.kind == 13) {
         ended = true;
         return false;
       }

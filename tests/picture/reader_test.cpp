@@ -148,6 +148,28 @@ TEST_F(Reader, EndOfInput) {
   EXPECT_EQ(status, -1);
 }
 
+// The window layer reports the end of its input at every wait from then on: a read that is typing a
+// line or a learned button's name ends there, and no key after it is taken.
+TEST_F(Reader, EndOfInputWhileTypingOrNamingEndsTheRead) {
+  ScreenEvent close;
+  close.kind = 13;
+  close.window = 1;
+  type("AB");
+  screen().events.push_back(close);
+  type("C\r");
+  int status = 0;
+  read(status);
+  EXPECT_EQ(status, -1);
+  screen().events.clear();
+  screen().events.push_back(learn_press());
+  type("TW");
+  screen().events.push_back(close);
+  type("O\r");
+  read(status);
+  EXPECT_EQ(status, -1);
+  EXPECT_EQ(button_panels()[static_cast<std::size_t>(entry_named("LEARN") - 1)].kind, 1);  // not learning
+}
+
 TEST_F(Reader, ViewButtonsRedrawAndDeliverNothing) {
   // REFRESH is line 10 of the first panel (View: and nine bar buttons), Z-AXIS line 6.
   screen().events.push_back(click(6, line_centre(6, 10)));
