@@ -79,6 +79,14 @@ bool wait_event(Event& e) {
   return true;
 }
 
+// Pointer motion is reported by the screen's keyboard entry only while the wait loop waits, where a
+// motion in the picture area is a hover; typing, a drag and a button's name take no motion.
+void report_moves(bool on) {
+  if (record().input_list[0] != kKeyboardEntry) return;
+  const std::array<int, 2> option = {31, on ? 1 : 0};
+  ECHTOL(kKeyboardEntry, option, 2, {}, 0);
+}
+
 // The button of an event: the keyboard entry's codes 1-7 through the table 1, 2, 3, 0, 0, 0, 0; the
 // pointer entry always 1; 0 for a typed key.
 int button_of(const Event& e) {
@@ -647,8 +655,10 @@ Delivered wait_loop() {
     PWDCMD("", 0);
     PWDLST();
     Event e;
-    if (!wait_event(e)) return {"", -1};
-    if (e.kind == 13) return {"", -1};
+    report_moves(true);
+    const bool got = wait_event(e);
+    report_moves(false);
+    if (!got || e.kind == 13) return {"", -1};
     if (e.kind == 11) {
       CLRDEV(0, 0);
       r.list_drawn = false;
