@@ -301,6 +301,19 @@ TEST_F(ScreenTools, TheWindowToolGivesAFixedAnswerOrWaits) {
   EXPECT_EQ(wait_on({405}), 0);  // a tool that cannot wait
 }
 
+// A hit sample asks the display file with the position and the aperture: reals 3 and 4 of the hit
+// tool are the aperture given with option 5, not the anchor of the event's band.
+TEST_F(ScreenTools, TheHitToolGivesItsAperture) {
+  give(3, {5}, {0.02F, 0.03F});
+  post(Kind::Release, 2, 1, 10, 20, 0, 0);
+  EXPECT_EQ(wait_on({3}), 1);
+  std::vector<float> reals;
+  read(3, 4, 4, &reals);
+  ASSERT_EQ(reals.size(), 4u);
+  EXPECT_FLOAT_EQ(reals[2], 0.02F);
+  EXPECT_FLOAT_EQ(reals[3], 0.03F);
+}
+
 TEST_F(ScreenTools, ButtonSamplesAnswerWhenWantedAndDown) {
   post(Kind::Move, 2, 0, 5, 5, 0, 1);  // the left button is down over window 2
   EXPECT_EQ(read(401, 2, 0)[0], 0);   // not marked as wanted

@@ -515,7 +515,11 @@ void WindowsDriver::read_input(DriverBlock& block) {
     const std::array<int, 4> words = {key, last_.kind, last_.shift, last_.flag};
     for (int k = 1; k <= std::min(n, 4); ++k) block.item(k) = words[static_cast<std::size_t>(k - 1)];
     block.item(n + 1) = last_.window;
-    const std::array<double, 4> r = {last_.x, last_.y, last_.ax, last_.ay};
+    // The hit tool gives the pick aperture that was set for it beside the position; the others
+    // the anchor of the event's rubber band.
+    const std::array<double, 4> r = tool == 3 ? std::array<double, 4>{last_.x, last_.y, window_tool_.anchor_x,
+                                                                       window_tool_.anchor_y}
+                                              : std::array<double, 4>{last_.x, last_.y, last_.ax, last_.ay};
     for (int k = 1; k <= std::min(m, 4); ++k) block.set_cap(k, static_cast<float>(r[static_cast<std::size_t>(k - 1)]));
     return;
   }
