@@ -129,7 +129,6 @@ void end_pickable() {
   const int segment = s.recorded_segment;
   if (segment == 0) return;
   s.recorded_segment = 0;
-  RETAIN(0);
   INIDEV();
   BGNPIC(segment);
   VISPIC(segment, 1);
@@ -140,6 +139,9 @@ void end_pickable() {
   INSCOL(0);
   PRIPIC(segment, 1);
   LPSPIC(segment, 1);
+  // Retained until here: the copy must be stored for the hit search to find it and for VISPIC,
+  // PRIPIC and LPSPIC to act on it.
+  RETAIN(0);
   // The recording on the buffer device has served: dropped, so that the next drawing can record
   // the same segment again.
   ACTDEV(kBufferDevice);

@@ -282,8 +282,9 @@ namespace {
 
 constexpr int kNodeKind = 10;
 
-// Node items drawn in a pick-sensitive picture of the picture area, each in its named groups and
-// entered in the pickable-segment index.
+// Node items drawn in the picture area as the model drawing draws them: each node a pickable
+// picture of its own (recorded, then copied to the screen), in its named groups and entered in the
+// pickable-segment index.
 class ItemPicks : public WindowTest {
  protected:
   void SetUp() override {
@@ -295,25 +296,21 @@ class ItemPicks : public WindowTest {
     const std::array<float, 4> area = {0.0F, 574.0F / 562.0F, 0.0F, 1.0F};
     WINDW(area);
     VPORT(area);
-    RETAIN(1);
-    const int picture = segment_of_kind(0);
-    BGNPIC(picture);
-    node({1, 1, 5}, 0.5F, 0.5F);
-    node({1, 1, 6}, 0.5F, 0.5F);  // on top of the first
-    node({1, 2, 7}, 0.8F, 0.2F);
-    ENDPIC();
-    RETAIN(0);
-    LPSPIC(picture, 1);
+    node(1, {1, 1, 5}, 0.5F, 0.5F);
+    node(2, {1, 1, 6}, 0.5F, 0.5F);  // on top of the first
+    node(3, {1, 2, 7}, 0.8F, 0.2F);
   }
 
-  // One pickable node: a short cross through (x, y).
-  static void node(std::array<int, 3> triplet, float x, float y) {
+  // Pickable node n: a short cross through (x, y).
+  static void node(int n, std::array<int, 3> triplet, float x, float y) {
+    PSGBEG(kNodeKind, n, n == 1 ? 1 : 0, 8, triplet);
     PBNAMN(kNodeKind, "NODE", triplet, 1);
     LINE(x - 0.01F, y, 0);
     LINE(x + 0.01F, y, 1);
     LINE(x, y - 0.01F, 0);
     LINE(x, y + 0.01F, 1);
     PENAMN();
+    PSGEND();
   }
 
   static ScreenEvent hover_at(float x, float y) {
