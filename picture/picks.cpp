@@ -284,7 +284,13 @@ void PSLEND() {
 
 int segment_of_kind(int kind) {
   if (kind >= 1 && kind <= 9) return kKindSegments[static_cast<std::size_t>(kind - 1)];
-  return state().next_segment++;
+  // The numbering restarts at the end of every drawing pass, while the pictures of a pass before
+  // may still be stored (LABEL draws over DISPLAY's picture): their numbers are passed over.
+  VimoState& s = state();
+  const int slot = current_slot();
+  StoredRecord stored;
+  while (slot > 0 && find_segment(slot, s.next_segment, stored)) ++s.next_segment;
+  return s.next_segment++;
 }
 
 void clear_pickable_index() {

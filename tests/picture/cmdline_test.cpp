@@ -249,5 +249,25 @@ TEST_F(WindowTest, PickablePictureDrawnTwice) {
   }
 }
 
+// The end of a drawing pass restarts the numbering while the pass's pictures stay (labels drawn
+// over a displayed model): the next pickable picture takes a number no stored picture holds.
+TEST_F(WindowTest, PickablePictureAfterAPassTakesAFreeNumber) {
+  switch_on();
+  PCKREG(10, "NODE", 8, 1);
+  PICCLR();
+  const auto pickable = [](float at) {
+    PSGBEG(0, 1, 1, 8, {});
+    LINE(at, 0.1F, 0);
+    LINE(at, 0.2F, 1);
+    PSGEND();
+  };
+  pickable(0.1F);
+  HIDEND(IGDEV(), false);
+  pickable(0.3F);
+  EXPECT_EQ(seen_codes(), std::vector<int>{});
+  HIDEND(IGDEV(), false);
+  EXPECT_EQ(segment_of_kind(0), 102);
+}
+
 }  // namespace
 }  // namespace korval::testkit
