@@ -42,6 +42,7 @@
 #include "assembly/graphics.h"
 #include "assembly/mainprog.h"
 #include "assembly/params.h"
+#include "bench/bench_device.h"
 #include "bench/bench_util.h"
 #include "graphics/core/devices.h"
 #include "graphics/core/dispatch.h"
@@ -73,13 +74,7 @@ long requests = 0;
 // class, 16 colours, a picture area of side 1 and device scale 1.
 void counting_driver(int& request) {
   ++requests;
-  DriverBlock& b = driver_block();
-  if (request != kControlRequest || control_letter_of(b.control) != kCapabilityLetter) return;
-  for (int k = 1; k <= 18; ++k) b.item(k) = 0;
-  b.item(16) = 2;
-  b.item(18) = 16;
-  const std::array<float, 6> reals = {1.0F, 1.0F, 10000.0F, 1.0F, 0.001F, 1.0F};
-  for (int k = 1; k <= 6; ++k) b.set_cap(k, reals[static_cast<std::size_t>(k - 1)]);
+  bench::answer_capabilities(request, 0, 2);
 }
 
 // A fresh program with the picture module on the counting driver, count views from the given eye.

@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_device.h"
 #include "bench/bench_util.h"
 #include "graphics/core/colours.h"
 #include "graphics/core/devices.h"
@@ -56,13 +57,7 @@ long requests = 0;
 // (interactive), 16 colours, a picture area of side 1 and device scale 1.
 void counting_driver(int& request) {
   ++requests;
-  DriverBlock& b = driver_block();
-  if (request != kControlRequest || control_letter_of(b.control) != kCapabilityLetter) return;
-  for (int k = 1; k <= 18; ++k) b.item(k) = 0;
-  b.item(2) = 1;
-  b.item(18) = 16;
-  const std::array<float, 6> reals = {1.0F, 1.0F, 10000.0F, 1.0F, 0.001F, 1.0F};
-  for (int k = 1; k <= 6; ++k) b.set_cap(k, reals[static_cast<std::size_t>(k - 1)]);
+  bench::answer_capabilities(request, 1, 0);
 }
 
 // The library and the module started, the device open, count views seen from above fitted to the

@@ -57,6 +57,26 @@ int compare_keys(std::span<const std::int32_t> a, std::span<const std::int32_t> 
   return 0;
 }
 
+// The key words of one node: on the stack for keys of up to kShortKey words, so that inserting a
+// node takes no heap memory.
+class KeyWords {
+ public:
+  static constexpr std::size_t kShortKey = 8;
+  void resize(std::size_t n) {
+    if (n > kShortKey) long_.resize(n);
+    size_ = n;
+  }
+  std::span<std::int32_t> words() { return {size_ > kShortKey ? long_.data() : short_.data(), size_}; }
+  std::span<const std::int32_t> words() const {
+    return {size_ > kShortKey ? long_.data() : short_.data(), size_};
+  }
+
+ private:
+  std::array<std::int32_t, kShortKey> short_{};
+  std::vector<std::int32_t> long_;
+  std::size_t size_ = 0;
+};
+
 // The header words of one node as read from the file.
 struct Node {
   int handle = -1;
@@ -103,6 +123,15 @@ class Avl {
       key->resize(static_cast<std::size_t>(n.key_length()));
       GEINAR(address, kHeaderWords, n.length, *key, n.key_length());
     }
+    return n;
+  }
+
+  // Reads and checks the header of the node with handle h, and its key words into key.
+  Node load(int h, KeyWords& key) const {
+    int address = 0;
+    Node n = load(h, nullptr, &address);
+    key.resize(static_cast<std::size_t>(n.key_length()));
+    GEINAR(address, kHeaderWords, n.length, key.words(), n.key_length());
     return n;
   }
 
@@ -445,7 +474,7 @@ AvlTail* tail_of(int type, int tree) {
 
 // Notes node, with key, as the one the current directory's tree of type took last, and the key
 // that follows it there (bounded false: none).
-void note_tail(int type, int tree, int node, const std::vector<std::int32_t>& key, bool bounded,
+void note_tail(int type, int tree, int node, std::span<const std::int32_t> key, bool bounded,
                const std::vector<std::int32_t>& next) {
   TogrimState& s = fs_state();
   if (s.current_buffer < 1) return;
@@ -470,9 +499,9 @@ void note_tail(int type, int tree, int node, const std::vector<std::int32_t>& ke
 int place_behind_tail(const Avl& avl, const AvlTail* tail, std::span<const std::int32_t> key) {
   if (tail == nullptr || compare_keys(key, tail->key) <= 0) return -1;
   if (tail->bounded && compare_keys(key, tail->next) >= 0) return -1;
-  std::vector<std::int32_t> last_key;
-  Node last = avl.load(tail->node, &last_key);
-  return last.right() == -1 && last_key == tail->key ? tail->node : -1;
+  KeyWords last_key;
+  Node last = avl.load(tail->node, last_key);
+  return last.right() == -1 && std::ranges::equal(last_key.words(), tail->key) ? tail->node : -1;
 }
 
 // Forgets the largest node of the tree of type (its links are about to change otherwise).
@@ -491,18 +520,21 @@ void AVLINI(int type, int node, int tree, int& status) {
   if (node == -1) avl_stop(-1, "AVLINI");
   if (tree == -1) avl_stop(-2, "AVLINI");
   const Avl avl(type, "AVLINI");
-  std::vector<std::int32_t> key;
-  Node n = avl.load(node, &key);
+  KeyWords key_words;
+  Node n = avl.load(node, key_words);
+  const std::span<const std::int32_t> key = key_words.words();
   // A node still linked would leave its old tree pointing at it.
   if (n.parent() != -1 || n.left() != -1 || n.right() != -1) avl_stop(-3, "AVLINI");
-  const AvlTail* tail = tail_of(type, tree);
-  if (const int behind = place_behind_tail(avl, tail, key); behind != -1) {
-    const bool bounded = tail->bounded;
-    const std::vector<std::int32_t> next = tail->next;
+  if (const int behind = place_behind_tail(avl, tail_of(type, tree), key); behind != -1) {
     n.set_up(behind, 1);
     avl.store(n);
     avl.rebalance_insert(tree, behind, 1, node, 1);
-    note_tail(type, tree, node, key, bounded, next);
+    // The new node is the tree's last one now; the key that follows it is the one that followed
+    // the node it went in behind. (The rebalancing reads and writes nodes only: the entry stays.)
+    if (AvlTail* tail = tail_of(type, tree)) {
+      tail->node = node;
+      tail->key.assign(key.begin(), key.end());
+    }
     return;
   }
   int last = -1, found = -1, side = 0;

@@ -68,6 +68,15 @@ struct InstanceMemo {
 
 inline constexpr int kInstanceMemos = 1024;  // a power of 2
 
+// The first instance of a type as GPTNXT found it, with the size word of the dummy block in front of
+// it (instance.cpp).
+struct FirstMemo {
+  InstanceMemo head;
+  std::int32_t dummy = 0;
+};
+
+inline constexpr int kFirstMemos = 16;
+
 // The node an AVL tree took last, with the key that follows it in the tree, so that the next key
 // between the two goes in behind it without a descent from the root (avl.cpp): a tree that grows
 // at its right end, or at one place inside. Only the AVL routines change a tree's links, and each
@@ -109,6 +118,7 @@ struct TogrimState {
   // that the lookup checks against the type table before it takes it.
   std::array<std::array<int, 2>, 16> found_types{};
   std::array<InstanceMemo, kInstanceMemos> instance_memos{};  // by (type, pointer) hash
+  std::array<FirstMemo, kFirstMemos> first_memos{};           // by type
   std::array<AvlTail, kAvlTails> avl_tails{};                 // the trees that grew last
   int next_avl_tail = 0;                                       // the entry a new tree takes
 

@@ -1181,9 +1181,8 @@ InstanceMemo& memo_of(int type, int pointer) {
 
 // Keeps BUFDAT's answer for an instance whose block (its data position for a type without header)
 // is at pool address block, with the words its checks read.
-void remember_instance(const Type& t, int pointer, int block, int address, int length) {
+void note_instance(InstanceMemo& m, const Type& t, int pointer, int block, int address, int length) {
   const TogrimState& s = fs_state();
-  InstanceMemo& m = memo_of(t.id, pointer);
   m.type = t.id;
   m.pointer = pointer;
   m.directory = s.current_buffer;
@@ -1205,14 +1204,17 @@ void remember_instance(const Type& t, int pointer, int block, int address, int l
   m.length = length;
 }
 
+void remember_instance(const Type& t, int pointer, int block, int address, int length) {
+  note_instance(memo_of(t.id, pointer), t, pointer, block, address, length);
+}
+
 // BUFDAT's answer from the memo when every word its checks read is as it was then: the same
 // current directory, entry and header words, counts that pass their checks, a high-water mark that
 // has not left the data records it was in, the data record still in the same buffer behind the
 // same slot, the same block header. (The type's entry is where the lookup finds it while the
 // directory's types stay in ascending order, which every change of the type table keeps.)
-bool recall_instance(int type, int pointer, int& address, int& length) {
+bool memo_holds(const InstanceMemo& m, int type, int pointer) {
   TogrimState& s = fs_state();
-  const InstanceMemo& m = memo_of(type, pointer);
   if (m.type != type || m.pointer != pointer || m.directory != s.current_buffer || m.directory < 1 ||
       m.directory_record != s.current_word)
     return false;
@@ -1232,9 +1234,62 @@ bool recall_instance(int type, int pointer, int& address, int& length) {
     if (w[m.at[0]] != m.held[0] || w[m.at[1]] != m.held[1] || w[m.at[2]] != m.held[2]) return false;
   }
   s.last_lookup = m.type_index;  // what the lookup would note
+  return true;
+}
+
+bool recall_instance(int type, int pointer, int& address, int& length) {
+  const InstanceMemo& m = memo_of(type, pointer);
+  if (!memo_holds(m, type, pointer)) return false;
   address = m.address;
   length = m.length;
   return true;
+}
+
+// The instance behind pointer in storage order, from pointer's memo: while it holds, every check
+// of pointer's block passes as it did, and its size word places the next block. Answered only when
+// that block lies in the same record and is live or is past the high-water mark (none); a free
+// block or one in the next record is left to the walk itself, as is any check that fails.
+bool recall_next(int type, int pointer, int& next) {
+  const InstanceMemo& m = memo_of(type, pointer);
+  if (!m.header_words || !memo_holds(m, type, pointer)) return false;
+  const TogrimState& s = fs_state();
+  const int hwm = s.pool[ix(s.current_base + m.offset + 7)];
+  const int candidate = pointer + m.held[0];
+  if (candidate > hwm) {
+    next = -1;
+    return true;
+  }
+  if (candidate > record_end(pointer)) return false;
+  const std::int32_t* w = s.pool.data() + m.block + m.held[0];  // the candidate's word 0
+  Type t;
+  if (!decode(type, m.offset, t) || !block_fits(candidate, w[0], hwm) || w[0] < t.h + 2) return false;
+  if (t.pointer_word && w[t.pointer_at] != candidate) return false;
+  next = candidate;
+  return true;
+}
+
+// The first instance of a type as GPTNXT found it last (noted only when it lies in the type's
+// first data record, behind the dummy): it is still the first while its memo holds and the
+// dummy's size word, which places it, is unchanged. Blocks tile the data space, so no other
+// instance can come in between.
+FirstMemo& first_memo_of(int type) {
+  return fs_state().first_memos[static_cast<std::uint32_t>(type) % kFirstMemos];
+}
+
+bool recall_first(int type, int& first) {
+  const FirstMemo& f = first_memo_of(type);
+  const InstanceMemo& m = f.head;
+  if (!memo_holds(m, type, m.pointer)) return false;
+  if (fs_state().pool[ix(m.block - (m.pointer - 1))] != f.dummy) return false;  // position 1
+  first = m.pointer;
+  return true;
+}
+
+void remember_first(const Type& t, int first, int block, std::int32_t dummy) {
+  if (first > kWords) return;
+  FirstMemo& f = first_memo_of(t.id);
+  note_instance(f.head, t, first, block, block + t.data_at, -1);
+  f.dummy = dummy;
 }
 
 }  // namespace
@@ -1410,6 +1465,8 @@ void GECHVA(int address, int position, int length, std::string& text, int reques
 int GPTNXT(int type, int pointer) {
   bool saved = false;
   fs_enter(saved);
+  if (int first = 0; pointer == 1 && recall_first(type, first)) return first;
+  if (int next = 0; pointer != 1 && recall_next(type, pointer, next)) return next;
   Type t;
   int status = 0;
   if (!lookup("GPTNXT", saved, type, t, status)) return -1;
@@ -1420,12 +1477,13 @@ int GPTNXT(int type, int pointer) {
   int hwm = hwm_of(t);
   Space data = space_of(t, 0);
   int candidate = 0;
+  std::int32_t dummy = 0;
   if (pointer == 1) {
     if (hwm == 0) return -1;
     // Behind the dummy, which covers the rest of the first record when the next block did not fit.
-    int size = block_size("GPTNXT", saved, t, data, 1);
-    if (size == 0) return -1;
-    candidate = 1 + std::abs(size);
+    dummy = block_size("GPTNXT", saved, t, data, 1);
+    if (dummy == 0) return -1;
+    candidate = 1 + std::abs(dummy);
   } else {
     if (live_block("GPTNXT", saved, t, pointer) < 0) return -1;
     candidate = pointer + block_word(data, pointer, 0);
@@ -1442,6 +1500,8 @@ int GPTNXT(int type, int pointer) {
         fs_exit("GPTNXT", saved, -20, {type, candidate});
         return -1;
       }
+      if (pointer == 1 && candidate == 1 + std::abs(dummy))
+        remember_first(t, candidate, address_at(data, candidate), dummy);
       return candidate;
     }
     candidate -= size;

@@ -67,6 +67,9 @@ long count_call(int descriptor, const iovec* parts, int count) {
 class WriteBehind : public testkit::CoreFile<Device> {
  protected:
   void SetUp() override {
+    // A standing clock: two drawings compared byte for byte must not differ in a creation date
+    // that crossed a second between them.
+    env_.set("KORVAL_TEST_FACTS", "clock=2014-12-13 10:20:30");
     CoreFile::SetUp();
     pieces().clear();
     calls() = 0;
@@ -88,6 +91,7 @@ class WriteBehind : public testkit::CoreFile<Device> {
     ENDPIC();
     RLSDEV(code);
   }
+  testkit::ScopedEnv env_;
 };
 
 TEST_P(WriteBehind, TheBytesAreThoseWrittenAsTheyCome) {

@@ -310,6 +310,38 @@ TEST_F(AvlTree, GrowingAtOnePlaceGivesTheTreeADescentGives) {
   }
 }
 
+// Keys of more words than a node's key is usually read into take the same places, at the tree's
+// right end (without descents) as through descents (five trees in turn, more than are remembered).
+TEST_F(AvlTree, LongKeysGrowAtTheEndAsADescentPutsThem) {
+  auto walk = [](int tree) {
+    std::vector<Key> walked;
+    int node = -1;
+    for (AVLFST(kType, node, tree); node != -1; AVLNXT(kType, node, node)) walked.push_back(raw(node).key);
+    return walked;
+  };
+  std::vector<Key> ascending;
+  for (int k = 1; k <= 120; ++k) {
+    Key key(12, 7);
+    key[11] = k;
+    key[3] = 7 + k / 50;  // a change inside the key as well as at its end
+    ascending.push_back(key);
+  }
+  const int grown = make_tree();
+  for (const Key& key : ascending) insert(grown, key);
+  std::array<int, 5> turns{};
+  for (int& t : turns) t = make_tree();
+  for (const Key& key : ascending)
+    for (int t : turns) insert(t, key);
+  EXPECT_EQ(walk(grown), ascending);
+  for (int t : turns) EXPECT_EQ(shape(root_of(t)), shape(root_of(grown)));
+  // Below every key: no place at the end, a descent.
+  Key below(12, 7);
+  below[11] = 0;
+  insert(grown, below);
+  ascending.insert(ascending.begin(), below);
+  EXPECT_EQ(walk(grown), ascending);
+}
+
 TEST_F(AvlTree, KeysOrderWordByWordWithThePrefixFirst) {
   int tree = make_tree();
   std::vector<Key> inserted = {{5, 0}, {5}, {6}, {4, 100}, {5, -1}, {-7, 2, 2}, {5, 0, -3}};

@@ -1067,4 +1067,86 @@ TEST_F(SmallPool, RepeatedAccessFollowsEveryChange) {
   EXPECT_EQ(first_word(300, p[0]), std::pair(100, 8000));
 }
 
+// The walk's first instance, asked for again and again, follows a deletion of it, the reuse of its
+// block, records moving between buffers and a change of the current directory.
+TEST_F(SmallPool, TheFirstInstanceFollowsEveryChange) {
+  const Layout layout{true, true, false, 0};
+  declare(310, layout);
+  declare(311, layout);
+  auto first = [] { return GPTNXT(310, 1); };
+  // Other records through the 4 buffers: record 1 of type 310 leaves the pool and comes back.
+  auto churn = [&] {
+    for (int i = 0; i < 6; ++i) create(311, 8000);
+  };
+  const int a = create(310, 10), b = create(310, 20), c = create(310, 30);
+  ASSERT_EQ(first(), a);
+  ASSERT_EQ(first(), a);
+  DELDAT(310, a);
+  EXPECT_EQ(first(), b);
+  churn();
+  EXPECT_EQ(first(), b);
+  EXPECT_EQ(create(310, 10), a);  // the freed block, in front again
+  EXPECT_EQ(first(), a);
+  DELDAT(310, a);
+  DELDAT(310, b);
+  EXPECT_EQ(first(), c);
+  DELDAT(310, c);
+  EXPECT_EQ(first(), -1);
+  const int d = create(310, 5);
+  EXPECT_EQ(first(), d);
+
+  // The same type in another directory has its own first instance.
+  int status = -99, owner = 0, previous = 0, next = 0;
+  int other = NEWDIR(kUnit, -1, 0, status);
+  CURDIR(kUnit, -1, other, owner, previous, next, status);
+  ASSERT_EQ(status, 0);
+  declare(310, layout);
+  const int x = create(310, 40), y = create(310, 50);
+  DELDAT(310, x);
+  EXPECT_EQ(first(), y);
+  current();
+  EXPECT_EQ(first(), d);
+  CURDIR(kUnit, -1, other, owner, previous, next, status);
+  EXPECT_EQ(first(), y);
+}
+
+// A walk that reads each instance before it steps on (as the walks over nodes do) follows
+// deletions in front of the step, blocks placed behind the high-water mark after the read, records
+// moving between buffers and steps into the next record.
+TEST_F(SmallPool, AWalkThatReadsEachInstanceFollowsEveryChange) {
+  const Layout layout{true, true, false, 0};
+  declare(320, layout);
+  declare(321, layout);
+  auto walk_reading = [] {
+    std::vector<int> out;
+    for (int p = GPTNXT(320, 1); p != -1 && out.size() < 20; p = GPTNXT(320, p)) {
+      int address = 0, length = 0;
+      BUFDAT(320, p, address, length);
+      out.push_back(p);
+    }
+    return out;
+  };
+  // a, b, c in record 1; d fills the rest of it; e starts record 2.
+  const int a = create(320, 10), b = create(320, 20), c = create(320, 30);
+  const int d = create(320, kRecordWords - c - 30 - 8);
+  const int e = create(320, 8000);
+  ASSERT_EQ(e, kRecordWords + 1);
+  EXPECT_EQ(walk_reading(), (std::vector<int>{a, b, c, d, e}));
+  int address = 0, length = 0;
+  BUFDAT(320, a, address, length);
+  DELDAT(320, b);
+  EXPECT_EQ(GPTNXT(320, a), c);
+  BUFDAT(320, e, address, length);
+  const int f = create(320, 100);  // behind e, in e's record
+  EXPECT_EQ(GPTNXT(320, e), f);
+  EXPECT_EQ(GPTNXT(320, f), -1);
+  for (int i = 0; i < 6; ++i) create(321, 8000);  // the records of 320 leave the pool
+  EXPECT_EQ(walk_reading(), (std::vector<int>{a, c, d, e, f}));
+  DELDAT(320, c);
+  DELDAT(320, f);
+  EXPECT_EQ(walk_reading(), (std::vector<int>{a, d, e}));
+  EXPECT_EQ(create(320, 20), b);  // the freed block between a and d
+  EXPECT_EQ(walk_reading(), (std::vector<int>{a, b, d, e}));
+}
+
 }  // namespace

@@ -174,6 +174,7 @@ TEST_F(GraphicsCommand, FailedWritesAreNoCompletedPlots) {
   EXPECT_EQ(count_holding(out, "ERROR WHEN OPENING PLOT       FILE"), 1);
   EXPECT_FALSE(has_text(out, "PLOTTING COMPLETED"));
   EXPECT_EQ(integer_parameter(155), 0);
+  EXPECT_NE(IGDEV() % 100, 90) << "the plot device stayed current";
 
   written = 0;
   set_piece_writer(write_until_full);
@@ -184,6 +185,7 @@ TEST_F(GraphicsCommand, FailedWritesAreNoCompletedPlots) {
   EXPECT_EQ(count_holding(out, "NO SPACE LEFT ON DEVICE"), 1);
   EXPECT_FALSE(has_text(out, "PLOTTING COMPLETED"));
   EXPECT_EQ(integer_parameter(155), 0);
+  EXPECT_NE(IGDEV() % 100, 90) << "the plot device stayed current";
 }
 
 // SET GRAPHICS: the defaults that are the opposite of the present state, and those that are it.
