@@ -178,7 +178,8 @@ void show_pick_tables() {
     const vimo::PickTable& pt = table_of(t);
     for (const vimo::PickKind& k : kinds) {
       if ((k.value & 1) == 0 || w.state != 2) continue;
-      if (pt.first != k.identifier && pt.first != -1) continue;
+      // A table is defined with its key length and then the kind it belongs to (-1: every kind).
+      if (pt.second != k.identifier && pt.second != -1) continue;
       VISDWI(t + 7, 1);
       INPDWI(t + 7, 1);
       w.state = 3;
