@@ -86,7 +86,9 @@ void PWDPTW(int table) {
     if (pt.name.empty() || pt.count < 1) continue;
     const int number = t + 7;
     if (w.state == 1) {
-      const int options[] = {1, 0, 70, 95, 40, 90, 10, 0, 0, 0, 0, 0};
+      // Hidden, on the panel fill colour, at 70-95 % across and 40-90 % up the graphics window.
+      const int fill = std::max(colour_index(vimo::state().window_colours[0]), 0);
+      const int options[] = {1, fill, 70, 95, 40, 90, 10, 0, 0, 0, 0, 0};
       const std::string texts[] = {pt.name};
       DEVOPT(12, options, 0, {}, 1, texts);
       NITDWI(number, 2, 1);
