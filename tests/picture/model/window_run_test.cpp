@@ -53,6 +53,14 @@ int pixels(const testkit::Raster& r, int x0, int y0, int x1, int y1, std::array<
 
 constexpr std::array<int, 3> kGreen = {0, 255, 0}, kRed = {255, 0, 0};
 
+// Rows of the picture area with more than 150 red pixels: in the view along z the grid's rows of
+// element edges along x, which a slanted view spreads over many rows.
+int level_rows(const testkit::Raster& r) {
+  int level = 0;
+  for (int y = kTop; y < r.height; ++y) level += pixels(r, 0, y, kPanels, y + 1, kRed) > 150 ? 1 : 0;
+  return level;
+}
+
 TEST(WindowRun, SnapshotsAreValidPngs) {
   KORVAL_NEED_PROGRAM("pngcheck");
   const std::pair<const char*, const char*> shots[] = {
@@ -96,6 +104,7 @@ TEST(WindowRun, LastWaitShowsTheModelAndTheLearnedButton) {
       if (p[0] > 150 && p[1] < 90 && p[2] < 90) ++red;
     }
   EXPECT_GT(red, 500);
+  EXPECT_GE(level_rows(r), 3);  // Z-AXIS turned the view, and the later DISPLAYs kept it
   // The learned TWO on line 20 of the second panel (three separators above it: 15 pixels).
   const int y = kTop + static_cast<int>(19.5F * 576.0F / 35.0F) + 15;
   EXPECT_GT(ink(r, kSecondPanel + 3, y - 5, kList - 3, y + 5), 5);
@@ -114,11 +123,7 @@ TEST(WindowRun, RefreshDropsTheMiddleButtonsLabelInTheViewAlongZ) {
   const int own = pixels(refreshed, x0, y0, x1, y1, kGreen);
   EXPECT_GT(own, 20);  // the node label 1.1.7
   EXPECT_GE(pixels(labelled, x0, y0, x1, y1, kGreen), own + 15);
-  // Rows of more than 150 red pixels: the grid's four rows of element edges along x, which a
-  // slanted view spreads over many rows.
-  int level = 0;
-  for (int y = kTop; y < refreshed.height; ++y) level += pixels(refreshed, 0, y, kPanels, y + 1, kRed) > 150 ? 1 : 0;
-  EXPECT_GE(level, 4);
+  EXPECT_GE(level_rows(refreshed), 4);
 }
 
 // The SET pick-table window (window 8: 154 x 307 pixels at 429, 62) on the panel grey, ten member
