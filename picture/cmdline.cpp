@@ -404,6 +404,11 @@ void PWDMOD(int mode) {
   VWLAYT(e.width, e.height);
   vimo::state().next_segment = 100;
   r.input_list = {vimo::code_of(d) == kScreen ? 211 : 201, -1, -1};
+  if (vimo::code_of(d) == kScreen) {
+    // The reader lays the window out again when it is resized: the screen reports window events.
+    const int on[] = {1};
+    WRITOL(911, on, 1, {}, 0);
+  }
   keep_kinds(true);
 }
 

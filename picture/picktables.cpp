@@ -86,7 +86,9 @@ void PWDPTW(int table) {
     if (pt.name.empty() || pt.count < 1) continue;
     const int number = t + 7;
     if (w.state == 1) {
-      const int options[] = {1, 0, 70, 95, 40, 90, 10, 0, 0, 0, 0, 0};
+      // Hidden, on the panel fill colour, at 70-95 % across and 40-90 % up the graphics window.
+      const int fill = std::max(colour_index(vimo::state().window_colours[0]), 0);
+      const int options[] = {1, fill, 70, 95, 40, 90, 10, 0, 0, 0, 0, 0};
       const std::string texts[] = {pt.name};
       DEVOPT(12, options, 0, {}, 1, texts);
       NITDWI(number, 2, 1);
@@ -178,7 +180,8 @@ void show_pick_tables() {
     const vimo::PickTable& pt = table_of(t);
     for (const vimo::PickKind& k : kinds) {
       if ((k.value & 1) == 0 || w.state != 2) continue;
-      if (pt.first != k.identifier && pt.first != -1) continue;
+      // A table is defined with its key length and then the kind it belongs to (-1: every kind).
+      if (pt.second != k.identifier && pt.second != -1) continue;
       VISDWI(t + 7, 1);
       INPDWI(t + 7, 1);
       w.state = 3;

@@ -22,7 +22,7 @@ class PickTables : public WindowTest {
     WindowTest::SetUp();
     switch_on();
     PCKREG(kSetKind, "SET", 5, 2);
-    PCKDEF("SET", kSetKind, 0);
+    PCKDEF("SET", 8, kSetKind);  // as the program defines it: key length, then the linked kind
     PWDPRM("SET NAME", "?", "DISPLAY SET");
   }
 
