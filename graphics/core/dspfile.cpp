@@ -631,7 +631,10 @@ void priority() {
       }
       return;
     case kDeviceWindowOrder:
-      if (subtype == kRedrawWindow) redraw_window(order_value_of(word));
+      if (subtype == kRedrawWindow)
+        redraw_window(order_value_of(word));
+      else if (subtype != kSelectWindow)
+        ++r.changes;  // a window made, resized or moved: the device may measure text anew
       return;
     case 6:
       if (subtype <= 1) move_selected();
@@ -874,13 +877,20 @@ bool read_picture(const StoredRecord& r, std::int32_t key, PictureEntry& e) {
 }
 
 const std::vector<PictureEntry>& slot_pictures(int slot, int mode, int window) {
+  return slot_walk(slot, mode, window).pictures;
+}
+
+WalkCache& slot_walk(int slot, int mode, int window) {
   DisplayFileRecord& r = record;
   WalkCache& cache = r.walks[mode == 3 ? 1 : 0];
   const std::uint64_t store_changes = segment_store_changes();
   const std::int32_t buffer = current_buffer();
   if (cache.valid && cache.store_changes == store_changes && cache.own_changes == r.changes &&
       cache.slot == slot && cache.window == window && cache.buffer == buffer && r.mode == 0)
-    return cache.pictures;
+    return cache;
+  ++cache.generation;
+  cache.grid.built = false;
+  cache.probe.set = false;
   const std::uint32_t needs = mode == 3 ? kVisibleFlag | kPickSensitiveFlag : kVisibleFlag;
   std::vector<PictureEntry>& found = cache.pictures;
   found.clear();
@@ -905,7 +915,7 @@ const std::vector<PictureEntry>& slot_pictures(int slot, int mode, int window) {
   cache.slot = slot;
   cache.window = window;
   cache.buffer = buffer;
-  return found;
+  return cache;
 }
 
 void send_word(std::int32_t word) {
@@ -1001,6 +1011,10 @@ void start_display_file() {
 
 void reset_display_file() {
   detail::record = detail::DisplayFileRecord{};
+}
+
+void set_plain_hit_search(bool plain) {
+  detail::record.plain_search = plain;
 }
 
 }  // namespace korval

@@ -98,4 +98,8 @@ void start_display_file();
 // The display file back to its load state; for tests.
 void reset_display_file();
 
+// Whether the hit search tests every picture of its walk in turn (true) or only those its grid
+// finds near the position (false, the start-up value); for tests that compare the two.
+void set_plain_hit_search(bool plain);
+
 }  // namespace korval

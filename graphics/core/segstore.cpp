@@ -1051,6 +1051,11 @@ void DATBUF(int n, std::span<int> results) {
   std::copy_n(figures.begin(), count, results.begin());
 }
 
+int further_area_words() {
+  const Buffer* b = current();
+  return b != nullptr ? b->further : 0;
+}
+
 void LIBDSP(int operation, int& data) {
   (void)data;
   if (operation == 6) ERRLIN(kIllegalLibraryCode, 0, 0);

@@ -149,6 +149,10 @@ void ALOBUF(int size, int further, int gap, std::int32_t& buffer);
 // first n of them. n at most 0: error 112 (message 011); no current buffer: error 32 (message 003).
 void DATBUF(int n, std::span<int> results);
 
+// The size of the further areas the current buffer takes when its areas run out of room (0 when it
+// takes none or no buffer is current).
+int further_area_words();
+
 // The picture-library store, which is never opened: code 6 writes " G1LIB: Illegal code".
 void LIBDSP(int operation, int& data);
 
