@@ -670,35 +670,17 @@ void find_candidates(SearchState& s, WalkCache& walk) {
   found.erase(std::unique(found.begin(), found.end()), found.end());
 }
 
-// Walks on from picture at (resuming inside it after order resume); true on a hit.
-bool walk_from(std::size_t at, int resume) {
+// Walks the pictures at walk positions position(from) to position(count - 1), resuming inside the
+// first after order resume; true on a hit (s.at its walk position, s.candidate_at its number).
+template <typename Position>
+bool walk_over(std::size_t from, std::size_t count, Position position, int resume) {
   SearchState& s = search();
   Tester tester(s);
   const std::vector<PictureEntry>& walk = *s.walk;
-  for (std::size_t i = at; i < walk.size(); ++i) {
+  for (std::size_t c = from; c < count; ++c) {
+    const std::size_t i = position(c);
     if (s.point && off_search(s, walk[i])) continue;
-    const int result = tester.run(walk[i], i == at ? resume : 0);
-    if (result < 0) {
-      s.at = i;
-      s.running = true;
-      return true;
-    }
-    if (result == 0) break;
-  }
-  s.running = false;
-  return false;
-}
-
-// The same walk over the candidates from the one at on: what walk_from finds, as the pictures
-// left out cannot be found.
-bool walk_candidates(std::size_t at, int resume) {
-  SearchState& s = search();
-  Tester tester(s);
-  const std::vector<PictureEntry>& walk = *s.walk;
-  for (std::size_t c = at; c < s.candidates.size(); ++c) {
-    const std::size_t i = s.candidates[c];
-    if (off_search(s, walk[i])) continue;
-    const int result = tester.run(walk[i], c == at ? resume : 0);
+    const int result = tester.run(walk[i], c == from ? resume : 0);
     if (result < 0) {
       s.at = i;
       s.candidate_at = c;
@@ -709,6 +691,18 @@ bool walk_candidates(std::size_t at, int resume) {
   }
   s.running = false;
   return false;
+}
+
+// Walks on from picture at of the walk.
+bool walk_from(std::size_t at, int resume) {
+  return walk_over(at, search().walk->size(), [](std::size_t c) { return c; }, resume);
+}
+
+// The same walk over the candidates from the one at on: it finds what walk_from finds, as the
+// pictures left out cannot be found.
+bool walk_candidates(std::size_t at, int resume) {
+  const std::vector<std::uint32_t>& candidates = search().candidates;
+  return walk_over(at, candidates.size(), [&](std::size_t c) { return std::size_t{candidates[c]}; }, resume);
 }
 
 // Selects the window searched when it is not the slot's.

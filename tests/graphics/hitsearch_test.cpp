@@ -306,16 +306,24 @@ TEST_F(HitSearch, APickPathKeepsNineNames) {
   EXPECT_EQ(sample(0.5F, 0.5F, 0.02F), (Hit{1, 100, 200, 300, 400, 500, 600, 700, 800, 900}));
 }
 
+// A text of chars characters at (x, y): the current position, the ends of its direction vector
+// (dx, dy) and up vector (ux, uy) from it, and the text order.
+void text_at(float x, float y, float dx, float dy, float ux, float uy, int chars) {
+  ORDPAR(kPointOrder, kMovePoint, std::array<float, 3>{x, y, 0.0F});
+  ORDPAR(kPointOrder, kBaselinePoint, std::array<float, 3>{x + dx, y + dy, 0.0F});
+  ORDPAR(kPointOrder, kUpVectorPoint, std::array<float, 3>{x + ux, y + uy, 0.0F});
+  std::vector<std::int32_t> order = {order_csv(kTextOrder, 1, chars)};
+  for (int k = 0; k < (chars + 1) / 2; ++k) order.push_back('A' * 256 + 'B');
+  testkit::send_order(order);
+}
+
 // A device whose text measure changes (its window was resized): the next search finds the text
 // where the device now puts it, not where it measured it before.
 TEST_F(HitSearch, TextMeasuredAnewIsFoundWhereItNowLies) {
   recording().script.extent = {0.1F, 0.0F, 0.0F, 0.05F};
   picture(1, 0, [] {
     BGNNAM(3);
-    ORDPAR(kPointOrder, kMovePoint, std::array<float, 3>{0.5F, 0.5F, 0.0F});
-    ORDPAR(kPointOrder, kBaselinePoint, std::array<float, 3>{0.625F, 0.5F, 0.0F});
-    ORDPAR(kPointOrder, kUpVectorPoint, std::array<float, 3>{0.5F, 0.5625F, 0.0F});
-    testkit::send_order({order_csv(kTextOrder, 1, 2), 'A' * 256 + 'B'});
+    text_at(0.5F, 0.5F, 0.125F, 0.0F, 0.0F, 0.0625F, 2);
     ENDNAM();
   });
   EXPECT_EQ(sample(0.65F, 0.52F, 0.002F), kNone);
@@ -364,16 +372,9 @@ TEST_F(HitSearch, TheGridFindsWhatThePlainSearchFinds) {
         for (int k = 0; k < 4; ++k) segment(x, y, x + uniform(-0.05F, 0.05F), y + uniform(-0.05F, 0.05F));
         ORDCSV(kAttributeOrder, kLineTypeAttribute, 1);
         break;
-      case 4: {
-        const int chars = 1 + static_cast<int>(random() % 6);
-        ORDPAR(kPointOrder, kMovePoint, std::array<float, 3>{x, y, 0.0F});
-        ORDPAR(kPointOrder, kBaselinePoint, std::array<float, 3>{x + 0.01F, y + uniform(0.0F, 0.01F), 0.0F});
-        ORDPAR(kPointOrder, kUpVectorPoint, std::array<float, 3>{x, y + 0.02F, 0.0F});
-        std::vector<std::int32_t> order = {order_csv(kTextOrder, 1, chars)};
-        for (int k = 0; k < (chars + 1) / 2; ++k) order.push_back('A' * 256 + 'B');
-        testkit::send_order(order);
+      case 4:
+        text_at(x, y, 0.01F, uniform(0.0F, 0.01F), 0.0F, 0.02F, 1 + static_cast<int>(random() % 6));
         break;
-      }
       default:
         ORDCSV(kAttributeOrder, kFillStyleAttribute, 1);
         segment(x, y, x + 0.06F, y);
