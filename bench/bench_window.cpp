@@ -224,13 +224,19 @@ void BM_Hover(benchmark::State& state) {
   double module = 0, plain = 0;
   long found = 0, plain_found = 0;
   for (auto _ : state) {
-    auto start = std::chrono::steady_clock::now();
     for (const auto& p : where) {
+      // The reader's wait loop draws the command-line and list areas (in the panel buffer) before it
+      // waits for the next event: not counted, but the hover must find its walk kept.
+      state.PauseTiming();
+      PWDCMD("", 0);
+      PWDLST();
+      state.ResumeTiming();
+      const auto start = std::chrono::steady_clock::now();
       pointer = p;
       found += hover_items();
+      module += bench::seconds_since(start);
     }
-    module += bench::seconds_since(start);
-    start = std::chrono::steady_clock::now();
+    const auto start = std::chrono::steady_clock::now();
     const int ax = static_cast<int>(aperture[0] * 4096.0F), ay = static_cast<int>(aperture[1] * 4096.0F);
     for (const auto& p : where) {
       const int x = static_cast<int>(p[0] * 8192.0F), y = static_cast<int>(p[1] * 8192.0F);

@@ -59,9 +59,10 @@
 // segments, its points and the boxes the device measures for its texts) and a
 // bucket grid over them; pictures with areas or cell arrays are always
 // tested. The first text measured is asked again at every point search, and
-// another answer (the device measures anew) drops the extents, as does any
-// device-window order but a select or a redraw. Polygon searches test every
-// picture.
+// another answer (the device measures anew) drops the extents, as does the
+// making, moving or resizing of a device window. A walk is kept while the
+// records of its buffer stay as they were, whatever is drawn in other buffers.
+// Polygon searches test every picture.
 //
 // A replay that meets the end of a picture inside an order, or an order it
 // cannot rebuild, is error 233 (message 023) with 1 or 0 and stops.

@@ -240,7 +240,7 @@ struct DisplayFileRecord {
   int window = -1;  // the display file's current device window (-1 every window)
   int slot = 0;     // the device slot storing began on
   SearchState search;
-  std::uint64_t changes = 0;       // grows when a header word of a record changes here
+  std::uint64_t changes = 0;       // grows at a device-window order that may change what walks hold
   std::array<WalkCache, 2> walks;  // of mode 1 and of mode 3
   bool plain_search = false;       // the hit search tests every picture, without the grid
 };

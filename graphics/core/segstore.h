@@ -206,6 +206,16 @@ bool read_stored_word(std::int32_t& word);
 // kept while it stays.
 std::uint64_t segment_store_changes();
 
+// The store's change count at the last change to the records of the buffer whose handle is given
+// (a record appearing, moving, ending, going or changing its flags; the buffer's making): walks over
+// its records may be kept while it stays, whatever happens to other buffers. 0 when no buffer has
+// that handle.
+std::uint64_t buffer_changes(std::int32_t handle);
+
+// Counts a change made elsewhere (the display file's header words) to a record of the area at base
+// as a change to its buffer; nothing when no buffer holds the area.
+void record_changed(std::int32_t base);
+
 // The handle (first area address) of the current buffer; 0 none.
 std::int32_t current_buffer();
 

@@ -335,6 +335,38 @@ TEST_F(HitSearch, TextMeasuredAnewIsFoundWhereItNowLies) {
   EXPECT_EQ(sample(0.52F, 0.52F, 0.002F), hit({1, 3}));
 }
 
+// Pictures drawn in another segment buffer leave the walk of this one as it was: a search after
+// them asks the device for no text extent beyond the probe and the pictures it tests. A change in
+// this buffer is seen at the next search.
+TEST_F(HitSearch, DrawingInAnotherBufferKeepsTheWalk) {
+  recording().script.extent = {0.02F, 0.0F, 0.0F, 0.02F};
+  for (int id = 1; id <= 20; ++id)
+    picture(id, 0, [id] {
+      BGNNAM(id);
+      text_at(0.04F * static_cast<float>(id), 0.5F, 0.02F, 0.0F, 0.0F, 0.02F, 2);
+      ENDNAM();
+    });
+  const auto extents_asked = [] {
+    int asked = 0;
+    for (const testkit::DriverRequest& q : recording().requests)
+      asked += q.code == kControlRequest && q.letter == 'J' ? 1 : 0;
+    recording().requests.clear();
+    return asked;
+  };
+  EXPECT_EQ(sample(0.205F, 0.51F, 0.002F), hit({5, 5}));
+  EXPECT_GE(extents_asked(), 20);  // every text measured once for the extents
+  std::int32_t ours = current_buffer(), other = 0;
+  ALOBUF(4000, 4000, 10, other);
+  picture(100, 0, [] { named(1, 0.1F, 0.1F, 0.2F, 0.2F); });
+  SELBUF(2, ours);
+  recording().requests.clear();
+  EXPECT_EQ(sample(0.205F, 0.51F, 0.002F), hit({5, 5}));
+  EXPECT_LE(extents_asked(), 3);
+  VISPIC(5, 0);
+  EXPECT_EQ(sample(0.205F, 0.51F, 0.002F), kNone);
+  EXPECT_TRUE(seen_codes().empty());
+}
+
 // The search through the grid against the plain one that tests every picture in turn: random
 // pictures of segments, long lines, polylines, markers, texts and areas, overlapping, of random
 // priorities, some hidden or not pick-sensitive, some groups with pick sensitivity off. Every
