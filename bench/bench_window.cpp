@@ -6,7 +6,9 @@
 //          its own (PSGBEG, its named groups, a point at the node and the
 //          text "1.1.k" in five pieces, PSGEND); the hover is the core's hit
 //          search at the pointer with the 3 mm aperture, the next hits, the
-//          items looked up and the message shown. Beside it a bare loop
+//          items looked up and the message shown (first_hover_s: the first
+//          hover over the labels, which finds the extents of the pictures
+//          and builds the grid of the hit search). Beside it a bare loop
 //          testing the same point against the same n label boxes (the
 //          screen's text extent) and node points. Both counts of the labels
 //          found are printed (items_per_hover, plain_items_per_hover).
@@ -221,6 +223,11 @@ void BM_Hover(benchmark::State& state) {
     const auto& p = at[static_cast<std::size_t>(k * 7919 % n)];
     where.push_back({p[0] + 0.005F, p[1] + 0.002F});
   }
+  // The first hover finds every picture's extent and builds the grid: timed apart (first_hover_s).
+  pointer = where.back();
+  const auto first = std::chrono::steady_clock::now();
+  hover_items();
+  state.counters["first_hover_s"] = bench::seconds_since(first);
   double module = 0, plain = 0;
   long found = 0, plain_found = 0;
   for (auto _ : state) {
