@@ -1,11 +1,17 @@
 // The graphics window as the command source, each beside the plainest way of
 // the same work in the same run.
-//   hover: the reader's hover over a picture of n pickable node labels (each
-//          a named group of one stroke, entered in the pickable-segment
-//          index) on a screen redrawn from the display file: the core's hit
-//          search at the pointer with the 3 mm aperture, the next hits, and
-//          the items looked up; beside it a bare loop testing the same point
-//          against the same n label boxes.
+//   hover: the reader's hover over a picture of n pickable node labels on a
+//          screen redrawn from the display file, drawn as LABEL draws node
+//          triplets in hardware characters: each node a pickable picture of
+//          its own (PSGBEG, its named groups, a point at the node and the
+//          text "1.1.k" in five pieces, PSGEND); the hover is the core's hit
+//          search at the pointer with the 3 mm aperture, the next hits, the
+//          items looked up and the message shown (first_hover_s: the first
+//          hover over the labels, which finds the extents of the pictures
+//          and builds the grid of the hit search). Beside it a bare loop
+//          testing the same point against the same n label boxes (the
+//          screen's text extent) and node points. Both counts of the labels
+//          found are printed (items_per_hover, plain_items_per_hover).
 //   list:  the list area with 100 entries drawn (frame, the 100 framed and
 //          pickable lines, the hit texts); beside it the same 100 texts
 //          written bare at their lines with CHARC.
@@ -18,6 +24,7 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <cstdlib>
 #include <cstdio>
 #include <chrono>
 #include <random>
@@ -47,10 +54,13 @@ namespace {
 constexpr int kScreen = 72;
 constexpr int kNodeKind = 10;
 std::array<float, 2> pointer{};
+std::array<float, 2> aperture{};  // the hit tool's, as the screen keeps it
 long driver_requests = 0;
 
-// A screen of storage class 4 whose windows are all 800 x 600 pixels: capabilities, the hit tool
-// leaving the search to the core at the pointer, device-window orders accepted.
+// A screen of storage class 4, as the real one answers: 800 x 600 pixel windows, selective erase
+// and its own text measure ('J': the text spans its baseline and up vectors); the hit tool keeps the
+// aperture set for it and leaves the search to the core at the pointer; device-window orders are
+// accepted.
 void screen_driver(int& request) {
   DriverBlock& b = driver_block();
   ++driver_requests;
@@ -58,7 +68,7 @@ void screen_driver(int& request) {
   switch (control_letter_of(b.control)) {
     case kOpenLetter:
       b.word(3) = 4;
-      b.word(4) = 0;
+      b.word(4) = kMeasuresText | kSelectiveErase;
       b.word(5) = 0;
       break;
     case kCapabilityLetter: {
@@ -69,13 +79,16 @@ void screen_driver(int& request) {
       for (int k = 1; k <= 6; ++k) b.set_cap(k, reals[static_cast<std::size_t>(k - 1)]);
       break;
     }
+    case kEscapeGiveLetter:
+      if (b.status == 3 && b.item(1) == 5) aperture = {b.cap(1), b.cap(2)};
+      break;
     case kEscapeReturnLetter:
       for (int k = 1; k <= 10; ++k) b.item(k) = 0;
       b.item(1) = -1;
       b.set_cap(1, pointer[0]);
       b.set_cap(2, pointer[1]);
-      b.set_cap(3, 0.02F);
-      b.set_cap(4, 0.02F);
+      b.set_cap(3, aperture[0]);
+      b.set_cap(4, aperture[1]);
       if (b.word(1) >= 0 && b.word(1) < 100) b.item(b.word(1) + 1) = 3;
       break;
     case kClearLetter:
@@ -114,30 +127,57 @@ std::vector<std::array<float, 2>> labels(long n) {
   return out;
 }
 
-constexpr float kLabelWidth = 0.02F;
+// The label characters' width and height (normalised units: the window is the viewport).
+constexpr float kCharWidth = 0.004F;
+constexpr float kCharHeight = 0.006F;
 
-// The n labels, each a pickable node item, in pictures of 500 (a picture stays within one area
-// of the segment buffer).
+// The digits of a positive number.
+int digits(int v) {
+  return static_cast<int>(std::to_string(v).size());
+}
+
+// The label of node k (from 1): the triplet "1.1.k", as many characters.
+int label_characters(int k) {
+  return 4 + digits(k);
+}
+
+// The n labels, each a pickable node item drawn as LABEL draws a node triplet in hardware
+// characters: a picture of its own begun by PSGBEG (the first restarting the item count), its
+// named groups, the node's point (a move and a draw to it), then "1", ".", "1", "." and the node
+// number, each written at the pen, which moves on by its field.
 void draw_labels(const std::vector<std::array<float, 2>>& at) {
   const std::array<float, 4> area = {0.0F, 800.0F / 600.0F, 0.0F, 1.0F};
   WINDW(area);
   VPORT(area);
-  constexpr std::size_t kPerPicture = 500;
-  for (std::size_t first = 0; first < at.size(); first += kPerPicture) {
-    RETAIN(1);
-    const int picture = segment_of_kind(0);
-    BGNPIC(picture);
-    for (std::size_t k = first; k < at.size() && k < first + kPerPicture; ++k) {
-      const std::array<int, 3> triplet = {1, 1, static_cast<int>(k) + 1};
-      PBNAMN(kNodeKind, "NODE", triplet, 1);
-      LINE(at[k][0], at[k][1], 0);
-      LINE(at[k][0] + kLabelWidth, at[k][1], 1);
-      PENAMN();
-    }
-    ENDPIC();
-    RETAIN(0);
-    LPSPIC(picture, 1);
+  SOFCHA(0);
+  constexpr int kColour = 8;
+  const std::array<int, 1> data = {3};
+  const std::array<int, 1> dot = {'.'};
+  for (std::size_t k = 0; k < at.size(); ++k) {
+    const int node = static_cast<int>(k) + 1;
+    const std::array<int, 3> triplet = {1, 1, node};
+    PSGBEG(kNodeKind, node, node == 1 ? 1 : 0, kColour, data);
+    SETCOL(kColour);
+    PBNAMN(kNodeKind, std::to_string(node), triplet, 3);
+    const float x = at[k][0], y = at[k][1];
+    LINE(x, y, 0);
+    LINE(x, y, 1);
+    CSIZES(kCharWidth, kCharHeight);
+    float pen = x;
+    const auto piece = [&](int width, const auto& write) {
+      LINE(pen, y, 0);
+      write();
+      pen += static_cast<float>(width) * kCharWidth;
+    };
+    piece(1, [] { CHARI(1, 1); });
+    piece(1, [&] { CHARA(dot, 1); });
+    piece(1, [] { CHARI(1, 1); });
+    piece(1, [&] { CHARA(dot, 1); });
+    piece(digits(node), [&] { CHARI(node, digits(node)); });
+    PENAMN();
+    PSGEND();
   }
+  SOFCHA(1);
 }
 
 void report(benchmark::State& state, const char* name, double module, double plain, long items) {
@@ -149,28 +189,66 @@ void report(benchmark::State& state, const char* name, double module, double pla
   state.counters[n + "_ns_per_item"] = module / runs / static_cast<double>(items) * 1e9;
 }
 
+// A label as the bare loop sees it, in stored units: the node's point and the text's box.
+struct LabelBox {
+  int x, y;
+  int x0, x1, y0, y1;
+};
+
+// A coordinate in stored units (the window is the viewport): v * 8192 + 0.5, truncated.
+int stored(float v) {
+  return static_cast<int>(v * 8192.0F + 0.5F);
+}
+
+std::vector<LabelBox> label_boxes(const std::vector<std::array<float, 2>>& at) {
+  std::vector<LabelBox> boxes;
+  boxes.reserve(at.size());
+  for (std::size_t k = 0; k < at.size(); ++k) {
+    const float x = at[k][0], y = at[k][1];
+    const float width = static_cast<float>(label_characters(static_cast<int>(k) + 1)) * kCharWidth;
+    boxes.push_back({stored(x), stored(y), stored(x), stored(x + width), stored(y), stored(y + kCharHeight)});
+  }
+  return boxes;
+}
+
 void BM_Hover(benchmark::State& state) {
   const long n = state.range(0);
   const std::vector<std::array<float, 2>> at = labels(n);
   start_window();
   draw_labels(at);
+  const std::vector<LabelBox> boxes = label_boxes(at);
   constexpr int kHovers = 20;
   std::vector<std::array<float, 2>> where;
-  for (int k = 0; k < kHovers; ++k) where.push_back(at[static_cast<std::size_t>(k * 7919 % n)]);
+  for (int k = 0; k < kHovers; ++k) {
+    const auto& p = at[static_cast<std::size_t>(k * 7919 % n)];
+    where.push_back({p[0] + 0.005F, p[1] + 0.002F});
+  }
+  // The first hover finds every picture's extent and builds the grid: timed apart (first_hover_s).
+  pointer = where.back();
+  const auto first = std::chrono::steady_clock::now();
+  hover_items();
+  state.counters["first_hover_s"] = bench::seconds_since(first);
   double module = 0, plain = 0;
   long found = 0, plain_found = 0;
   for (auto _ : state) {
-    auto start = std::chrono::steady_clock::now();
     for (const auto& p : where) {
-      pointer = {p[0] + 0.005F, p[1]};
+      // The reader's wait loop draws the command-line and list areas (in the panel buffer) before it
+      // waits for the next event: not counted, but the hover must find its walk kept.
+      state.PauseTiming();
+      PWDCMD("", 0);
+      PWDLST();
+      state.ResumeTiming();
+      const auto start = std::chrono::steady_clock::now();
+      pointer = p;
       found += hover_items();
+      module += bench::seconds_since(start);
     }
-    module += bench::seconds_since(start);
-    start = std::chrono::steady_clock::now();
+    const auto start = std::chrono::steady_clock::now();
+    const int ax = static_cast<int>(aperture[0] * 4096.0F), ay = static_cast<int>(aperture[1] * 4096.0F);
     for (const auto& p : where) {
-      const float x = p[0] + 0.005F, y = p[1];
-      for (const auto& l : at)
-        if (x + 0.01F >= l[0] && x - 0.01F <= l[0] + kLabelWidth && y + 0.01F >= l[1] && y - 0.01F <= l[1])
+      const int x = static_cast<int>(p[0] * 8192.0F), y = static_cast<int>(p[1] * 8192.0F);
+      for (const LabelBox& l : boxes)
+        if ((std::abs(l.x - x) <= ax && std::abs(l.y - y) <= ay) || (x >= l.x0 && x <= l.x1 && y >= l.y0 && y <= l.y1))
           ++plain_found;
     }
     plain += bench::seconds_since(start);
@@ -178,7 +256,11 @@ void BM_Hover(benchmark::State& state) {
   benchmark::DoNotOptimize(found);
   benchmark::DoNotOptimize(plain_found);
   report(state, "hover", module, plain, kHovers);
-  state.counters["items_per_hover"] = static_cast<double>(found) / static_cast<double>(state.iterations()) / kHovers;
+  const double hovers = static_cast<double>(state.iterations()) * kHovers;
+  state.counters["items_per_hover"] = static_cast<double>(found) / hovers;
+  state.counters["plain_items_per_hover"] = static_cast<double>(plain_found) / hovers;
+  // The figure means nothing when the hover finds nothing.
+  if (found == 0 && plain_found > 0) state.SkipWithError("the hover found no label");
 }
 BENCHMARK(BM_Hover)->Apply([](benchmark::internal::Benchmark* b) { bench::sizes(b, {1000, 10000, 100000}); })
     ->Unit(benchmark::kMicrosecond);

@@ -65,12 +65,13 @@ BTreeHandle pickable_index() {
   return s.pickable;
 }
 
-// True when KOLP's current segment buffer has room for a pickable picture.
+// True when KOLP's current segment buffer has room for a pickable picture: in its roomiest area, or
+// in the further area it takes when its areas are full.
 bool buffer_room() {
   if (current_buffer() == 0) return false;
   std::array<int, 1> free{};
   DATBUF(1, free);
-  return free[0] >= kPictureRoom;
+  return free[0] >= kPictureRoom || further_area_words() >= kPictureRoom;
 }
 
 // Begins a pickable or selectable picture; indexed tells whether it enters the index.
