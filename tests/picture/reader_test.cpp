@@ -4,9 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+
+#include "graphics/core/devices.h"
 #include "graphics/core/lines.h"
 #include "graphics/core/pictures.h"
+#include "graphics/core/segstore.h"
 #include "graphics/core/transform.h"
+#include "picture/state.h"
+#include "picture/views.h"
 #include "tests/picture/window.h"
 
 namespace korval::testkit {
@@ -356,6 +363,175 @@ TEST_F(ItemPicks, NothingDeliveredWhileNoItemIsAskedFor) {
   int status = 0;
   read(status);
   EXPECT_EQ(status, -1);
+}
+
+}  // namespace
+}  // namespace korval::testkit
+
+namespace korval::testkit {
+namespace {
+
+// One segment the driver got, with its line type.
+struct TypedSegment {
+  Segment s;
+  int line_type;
+};
+
+// The drawings of the wire box (picture 13) as the screen got them, one list of segments each: kept
+// by the driver's hook while the box is the open picture.
+std::vector<std::vector<TypedSegment>>& boxes() {
+  static std::vector<std::vector<TypedSegment>> b;
+  return b;
+}
+
+void keep_box_orders(const DriverRequest& q) {
+  static int type = 1;
+  static float x = 0.0F, y = 0.0F;
+  if (picture_state().open_picture != 13) return;
+  if (q.code == kControlRequest && q.letter == 'B' && q.value == 6 && q.status != 0) {
+    boxes().emplace_back();
+    type = 1;
+  }
+  if (q.code != kExecuteOrder || q.words.empty() || boxes().empty()) return;
+  const std::int32_t w = q.words[0];
+  if (order_class_of(w) == kAttributeOrder && order_subtype_of(w) == kLineTypeAttribute) {
+    type = order_value_of(w);
+  } else if (order_class_of(w) == kPointOrder && q.words.size() >= 3) {
+    const int subtype = (w >> 4) & 15;
+    const float px = std::bit_cast<float>(q.words[1]), py = std::bit_cast<float>(q.words[2]);
+    if (subtype == kDrawPoint) boxes().back().push_back({{x, y, px, py}, type});
+    x = px;
+    y = py;
+  }
+}
+
+// ROTATE and PAN drags over a model box of 4 x 2 x 1 seen from -y with z up: the picture area's
+// views laid out for its size, the extent known and the view fitted.
+class Drags : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    switch_on();
+    PWDPRM("#", " ", " ");
+    EXTADD(0.0F, 0.0F, 0.0F);
+    EXTADD(4.0F, 2.0F, 1.0F);
+    RESCAL();
+    VWEYE(1, {0.0F, -1.0F, 0.0F}, 3);
+    boxes().clear();
+    recording().script.hook = keep_box_orders;
+  }
+
+  // The bar's buttons: "View:" on line 1, PAN on 2, ROTATE on 3.
+  static ScreenEvent bar_button(int line) { return click(6, line_centre(6, line)); }
+
+  static ScreenEvent press_at(float x, float y) {
+    ScreenEvent e = click(3, {x, y});
+    e.fourth = 1;
+    return e;
+  }
+
+  static void samples(std::initializer_list<PointerSample> list) {
+    for (const PointerSample& p : list) screen().samples.push_back(p);
+  }
+
+  // The rows of view 1's rotation.
+  static std::array<std::array<float, 3>, 3> rows() {
+    const Matrix4& r = vimo::view(1).rotation;
+    return {{{r[0], r[4], r[8]}, {r[1], r[5], r[9]}, {r[2], r[6], r[10]}}};
+  }
+
+  // The box is no longer stored on the screen.
+  static bool box_stored() {
+    StoredRecord where;
+    return find_segment(current_slot(), 13, where);
+  }
+};
+
+// Rows of the start: u (1, 0, 0), v (0, 0, 1), w (0, -1, 0). A move of 0.1 up turns about the screen's
+// x axis by 44 degrees: v' = c v - s w, w' = s v + c w. Then 0.05 right turns about its y axis by 22:
+// u'' = c u + s w', w'' = -s u + c w'.
+TEST_F(Drags, RotateTurnsBy440TimesTheMotionAndShowsTheBox) {
+  screen().events.push_back(bar_button(3));
+  screen().events.push_back(press_at(0.5F, 0.5F));
+  samples({{0.5F, 0.6F, true}, {0.55F, 0.6F, true}, {0.55F, 0.6F, false}});
+  recording().requests.clear();
+  int status = 0;
+  read(status);
+  EXPECT_EQ(status, -1);  // the drag delivers no line; then nothing is left to read
+  EXPECT_EQ(redraws(), 1);
+  const double d = 3.14159265358979 / 180.0;
+  const float c44 = static_cast<float>(std::cos(44 * d)), s44 = static_cast<float>(std::sin(44 * d));
+  const float c22 = static_cast<float>(std::cos(22 * d)), s22 = static_cast<float>(std::sin(22 * d));
+  const std::array<std::array<float, 3>, 3> want = {{{c22, -s22 * c44, s22 * s44},
+                                                     {0.0F, s44, c44},
+                                                     {-s22, -c22 * c44, c22 * s44}}};
+  const auto got = rows();
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(got[r][c], want[r][c], 2e-4F) << r << c;
+  // One box per move, twelve edges each, three of them dashed: those meeting at the corner farthest
+  // from the eye. The final depth row (-s22, -c22 c44, c22 s44) looks from low x, low y and high z:
+  // the far corner is (4, 2, 0). Its place on the screen, as a fraction of the box's extent on each
+  // axis, from the rows u and v: corner k's offset (u.k, v.k).
+  ASSERT_EQ(boxes().size(), 2u);
+  const std::vector<TypedSegment>& box = boxes().back();
+  ASSERT_EQ(box.size(), 12u);
+  std::vector<std::array<float, 2>> dashed_ends;
+  for (const TypedSegment& t : box)
+    if (t.line_type == 2) dashed_ends.insert(dashed_ends.end(), {{t.s.x0, t.s.y0}, {t.s.x1, t.s.y1}});
+  ASSERT_EQ(dashed_ends.size(), 6u);
+  // The point the three share.
+  std::array<float, 2> shared{};
+  for (const auto& p : dashed_ends) {
+    int n = 0;
+    for (const auto& q : dashed_ends) n += std::abs(p[0] - q[0]) < 1e-4F && std::abs(p[1] - q[1]) < 1e-4F ? 1 : 0;
+    if (n == 3) shared = p;
+  }
+  float x0 = 1e9F, x1 = -1e9F, y0 = 1e9F, y1 = -1e9F;
+  for (const TypedSegment& t : box)
+    for (const auto& p : {std::array<float, 2>{t.s.x0, t.s.y0}, std::array<float, 2>{t.s.x1, t.s.y1}}) {
+      x0 = std::min(x0, p[0]), x1 = std::max(x1, p[0]), y0 = std::min(y0, p[1]), y1 = std::max(y1, p[1]);
+    }
+  float u0 = 1e9F, u1 = -1e9F, v0 = 1e9F, v1 = -1e9F, fu = 0, fv = 0;
+  for (int c = 0; c < 8; ++c) {
+    const std::array<float, 3> k = {(c & 1) ? 4.0F : 0.0F, (c & 2) ? 2.0F : 0.0F, (c & 4) ? 1.0F : 0.0F};
+    const float u = want[0][0] * k[0] + want[0][1] * k[1] + want[0][2] * k[2];
+    const float v = want[1][0] * k[0] + want[1][1] * k[1] + want[1][2] * k[2];
+    u0 = std::min(u0, u), u1 = std::max(u1, u), v0 = std::min(v0, v), v1 = std::max(v1, v);
+    if (c == 3) fu = u, fv = v;  // (4, 2, 0)
+  }
+  EXPECT_NEAR((shared[0] - x0) / (x1 - x0), (fu - u0) / (u1 - u0), 1e-3F);
+  EXPECT_NEAR((shared[1] - y0) / (y1 - y0), (fv - v0) / (v1 - v0), 1e-3F);
+  // Released: the box is gone.
+  EXPECT_FALSE(box_stored());
+}
+
+TEST_F(Drags, PanMovesTheViewByTheMotion) {
+  const Matrix4 before = vimo::view(1).matrix;
+  screen().events.push_back(bar_button(2));
+  screen().events.push_back(press_at(0.5F, 0.5F));
+  samples({{0.55F, 0.45F, true}, {0.6F, 0.45F, false}});
+  int status = 0;
+  read(status);
+  const Matrix4& after = vimo::view(1).matrix;
+  for (int k = 0; k < 12; ++k) EXPECT_EQ(after[k], before[k]) << k;
+  EXPECT_NEAR(after[12], before[12] + 0.1F, 1e-5F);
+  EXPECT_NEAR(after[13], before[13] - 0.05F, 1e-5F);
+  EXPECT_EQ(boxes().size(), 2u);
+  EXPECT_FALSE(box_stored());
+  EXPECT_EQ(redraws(), 1);
+}
+
+// A drag begins with a press in the picture area; anything else ends it at once, nothing turned.
+TEST_F(Drags, AnyOtherEventEndsTheDrag) {
+  const auto start = rows();
+  screen().events.push_back(bar_button(3));
+  screen().events.push_back(click(3, {0.5F, 0.5F}));  // a release, no press
+  samples({{0.7F, 0.7F, true}});
+  int status = 0;
+  read(status);
+  EXPECT_EQ(rows(), start);
+  EXPECT_TRUE(boxes().empty());
+  EXPECT_EQ(redraws(), 1);
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 // against what was really drawn. Its input comes from a queue of events, one
 // per wait: a pointer button (press or release), a key, a move, a resize, a
 // close. With the queue empty a wait finds nothing, as the window layer of a
-// batch run reports.
+// batch run reports. Samples of the pointer while a button is held (a drag)
+// come from a second queue: a button sample reads its first entry, a locator
+// sample takes it.
 #pragma once
 
 #include <algorithm>
@@ -36,8 +38,16 @@ struct ScreenEvent {
   float x = 0.0F, y = 0.0F, ax = 0.0F, ay = 0.0F;  // window units (the shorter side 1)
 };
 
+// One sample of the pointer while a button is held: its position and whether the button is down.
+struct PointerSample {
+  float x = 0.0F, y = 0.0F;
+  bool down = false;
+};
+
 struct FakeScreen {
   std::deque<ScreenEvent> events;
+  std::deque<PointerSample> samples;  // a button sample reads the first, a locator sample takes it
+  bool sampling = false;              // a sample was asked for: the next 'H' answers it
   ScreenEvent last;
   int selected = 1;
   std::array<std::array<int, 2>, 31> size{};  // pixels per window
@@ -57,6 +67,8 @@ inline float shorter(int w) {
 
 // The driver: the recording driver, with the capability answers of the selected window, the
 // events of the queue at 'F' and 'H', and the hit search left to the core.
+inline constexpr int kButtonForm = 4 * 256 + 1;  // button tool 401 in the driver's form
+
 inline void screen_driver(int& request) {
   DriverBlock& b = driver_block();
   FakeScreen& fs = screen();
@@ -89,7 +101,22 @@ inline void screen_driver(int& request) {
         script.fired = 1;
       }
     }
-    if (letter == kEscapeReturnLetter) {
+    if (letter == kEscapeGiveLetter && b.word(1) == 1 && b.item(1) == -2 && b.status != 3) fs.sampling = true;
+    if (letter == kEscapeReturnLetter && fs.sampling) {
+      fs.sampling = false;
+      const PointerSample p = fs.samples.empty() ? PointerSample{fs.last.x, fs.last.y, false} : fs.samples.front();
+      if (b.status == kButtonForm) {
+        script.items = {p.down ? 1 : 0};
+        script.reals.clear();
+      } else {
+        if (!fs.samples.empty()) fs.samples.pop_front();
+        fs.last.x = p.x;
+        fs.last.y = p.y;
+        script.items.clear();
+        script.reals = {p.x, p.y};
+      }
+      script.reply = fs.last.window;
+    } else if (letter == kEscapeReturnLetter) {
       const ScreenEvent& e = fs.last;
       if (b.status == 3) {
         // The window tool: the core's hit search at the last position.
