@@ -40,9 +40,10 @@ constexpr int kWindowTool = 3;
 constexpr int kCursorTool = 901;  // the screen's window function: a window's cursor shape
 constexpr int kPressesOption = 11;
 constexpr int kMovesOption = 31;
-constexpr int kNoEcho = 5, kRectangleEcho = 8;
+constexpr int kNoEcho = 5, kRectangleEcho = 8, kLineFromLastEcho = 17;
 constexpr std::array<int, 7> kCursors = {1, 8, 1, 3, 3, 3, 3};  // layout windows 1-7
 constexpr int kFilterCursor = 2;
+constexpr float kInsidePolygon = -31.0F;  // the hit tool's aperture for items wholly inside the polygon
 constexpr int kLastName = 4095;
 constexpr int kFirstCommandName = 4001;
 constexpr float kTurn = 440.0F;
@@ -95,8 +96,9 @@ void report(int option, bool on) {
 
 // The echoes of the wait for an action: each layout window's cursor, pointer motion reported (a
 // motion over the picture is a hover), and while a pick filter is set the rectangle rubber band
-// with the picture area's own cursor.
-void set_echoes(bool filter) {
+// with the picture area's own cursor, or while a filter polygon is given the rubber line from its
+// last point (the locator's position: the last event).
+void set_echoes(bool filter, bool polygon) {
   if (record().input_list[0] != kKeyboardEntry) return;
   for (int w = 1; w <= kLayoutRows; ++w) {
     const int shape = filter && w == kPictureArea ? kFilterCursor : kCursors[static_cast<std::size_t>(w - 1)];
@@ -104,7 +106,7 @@ void set_echoes(bool filter) {
     ECHTOL(kCursorTool, cursor, 2, {}, 0);
   }
   report(kMovesOption, true);
-  const std::array<int, 1> echo = {filter ? kRectangleEcho : kNoEcho};
+  const std::array<int, 1> echo = {polygon ? kLineFromLastEcho : filter ? kRectangleEcho : kNoEcho};
   ECHTOL(kKeyboardEntry, echo, 1, {}, 0);
 }
 
@@ -604,6 +606,8 @@ int hover_items() {
     else
       shown += " " + text;
   }
+  // Button 1 and 2 go through the items in the order of their records.
+  std::sort(r.picked_now.begin(), r.picked_now.end());
   PWDMSG(shown.empty() ? " " : shown);
   return static_cast<int>(r.picked_now.size());
 }
@@ -659,15 +663,17 @@ bool filter_pick(std::span<const float> x, std::span<const float> y, Delivered& 
   r.picked_now.clear();
   r.picked_set.clear();
   r.picked_at = 0;
-  std::vector<int> hit;
+  // The search of the polygon for items wholly inside it, then its further hits.
+  std::vector<int> hit = pick_at(kInsidePolygon, kInsidePolygon);
   const std::vector<vimo::PickKind>& kinds = vimo::state().kinds;
-  while (next_hit(hit)) {
+  for (bool more = !hit.empty(); more; more = next_hit(hit)) {
     const int item = PWDITM(hit);
     const int k = kind_of(item);
     if (item == 0 || k < 1 || k > static_cast<int>(kinds.size()) || !kinds[static_cast<std::size_t>(k - 1)].selected)
       continue;
     if (r.picked_set.insert(item).second) r.picked_now.push_back({item, k, 0});
   }
+  std::sort(r.picked_now.begin(), r.picked_now.end());
   if (r.picked_now.empty()) return false;
   std::string table, name;
   pick_filter(table, name);
@@ -742,7 +748,7 @@ Delivered wait_loop() {
     std::string table, item;
     const bool filter = pick_filter(table, item);
     Event e;
-    set_echoes(filter);
+    set_echoes(filter, !px.empty());
     const bool got = wait_event(e);
     reset_echoes();
     if (!got || e.kind == 13) return {"", -1};
@@ -803,13 +809,14 @@ Delivered wait_loop() {
     if (filter && (e.modifier & 1) != 0) {
       px.push_back(e.x);
       py.push_back(e.y);
-      if (px.size() > 20) px.clear(), py.clear();
       continue;
     }
+    // A press without the modifier adds the last point and closes the polygon; one of fewer than 3
+    // or more than 20 points is dropped.
     if (filter && !px.empty()) {
       px.push_back(e.x);
       py.push_back(e.y);
-      const bool got = px.size() >= 3 && filter_pick(px, py, out);
+      const bool got = filter_pick(px, py, out);
       px.clear();
       py.clear();
       if (got) return out;

@@ -536,3 +536,141 @@ TEST_F(Drags, AnyOtherEventEndsTheDrag) {
 
 }  // namespace
 }  // namespace korval::testkit
+
+namespace korval::testkit {
+namespace {
+
+// Filter picks: with a pick filter set, a rectangle dragged over the picture or a polygon of 3 to 20
+// points (given with the modifier held, closed by a press without it) picks every item inside; the
+// first comes with the filter's table name, the rest one per read, then the filter's item name.
+class FilterPicks : public ItemPicks {
+ protected:
+  void SetUp() override {
+    ItemPicks::SetUp();
+    PCKFLT(true, "NODES", "END");
+  }
+
+  // A release at (x, y) whose press was at (ax, ay).
+  static ScreenEvent drag_to(float ax, float ay, float x, float y) {
+    ScreenEvent e = click(3, {x, y});
+    e.ax = ax;
+    e.ay = ay;
+    return e;
+  }
+
+  // The polygon of n points on a circle of radius 0.1 about (0.5, 0.5), none in line with the
+  // strokes of the crosses: presses with the modifier, the last one without.
+  static void polygon(int n) {
+    for (int k = 0; k < n; ++k) {
+      const double a = 2.0 * 3.14159265358979 * (k + 0.1) / n;
+      const float x = 0.5F + 0.1F * static_cast<float>(std::cos(a)), y = 0.5F + 0.1F * static_cast<float>(std::sin(a));
+      ScreenEvent e = drag_to(x, y, x, y);
+      e.modifier = k + 1 < n ? 1 : 0;
+      screen().events.push_back(e);
+    }
+  }
+};
+
+TEST_F(FilterPicks, RectangleGivesTheItemsInsideThenTheItemName) {
+  screen().events.push_back(drag_to(0.4F, 0.4F, 0.6F, 0.6F));
+  int status = 0;
+  EXPECT_EQ(read(status), "NODES 1 1 5");
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(read(status), "1 1 6");
+  EXPECT_EQ(read(status), "END");
+  EXPECT_EQ(status, 1);
+  read(status);
+  EXPECT_EQ(status, -1);
+}
+
+// Corners no more than two device units apart make no rectangle: a plain press, handled as a pick
+// of the items hovered at that place (none were).
+TEST_F(FilterPicks, TinyRectangleIsAPlainPress) {
+  const float unit = 1.0F / 562.1F;  // window 3: 574 x 562 pixels
+  screen().events.push_back(drag_to(0.79F, 0.19F, 0.79F + 1.5F * unit, 0.19F + 1.5F * unit));
+  int status = 0;
+  read(status);
+  EXPECT_EQ(status, -1);
+}
+
+TEST_F(FilterPicks, PolygonsOfThreeToTwentyPoints) {
+  struct Case {
+    int points;
+    std::vector<std::string> lines;  // the reads until the end of input
+  };
+  const Case cases[] = {{2, {}},
+                        {3, {"NODES 1 1 5", "1 1 6", "END"}},
+                        {20, {"NODES 1 1 5", "1 1 6", "END"}},
+                        {21, {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.points);
+    polygon(c.points);
+    std::vector<std::string> got;
+    for (int status = 0; status != -1;) {
+      const std::string line = read(status);
+      if (status != -1) got.push_back(line);
+    }
+    EXPECT_EQ(got, c.lines);
+  }
+  // A triangle about the third node alone.
+  for (const auto& p : {std::array<float, 3>{0.7F, 0.1F, 1}, {0.9F, 0.1F, 1}, {0.8F, 0.3F, 0}}) {
+    ScreenEvent e = drag_to(p[0], p[1], p[0], p[1]);
+    e.modifier = static_cast<int>(p[2]);
+    screen().events.push_back(e);
+  }
+  int status = 0;
+  EXPECT_EQ(read(status), "NODES 1 2 7");
+}
+
+// The echoes of each wait for an action, as the screen got them: the cursors of windows 1-7 (the
+// picture area's own while a filter is set), motion reported, and the rubber band: none, the
+// rectangle with a filter, the line from the last point while a polygon is given; after the wait
+// motion and band are off again.
+TEST_F(FilterPicks, EchoesOfTheWait) {
+  constexpr int kWindowFunction = 9 * 256 + 1, kLocator = 2 * 256 + 11;
+  // The echo settings before each wait and the ones after it.
+  auto echoes = [] {
+    std::vector<std::vector<std::vector<int>>> waits(1);
+    for (const DriverRequest& q : recording().requests) {
+      if (q.code != kControlRequest) continue;
+      if (q.letter == 'F') waits.emplace_back();
+      if (q.letter == 'I' && (q.status == kWindowFunction || q.status == kLocator) && q.items != std::vector<int>{-2}) {
+        std::vector<int> e = q.items;
+        e.insert(e.begin(), q.status == kWindowFunction ? 901 : 211);
+        waits.back().push_back(e);
+      }
+    }
+    return waits;
+  };
+  using E = std::vector<std::vector<int>>;
+  const E after = {{211, 31, 0}, {211, 5}};
+  auto before = [](int picture_cursor, int band) {
+    return E{{901, 1, 1}, {901, 2, 8}, {901, 3, picture_cursor}, {901, 4, 3}, {901, 5, 3}, {901, 6, 3}, {901, 7, 3},
+             {211, 31, 1}, {211, band}};
+  };
+  PCKFLT(false, " ", " ");
+  recording().requests.clear();
+  int status = 0;
+  read(status);
+  auto w = echoes();
+  ASSERT_EQ(w.size(), 2u);
+  EXPECT_EQ(w[0], before(1, 5));
+  EXPECT_EQ(w[1], after);
+  // A filter set: a modifier press begins a polygon, whose next wait draws a line from it.
+  PCKFLT(true, "NODES", "END");
+  ScreenEvent first = drag_to(0.7F, 0.1F, 0.7F, 0.1F);
+  first.modifier = 1;
+  screen().events.push_back(first);
+  recording().requests.clear();
+  read(status);
+  w = echoes();
+  ASSERT_EQ(w.size(), 3u);
+  EXPECT_EQ(w[0], before(2, 8));
+  E second = after;
+  const E next = before(2, 17);
+  second.insert(second.end(), next.begin(), next.end());
+  EXPECT_EQ(w[1], second);
+}
+
+}  // namespace
+}  // namespace korval::testkit

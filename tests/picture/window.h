@@ -3,7 +3,8 @@
 // driver whose windows have pixel sizes (window 1 800 x 600, the others as
 // the layout resolver resizes them) and redrawn from the display file
 // (storage class 4), so that picks are resolved by the core's hit search
-// against what was really drawn. Its input comes from a queue of events, one
+// against what was really drawn (with a fixed aperture of 1.5 pixels, or the
+// polygon search the hit tool was set to). Its input comes from a queue of events, one
 // per wait: a pointer button (press or release), a key, a move, a resize, a
 // close. With the queue empty a wait finds nothing, as the window layer of a
 // batch run reports. Samples of the pointer while a button is held (a drag)
@@ -48,6 +49,7 @@ struct FakeScreen {
   std::deque<ScreenEvent> events;
   std::deque<PointerSample> samples;  // a button sample reads the first, a locator sample takes it
   bool sampling = false;              // a sample was asked for: the next 'H' answers it
+  float polygon_aperture = 0.0F;      // a polygon search's aperture set for the hit tool (below -10)
   ScreenEvent last;
   int selected = 1;
   std::array<std::array<int, 2>, 31> size{};  // pixels per window
@@ -102,6 +104,7 @@ inline void screen_driver(int& request) {
       }
     }
     if (letter == kEscapeGiveLetter && b.word(1) == 1 && b.item(1) == -2 && b.status != 3) fs.sampling = true;
+    if (letter == kEscapeGiveLetter && b.status == 3 && b.item(1) == 5) fs.polygon_aperture = b.cap(1) < -10.0F ? b.cap(1) : 0.0F;
     if (letter == kEscapeReturnLetter && fs.sampling) {
       fs.sampling = false;
       const PointerSample p = fs.samples.empty() ? PointerSample{fs.last.x, fs.last.y, false} : fs.samples.front();
@@ -122,7 +125,7 @@ inline void screen_driver(int& request) {
         // The window tool: the core's hit search at the last position.
         script.items.assign(10, 0);
         script.items[0] = -1;
-        const float a = 1.5F / shorter(e.window);
+        const float a = fs.polygon_aperture < 0.0F ? fs.polygon_aperture : 1.5F / shorter(e.window);
         script.reals = {e.x, e.y, a, a};
       } else {
         script.items = {e.code, e.kind, e.modifier, e.fourth, e.window};
