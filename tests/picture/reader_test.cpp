@@ -622,6 +622,36 @@ TEST_F(FilterPicks, PolygonsOfThreeToTwentyPoints) {
   EXPECT_EQ(read(status), "NODES 1 2 7");
 }
 
+// An item delivered from the picture is highlighted when it is new among the delivered items; the
+// picture clear empties them, so that the same item drawn again is new again.
+TEST_F(FilterPicks, PictureClearForgetsTheDeliveredItems) {
+  // The highlights the screen drew (the display file's order 333 with the value 1).
+  auto highlights = [] {
+    int n = 0;
+    for (const DriverRequest& q : recording().requests)
+      if (q.code == kExecuteOrder && q.words.size() >= 2 && q.words[0] == 333 && q.words[1] == 1) ++n;
+    return n;
+  };
+  auto pick_third = [&] {
+    recording().requests.clear();
+    screen().events.push_back(drag_to(0.7F, 0.1F, 0.9F, 0.3F));
+    int status = 0;
+    EXPECT_EQ(read(status), "NODES 1 2 7");
+    EXPECT_EQ(read(status), "END");
+    return highlights();
+  };
+  EXPECT_EQ(pick_third(), 1);
+  EXPECT_EQ(pick_third(), 0);  // delivered before: not new
+  PICCLR();
+  const std::array<float, 4> area = {0.0F, 574.0F / 562.0F, 0.0F, 1.0F};
+  WINDW(area);
+  VPORT(area);
+  node(1, {1, 1, 5}, 0.5F, 0.5F);
+  node(2, {1, 1, 6}, 0.5F, 0.5F);
+  node(3, {1, 2, 7}, 0.8F, 0.2F);
+  EXPECT_EQ(pick_third(), 1);
+}
+
 // The echoes of each wait for an action, as the screen got them: the cursors of windows 1-7 (the
 // picture area's own while a filter is set), motion reported, and the rubber band: none, the
 // rectangle with a filter, the line from the last point while a polygon is given; after the wait
