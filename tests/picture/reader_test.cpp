@@ -704,3 +704,50 @@ TEST_F(FilterPicks, EchoesOfTheWait) {
 
 }  // namespace
 }  // namespace korval::testkit
+
+namespace korval::testkit {
+namespace {
+
+// The second pick table has window 9: it is created once it has members, shown while a kind it is
+// linked to is asked for (the first table's window 8 staying hidden), and its member is the line.
+TEST_F(WindowTest, SecondPickTableHasWindowNine) {
+  constexpr int kSet = 171, kGroup = 172;
+  switch_on();
+  PCKREG(kSet, "SET", 5, 2);
+  PCKREG(kGroup, "GROUP", 6, 2);
+  PCKDEF("SET", kSet, 0);
+  PCKDEF("GROUPS", kGroup, 0);
+  PCKADD("SET", "S1");
+  PWDPRM("GROUP NAME", "?", "DISPLAY GROUP");
+  int first = 0, status = 0;
+  std::vector<std::string> names;
+  // No members: no window 9.
+  PCKVAL(kGroup, 1);
+  read(status);
+  EXPECT_EQ(pick_table_window(2, first, names), 1);
+  EXPECT_EQ(pick_table_window(1, first, names), 2);  // window 8 made, hidden: its kind is not asked for
+  for (const char* g : {"G3", "G1", "G2"}) PCKADD("GROUPS", g);
+  read(status);
+  EXPECT_EQ(pick_table_window(1, first, names), 2);
+  EXPECT_EQ(pick_table_window(2, first, names), 3);
+  std::vector<std::string> shown;
+  for (const std::string& n : names) shown.emplace_back(fixtext::trim(n));
+  EXPECT_EQ(shown, (std::vector<std::string>{"G1", "G2", "G3"}));
+  // Window 9 is a child of the whole window, with its input on.
+  bool created = false;
+  for (const DriverRequest& q : recording().requests)
+    created |= q.code == kExecuteOrder && !q.words.empty() && order_class_of(q.words[0]) == kDeviceWindowOrder &&
+               order_subtype_of(q.words[0]) == 0 && order_value_of(q.words[0]) == 9;
+  EXPECT_TRUE(created);
+  // Line 2 of window 9 (100 x 100 pixels, ten lines and a margin: pitch 1/11).
+  screen().events.push_back(click(9, {0.3F, 1.0F - 2.0F / 11.0F + 0.3F / 11.0F}));
+  EXPECT_EQ(read(status), "'G2'");
+  EXPECT_EQ(status, 2);
+  // Asked for something else: hidden again.
+  PCKVAL(kGroup, 0);
+  read(status);
+  EXPECT_EQ(pick_table_window(2, first, names), 2);
+}
+
+}  // namespace
+}  // namespace korval::testkit
