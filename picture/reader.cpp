@@ -688,8 +688,9 @@ bool filter_pick(std::span<const float> x, std::span<const float> y, Delivered& 
 }
 
 // Typing from a first key: the line ends with a carriage return (and with a blank or a tab when the
-// key did not come from the keyboard entry). False when the typed text fell back to nothing.
-bool typing(int first, Delivered& out, bool& ended) {
+// key did not come from the keyboard entry). False when the typed text fell back to nothing, or was
+// abandoned by a press of the right button (abandoned: its release is still to come).
+bool typing(int first, Delivered& out, bool& ended, bool& abandoned) {
   WindowRecord& r = record();
   const bool keyboard = r.input_list[0] == kKeyboardEntry;
   std::string text;
@@ -715,14 +716,19 @@ bool typing(int first, Delivered& out, bool& ended) {
     PWDCMD(text, r.typed);
     Event e;
     for (;;) {
+      // The screen reports the presses while a line is typed: the right button's press abandons it.
+      report(kPressesOption, true);
+      const bool got = wait_event(e);
+      report(kPressesOption, false);
       // The end of the window's input ends the read; the layer reports it at every further wait.
-      if (!wait_event(e) || e.kind == 13) {
+      if (!got || e.kind == 13) {
         ended = true;
         return false;
       }
       if (e.kind == 2) break;
       if (e.kind == 1 && e.fourth == 1 && button_of(e) == 3) {
         r.typed = 0;
+        abandoned = true;
         return false;
       }
     }
@@ -735,6 +741,7 @@ Delivered wait_loop() {
   WindowRecord& r = record();
   Delivered out;
   std::vector<float> px, py;  // a filter polygon being given
+  bool right_pressed = false;  // typing was abandoned by the right button's press: its release is no ".."
   for (;;) {
     // The program's redraw clears the device, the panel windows too: they are drawn after it.
     if (r.redraw) {
@@ -780,12 +787,16 @@ Delivered wait_loop() {
     const bool typed_key = e.kind == 2 && e.code >= 8;
     // A button acts at its release.
     if (e.kind == 1 && e.fourth == 1) continue;
+    if (right_pressed && e.kind != 5) {
+      right_pressed = false;
+      if (e.kind == 1 && button_of(e) == 3) continue;
+    }
     unhighlight();
     const int b = is_hover || typed_key ? 0 : button_of(e);
     if (b == 3) return {"..", 1};
     if (typed_key) {
       bool ended = false;
-      if (typing(e.code, out, ended)) return out;
+      if (typing(e.code, out, ended, right_pressed)) return out;
       if (ended) return {"", -1};
       continue;
     }

@@ -111,14 +111,23 @@ TEST_F(Reader, TypedLineWithBackspace) {
   // Line feeds are dropped, delete erases, and a right button abandons what was typed.
   type("AB\x7f" "C\n\r");
   EXPECT_EQ(read(status), "AC");
+  // The right button's press abandons the typed text, and its release that follows is no "..".
   type("XY");
   screen().events.push_back([] {
     ScreenEvent e = click(3, {0.5F, 0.5F}, 3);
     e.fourth = 1;
     return e;
   }());
+  screen().events.push_back(click(3, {0.5F, 0.5F}, 3));
   type("Q\r");
   EXPECT_EQ(read(status), "Q");
+  // The screen reported presses while the line was typed, and only then.
+  std::vector<std::vector<int>> presses;
+  for (const DriverRequest& q : recording().requests)
+    if (q.code == kControlRequest && q.letter == 'I' && q.status == 2 * 256 + 11 && !q.items.empty() && q.items[0] == 11)
+      presses.push_back(q.items);
+  ASSERT_FALSE(presses.empty());
+  for (std::size_t k = 0; k < presses.size(); ++k) EXPECT_EQ(presses[k], (std::vector<int>{11, k % 2 == 0 ? 1 : 0}));
 }
 
 TEST_F(Reader, ListEntryGivesItsText) {
