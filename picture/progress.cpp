@@ -47,14 +47,10 @@ enum class Part { Whole, WholeWithoutFill, Fill, Clear };
 // and not kept, so that a step costs one box and a later redraw of the area (mode 4) draws it again.
 void draw(std::string_view text, int counter, int total, bool tall, Part part) {
   WindowRecord& r = record();
-  SELDWI(kCommandArea);
-  float width = 1, height = 1, resolution = 0, u = 0, uy = 0;
-  PWDEXT(width, height, resolution, u, uy);
+  float width = 1, height = 1, u = 0;
+  select_whole_window(kCommandArea, width, height, u);
   const bool kept = part != Part::Fill;
   RETAIN(kept ? 1 : 0);
-  const std::array<float, 4> bounds = {0.0F, width, 0.0F, height};
-  WINDW(bounds);
-  VPORT(bounds);
   if (kept && r.progress_picture) DELPIC(segment_of_kind(kProgressKind));
   BGNPIC(kept ? segment_of_kind(kProgressKind) : kFillPicture);
   r.progress_picture = r.progress_picture || kept;

@@ -393,12 +393,8 @@ bool learn() {
 // Selects the picture area with KOLP's window and viewport over the whole of it, so that a point in
 // its window units (an event's position, a view coordinate) is drawn where it lies.
 void picture_area_units() {
-  SELDWI(kPictureArea);
-  float width = 1, height = 1, resolution = 0, ux = 0, uy = 0;
-  PWDEXT(width, height, resolution, ux, uy);
-  const std::array<float, 4> bounds = {0.0F, width, 0.0F, height};
-  WINDW(bounds);
-  VPORT(bounds);
+  float width = 1, height = 1, unit = 0;
+  select_whole_window(kPictureArea, width, height, unit);
 }
 
 // Deletes the wire box of a drag.
