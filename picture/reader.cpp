@@ -97,8 +97,9 @@ void report(int option, bool on) {
 // The echoes of the wait for an action: each layout window's cursor, pointer motion reported (a
 // motion over the picture is a hover), and while a pick filter is set the rectangle rubber band
 // with the picture area's own cursor, or while a filter polygon is given the rubber line from its
-// last point (the locator's position: the last event).
-void set_echoes(bool filter, bool polygon) {
+// last point. at: the locator's position (the last event), which a rubber band starts from and
+// which the echo settings carry, so that the screen keeps it.
+void set_echoes(bool filter, bool polygon, std::array<float, 2> at) {
   if (record().input_list[0] != kKeyboardEntry) return;
   for (int w = 1; w <= kLayoutRows; ++w) {
     const int shape = filter && w == kPictureArea ? kFilterCursor : kCursors[static_cast<std::size_t>(w - 1)];
@@ -107,16 +108,16 @@ void set_echoes(bool filter, bool polygon) {
   }
   report(kMovesOption, true);
   const std::array<int, 1> echo = {polygon ? kLineFromLastEcho : filter ? kRectangleEcho : kNoEcho};
-  ECHTOL(kKeyboardEntry, echo, 1, {}, 0);
+  ECHTOL(kKeyboardEntry, echo, 1, at, 2);
 }
 
 // Resets the pick echoes: no motion reports and no rubber band, so that typing, a drag and a
-// button's name take neither.
-void reset_echoes() {
+// button's name take neither; at as for set_echoes.
+void reset_echoes(std::array<float, 2> at) {
   if (record().input_list[0] != kKeyboardEntry) return;
   report(kMovesOption, false);
   const std::array<int, 1> echo = {kNoEcho};
-  ECHTOL(kKeyboardEntry, echo, 1, {}, 0);
+  ECHTOL(kKeyboardEntry, echo, 1, at, 2);
 }
 
 // The button of an event: the keyboard entry's codes 1-7 through the table 1, 2, 3, 0, 0, 0, 0; the
@@ -738,10 +739,11 @@ Delivered wait_loop() {
   Delivered out;
   std::vector<float> px, py;  // a filter polygon being given
   bool right_pressed = false;  // typing was abandoned by the right button's press: its release is no ".."
+  std::array<float, 2> at{};   // the position of the last event
   for (;;) {
     // The program's redraw clears the device, the panel windows too: they are drawn after it.
     if (r.redraw) {
-      reset_echoes();
+      reset_echoes(at);
       CallRoutine("VIMO-REDRAW");
       r.redraw = false;
       PWDPNL();
@@ -751,9 +753,10 @@ Delivered wait_loop() {
     std::string table, item;
     const bool filter = pick_filter(table, item);
     Event e;
-    set_echoes(filter, !px.empty());
+    set_echoes(filter, !px.empty(), at);
     const bool got = wait_event(e);
-    reset_echoes();
+    if (got) at = {e.x, e.y};
+    reset_echoes(at);
     if (!got || e.kind == 13) return {"", -1};
     if (e.kind == 11) {
       // The stored pictures were drawn for the old sizes: the device is cleared and the areas are
