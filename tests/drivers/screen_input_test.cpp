@@ -43,6 +43,17 @@ class ScreenInput : public Screen {
     GwWaitInput(r, e);
     return e;
   }
+  // Starts over with the event script text: the screen opened again with KORVAL_GW_EVENTS naming it.
+  void run_script(const std::string& text) {
+    const std::string path = dir_.file("events.txt");
+    std::ofstream(path) << text;
+    env_.set("KORVAL_GW_EVENTS", path);
+    reset_gwlayer();
+    TearDown();
+    Screen::SetUp();
+    env_.set("KORVAL_GW_EVENTS", path);
+    open();
+  }
   std::vector<int> windows_;
 };
 
@@ -226,16 +237,9 @@ TEST_F(ScreenInput, WithoutInputWindowOneReportsItsClose) {
 }
 
 TEST_F(ScreenInput, AnEventScriptFeedsTheWaits) {
-  const std::string path = dir_.file("events.txt");
-  std::ofstream(path) << "# a drag, a key and a pasted text\n"
-                         "press 1 20 30 1\nmove 1 25 35\nrelease 1 40 50 1\n"
-                         "fkey 3\nkey 40\ntext \"hi\"\npaste \"z\"\nhotkey 1\nanswer no\n";
-  env_.set("KORVAL_GW_EVENTS", path);
-  reset_gwlayer();
-  TearDown();
-  Screen::SetUp();
-  env_.set("KORVAL_GW_EVENTS", path);
-  open();
+  run_script("# a drag, a key and a pasted text\n"
+             "press 1 20 30 1\nmove 1 25 35\nrelease 1 40 50 1\n"
+             "fkey 3\nkey 40\ntext \"hi\"\npaste \"z\"\nhotkey 1\nanswer no\n");
   const int h = size(1)[1];
   GwEvent e = wait(8, false, false);
   EXPECT_EQ((std::array<int, 4>{e.x, e.y, e.anchor_x, e.anchor_y}), (std::array<int, 4>{40, h - 50, 20, h - 30}));
@@ -256,14 +260,7 @@ TEST_F(ScreenInput, AnEventScriptFeedsTheWaits) {
 // A drag held in the event script: each sample while the button is down takes the script's next line;
 // after the release the lines that follow are left to the next wait.
 TEST_F(ScreenInput, SamplesTakeTheScriptOnlyWhileAButtonIsHeld) {
-  const std::string path = dir_.file("events.txt");
-  std::ofstream(path) << "press 1 20 30 1\nmove 1 25 35\nrelease 1 40 50 1\nkey 40\n";
-  env_.set("KORVAL_GW_EVENTS", path);
-  reset_gwlayer();
-  TearDown();
-  Screen::SetUp();
-  env_.set("KORVAL_GW_EVENTS", path);
-  open();
+  run_script("press 1 20 30 1\nmove 1 25 35\nrelease 1 40 50 1\nkey 40\n");
   const int h = size(1)[1];
   EXPECT_EQ(wait(0, true, false).flag, 1);  // the press
   int x = 0, y = 0, window = 0, state = 0;
