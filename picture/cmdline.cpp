@@ -76,6 +76,15 @@ std::vector<int> band_at(int window, float x, float y) {
   return {};
 }
 
+void select_whole_window(int w, float& width, float& height, float& unit) {
+  SELDWI(w);
+  float resolution = 0.0F, uy = 0.0F;
+  PWDEXT(width, height, resolution, unit, uy);
+  const std::array<float, 4> bounds = {0.0F, width, 0.0F, height};
+  WINDW(bounds);
+  VPORT(bounds);
+}
+
 void use_panel_buffer(bool panel) {
   WindowRecord& r = record();
   std::int32_t b = panel ? r.panel_buffer : r.picture_buffer;

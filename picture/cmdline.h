@@ -77,6 +77,10 @@ void PWDMOD(int mode);
 // The next input line of unit from the window: status as in the comment at the top.
 void PWDINP(int unit, std::string& line, int& status);
 
+// Forgets the items delivered from the picture and the highlight: the picture clear drops their
+// pictures, and the items drawn next are new.
+void forget_picked_items();
+
 // The reader's hover: the items of the selected kinds under the pointer in the picture area,
 // their identifications shown in the command-line area; their number.
 int hover_items();

@@ -182,6 +182,10 @@ void keep_band(int window, float x0, float x1, float y0, float y1, std::array<in
 // The names of the pickable region of window holding (x, y); empty when none.
 std::vector<int> band_at(int window, float x, float y);
 
+// Selects device window w with KOLP's window and viewport over the whole of it, so that a point in
+// its window units is drawn where it lies; its width, height and device unit.
+void select_whole_window(int w, float& width, float& height, float& unit);
+
 // Selects the panel buffer (true) or the picture buffer for the pictures that follow.
 void use_panel_buffer(bool panel);
 

@@ -22,6 +22,7 @@ namespace {
 
 constexpr int kProgressKind = 6;
 constexpr int kBarUnits = 200;
+constexpr int kFillPicture = 14;  // the fill of a step, drawn and not kept
 
 // A box filled in colour.
 void box(float x0, float x1, float y0, float y1, int colour) {
@@ -37,30 +38,33 @@ bool may_draw() {
   return s.slots[static_cast<std::size_t>(s.current - 1)].interactive;
 }
 
-// Draws the background (everything), the label and frame (with_bar) and the fill up to counter.
-void draw(std::string_view text, int counter, int total, bool tall, bool with_bar, bool fill, bool clear_only) {
-  SELDWI(kCommandArea);
-  float width = 1, height = 1, resolution = 0, u = 0, uy = 0;
-  PWDEXT(width, height, resolution, u, uy);
-  RETAIN(1);
-  const std::array<float, 4> bounds = {0.0F, width, 0.0F, height};
-  WINDW(bounds);
-  VPORT(bounds);
-  // The bar's picture is drawn anew each time.
+// What a call draws: the whole bar (background, label, frame, and the fill unless after a finish),
+// the fill alone over the bar already shown, or the background over everything (the finish).
+enum class Part { Whole, WholeWithoutFill, Fill, Clear };
+
+// Draws part of the bar of text at counter of total in window 2. The bar, and the background of the
+// finish, are kept as the progress picture (the one before deleted); a fill alone is drawn over it
+// and not kept, so that a step costs one box and a later redraw of the area (mode 4) draws it again.
+void draw(std::string_view text, int counter, int total, bool tall, Part part) {
   WindowRecord& r = record();
-  if (r.progress_picture) DELPIC(segment_of_kind(kProgressKind));
-  BGNPIC(segment_of_kind(kProgressKind));
-  r.progress_picture = true;
+  float width = 1, height = 1, u = 0;
+  select_whole_window(kCommandArea, width, height, u);
+  const bool kept = part != Part::Fill;
+  RETAIN(kept ? 1 : 0);
+  if (kept && r.progress_picture) DELPIC(segment_of_kind(kProgressKind));
+  BGNPIC(kept ? segment_of_kind(kProgressKind) : kFillPicture);
+  r.progress_picture = r.progress_picture || kept;
   IDEN();
   const float top = height;
   const float bar_top = top - (tall ? 23.0F : 3.0F) * u, bar_bottom = top - (tall ? 53.0F : 13.0F) * u;
   const float x0 = 10.0F * u, x1 = x0 + kBarUnits * u;
-  if (with_bar || clear_only) {
+  if (part != Part::Fill) {
+    // The background reaches over the whole bar, so that the finish leaves none of it.
     const float back_top = tall ? top - 20.0F * u : top;
     const float back_bottom = top - (tall ? 33.0F : 13.0F) * u;
     box(x0, width, std::min(back_bottom, bar_bottom), back_top, vimo::state().window_colours[0]);
   }
-  if (with_bar) {
+  if (part == Part::Whole || part == Part::WholeWithoutFill) {
     PWDCHR(2.5F);
     SETCOL(vimo::state().window_colours[3]);
     LINE(x1 + 10.0F * u, bar_bottom, 0);
@@ -68,7 +72,8 @@ void draw(std::string_view text, int counter, int total, bool tall, bool with_ba
     box(x0, x1, bar_bottom, bar_top, vimo::state().window_colours[0]);
     PWDFRM(x0, x1, bar_bottom, bar_top, 1);
   }
-  if (fill && total > 0) box(x0, x0 + static_cast<float>(counter) * kBarUnits * u / static_cast<float>(total), bar_bottom, bar_top, 4);
+  if ((part == Part::Whole || part == Part::Fill) && total > 0)
+    box(x0, x0 + static_cast<float>(counter) * kBarUnits * u / static_cast<float>(total), bar_bottom, bar_top, 4);
   ENDPIC();
   RETAIN(0);
   SELDWI(kPictureArea);
@@ -91,26 +96,26 @@ void PRGBAR(std::string_view text, int& counter, int total, int threshold, int& 
       r.progress_last = 1;
       counter = 1;
       mode = layout + 2;
-      draw(text, counter, total, tall, true, true, false);
+      draw(text, counter, total, tall, Part::Whole);
       r.progress_mode_drawn = 1;
       break;
     case 2:
       ++counter;
       if (counter >= total / 100 + r.progress_last) {
         r.progress_last = counter;
-        draw(text, counter, total, tall, false, true, false);
+        draw(text, counter, total, tall, Part::Fill);
         r.progress_mode_drawn = 2;
       }
       break;
     case 3:
       r.progress_last = counter;
-      draw(text, counter, total, tall, false, false, true);
+      draw(text, counter, total, tall, Part::Clear);
       r.progress_mode_drawn = 3;
       break;
     case 4:
       ++counter;
       mode = layout + 2;
-      draw(text, counter, total, tall, true, r.progress_mode_drawn != 3, false);
+      draw(text, counter, total, tall, r.progress_mode_drawn != 3 ? Part::Whole : Part::WholeWithoutFill);
       r.progress_mode_drawn = 4;
       break;
     default:

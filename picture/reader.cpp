@@ -16,6 +16,7 @@
 #include "graphics/core/text.h"
 #include "graphics/core/transform.h"
 #include "picture/cmdline.h"
+#include "picture/devices.h"
 #include "picture/gwstate.h"
 #include "picture/picks.h"
 #include "picture/picktables.h"
@@ -36,6 +37,13 @@ namespace {
 constexpr int kKeyboardEntry = 211;
 constexpr int kButtonTool = 401;
 constexpr int kWindowTool = 3;
+constexpr int kCursorTool = 901;  // the screen's window function: a window's cursor shape
+constexpr int kPressesOption = 11;
+constexpr int kMovesOption = 31;
+constexpr int kNoEcho = 5, kRectangleEcho = 8, kLineFromLastEcho = 17;
+constexpr std::array<int, 7> kCursors = {1, 8, 1, 3, 3, 3, 3};  // layout windows 1-7
+constexpr int kFilterCursor = 2;
+constexpr float kInsidePolygon = -31.0F;  // the hit tool's aperture for items wholly inside the polygon
 constexpr int kLastName = 4095;
 constexpr int kFirstCommandName = 4001;
 constexpr float kTurn = 440.0F;
@@ -79,12 +87,37 @@ bool wait_event(Event& e) {
   return true;
 }
 
-// Pointer motion is reported by the screen's keyboard entry only while the wait loop waits, where a
-// motion in the picture area is a hover; typing, a drag and a button's name take no motion.
-void report_moves(bool on) {
+// Switches one report of the screen's keyboard entry (presses or motion) on or off.
+void report(int option, bool on) {
   if (record().input_list[0] != kKeyboardEntry) return;
-  const std::array<int, 2> option = {31, on ? 1 : 0};
-  ECHTOL(kKeyboardEntry, option, 2, {}, 0);
+  const std::array<int, 2> words = {option, on ? 1 : 0};
+  ECHTOL(kKeyboardEntry, words, 2, {}, 0);
+}
+
+// The echoes of the wait for an action: each layout window's cursor, pointer motion reported (a
+// motion over the picture is a hover), and while a pick filter is set the rectangle rubber band
+// with the picture area's own cursor, or while a filter polygon is given the rubber line from its
+// last point. at: the locator's position (the last event), which a rubber band starts from and
+// which the echo settings carry, so that the screen keeps it.
+void set_echoes(bool filter, bool polygon, std::array<float, 2> at) {
+  if (record().input_list[0] != kKeyboardEntry) return;
+  for (int w = 1; w <= kLayoutRows; ++w) {
+    const int shape = filter && w == kPictureArea ? kFilterCursor : kCursors[static_cast<std::size_t>(w - 1)];
+    const std::array<int, 2> cursor = {w, shape};
+    ECHTOL(kCursorTool, cursor, 2, {}, 0);
+  }
+  report(kMovesOption, true);
+  const std::array<int, 1> echo = {polygon ? kLineFromLastEcho : filter ? kRectangleEcho : kNoEcho};
+  ECHTOL(kKeyboardEntry, echo, 1, at, 2);
+}
+
+// Resets the pick echoes: no motion reports and no rubber band, so that typing, a drag and a
+// button's name take neither; at as for set_echoes.
+void reset_echoes(std::array<float, 2> at) {
+  if (record().input_list[0] != kKeyboardEntry) return;
+  report(kMovesOption, false);
+  const std::array<int, 1> echo = {kNoEcho};
+  ECHTOL(kKeyboardEntry, echo, 1, at, 2);
 }
 
 // The button of an event: the keyboard entry's codes 1-7 through the table 1, 2, 3, 0, 0, 0, 0; the
@@ -358,37 +391,79 @@ bool learn() {
   return true;
 }
 
-// The wire box of the model extent in view 1's orientation, the three edges at the corner farthest
-// from the eye in the second line style.
+// Selects the picture area with KOLP's window and viewport over the whole of it, so that a point in
+// its window units (an event's position, a view coordinate) is drawn where it lies.
+void picture_area_units() {
+  float width = 1, height = 1, unit = 0;
+  select_whole_window(kPictureArea, width, height, unit);
+}
+
+// Deletes the wire box of a drag.
+void remove_box() {
+  WindowRecord& r = record();
+  if (!r.box_picture) return;
+  DELPIC(kBoxSegment);
+  r.box_picture = false;
+}
+
+// The wire box of the model extent (zeros while it is not known) in view 1's current orientation:
+// its twelve edges, the three that meet at the corner farthest from the eye in the second line style.
+// The view direction is the depth row of the view's rotation, which a drag turns.
 void PWDBOX() {
   const vimo::VimoState& s = vimo::state();
   const std::array<float, 6> x = s.extent_unknown ? std::array<float, 6>{} : s.extent;
-  const std::array<float, 3> eye = vimo::view(1).eye;
+  const vimo::View& v = vimo::view(1);
+  const std::array<float, 3> depth = {v.rotation[2], v.rotation[6], v.rotation[10]};
   const float lo[3] = {x[0], x[2], x[4]}, hi[3] = {x[1], x[3], x[5]};
+  // The far corner: the low end on the axes the eye looks from, the high end on the others.
   int far_corner = 0;
   for (int a = 0; a < 3; ++a)
-    if (eye[static_cast<std::size_t>(a)] <= 0.0F) far_corner |= 1 << a;
+    if (depth[static_cast<std::size_t>(a)] <= 0.0F) far_corner |= 1 << a;
   auto corner = [&](int c) {
-    return std::array<float, 3>{(c & 1) ? hi[0] : lo[0], (c & 2) ? hi[1] : lo[1], (c & 4) ? hi[2] : lo[2]};
+    return vimo::project(v.matrix, (c & 1) ? hi[0] : lo[0], (c & 2) ? hi[1] : lo[1], (c & 4) ? hi[2] : lo[2]);
   };
-  if (record().box_picture) DELPIC(kBoxSegment);
+  remove_box();
+  picture_area_units();
+  // Retained, so that the next step and the release can take it away again.
+  RETAIN(1);
   BGNPIC(kBoxSegment);
   record().box_picture = true;
+  SETCOL(vimo::state().window_colours[3]);
   for (int c = 0; c < 8; ++c)
     for (int a = 0; a < 3; ++a) {
       const int d = c | (1 << a);
       if (d == c) continue;
       const bool back = c == far_corner || d == far_corner;
-      MOVDRW(corner(c), 0);
-      MOVDRW(corner(d), back ? 2 : 1);
+      const std::array<float, 3> p = corner(c), q = corner(d);
+      LINE3(p[0], p[1], p[2], 0);
+      LINE3(q[0], q[1], q[2], back ? 2 : 1);
     }
   ENDPIC();
+  RETAIN(0);
 }
 
-// ROTATE and PAN: while a button is held in the picture area, every move turns or moves view 1.
+// The shown view whose rectangle holds (x, y); view 1 when none does.
+int view_at(float x, float y) {
+  const auto& views = vimo::state().views;
+  for (std::size_t k = 0; k < views.size(); ++k) {
+    const vimo::View& v = views[k];
+    if (v.shown && x >= v.rect[0] && x <= v.rect[3] && y >= v.rect[1] && y <= v.rect[4]) return static_cast<int>(k) + 1;
+  }
+  return 1;
+}
+
+// ROTATE and PAN: a press in the picture area starts the drag (any other event ends it at once);
+// while the button is held, every move of the pointer turns view 1 by 440 degrees per window unit
+// (about the screen's x axis by the move in y, about its y axis by the move in x), or moves the view
+// under the pointer by the move, and shows the wire box. The box goes at the release; the caller
+// asks for the full redraw.
 void drag(bool rotate) {
+  report(kPressesOption, true);
   Event e;
-  if (!wait_event(e) || e.window != kPictureArea || e.kind != 1 || e.fourth != 1) return;
+  const bool pressed = wait_event(e) && e.window == kPictureArea && e.kind == 1 && e.fourth == 1;
+  report(kPressesOption, false);
+  if (!pressed) return;
+  const int moved_view = rotate ? 1 : view_at(e.x, e.y);
   float x = e.x, y = e.y;
   for (;;) {
     int down = 0;
@@ -399,17 +474,17 @@ void drag(bool rotate) {
     if (dx != 0.0F || dy != 0.0F) {
       if (rotate) {
         Rotation3 turn{};
-        float angle = -kTurn * dy;
+        float angle = kTurn * dy;
         ROTMAT(1, angle, turn);
         VWROT(1, turn, false);
         angle = kTurn * dx;
         ROTMAT(2, angle, turn);
         VWROT(1, turn, false);
       } else {
-        Matrix4 m = vimo::view(1).matrix;
+        Matrix4 m = vimo::view(moved_view).matrix;
         m[12] += dx;
         m[13] += dy;
-        VWSMAT(1, m);
+        VWSMAT(moved_view, m);
       }
       PWDBOX();
       x = nx;
@@ -417,6 +492,7 @@ void drag(bool rotate) {
     }
     if (down == 0) break;
   }
+  remove_box();
 }
 
 // An action of the panels, the list area or a pick-table window; true when it delivered a line.
@@ -496,6 +572,12 @@ bool panel_action(const std::vector<int>& hit, float y, Delivered& out) {
 
 }  // namespace
 
+void forget_picked_items() {
+  WindowRecord& r = record();
+  r.delivered_items.clear();
+  r.highlighted = 0;
+}
+
 int hover_items() {
   WindowRecord& r = record();
   float unit = 0, resolution = 0;
@@ -521,6 +603,8 @@ int hover_items() {
     else
       shown += " " + text;
   }
+  // Button 1 and 2 go through the items in the order of their records.
+  std::sort(r.picked_now.begin(), r.picked_now.end());
   PWDMSG(shown.empty() ? " " : shown);
   return static_cast<int>(r.picked_now.size());
 }
@@ -552,6 +636,7 @@ bool item_pick(int b, const Event& e, Delivered& out) {
       PWDHLT(item, true);
       std::string text;
       PWDTXT(item, text);
+      picture_area_units();
       RETAIN(1);
       BGNPIC(segment_of_kind(0));
       SETCOL(kinds[k].colour);
@@ -575,15 +660,17 @@ bool filter_pick(std::span<const float> x, std::span<const float> y, Delivered& 
   r.picked_now.clear();
   r.picked_set.clear();
   r.picked_at = 0;
-  std::vector<int> hit;
+  // The search of the polygon for items wholly inside it, then its further hits.
+  std::vector<int> hit = pick_at(kInsidePolygon, kInsidePolygon);
   const std::vector<vimo::PickKind>& kinds = vimo::state().kinds;
-  while (next_hit(hit)) {
+  for (bool more = !hit.empty(); more; more = next_hit(hit)) {
     const int item = PWDITM(hit);
     const int k = kind_of(item);
     if (item == 0 || k < 1 || k > static_cast<int>(kinds.size()) || !kinds[static_cast<std::size_t>(k - 1)].selected)
       continue;
     if (r.picked_set.insert(item).second) r.picked_now.push_back({item, k, 0});
   }
+  std::sort(r.picked_now.begin(), r.picked_now.end());
   if (r.picked_now.empty()) return false;
   std::string table, name;
   pick_filter(table, name);
@@ -598,8 +685,9 @@ bool filter_pick(std::span<const float> x, std::span<const float> y, Delivered& 
 }
 
 // Typing from a first key: the line ends with a carriage return (and with a blank or a tab when the
-// key did not come from the keyboard entry). False when the typed text fell back to nothing.
-bool typing(int first, Delivered& out, bool& ended) {
+// key did not come from the keyboard entry). False when the typed text fell back to nothing, or was
+// abandoned by a press of the right button (abandoned: its release is still to come).
+bool typing(int first, Delivered& out, bool& ended, bool& abandoned) {
   WindowRecord& r = record();
   const bool keyboard = r.input_list[0] == kKeyboardEntry;
   std::string text;
@@ -625,14 +713,19 @@ bool typing(int first, Delivered& out, bool& ended) {
     PWDCMD(text, r.typed);
     Event e;
     for (;;) {
+      // The screen reports the presses while a line is typed: the right button's press abandons it.
+      report(kPressesOption, true);
+      const bool got = wait_event(e);
+      report(kPressesOption, false);
       // The end of the window's input ends the read; the layer reports it at every further wait.
-      if (!wait_event(e) || e.kind == 13) {
+      if (!got || e.kind == 13) {
         ended = true;
         return false;
       }
       if (e.kind == 2) break;
       if (e.kind == 1 && e.fourth == 1 && button_of(e) == 3) {
         r.typed = 0;
+        abandoned = true;
         return false;
       }
     }
@@ -645,23 +738,32 @@ Delivered wait_loop() {
   WindowRecord& r = record();
   Delivered out;
   std::vector<float> px, py;  // a filter polygon being given
+  bool right_pressed = false;  // typing was abandoned by the right button's press: its release is no ".."
+  std::array<float, 2> at{};   // the position of the last event
   for (;;) {
     // The program's redraw clears the device, the panel windows too: they are drawn after it.
     if (r.redraw) {
+      reset_echoes(at);
       CallRoutine("VIMO-REDRAW");
       r.redraw = false;
       PWDPNL();
     }
     PWDCMD("", 0);
     PWDLST();
+    std::string table, item;
+    const bool filter = pick_filter(table, item);
     Event e;
-    report_moves(true);
+    set_echoes(filter, !px.empty(), at);
     const bool got = wait_event(e);
-    report_moves(false);
+    if (got) at = {e.x, e.y};
+    reset_echoes(at);
     if (!got || e.kind == 13) return {"", -1};
     if (e.kind == 11) {
-      CLRDEV(0, 0);
+      // The stored pictures were drawn for the old sizes: the device is cleared and the areas are
+      // placed and drawn again.
+      CLRDEV(IGDEV(), 0);
       r.list_drawn = false;
+      r.box_picture = false;
       PWDSIZ();
       PWDPNL();
       continue;
@@ -682,18 +784,21 @@ Delivered wait_loop() {
       is_hover = true;
     }
     const bool typed_key = e.kind == 2 && e.code >= 8;
-    if (e.kind == 1 && e.fourth == 1 && button_of(e) != 3) continue;
+    // A button acts at its release.
+    if (e.kind == 1 && e.fourth == 1) continue;
+    if (right_pressed && e.kind != 5) {
+      right_pressed = false;
+      if (e.kind == 1 && button_of(e) == 3) continue;
+    }
     unhighlight();
     const int b = is_hover || typed_key ? 0 : button_of(e);
     if (b == 3) return {"..", 1};
     if (typed_key) {
       bool ended = false;
-      if (typing(e.code, out, ended)) return out;
+      if (typing(e.code, out, ended, right_pressed)) return out;
       if (ended) return {"", -1};
       continue;
     }
-    std::string table, item;
-    const bool filter = pick_filter(table, item);
     if (e.window != kPictureArea) {
       if (is_hover) continue;
       float unit = 0, resolution = 0;
@@ -714,13 +819,14 @@ Delivered wait_loop() {
     if (filter && (e.modifier & 1) != 0) {
       px.push_back(e.x);
       py.push_back(e.y);
-      if (px.size() > 20) px.clear(), py.clear();
       continue;
     }
+    // A press without the modifier adds the last point and closes the polygon; one of fewer than 3
+    // or more than 20 points is dropped.
     if (filter && !px.empty()) {
       px.push_back(e.x);
       py.push_back(e.y);
-      const bool got = px.size() >= 3 && filter_pick(px, py, out);
+      const bool got = filter_pick(px, py, out);
       px.clear();
       py.clear();
       if (got) return out;

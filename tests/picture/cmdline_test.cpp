@@ -271,3 +271,87 @@ TEST_F(WindowTest, PickablePictureAfterAPassTakesAFreeNumber) {
 
 }  // namespace
 }  // namespace korval::testkit
+
+namespace korval::testkit {
+namespace {
+
+// Counts the orders the screen got after its first wait whose word is word.
+int orders_after_first_wait(std::int32_t word) {
+  int n = 0;
+  bool waited = false;
+  for (const DriverRequest& q : recording().requests) {
+    if (q.code == kControlRequest && q.letter == 'F') waited = true;
+    if (waited && q.code == kExecuteOrder && !q.words.empty() && q.words[0] == word) ++n;
+  }
+  return n;
+}
+
+// A resize of the graphics window (event class 11) clears the screen, places the areas for the new
+// size and draws the panels again. Each case gives the command-line area (window 2) other sizes, in
+// pixels (unit 1), millimetres (unit 2: 0.265 mm a pixel) or per cent of the whole window (unit 3),
+// fixed (rule 3) or as per cent of the room left (rule 1); the picture area below it fills the line
+// left of the two 30 mm columns (113 pixels each) and the room below.
+TEST_F(WindowTest, ResizePlacesTheAreasAgain) {
+  switch_on();
+  PWDPRM("#", " ", " ");
+  struct Case {
+    const char* what;
+    int unit, width_rule, height_rule, width, height;
+    std::array<int, 2> at_800x600, at_1000x500;  // window 2's width and height
+  };
+  const Case cases[] = {
+      {"pixels", 1, 3, 3, 300, 50, {300, 50}, {300, 50}},
+      {"millimetres", 2, 3, 3, 100, 10, {377, 38}, {377, 38}},  // 100 / 0.265 = 377.4, 10 / 0.265 = 37.7
+      {"per cent of the window", 3, 3, 3, 50, 10, {400, 60}, {500, 50}},
+      {"per cent of the room", 2, 1, 1, 50, 25, {400, 150}, {500, 125}},
+  };
+  const int column = 113;  // 30 / 0.265 = 113.2
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PWDDEF(2, 1, 0, 1, 1, 23, c.unit, c.width_rule, c.height_rule, c.width, c.height, 0, 0);
+    for (const auto& [size, want] : {std::pair{std::array<int, 2>{800, 600}, c.at_800x600},
+                                     std::pair{std::array<int, 2>{1000, 500}, c.at_1000x500}}) {
+      screen().size[1] = size;
+      ScreenEvent resized;
+      resized.kind = 11;
+      resized.window = 1;
+      screen().events.push_back(resized);
+      recording().requests.clear();
+      int status = 0;
+      read(status);
+      EXPECT_EQ(status, -1);
+      const std::vector<PlacedWindow> p = window_command_state().placed;
+      auto at = [&](int w) { return std::array<int, 4>{p[w - 1].x, p[w - 1].y, p[w - 1].width, p[w - 1].height}; };
+      const int h = want[1];
+      EXPECT_EQ(at(2), (std::array<int, 4>{0, 0, want[0], h})) << size[0];
+      EXPECT_EQ(at(3), (std::array<int, 4>{0, h, size[0] - 2 * column, size[1] - h})) << size[0];
+      EXPECT_EQ(at(4), (std::array<int, 4>{size[0] - 2 * column, h, column, size[1] - h})) << size[0];
+      EXPECT_EQ(at(5), (std::array<int, 4>{size[0] - column, h, column, size[1] - h})) << size[0];
+      EXPECT_EQ(screen().size[2], want) << size[0];
+      EXPECT_EQ(screen().size[3], (std::array<int, 2>{size[0] - 2 * column, size[1] - h})) << size[0];
+      // The device cleared (the clear order with value 0), both panels cleared and drawn again.
+      EXPECT_EQ(orders_after_first_wait(order_csv(kAttributeOrder, kClearAttribute, 0)), 1) << size[0];
+      for (int w : {6, 7}) EXPECT_EQ(orders_after_first_wait(order_csv(kDeviceWindowOrder, 2, w)), 1) << w;
+    }
+  }
+}
+
+// An expose (event class 12) redraws that window from its stored pictures, which begins with clearing
+// it; the picture area is left to the program's redraw.
+TEST_F(WindowTest, ExposeRedrawsTheWindowButNotThePictureArea) {
+  switch_on();
+  PWDPRM("#", " ", " ");
+  for (int w : {6, 3}) {
+    ScreenEvent exposed;
+    exposed.kind = 12;
+    exposed.window = w;
+    screen().events.push_back(exposed);
+    recording().requests.clear();
+    int status = 0;
+    read(status);
+    EXPECT_EQ(orders_after_first_wait(order_csv(kDeviceWindowOrder, 2, w)), w == 3 ? 0 : 1) << w;
+  }
+}
+
+}  // namespace
+}  // namespace korval::testkit

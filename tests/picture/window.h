@@ -3,10 +3,13 @@
 // driver whose windows have pixel sizes (window 1 800 x 600, the others as
 // the layout resolver resizes them) and redrawn from the display file
 // (storage class 4), so that picks are resolved by the core's hit search
-// against what was really drawn. Its input comes from a queue of events, one
+// against what was really drawn (with a fixed aperture of 1.5 pixels, or the
+// polygon search the hit tool was set to). Its input comes from a queue of events, one
 // per wait: a pointer button (press or release), a key, a move, a resize, a
 // close. With the queue empty a wait finds nothing, as the window layer of a
-// batch run reports.
+// batch run reports. Samples of the pointer while a button is held (a drag)
+// come from a second queue: a button sample reads its first entry, a locator
+// sample takes it.
 #pragma once
 
 #include <algorithm>
@@ -36,8 +39,17 @@ struct ScreenEvent {
   float x = 0.0F, y = 0.0F, ax = 0.0F, ay = 0.0F;  // window units (the shorter side 1)
 };
 
+// One sample of the pointer while a button is held: its position and whether the button is down.
+struct PointerSample {
+  float x = 0.0F, y = 0.0F;
+  bool down = false;
+};
+
 struct FakeScreen {
   std::deque<ScreenEvent> events;
+  std::deque<PointerSample> samples;  // a button sample reads the first, a locator sample takes it
+  bool sampling = false;              // a sample was asked for: the next 'H' answers it
+  float polygon_aperture = 0.0F;      // a polygon search's aperture set for the hit tool (below -10)
   ScreenEvent last;
   int selected = 1;
   std::array<std::array<int, 2>, 31> size{};  // pixels per window
@@ -57,6 +69,8 @@ inline float shorter(int w) {
 
 // The driver: the recording driver, with the capability answers of the selected window, the
 // events of the queue at 'F' and 'H', and the hit search left to the core.
+inline constexpr int kButtonForm = 4 * 256 + 1;  // button tool 401 in the driver's form
+
 inline void screen_driver(int& request) {
   DriverBlock& b = driver_block();
   FakeScreen& fs = screen();
@@ -89,13 +103,29 @@ inline void screen_driver(int& request) {
         script.fired = 1;
       }
     }
-    if (letter == kEscapeReturnLetter) {
+    if (letter == kEscapeGiveLetter && b.word(1) == 1 && b.item(1) == -2 && b.status != 3) fs.sampling = true;
+    if (letter == kEscapeGiveLetter && b.status == 3 && b.item(1) == 5) fs.polygon_aperture = b.cap(1) < -10.0F ? b.cap(1) : 0.0F;
+    if (letter == kEscapeReturnLetter && fs.sampling) {
+      fs.sampling = false;
+      const PointerSample p = fs.samples.empty() ? PointerSample{fs.last.x, fs.last.y, false} : fs.samples.front();
+      if (b.status == kButtonForm) {
+        script.items = {p.down ? 1 : 0};
+        script.reals.clear();
+      } else {
+        if (!fs.samples.empty()) fs.samples.pop_front();
+        fs.last.x = p.x;
+        fs.last.y = p.y;
+        script.items.clear();
+        script.reals = {p.x, p.y};
+      }
+      script.reply = fs.last.window;
+    } else if (letter == kEscapeReturnLetter) {
       const ScreenEvent& e = fs.last;
       if (b.status == 3) {
         // The window tool: the core's hit search at the last position.
         script.items.assign(10, 0);
         script.items[0] = -1;
-        const float a = 1.5F / shorter(e.window);
+        const float a = fs.polygon_aperture < 0.0F ? fs.polygon_aperture : 1.5F / shorter(e.window);
         script.reals = {e.x, e.y, a, a};
       } else {
         script.items = {e.code, e.kind, e.modifier, e.fourth, e.window};
