@@ -724,8 +724,8 @@ TEST_F(WindowTest, SecondPickTableHasWindowNine) {
   switch_on();
   PCKREG(kSet, "SET", 5, 2);
   PCKREG(kGroup, "GROUP", 6, 2);
-  PCKDEF("SET", kSet, 0);
-  PCKDEF("GROUPS", kGroup, 0);
+  PCKDEF("SET", 8, kSet);  // key length, then the linked kind
+  PCKDEF("GROUPS", 8, kGroup);
   PCKADD("SET", "S1");
   PWDPRM("GROUP NAME", "?", "DISPLAY GROUP");
   int first = 0, status = 0;
