@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -63,6 +64,10 @@ inline constexpr int kCommandCode = 4093;
 inline constexpr int kListEntryCode = 4094;
 
 // One command line of the panel table (80 characters).
+// An item picked from the picture: its kind position in the high 32 bits and its item count in the
+// low 32, so that items compare in the order of their index records.
+using ItemRecord = std::int64_t;
+
 struct PanelEntry {
   std::string name;  // 8 characters
   int kind = 0;
@@ -131,15 +136,15 @@ struct WindowRecord {
   bool replay = false;
   int replay_next = 0, replay_last = 0;
   bool continuation = false;
-  std::vector<std::array<int, 3>> picked_now;  // the items of the last pick: record, kind, item
+  std::vector<std::array<ItemRecord, 3>> picked_now;  // the items of the last pick: record, kind, item
   std::size_t picked_at = 0;
   std::string pending_word = std::string(8, ' ');
-  std::unordered_set<int> delivered_items;  // item records delivered from the picture so far
-  std::unordered_set<int> picked_set;       // the item records of picked_now
+  std::unordered_set<ItemRecord> delivered_items;  // item records delivered from the picture so far
+  std::unordered_set<ItemRecord> picked_set; // the item records of picked_now
   int typed = 0;
   bool first_key = false;
   bool redraw = false;
-  int highlighted = 0;  // item record, 0 none
+  ItemRecord highlighted = 0;  // item record, 0 none
   std::vector<int> raised;  // pictures whose priority was raised
   int shown_here = 0;  // items shown at the current pointer position
   std::array<float, 2> reference{};  // the pointer's reference position

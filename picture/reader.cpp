@@ -157,9 +157,9 @@ bool next_hit(std::vector<int>& hit) {
 
 // ---- Items
 
-// The item of a hit in the pickable-segment index: its record number (group * 65536 + count), 0
-// when none.
-int PWDITM(const std::vector<int>& hit) {
+// The item of a hit in the pickable-segment index: its record number (group in the high 32 bits,
+// item count in the low), 0 when none.
+ItemRecord PWDITM(const std::vector<int>& hit) {
   if (hit.size() < 3) return 0;
   const int group = hit[1];
   const int count = hit.size() >= 4 && hit[3] != 0 ? hit[2] * kLastName + hit[3] : hit[2];
@@ -170,20 +170,20 @@ int PWDITM(const std::vector<int>& hit) {
   int sequence = 0;
   bool found = false;
   BTRGET(index, key, sequence, data, found);
-  return found ? group * 65536 + count : 0;
+  return found ? (static_cast<ItemRecord>(group) << 32) | static_cast<std::uint32_t>(count) : 0;
 }
 
 // The kind position (from 1) of an item record.
-int kind_of(int item) {
-  return item / 65536;
+int kind_of(ItemRecord item) {
+  return static_cast<int>(item >> 32);
 }
 
 // The index record of an item.
-std::array<std::int32_t, 11> item_data(int item) {
+std::array<std::int32_t, 11> item_data(ItemRecord item) {
   std::array<std::int32_t, 11> data{};
   const BTreeHandle index = vimo::state().pickable;
   if (index == 0) return data;
-  const std::array<std::int32_t, 2> key = {item / 65536, item % 65536};
+  const std::array<std::int32_t, 2> key = {kind_of(item), static_cast<std::int32_t>(item & 0xFFFFFFFF)};
   int sequence = 0;
   bool found = false;
   BTRGET(index, key, sequence, data, found);
@@ -201,7 +201,7 @@ std::string quoted(std::string_view name) {
 }
 
 // Writes the identification of an item into the line; status 2 for a name (a data line), 1 else.
-int PWDTXT(int item, std::string& line) {
+int PWDTXT(ItemRecord item, std::string& line) {
   const std::vector<vimo::PickKind>& kinds = vimo::state().kinds;
   const int k = kind_of(item);
   line = " ";
@@ -244,7 +244,7 @@ void PWDPRI(int picture, int priority) {
 }
 
 // Switches the highlighting of an item's picture.
-void PWDHLT(int item, bool on) {
+void PWDHLT(ItemRecord item, bool on) {
   const std::array<std::int32_t, 11> data = item_data(item);
   if (data[0] <= 0) return;
   VISPIC(data[0], 1);
@@ -270,7 +270,7 @@ bool item_wanted() {
 }
 
 // Enters an item in the tree of delivered items; true when it was new there.
-bool delivered(int item) {
+bool delivered(ItemRecord item) {
   return record().delivered_items.insert(item).second;
 }
 
@@ -590,7 +590,7 @@ int hover_items() {
   const std::vector<vimo::PickKind>& kinds = vimo::state().kinds;
   std::string shown;
   for (bool more = !hit.empty(); more; more = next_hit(hit)) {
-    const int item = PWDITM(hit);
+    const ItemRecord item = PWDITM(hit);
     if (item == 0) continue;
     const int k = kind_of(item);
     if (k < 1 || k > static_cast<int>(kinds.size()) || !kinds[static_cast<std::size_t>(k - 1)].selected) continue;
@@ -621,7 +621,7 @@ bool item_pick(int b, const Event& e, Delivered& out) {
     for (const auto& p : r.picked_now) {
       if (p[1] != static_cast<int>(k) + 1) continue;
       if (skip-- > 0) continue;
-      const int item = p[0];
+      const ItemRecord item = p[0];
       if (b == 1) {
         if (r.highlighted != 0) PWDHLT(r.highlighted, false);
         std::string text;
@@ -664,7 +664,7 @@ bool filter_pick(std::span<const float> x, std::span<const float> y, Delivered& 
   std::vector<int> hit = pick_at(kInsidePolygon, kInsidePolygon);
   const std::vector<vimo::PickKind>& kinds = vimo::state().kinds;
   for (bool more = !hit.empty(); more; more = next_hit(hit)) {
-    const int item = PWDITM(hit);
+    const ItemRecord item = PWDITM(hit);
     const int k = kind_of(item);
     if (item == 0 || k < 1 || k > static_cast<int>(kinds.size()) || !kinds[static_cast<std::size_t>(k - 1)].selected)
       continue;
@@ -857,7 +857,7 @@ void PWDINP(int unit, std::string& line, int& status) {
     out = {panel_line(r.replay_next), 1};
     if (++r.replay_next > r.replay_last) r.replay = false;
   } else if (r.continuation && r.picked_at < r.picked_now.size()) {
-    const int item = r.picked_now[r.picked_at++][0];
+    const ItemRecord item = r.picked_now[r.picked_at++][0];
     if (delivered(item)) PWDHLT(item, true);
     std::string text;
     out.status = PWDTXT(item, text);

@@ -365,6 +365,16 @@ TEST_F(ItemPicks, ButtonTwoCyclesThroughOverlappingItems) {
   EXPECT_EQ(read(status), both.substr(0, 5));
 }
 
+TEST_F(ItemPicks, ItemsPastTheSixtyFiveThousandthArePickedAsTheirKind) {
+  vimo::state().item_count = 70000;  // as after 70000 pickable items of the pass
+  node(4, {1, 3, 9}, 0.2F, 0.8F);
+  screen().events.push_back(hover_at(0.2F, 0.8F));
+  screen().events.push_back(click(3, {0.2F, 0.8F}));
+  int status = 0;
+  EXPECT_EQ(read(status), "1 3 9");
+  EXPECT_EQ(status, 1);
+}
+
 TEST_F(ItemPicks, NothingDeliveredWhileNoItemIsAskedFor) {
   PCKVAL(kNodeKind, 0);
   screen().events.push_back(hover_at(0.8F, 0.2F));
