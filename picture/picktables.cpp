@@ -101,11 +101,8 @@ void PWDPTW(int table) {
     SELDWI(number);
     CLRDWI(number);
     forget_bands(number);
-    float width = 1, height = 1, resolution = 0, u = 0, uy = 0;
-    PWDEXT(width, height, resolution, u, uy);
-    const std::array<float, 4> bounds = {0.0F, width, 0.0F, height};
-    WINDW(bounds);
-    VPORT(bounds);
+    float width = 1, height = 1, u = 0;
+    select_whole_window(number, width, height, u);
     const int segment = t == 1 ? segment_of_kind(kPickTablePictureKind) : 12;
     RETAIN(1);
     BGNPIC(segment);
