@@ -51,6 +51,8 @@ using namespace korval;
 
 namespace {
 
+using bench::report;
+
 constexpr int kScreen = 72;
 constexpr int kNodeKind = 10;
 std::array<float, 2> pointer{};
@@ -178,15 +180,6 @@ void draw_labels(const std::vector<std::array<float, 2>>& at) {
     PSGEND();
   }
   SOFCHA(1);
-}
-
-void report(benchmark::State& state, const char* name, double module, double plain, long items) {
-  const double runs = static_cast<double>(state.iterations());
-  const std::string n(name);
-  state.counters[n + "_s"] = module / runs;
-  state.counters["plain_" + n + "_s"] = plain / runs;
-  state.counters[n + "_ratio"] = plain > 0 ? module / plain : 0.0;
-  state.counters[n + "_ns_per_item"] = module / runs / static_cast<double>(items) * 1e9;
 }
 
 // A label as the bare loop sees it, in stored units: the node's point and the text's box.

@@ -251,21 +251,29 @@ void PWDASK(int unit, std::string_view value_text, int default_mark, std::string
   r.default_mark = default_mark;
 }
 
-void PWDALT(int unit, std::span<const std::string> entries, std::string_view title, int default_entry,
-            bool value_allowed, bool sort) {
+namespace {
+
+// Starts a list of alternatives in the list area: false while the window does not serve unit.
+bool begin_list(int unit, std::string_view title, bool value_allowed, bool sort) {
   WindowRecord& r = record();
-  if (!serves(unit)) {
-    r.list_active = false;
-    return;
-  }
-  r.list_active = true;
+  r.list_active = serves(unit);
+  if (!r.list_active) return false;
   r.value_prompt = false;
   r.value_allowed = value_allowed;
   r.sort = sort;
   r.title = fixtext::pad(title, 100);
-  r.default_mark = default_entry;
   r.entries.clear();
   r.marks.clear();
+  return true;
+}
+
+}  // namespace
+
+void PWDALT(int unit, std::span<const std::string> entries, std::string_view title, int default_entry,
+            bool value_allowed, bool sort) {
+  if (!begin_list(unit, title, value_allowed, sort)) return;
+  WindowRecord& r = record();
+  r.default_mark = default_entry;
   // The table holds 100 entries; further ones can still be typed.
   for (std::size_t k = 0; k < entries.size() && k < static_cast<std::size_t>(kListRoom); ++k) {
     r.entries.push_back(fixtext::pad(entries[k], kEntryWidth));
@@ -274,19 +282,8 @@ void PWDALT(int unit, std::span<const std::string> entries, std::string_view tit
 }
 
 void PWDALS(int unit, std::string_view title, int default_entry, bool value_allowed, bool sort) {
-  WindowRecord& r = record();
-  if (!serves(unit)) {
-    r.list_active = false;
-    return;
-  }
-  r.list_active = true;
-  r.value_prompt = false;
-  r.value_allowed = value_allowed;
-  r.sort = sort;
-  r.title = fixtext::pad(title, 100);
-  r.entries.clear();
-  r.marks.clear();
-  r.default_mark = default_entry < 0 ? default_entry : 0;
+  if (!begin_list(unit, title, value_allowed, sort)) return;
+  record().default_mark = default_entry < 0 ? default_entry : 0;
 }
 
 void PWDADD(std::string_view text, int mark) {
