@@ -50,6 +50,8 @@ using namespace korval;
 
 namespace {
 
+using bench::report;
+
 constexpr int kDevice = 90;
 long requests = 0;
 
@@ -154,15 +156,6 @@ std::vector<float> random_points(long n) {
   std::vector<float> points(static_cast<std::size_t>(n) * 6);
   for (float& p : points) p = coordinate(random);
   return points;
-}
-
-void report(benchmark::State& state, const char* name, double module, double plain, long items) {
-  const double runs = static_cast<double>(state.iterations());
-  const std::string n(name);
-  state.counters[n + "_s"] = module / runs;
-  state.counters["plain_" + n + "_s"] = plain / runs;
-  state.counters[n + "_ratio"] = plain > 0 ? module / plain : 0.0;
-  state.counters[n + "_ns_per_item"] = module / runs / static_cast<double>(items) * 1e9;
 }
 
 void BM_Movdrw(benchmark::State& state) {

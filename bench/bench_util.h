@@ -200,6 +200,17 @@ inline double peak_rss_mb() {
   return kb / 1024.0;
 }
 
+// Named per-run figures of a module timed beside its plain loop over all the runs: seconds of each,
+// their ratio and nanoseconds per item.
+inline void report(benchmark::State& state, const char* name, double module, double plain, long items) {
+  const double runs = static_cast<double>(state.iterations());
+  const std::string n(name);
+  state.counters[n + "_s"] = module / runs;
+  state.counters["plain_" + n + "_s"] = plain / runs;
+  state.counters[n + "_ratio"] = plain > 0 ? module / plain : 0.0;
+  state.counters[n + "_ns_per_item"] = module / runs / static_cast<double>(items) * 1e9;
+}
+
 // Reports a command's time beside the time of the fastest plain way of the same work measured in
 // the same run: project_s, baseline_s and over_baseline.
 inline void report_baseline(benchmark::State& state, double project, double baseline) {

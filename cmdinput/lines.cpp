@@ -104,7 +104,7 @@ void read_new_line(std::string_view prompt) {
       continue;
     }
     std::size_t first = line.find_first_not_of(" \t");
-    char lead = first == std::string::npos ? ' ' : line[first];
+    char lead = first == std::string::npos || s.data_line ? ' ' : line[first];
     if (lead == '%') {
       // A comment between the lines of a command does not carry the command out.
       flush_log(false);
@@ -131,7 +131,7 @@ void read_new_line(std::string_view prompt) {
 
   // The abort key before the first quote aborts the command of the line.
   const char abort_key = s.abort_key.empty() ? '$' : s.abort_key.front();
-  for (char c : line) {
+  for (char c : s.data_line ? std::string_view() : std::string_view(line)) {
     if (c == '\'') break;
     if (c == abort_key) {
       fixtext::put(line, s.command_abort_key);
@@ -219,8 +219,12 @@ void PRMBLD(std::string& line, int& length, std::string_view prompt, std::string
 
 // Writes a prompt to the output unit unless the graphics window shows it as the input source.
 void PRMOUT(int unit, std::string_view text) {
-  // The window shows its own prompt only when it really is the input source.
-  if (!cmd_settings().graphics_not_source && PWDINQ()) return;
+  // While the graphics window is the input source the prompt goes to its command line, and to a
+  // terminal that stands in for the screen, not to the output unit.
+  if (!cmd_settings().graphics_not_source && PWDINQ()) {
+    platform::show_prompt(text);
+    return;
+  }
   // On a terminal that stands in for the screen the prompt shows there too, unless the unit already
   // writes to the terminal.
   UnitInfo info;
@@ -240,6 +244,7 @@ void LINRED(int unit, std::string& line, bool& eof, int& iostat) {
   std::string got;
   int status = 0;
   PWDINP(unit, got, status);
+  cmd_state().data_line = status == 2;
   if (status == -1) {
     eof = true;
     iostat = kIoEndOfFile;
@@ -255,7 +260,8 @@ void LINRED(int unit, std::string& line, bool& eof, int& iostat) {
   // A last line without its line feed keeps a carriage return that the unit did not drop.
   if (!got.empty() && got.back() == '\r') got.pop_back();
   line = fixtext::pad(got, width);
-  if (first_non_blank(line) == '!') return;
+  // A data line is the model's own name: kept as it was picked.
+  if (cmd_state().data_line || first_non_blank(line) == '!') return;
   const bool upper = cmd_settings().letter_case == 1;
   for (char& c : line) {
     if (c == '\t') c = ' ';

@@ -153,7 +153,7 @@ void read_alternative(int& alternative, int default_alternative, std::string_vie
 
   PWDPRM(prompt, "?", log_so_far());
   if (menu.numbered) {
-    PWDALS(s.terminal_unit, default_text, !s.default_offered, d == 0, menu.mode);
+    PWDALS(s.terminal_unit, default_text, -1, true, true);
     PWDCLR();
     for (std::size_t v = 0; v < menu.visible.size(); ++v) {
       const int i = menu.caller_index[v];
@@ -162,7 +162,11 @@ void read_alternative(int& alternative, int default_alternative, std::string_vie
       if (menu.flags[static_cast<std::size_t>(i - 1)] & kFlagOld) PWDOLD(menu.visible[v]);
     }
   } else {
-    PWDALT(s.terminal_unit, menu.list, default_text, !s.default_offered, d == 0, 0);
+    // The value that may be given in place of an alternative is the title; the default entry's
+    // number, 0 for a value default, -1 for none.
+    const bool value_default = s.default_offered && d == 0 && any_kind;
+    PWDALT(s.terminal_unit, menu.list, value_default ? std::string_view(default_text) : std::string_view(" "),
+           s.default_offered ? (d >= 1 ? d : (value_default ? 0 : -1)) : -1, any_kind, true);
   }
 
   int answer = d;
@@ -274,6 +278,7 @@ void read_alternative(int& alternative, int default_alternative, std::string_vie
   else
     SHOWLN("     END COMMAND");
   PWDUPD();
+  if (menu.numbered) PWDCLR();
 }
 
 // Shows the command list's entries that the characters before "?" designate (all for a bare "?").
@@ -289,8 +294,8 @@ void ask_to_go_on(std::string_view prompt) {
   const char prompt_first = prompt.empty() ? ' ' : prompt.front();
   if (PWDINQ()) {
     static const std::string choices[] = {"INTERACTIVE-INPUT", "DO-NEXT-FROM-FILE"};
-    PWDALT(s.terminal_unit, choices, " ", true, false, 0);
-    PWDPRM(">", "", "");
+    PWDPRM(">", " ", " ");
+    PWDALT(s.terminal_unit, choices, " ", 2, false, true);
     std::string line(kInputLineWidth, ' ');
     int status = 0;
     PWDINP(s.terminal_unit, line, status);
@@ -357,8 +362,8 @@ void NXTCOM(int& index, std::string_view prompt, std::span<const std::string> li
       if (s.commands_left == 0) ask_to_go_on(prompt);
     }
 
-    PWDPRM(prompt, "#", "");
-    PWDALT(s.terminal_unit, table, " ", true, false, 0);
+    PWDPRM("#", " ", " ");
+    PWDALT(s.terminal_unit, table, " ", -1, false, true);
     s.line_state = kLineNew;
     FLULOG();
     start_command();

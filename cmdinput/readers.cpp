@@ -91,7 +91,7 @@ bool read_value(std::string_view routine, std::string_view window_kind, std::str
   const std::string shown = s.default_offered ? std::string(default_text) : std::string("?");
   fixtext::put(s.default_text, shown);
   PWDPRM(prompt, "?", log_so_far());
-  PWDASK(s.terminal_unit, shown, !s.default_offered, window_kind);
+  PWDASK(s.terminal_unit, shown, s.default_offered ? 0 : -1, window_kind);
 
   int reads = 0;
   while (reads < s.retry_limit) {

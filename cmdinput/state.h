@@ -60,6 +60,7 @@ struct CommandInputState {
   bool command_active = true;
   bool word_since_retry = false;
   bool terminal_ended = false;
+  bool data_line = false;  // the last line read is data (a picked name): no system command, comment or abort
   int output_unit = 6;
   int terminal_unit = 5;
   int log_unit = -1;

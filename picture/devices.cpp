@@ -10,6 +10,7 @@
 #include "graphics/core/dispatch.h"
 #include "graphics/core/devwindows.h"
 #include "graphics/drivers/drvio.h"
+#include "picture/cmdline.h"
 #include "picture/picture.h"
 #include "picture/primitives.h"
 #include "picture/settings.h"
@@ -355,6 +356,7 @@ void INIDEV() {
     s.current = slot_number;
     s.capacity = slot.capacity;
     ICLTAB(true, slot.colour_type);
+    if (code == kScreenCode) screen_window_opened();
     break;
   }
   const Slot& slot = s.slots[static_cast<std::size_t>(slot_number - 1)];

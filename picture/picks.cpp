@@ -65,12 +65,13 @@ BTreeHandle pickable_index() {
   return s.pickable;
 }
 
-// True when KOLP's current segment buffer has room for a pickable picture.
+// True when KOLP's current segment buffer has room for a pickable picture: in its roomiest area, or
+// in the further area it takes when its areas are full.
 bool buffer_room() {
   if (current_buffer() == 0) return false;
   std::array<int, 1> free{};
   DATBUF(1, free);
-  return free[0] >= kPictureRoom;
+  return free[0] >= kPictureRoom || further_area_words() >= kPictureRoom;
 }
 
 // Begins a pickable or selectable picture; indexed tells whether it enters the index.
@@ -129,7 +130,6 @@ void end_pickable() {
   const int segment = s.recorded_segment;
   if (segment == 0) return;
   s.recorded_segment = 0;
-  RETAIN(0);
   INIDEV();
   BGNPIC(segment);
   VISPIC(segment, 1);
@@ -140,6 +140,16 @@ void end_pickable() {
   INSCOL(0);
   PRIPIC(segment, 1);
   LPSPIC(segment, 1);
+  // Retained until here: the copy must be stored for the hit search to find it and for VISPIC,
+  // PRIPIC and LPSPIC to act on it.
+  RETAIN(0);
+  // The recording on the buffer device has served: dropped, so that the next drawing can record
+  // the same segment again.
+  ACTDEV(kBufferDevice);
+  INIDEV();
+  DELPIC(segment);
+  ACTDEV(s.real_device);
+  INIDEV();
 }
 
 }  // namespace
@@ -275,7 +285,13 @@ void PSLEND() {
 
 int segment_of_kind(int kind) {
   if (kind >= 1 && kind <= 9) return kKindSegments[static_cast<std::size_t>(kind - 1)];
-  return state().next_segment++;
+  // The numbering restarts at the end of every drawing pass, while the pictures of a pass before
+  // may still be stored (LABEL draws over DISPLAY's picture): their numbers are passed over.
+  VimoState& s = state();
+  const int slot = current_slot();
+  StoredRecord stored;
+  while (slot > 0 && find_segment(slot, s.next_segment, stored)) ++s.next_segment;
+  return s.next_segment++;
 }
 
 void clear_pickable_index() {

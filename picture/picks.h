@@ -13,12 +13,14 @@
 // position (3999 for a kind not registered), then the item's running count
 // as one nested name, or two when it passes 4095 (high part first). Pictures
 // of picture kinds 1-9 are segments 3, 2, 5, 6, 7, 8, 9, 10 and 11; any other
-// kind takes the next number from 100, which the picture clear resets. On an
-// interactive device with room in KOLP's segment buffer a pickable picture is
-// recorded on the buffer device and, at its end, replayed on the device as a
-// visible, coloured, pick-sensitive copy; without room it is drawn as an
-// ordinary picture, and "Not sufficient memory for graphic interaction" is
-// said once until room is found again.
+// kind takes the next number from 100 that no stored picture of the current
+// device holds; the picture clear and the end of a drawing pass restart the
+// count at 100. On an interactive device with room in KOLP's segment buffer a
+// pickable picture is recorded on the buffer device and, at its end, replayed
+// on the device as a visible, coloured, pick-sensitive copy, stored for the
+// hit search; without room it is drawn as an ordinary picture, and "Not
+// sufficient memory for graphic interaction" is said once until room is found
+// again.
 //
 // TWOPNT reads two positions and zooms. While the graphics window is the
 // input source (and always in modes 3 and 4, which the window reader uses)

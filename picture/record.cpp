@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "picture/cmdline.h"
 #include "picture/picture.h"
 #include "picture/state.h"
 
@@ -135,6 +136,7 @@ void reset_picture() {
   vimo::state() = vimo::VimoState{};
   vimo::reset_calls();
   vimo::reset_standin();
+  reset_pwd();
 }
 
 std::span<const std::string> picture_calls() {

@@ -439,6 +439,7 @@ void PICCLR() {
   s.next_segment = 100;
   TXTCOL();
   if (PWDINQ()) clear_pickable_index();
+  forget_picked_items();
 }
 
 void PICVWS(int& status) {

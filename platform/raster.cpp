@@ -41,6 +41,16 @@ void stamp(Raster& r, int x, int y, bool steep, const Pen& pen) {
   }
 }
 
+// A square of the pen's width centred on p.
+void dot(Raster& r, Pixel p, const Pen& pen) {
+  const int from = -(pen.width - 1) / 2;
+  for (int dy = from; dy < from + pen.width; ++dy)
+    for (int dx = from; dx < from + pen.width; ++dx) {
+      const int x = p.x + dx, y = p.y + dy;
+      if (x >= 0 && y >= 0 && x < r.width() && y < r.height()) lay(r.row(y) + x, pen);
+    }
+}
+
 // One segment from a to b without b, its pattern counted on from phase.
 void segment(Raster& r, Pixel a, Pixel b, const Pen& pen, long& phase) {
   const int dx = std::abs(b.x - a.x), dy = std::abs(b.y - a.y);
@@ -171,18 +181,17 @@ void draw_polyline(Raster& raster, std::span<const Pixel> points, const Pen& giv
   Pen pen = given;
   pen.width = std::max(pen.width, 1);
   if (pen.style == LineStyle::LastDot) {
-    const Pixel p = points.back();
-    const int from = -(pen.width - 1) / 2;
-    for (int dy = from; dy < from + pen.width; ++dy)
-      for (int dx = from; dx < from + pen.width; ++dx) {
-        const int x = p.x + dx, y = p.y + dy;
-        if (x >= 0 && y >= 0 && x < raster.width() && y < raster.height()) lay(raster.row(y) + x, pen);
-      }
+    dot(raster, points.back(), pen);
     return;
   }
   long phase = 0;
   for (std::size_t i = 1; i < points.size(); ++i) segment(raster, points[i - 1], points[i], pen, phase);
   const Pixel last = points.back();
+  // Every point on one pixel (a short stroke of a small glyph, the dot of "." or ":"): lay that pixel.
+  if (phase == 0) {
+    if (pattern_on(pen.style, 0)) dot(raster, last, pen);
+    return;
+  }
   if (last != points.front() && pattern_on(pen.style, phase)) {
     const Pixel before = points[points.size() - 2];
     stamp(raster, last.x, last.y, std::abs(last.y - before.y) > std::abs(last.x - before.x), pen);

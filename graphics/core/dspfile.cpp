@@ -36,6 +36,9 @@ constexpr std::int32_t kBackgroundEnds = order_cv(kPictureBoundary, 0);    // 10
 constexpr int kSelectWindow = 3;  // device-window subtypes: select, clear, redraw
 constexpr int kClearWindow = 2;
 constexpr int kRedrawWindow = 5;
+constexpr int kCreateWindow = 0;  // and create, move, resize
+constexpr int kMoveWindow = 7;
+constexpr int kResizeWindow = 8;
 constexpr int kClearOneWindow = 0;  // class 13 subtype 0 with the window as value
 
 // Subtypes of the cell and pixel arrays among the colour orders.
@@ -440,7 +443,7 @@ std::uint32_t set_visible(bool visible) {
   const std::uint32_t after = visible ? before | kVisibleFlag : before & ~kVisibleFlag;
   word = static_cast<std::int32_t>(after);
   CopyDynWords(r.selected.base, r.selected.index + kPictureWordAt, &word, 1, 1);
-  ++d().changes;
+  record_changed(r.selected.base);
   return before;
 }
 
@@ -472,7 +475,7 @@ void picture_begins(int identifier) {
   r.new_word = true;
   r.storing = identifier;
   r.begin_mode = -r.mode;
-  ++r.changes;
+  record_changed(r.base);
 }
 
 void picture_ends() {
@@ -544,7 +547,7 @@ void move_selected() {
   }
   CopyDynWords(r.selected.base, r.selected.index + kTranslationAt, const_cast<std::int32_t*>(to.data()), 2,
                1);
-  ++r.changes;
+  record_changed(r.selected.base);
   if (redraws) {
     if (!selective) set_visible(true);
     draw_selected(1);
@@ -568,7 +571,7 @@ void priority() {
   if (!selected_is_picture()) return;
   std::int32_t value = driver_block().parameter(1);
   CopyDynWords(r.selected.base, r.selected.index + kPriorityAt, &value, 1, 1);
-  ++r.changes;
+  record_changed(r.selected.base);
 }
 
 // Request 2 beyond a point of the picture being stored.
@@ -631,7 +634,10 @@ void priority() {
       }
       return;
     case kDeviceWindowOrder:
-      if (subtype == kRedrawWindow) redraw_window(order_value_of(word));
+      if (subtype == kRedrawWindow)
+        redraw_window(order_value_of(word));
+      else if (subtype == kCreateWindow || subtype == kMoveWindow || subtype == kResizeWindow)
+        ++r.changes;  // the device may measure text anew
       return;
     case 6:
       if (subtype <= 1) move_selected();
@@ -874,13 +880,20 @@ bool read_picture(const StoredRecord& r, std::int32_t key, PictureEntry& e) {
 }
 
 const std::vector<PictureEntry>& slot_pictures(int slot, int mode, int window) {
+  return slot_walk(slot, mode, window).pictures;
+}
+
+WalkCache& slot_walk(int slot, int mode, int window) {
   DisplayFileRecord& r = record;
   WalkCache& cache = r.walks[mode == 3 ? 1 : 0];
-  const std::uint64_t store_changes = segment_store_changes();
   const std::int32_t buffer = current_buffer();
+  const std::uint64_t store_changes = buffer_changes(buffer);
   if (cache.valid && cache.store_changes == store_changes && cache.own_changes == r.changes &&
       cache.slot == slot && cache.window == window && cache.buffer == buffer && r.mode == 0)
-    return cache.pictures;
+    return cache;
+  ++cache.generation;
+  cache.grid.built = false;
+  cache.probe.set = false;
   const std::uint32_t needs = mode == 3 ? kVisibleFlag | kPickSensitiveFlag : kVisibleFlag;
   std::vector<PictureEntry>& found = cache.pictures;
   found.clear();
@@ -900,12 +913,12 @@ const std::vector<PictureEntry>& slot_pictures(int slot, int mode, int window) {
     return ra != rb ? ra < rb : a.key < b.key;
   });
   cache.valid = r.mode == 0;
-  cache.store_changes = segment_store_changes();
+  cache.store_changes = buffer_changes(buffer);
   cache.own_changes = r.changes;
   cache.slot = slot;
   cache.window = window;
   cache.buffer = buffer;
-  return found;
+  return cache;
 }
 
 void send_word(std::int32_t word) {
@@ -1001,6 +1014,10 @@ void start_display_file() {
 
 void reset_display_file() {
   detail::record = detail::DisplayFileRecord{};
+}
+
+void set_plain_hit_search(bool plain) {
+  detail::record.plain_search = plain;
 }
 
 }  // namespace korval

@@ -52,6 +52,18 @@
 // request 8, and by the segment store whenever it finds a stored picture for
 // a picture operation (select_display_picture).
 //
+// A point search tests only the pictures near the position, finding what a
+// test of every picture in turn finds: each kept walk (the visible, pick-
+// sensitive pictures of a slot and window, kept while nothing stored changes)
+// gets at its first point search the extent of every picture (the ends of its
+// segments, its points and the boxes the device measures for its texts) and a
+// bucket grid over them; pictures with areas or cell arrays are always
+// tested. The first text measured is asked again at every point search, and
+// another answer (the device measures anew) drops the extents, as does the
+// making, moving or resizing of a device window. A walk is kept while the
+// records of its buffer stay as they were, whatever is drawn in other buffers.
+// Polygon searches test every picture.
+//
 // A replay that meets the end of a picture inside an order, or an order it
 // cannot rebuild, is error 233 (message 023) with 1 or 0 and stops.
 #pragma once
@@ -97,5 +109,9 @@ void start_display_file();
 
 // The display file back to its load state; for tests.
 void reset_display_file();
+
+// Whether the hit search tests every picture of its walk in turn (true) or only those its grid
+// finds near the position (false, the start-up value); for tests that compare the two.
+void set_plain_hit_search(bool plain);
 
 }  // namespace korval

@@ -133,6 +133,40 @@ struct PictureEntry {
   mutable std::array<int, 4> extent{};
 };
 
+// One open pick-name level of a picture under test.
+struct PickLevel {
+  int name = 0;
+  bool testable = true;  // opened while the pick sensitivity was 1
+  bool inside = false;   // the third kind: a primitive of it lay inside the polygon
+  bool outside = false;  //   and one lay outside
+};
+
+// A bucket grid over the extents of a kept walk's pictures, built at the first point search on the
+// walk: a point search tests only the pictures listed in the cells its rectangle touches and those
+// always tested (no extent, or one covering many cells), in walk order. Cell (i, j) covers x from
+// x0 + i * cell_w and y from y0 + j * cell_h, stored units.
+struct ExtentGrid {
+  bool built = false;
+  int x0 = 0, y0 = 0;
+  int cell_w = 1, cell_h = 1;
+  int nx = 0, ny = 0;  // no cells when no picture has an extent
+  std::vector<std::uint32_t> starts;   // cell c lists members[starts[c]] up to members[starts[c + 1]]
+  std::vector<std::uint32_t> members;  // walk positions, ascending within a cell
+  std::vector<std::uint32_t> always;   // walk positions, ascending
+};
+
+struct WalkCache;
+
+// The first text a kept walk had measured ('J') for the extents of its pictures: what was asked and
+// the answer. Each point search asks again; another answer (the device measures text anew, say in a
+// resized window) drops the extents found.
+struct TextProbe {
+  bool set = false;
+  std::vector<std::int32_t> codes;  // the characters
+  std::array<std::int32_t, 4> asked{};
+  std::array<std::int32_t, 4> answer{};
+};
+
 // The hit search's state.
 struct SearchState {
   bool running = false;
@@ -153,6 +187,14 @@ struct SearchState {
   const std::vector<PictureEntry>* walk = nullptr;  // the pictures of the running walk, in visiting order
   std::size_t at = 0;                               // the picture of the last hit
   int window = -1;
+  // A point search through the walk's grid: the walk positions it tests, the one of the last hit,
+  // and the walk's generation they belong to.
+  bool by_grid = false;
+  std::vector<std::uint32_t> candidates;
+  std::size_t candidate_at = 0;
+  std::uint64_t generation = 0;
+  std::vector<PickLevel> levels;  // the tester's open levels, kept to spare an allocation a search
+  WalkCache* kept = nullptr;       // the walk of the search, whose probe the extents set
 };
 
 // A walk's pictures kept while nothing they came from changed.
@@ -163,7 +205,10 @@ struct WalkCache {
   int slot = 0;
   int window = 0;
   std::int32_t buffer = 0;
+  std::uint64_t generation = 0;  // grows at every rebuild
   std::vector<PictureEntry> pictures;
+  ExtentGrid grid;
+  TextProbe probe;
 };
 
 // The module's record.
@@ -195,8 +240,9 @@ struct DisplayFileRecord {
   int window = -1;  // the display file's current device window (-1 every window)
   int slot = 0;     // the device slot storing began on
   SearchState search;
-  std::uint64_t changes = 0;       // grows when a header word of a record changes here
+  std::uint64_t changes = 0;       // grows at a device-window order that may change what walks hold
   std::array<WalkCache, 2> walks;  // of mode 1 and of mode 3
+  bool plain_search = false;       // the hit search tests every picture, without the grid
 };
 
 DisplayFileRecord& display_file();
@@ -212,6 +258,9 @@ bool read_picture(const StoredRecord& record, std::int32_t key, PictureEntry& en
 // window (-1 every window), in visiting order: ascending priority (mode 1) or descending (mode 3),
 // equal priorities in key order. The list stays until the next walk of the same mode.
 const std::vector<PictureEntry>& slot_pictures(int slot, int mode, int window);
+
+// The kept walk behind slot_pictures, with its grid.
+WalkCache& slot_walk(int slot, int mode, int window);
 
 // Sends a one-word order to the current device's driver.
 void send_word(std::int32_t word);

@@ -145,18 +145,71 @@ Verdict single_point(const SearchState& s, int x, int y) {
   return s.below20 ? Verdict::Outside : Verdict::None;
 }
 
-// One open pick-name level of a picture under test.
-struct Level {
-  int name = 0;
-  bool testable = true;  // opened while the pick sensitivity was 1
-  bool inside = false;   // the third kind: a primitive of it lay inside the polygon
-  bool outside = false;  //   and one lay outside
+// A text's parallelogram as the device measures it ('J'): corners from the current position (cx, cy)
+// spanned by the answered vectors, the first corner repeated, and its bounding box. dx, dy and ux, uy
+// are the ends of the text's direction and up vectors; stored units throughout.
+struct TextBox {
+  std::array<std::array<int, 2>, 5> corner;
+  int x0, x1, y0, y1;
+  // (x, y) inside the box and the parallelogram (the crossing number over its edges).
+  bool holds(int x, int y) const {
+    if (x < x0 || x > x1 || y < y0 || y > y1) return false;
+    bool odd = false;
+    for (std::size_t i = 0; i + 1 < corner.size(); ++i)
+      if (edge_counts(corner[i][0], corner[i][1], corner[i + 1][0], corner[i + 1][1], x, y)) odd = !odd;
+    return odd;
+  }
 };
+
+// Asks the device for the extent of text codes (chars of them) with the vectors words 1-4 hold.
+void ask_extent(int chars) {
+  DriverBlock& b = driver_block();
+  b.status = chars;
+  b.control = control_word(kExtentValue, kTextExtentLetter);
+  DRVDSP(kControlRequest);
+}
+
+// The box of text order o at (cx, cy); the first text measured for a walk's extents becomes its
+// probe (when probe is given and not set).
+TextBox measure_text(const StoredOrder& o, int cx, int cy, int dx, int dy, int ux, int uy,
+                     TextProbe* probe = nullptr) {
+  DriverBlock& b = driver_block();
+  const int chars = std::min(o.value, 2 * o.count);
+  for (int k = 0; k < chars; ++k) {
+    const std::uint32_t pair = o.items[static_cast<std::size_t>(k / 2)];
+    b.item(k + 1) = static_cast<std::int32_t>(k % 2 == 0 ? (pair >> 8) & 127u : pair & 127u);
+  }
+  if (probe != nullptr && !probe->set) probe->codes.assign(&b.item(1), &b.item(1) + chars);
+  b.word(1) = word_of(static_cast<float>(dx - cx) / kUnits);
+  b.word(2) = word_of(static_cast<float>(dy - cy) / kUnits);
+  b.word(3) = word_of(static_cast<float>(ux - cx) / kUnits);
+  b.word(4) = word_of(static_cast<float>(uy - cy) / kUnits);
+  const std::array<std::int32_t, 4> asked = {b.word(1), b.word(2), b.word(3), b.word(4)};
+  ask_extent(chars);
+  if (probe != nullptr && !probe->set) {
+    probe->set = true;
+    probe->asked = asked;
+    probe->answer = {b.word(1), b.word(2), b.word(3), b.word(4)};
+  }
+  const auto at = [&](int n) { return static_cast<int>(std::lround(real_of(b.word(n)) * kUnits)); };
+  const int vx = at(1), vy = at(2), wx = at(3), wy = at(4);
+  TextBox t;
+  t.corner = {{{cx, cy}, {cx + vx, cy + vy}, {cx + vx + wx, cy + vy + wy}, {cx + wx, cy + wy}, {cx, cy}}};
+  t.x0 = t.x1 = cx;
+  t.y0 = t.y1 = cy;
+  for (const auto& c : t.corner) {
+    t.x0 = std::min(t.x0, c[0]);
+    t.x1 = std::max(t.x1, c[0]);
+    t.y0 = std::min(t.y0, c[1]);
+    t.y1 = std::max(t.y1, c[1]);
+  }
+  return t;
+}
 
 // Tests the pictures of a walk.
 class Tester {
  public:
-  explicit Tester(SearchState& s) : s_(s) {}
+  explicit Tester(SearchState& s) : s_(s), levels_(s.levels) {}
 
   // Tests one picture; resume (an order number, 0 none) leaves testing off until the first
   // pick-name order at or after it. -1 a hit (the hit record set), 1 none, 0 the picture's stream
@@ -324,37 +377,10 @@ class Tester {
 
   bool text(const StoredOrder& o, int order) {
     if (!active()) return false;
-    DriverBlock& b = driver_block();
-    const int chars = std::min(o.value, 2 * o.count);
-    for (int k = 0; k < chars; ++k) {
-      const std::uint32_t pair = o.items[static_cast<std::size_t>(k / 2)];
-      b.item(k + 1) = static_cast<std::int32_t>(k % 2 == 0 ? (pair >> 8) & 127u : pair & 127u);
-    }
-    b.status = chars;
-    b.word(1) = word_of(static_cast<float>(dir_x_ - cx_) / kUnits);
-    b.word(2) = word_of(static_cast<float>(dir_y_ - cy_) / kUnits);
-    b.word(3) = word_of(static_cast<float>(up_x_ - cx_) / kUnits);
-    b.word(4) = word_of(static_cast<float>(up_y_ - cy_) / kUnits);
-    b.control = control_word(kExtentValue, kTextExtentLetter);
-    DRVDSP(kControlRequest);
-    const auto at = [&](int n) { return static_cast<int>(std::lround(real_of(b.word(n)) * kUnits)); };
-    const int ux = at(1), uy = at(2), vx = at(3), vy = at(4);
-    const std::array<std::array<int, 2>, 5> corner = {
-        {{cx_, cy_}, {cx_ + ux, cy_ + uy}, {cx_ + ux + vx, cy_ + uy + vy}, {cx_ + vx, cy_ + vy}, {cx_, cy_}}};
-    int x0 = corner[0][0], x1 = x0, y0 = corner[0][1], y1 = y0;
-    for (const auto& c : corner) {
-      x0 = std::min(x0, c[0]);
-      x1 = std::max(x1, c[0]);
-      y0 = std::min(y0, c[1]);
-      y1 = std::max(y1, c[1]);
-    }
-    const auto inside = [&](int x, int y) {
-      if (x < x0 || x > x1 || y < y0 || y > y1) return false;
-      bool odd = false;
-      for (std::size_t i = 0; i + 1 < corner.size(); ++i)
-        if (edge_counts(corner[i][0], corner[i][1], corner[i + 1][0], corner[i + 1][1], x, y)) odd = !odd;
-      return odd;
-    };
+    const TextBox box = measure_text(o, cx_, cy_, dir_x_, dir_y_, up_x_, up_y_);
+    const auto& corner = box.corner;
+    const int x0 = box.x0, x1 = box.x1, y0 = box.y0, y1 = box.y1;
+    const auto inside = [&](int x, int y) { return box.holds(x, y); };
     if (s_.point) return judge(inside(s_.x, s_.y) ? Verdict::Hit : Verdict::None, order);
     const bool first_kind = !s_.below20;
     if (x1 < s_.box[0] || x0 > s_.box[1] || y1 < s_.box[2] || y0 > s_.box[3])
@@ -408,14 +434,14 @@ class Tester {
     switch (o.order_class) {
       case kPickNameOrder: {
         if (o.value != 0) {
-          levels_.push_back(Level{o.value, sensitivity_ == 1, false, false});
+          levels_.push_back(PickLevel{o.value, sensitivity_ == 1, false, false});
           return false;
         }
         if (levels_.empty()) return false;
         const bool closing_hit = testing_ && s_.below30 && !s_.point && levels_.back().testable &&
                                  levels_.back().inside && !levels_.back().outside;
         if (closing_hit) return hit(n);
-        const Level done = levels_.back();
+        const PickLevel done = levels_.back();
         levels_.pop_back();
         if (!levels_.empty()) {
           levels_.back().inside |= done.inside;
@@ -444,7 +470,7 @@ class Tester {
 
   SearchState& s_;
   const PictureEntry* entry_ = nullptr;
-  std::vector<Level> levels_;
+  std::vector<PickLevel>& levels_;
   int sensitivity_ = 1;
   bool testing_ = true;
   bool points_ = false;
@@ -460,9 +486,10 @@ class Tester {
 };
 
 // The rectangle holding every point at which a point search can find picture e: the ends of its
-// segments (a segment whose ends lie beyond one side of the search rectangle never hits) and its
-// single points, translated. False when a point search can find it elsewhere (text, cell arrays
-// and areas hit by what they cover) or its stream breaks off.
+// segments (a segment whose ends lie beyond one side of the search rectangle never hits), its single
+// points and the boxes of its texts as the device measures them, translated. False when a point
+// search can find it elsewhere (cell arrays and areas hit by what they cover) or its stream breaks
+// off.
 bool extent_of(const PictureEntry& e, std::array<int, 4>& box) {
   box = {INT_MAX, INT_MIN, INT_MAX, INT_MIN};
   const auto take = [&box](int x, int y) {
@@ -471,7 +498,8 @@ bool extent_of(const PictureEntry& e, std::array<int, 4>& box) {
   ItemReader reader;
   reader.start(e.record.base, e.record.index + kPictureHeaderWords, e.last);
   StoredOrder o;
-  int cx = 0, cy = 0;  // the current position, as the tester keeps it
+  int cx = 0, cy = 0;                  // the current position, as the tester keeps it
+  int dx = 0, dy = 0, ux = 0, uy = 0;  // the ends of the text vectors
   for (;;) {
     const ReadResult got = reader.order(o);
     if (got == ReadResult::End) return true;
@@ -484,14 +512,25 @@ bool extent_of(const PictureEntry& e, std::array<int, 4>& box) {
           take(x, y);
           cx = x;
           cy = y;
+        } else if (o.subtype == kBaselinePoint) {
+          dx = x;
+          dy = y;
+        } else if (o.subtype == kUpVectorPoint) {
+          ux = x;
+          uy = y;
         } else if (o.subtype <= 2) {
           cx = x;
           cy = y;
         }
         break;
       }
-      case kTextOrder:
-        return false;
+      case kTextOrder: {
+        WalkCache* kept = search().kept;
+        const TextBox t = measure_text(o, cx, cy, dx, dy, ux, uy, kept != nullptr ? &kept->probe : nullptr);
+        take(t.x0, t.y0);
+        take(t.x1, t.y1);
+        break;
+      }
       case kColourOrder:
         if (o.subtype >= 4 && o.subtype <= 8) return false;
         break;
@@ -504,23 +543,147 @@ bool extent_of(const PictureEntry& e, std::array<int, 4>& box) {
   }
 }
 
+// Whether a point search can find picture e by its extent: 1 when it has one, 2 when it is always
+// tested.
+int extent_kind(const PictureEntry& e) {
+  if (e.extent_known == 0) e.extent_known = extent_of(e, e.extent) ? 1 : 2;
+  return e.extent_known;
+}
+
 // A point search cannot find picture e: its extent lies off the search rectangle.
 bool off_search(const SearchState& s, const PictureEntry& e) {
-  if (e.extent_known == 0) e.extent_known = extent_of(e, e.extent) ? 1 : 2;
-  return e.extent_known == 1 &&
+  return extent_kind(e) == 1 &&
          (e.extent[1] < s.xmin || e.extent[0] > s.xmax || e.extent[3] < s.ymin || e.extent[2] > s.ymax);
 }
 
-// Walks on from picture at (resuming inside it after order resume); true on a hit.
-bool walk_from(std::size_t at, int resume) {
+// Asks the device again for the extent of the walk's probe text; another answer than before drops
+// every extent found and the grid.
+void check_measures(WalkCache& walk) {
+  TextProbe& p = walk.probe;
+  if (!p.set) return;
+  DriverBlock& b = driver_block();
+  for (std::size_t k = 0; k < p.codes.size(); ++k) b.item(static_cast<int>(k) + 1) = p.codes[k];
+  for (int n = 1; n <= 4; ++n) b.word(n) = p.asked[static_cast<std::size_t>(n - 1)];
+  ask_extent(static_cast<int>(p.codes.size()));
+  if (std::array<std::int32_t, 4>{b.word(1), b.word(2), b.word(3), b.word(4)} == p.answer) return;
+  p.set = false;
+  walk.grid.built = false;
+  for (const PictureEntry& e : walk.pictures) e.extent_known = 0;
+}
+
+// A picture whose extent covers more cells than this is always tested.
+constexpr long long kMostCells = 64;
+
+// The cell of a coordinate along an axis from lower in cells of size, clamped to 0 to count - 1.
+int cell_of(long long v, int lower, int size, int count) {
+  const long long c = (v - lower) / size;
+  return static_cast<int>(std::clamp<long long>(v < lower ? -1 : c, 0, count - 1));
+}
+
+// Builds the grid of a walk: every picture's extent found, cells about the size of an average
+// extent and about as many as the pictures that have one (at most 4096 a side).
+void build_grid(WalkCache& walk) {
+  ExtentGrid& g = walk.grid;
+  g.built = true;
+  g.nx = g.ny = 0;
+  g.starts.clear();
+  g.members.clear();
+  g.always.clear();
+  const std::vector<PictureEntry>& pictures = walk.pictures;
+  long long known = 0, width = 0, height = 0;
+  int xmin = INT_MAX, xmax = INT_MIN, ymin = INT_MAX, ymax = INT_MIN;
+  for (const PictureEntry& e : pictures) {
+    if (extent_kind(e) != 1) continue;
+    ++known;
+    width += static_cast<long long>(e.extent[1]) - e.extent[0] + 1;
+    height += static_cast<long long>(e.extent[3]) - e.extent[2] + 1;
+    xmin = std::min(xmin, e.extent[0]);
+    xmax = std::max(xmax, e.extent[1]);
+    ymin = std::min(ymin, e.extent[2]);
+    ymax = std::max(ymax, e.extent[3]);
+  }
+  if (known > 0) {
+    const double w = static_cast<double>(xmax) - xmin + 1, h = static_cast<double>(ymax) - ymin + 1;
+    const double side = std::sqrt(w * h / static_cast<double>(known));
+    constexpr double kMostSide = 4096;
+    const double cw = std::max({side, static_cast<double>(width / known), w / kMostSide, 1.0});
+    const double ch = std::max({side, static_cast<double>(height / known), h / kMostSide, 1.0});
+    g.cell_w = static_cast<int>(std::min(std::ceil(cw), 2.0e9));
+    g.cell_h = static_cast<int>(std::min(std::ceil(ch), 2.0e9));
+    g.x0 = xmin;
+    g.y0 = ymin;
+    g.nx = static_cast<int>((static_cast<long long>(xmax) - xmin) / g.cell_w + 1);
+    g.ny = static_cast<int>((static_cast<long long>(ymax) - ymin) / g.cell_h + 1);
+  }
+  const auto cells = [&g](const PictureEntry& e, int& i0, int& i1, int& j0, int& j1) {
+    i0 = cell_of(e.extent[0], g.x0, g.cell_w, g.nx);
+    i1 = cell_of(e.extent[1], g.x0, g.cell_w, g.nx);
+    j0 = cell_of(e.extent[2], g.y0, g.cell_h, g.ny);
+    j1 = cell_of(e.extent[3], g.y0, g.cell_h, g.ny);
+    return static_cast<long long>(i1 - i0 + 1) * (j1 - j0 + 1) <= kMostCells;
+  };
+  // Two passes: the count of each cell, then its members in walk order.
+  g.starts.assign(static_cast<std::size_t>(g.nx) * static_cast<std::size_t>(g.ny) + 1, 0);
+  int i0 = 0, i1 = 0, j0 = 0, j1 = 0;
+  for (std::size_t k = 0; k < pictures.size(); ++k) {
+    const PictureEntry& e = pictures[k];
+    if (e.extent_known != 1 || !cells(e, i0, i1, j0, j1)) {
+      g.always.push_back(static_cast<std::uint32_t>(k));
+      continue;
+    }
+    for (int j = j0; j <= j1; ++j)
+      for (int i = i0; i <= i1; ++i) ++g.starts[static_cast<std::size_t>(j) * g.nx + i + 1];
+  }
+  for (std::size_t c = 1; c < g.starts.size(); ++c) g.starts[c] += g.starts[c - 1];
+  g.members.resize(g.starts.back());
+  std::vector<std::uint32_t> fill(g.starts.begin(), g.starts.end() - 1);
+  for (std::size_t k = 0; k < pictures.size(); ++k) {
+    const PictureEntry& e = pictures[k];
+    if (e.extent_known != 1 || !cells(e, i0, i1, j0, j1)) continue;
+    for (int j = j0; j <= j1; ++j)
+      for (int i = i0; i <= i1; ++i)
+        g.members[fill[static_cast<std::size_t>(j) * g.nx + i]++] = static_cast<std::uint32_t>(k);
+  }
+}
+
+// The walk positions a point search tests, ascending: the pictures listed in the cells its rectangle
+// touches and those always tested.
+void find_candidates(SearchState& s, WalkCache& walk) {
+  if (!walk.grid.built) build_grid(walk);
+  const ExtentGrid& g = walk.grid;
+  std::vector<std::uint32_t>& found = s.candidates;
+  found.clear();
+  const bool touches = g.nx > 0 && s.xmax >= g.x0 && s.ymax >= g.y0 &&
+                       (static_cast<long long>(s.xmin) - g.x0) / g.cell_w < g.nx &&
+                       (static_cast<long long>(s.ymin) - g.y0) / g.cell_h < g.ny;
+  if (touches) {
+    const int i0 = cell_of(s.xmin, g.x0, g.cell_w, g.nx), i1 = cell_of(s.xmax, g.x0, g.cell_w, g.nx);
+    const int j0 = cell_of(s.ymin, g.y0, g.cell_h, g.ny), j1 = cell_of(s.ymax, g.y0, g.cell_h, g.ny);
+    for (int j = j0; j <= j1; ++j)
+      for (int i = i0; i <= i1; ++i) {
+        const std::size_t c = static_cast<std::size_t>(j) * g.nx + i;
+        found.insert(found.end(), g.members.begin() + g.starts[c], g.members.begin() + g.starts[c + 1]);
+      }
+  }
+  found.insert(found.end(), g.always.begin(), g.always.end());
+  std::sort(found.begin(), found.end());
+  found.erase(std::unique(found.begin(), found.end()), found.end());
+}
+
+// Walks the pictures at walk positions position(from) to position(count - 1), resuming inside the
+// first after order resume; true on a hit (s.at its walk position, s.candidate_at its number).
+template <typename Position>
+bool walk_over(std::size_t from, std::size_t count, Position position, int resume) {
   SearchState& s = search();
   Tester tester(s);
   const std::vector<PictureEntry>& walk = *s.walk;
-  for (std::size_t i = at; i < walk.size(); ++i) {
+  for (std::size_t c = from; c < count; ++c) {
+    const std::size_t i = position(c);
     if (s.point && off_search(s, walk[i])) continue;
-    const int result = tester.run(walk[i], i == at ? resume : 0);
+    const int result = tester.run(walk[i], c == from ? resume : 0);
     if (result < 0) {
       s.at = i;
+      s.candidate_at = c;
       s.running = true;
       return true;
     }
@@ -528,6 +691,18 @@ bool walk_from(std::size_t at, int resume) {
   }
   s.running = false;
   return false;
+}
+
+// Walks on from picture at of the walk.
+bool walk_from(std::size_t at, int resume) {
+  return walk_over(at, search().walk->size(), [](std::size_t c) { return c; }, resume);
+}
+
+// The same walk over the candidates from the one at on: it finds what walk_from finds, as the
+// pictures left out cannot be found.
+bool walk_candidates(std::size_t at, int resume) {
+  const std::vector<std::uint32_t>& candidates = search().candidates;
+  return walk_over(at, candidates.size(), [&](std::size_t c) { return std::size_t{candidates[c]}; }, resume);
 }
 
 // Selects the window searched when it is not the slot's.
@@ -627,8 +802,14 @@ void search_hit() {
     s.below30 = aperture_x < kThirdKind;
   }
   select(s.window);
-  s.walk = &slot_pictures(current_slot(), 3, s.window);
-  const bool found = walk_from(0, 0);
+  WalkCache& walk = slot_walk(current_slot(), 3, s.window);
+  s.walk = &walk.pictures;
+  s.kept = &walk;
+  s.generation = walk.generation;
+  if (s.point) check_measures(walk);
+  s.by_grid = s.point && !display_file().plain_search;
+  if (s.by_grid) find_candidates(s, walk);
+  const bool found = s.by_grid ? walk_candidates(0, 0) : walk_from(0, 0);
   reselect(s.window);
   answer(found);
 }
@@ -640,7 +821,10 @@ void next_hit() {
     return;
   }
   select(s.window);
-  const bool found = walk_from(s.at, s.hit_order);
+  // The candidates serve while the walk they came from is kept.
+  const WalkCache& kept = display_file().walks[1];
+  const bool by_grid = s.by_grid && s.walk == &kept.pictures && kept.generation == s.generation;
+  const bool found = by_grid ? walk_candidates(s.candidate_at, s.hit_order) : walk_from(s.at, s.hit_order);
   reselect(s.window);
   answer(found);
 }

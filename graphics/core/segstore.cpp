@@ -222,6 +222,7 @@ struct Buffer {
   std::vector<int> rooms;
   std::vector<int> best;
   std::size_t leaves = 0;
+  std::uint64_t stamp = 0;  // the store's change count at the last change to its records
 };
 
 // The segment being stored.
@@ -260,6 +261,11 @@ SegmentStoreRecord& store() {
 
 void changed() {
   ++store().changes;
+}
+
+// A change to the records of buffer b.
+void changed(Buffer& b) {
+  b.stamp = ++store().changes;
 }
 
 // ---- Words of an area ----
@@ -732,7 +738,7 @@ void compact(Buffer& b, int ai) {
           write_words(a.base, dest + done, chunk.data(), n);
         }
         const std::int32_t key = key_of_picture_word(word);
-        changed();
+        changed(b);
         index_update(a, key, dest);
         if (Place* at = b.places.find(key)) at->record = dest;
       }
@@ -799,7 +805,7 @@ void drop_open_segment() {
   if (!o.open) return;
   Buffer& b = open_buffer();
   Area& a = b.areas[static_cast<std::size_t>(o.area)];
-  changed();
+  changed(b);
   write_word(a.base, o.record + 1, 0);
   index_remove(a, o.key);
   b.places.erase(o.key);
@@ -832,7 +838,7 @@ void delete_key(Buffer& b, std::int32_t key, bool tell_device) {
   std::int32_t length = 0, word = 0;
   const bool good = record_head(a, place.record, length, word);
   if (!marker_holds(a)) return;
-  changed();
+  changed(b);
   index_remove(a, key);
   b.places.erase(key);
   if (good)
@@ -874,7 +880,7 @@ void begin_segment(int identifier, int& data) {
   if (!index_insert(a, key, r)) return;
   b->places.set(key, Place{best, r});
   write_header(*b, a);
-  changed();
+  changed(*b);
   const int capacity = a.gap();
   tell_driver(a, r, capacity, kRecordHeader);
   s.segment = OpenSegment{true, s.current, best, r, key, capacity};
@@ -893,7 +899,7 @@ void end_segment() {
     n = o.capacity;
   }
   write_word(a.base, o.record, n);
-  changed();
+  changed(b);
   a.first_free = o.record + n;
   a.free_words -= n;
   write_header(b, a);
@@ -933,7 +939,7 @@ void continue_segment(int& data) {
   write_word(a.base, r + 1, word);
   b.places.set(o.key, Place{ai, r});
   write_header(b, a);
-  changed();
+  changed(b);
   const int capacity = a.gap();
   s.segment = OpenSegment{true, o.buffer, ai, r, o.key, capacity};
   tell_driver(a, r, capacity, length);
@@ -1022,7 +1028,7 @@ void ALOBUF(int size, int further, int gap, std::int32_t& buffer) {
   write_header(b, b.areas.front());
   s.buffers.push_back(std::move(b));
   s.current = static_cast<int>(s.buffers.size()) - 1;
-  changed();
+  changed(s.buffers.back());
   p.storage_kind = 1;
   p.buffer_mode = 2;
   buffer = s.buffers.back().handle;
@@ -1049,6 +1055,11 @@ void DATBUF(int n, std::span<int> results) {
   figures[3] = static_cast<int>(b->areas.size());
   const std::size_t count = std::min({static_cast<std::size_t>(n), results.size(), figures.size()});
   std::copy_n(figures.begin(), count, results.begin());
+}
+
+int further_area_words() {
+  const Buffer* b = current();
+  return b != nullptr ? b->further : 0;
 }
 
 void LIBDSP(int operation, int& data) {
@@ -1095,7 +1106,7 @@ bool stored_picture_flag(int identifier, int bit, int value) {
     const std::uint32_t mask = 1u << bit;
     word = value == 1 ? word | mask : word & ~mask;
     write_word(record.base, record.index + 1, static_cast<std::int32_t>(word));
-    changed();
+    changed(*current());
   }
   select_display_picture(record);
   return true;
@@ -1192,6 +1203,21 @@ bool read_stored_word(std::int32_t& word) {
 
 std::uint64_t segment_store_changes() {
   return store().changes;
+}
+
+std::uint64_t buffer_changes(std::int32_t handle) {
+  for (const Buffer& b : store().buffers)
+    if (b.handle == handle) return b.stamp;
+  return 0;
+}
+
+void record_changed(std::int32_t base) {
+  for (Buffer& b : store().buffers)
+    for (const Area& a : b.areas)
+      if (a.base == base) {
+        changed(b);
+        return;
+      }
 }
 
 std::int32_t current_buffer() {

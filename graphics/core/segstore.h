@@ -149,6 +149,10 @@ void ALOBUF(int size, int further, int gap, std::int32_t& buffer);
 // first n of them. n at most 0: error 112 (message 011); no current buffer: error 32 (message 003).
 void DATBUF(int n, std::span<int> results);
 
+// The size of the further areas the current buffer takes when its areas run out of room (0 when it
+// takes none or no buffer is current).
+int further_area_words();
+
 // The picture-library store, which is never opened: code 6 writes " G1LIB: Illegal code".
 void LIBDSP(int operation, int& data);
 
@@ -201,6 +205,16 @@ bool read_stored_word(std::int32_t& word);
 // picture word's flags, and when another buffer becomes current: walks over the records may be
 // kept while it stays.
 std::uint64_t segment_store_changes();
+
+// The store's change count at the last change to the records of the buffer whose handle is given
+// (a record appearing, moving, ending, going or changing its flags; the buffer's making): walks over
+// its records may be kept while it stays, whatever happens to other buffers. 0 when no buffer has
+// that handle.
+std::uint64_t buffer_changes(std::int32_t handle);
+
+// Counts a change made elsewhere (the display file's header words) to a record of the area at base
+// as a change to its buffer; nothing when no buffer holds the area.
+void record_changed(std::int32_t base);
 
 // The handle (first area address) of the current buffer; 0 none.
 std::int32_t current_buffer();

@@ -668,8 +668,8 @@ TEST_F(Control, ModelFileQuestions) {
   }
 }
 
-// Switching the graphics window on as input source ends the command; the window is never the
-// source in this program, so the mode stays 0.
+// Switching the graphics window on as input source ends the command; without a screen window to
+// stand in for the terminal the mode stays 0.
 TEST_F(Control, GraphicsInputSwitch) {
   CommandFeed feed({});
   GRFINP(true);

@@ -301,8 +301,8 @@ TEST(InputLines, ForcedExitAtTheEndOfACommandFileReadsExit) {
             line_index(messages, "END OF COMMAND INPUT FILE"));
 }
 
-// Asking for the graphics window as input source changes nothing: this program has none, so the
-// terminal is read and prompted as before.
+// Asking for the graphics window as input source changes nothing while no screen window is open:
+// the terminal is read and prompted as before.
 TEST(InputLines, GraphicsWindowNeverTakesOverTheInput) {
   CommandFeed feed({"A"});
   GRFINP(true);

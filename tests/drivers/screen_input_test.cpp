@@ -43,6 +43,17 @@ class ScreenInput : public Screen {
     GwWaitInput(r, e);
     return e;
   }
+  // Starts over with the event script text: the screen opened again with KORVAL_GW_EVENTS naming it.
+  void run_script(const std::string& text) {
+    const std::string path = dir_.file("events.txt");
+    std::ofstream(path) << text;
+    env_.set("KORVAL_GW_EVENTS", path);
+    reset_gwlayer();
+    TearDown();
+    Screen::SetUp();
+    env_.set("KORVAL_GW_EVENTS", path);
+    open();
+  }
   std::vector<int> windows_;
 };
 
@@ -226,16 +237,9 @@ TEST_F(ScreenInput, WithoutInputWindowOneReportsItsClose) {
 }
 
 TEST_F(ScreenInput, AnEventScriptFeedsTheWaits) {
-  const std::string path = dir_.file("events.txt");
-  std::ofstream(path) << "# a drag, a key and a pasted text\n"
-                         "press 1 20 30 1\nmove 1 25 35\nrelease 1 40 50 1\n"
-                         "fkey 3\nkey 40\ntext \"hi\"\npaste \"z\"\nhotkey 1\nanswer no\n";
-  env_.set("KORVAL_GW_EVENTS", path);
-  reset_gwlayer();
-  TearDown();
-  Screen::SetUp();
-  env_.set("KORVAL_GW_EVENTS", path);
-  open();
+  run_script("# a drag, a key and a pasted text\n"
+             "press 1 20 30 1\nmove 1 25 35\nrelease 1 40 50 1\n"
+             "fkey 3\nkey 40\ntext \"hi\"\npaste \"z\"\nhotkey 1\nanswer no\n");
   const int h = size(1)[1];
   GwEvent e = wait(8, false, false);
   EXPECT_EQ((std::array<int, 4>{e.x, e.y, e.anchor_x, e.anchor_y}), (std::array<int, 4>{40, h - 50, 20, h - 30}));
@@ -251,6 +255,24 @@ TEST_F(ScreenInput, AnEventScriptFeedsTheWaits) {
   EXPECT_EQ(wait(0, false, false).kind, 13);  // the script's end: the run ends its wait
   PollAbortKey(result);
   EXPECT_EQ(result, 0);
+}
+
+// A drag held in the event script: each sample while the button is down takes the script's next line;
+// after the release the lines that follow are left to the next wait.
+TEST_F(ScreenInput, SamplesTakeTheScriptOnlyWhileAButtonIsHeld) {
+  run_script("press 1 20 30 1\nmove 1 25 35\nrelease 1 40 50 1\nkey 40\n");
+  const int h = size(1)[1];
+  EXPECT_EQ(wait(0, true, false).flag, 1);  // the press
+  int x = 0, y = 0, window = 0, state = 0;
+  GwSampleInput(x, y, window, 1, state);
+  EXPECT_EQ((std::array<int, 3>{x, y, state}), (std::array<int, 3>{25, h - 35, 1}));
+  GwSampleInput(x, y, window, 1, state);
+  EXPECT_EQ((std::array<int, 3>{x, y, state}), (std::array<int, 3>{40, h - 50, 0}));
+  GwSampleInput(x, y, window, 1, state);
+  EXPECT_EQ(state, 0);
+  const GwEvent e = wait(0, false, false);
+  EXPECT_EQ(e.kind, 4);
+  EXPECT_EQ(e.flag, 40);
 }
 
 // The escapes of the tools and window functions, straight to the driver: 'I' with the tool packed as
@@ -301,6 +323,19 @@ TEST_F(ScreenTools, TheWindowToolGivesAFixedAnswerOrWaits) {
   EXPECT_EQ(wait_on({405}), 0);  // a tool that cannot wait
 }
 
+// A hit sample asks the display file with the position and the aperture: reals 3 and 4 of the hit
+// tool are the aperture given with option 5, not the anchor of the event's band.
+TEST_F(ScreenTools, TheHitToolGivesItsAperture) {
+  give(3, {5}, {0.02F, 0.03F});
+  post(Kind::Release, 2, 1, 10, 20, 0, 0);
+  EXPECT_EQ(wait_on({3}), 1);
+  std::vector<float> reals;
+  read(3, 4, 4, &reals);
+  ASSERT_EQ(reals.size(), 4u);
+  EXPECT_FLOAT_EQ(reals[2], 0.02F);
+  EXPECT_FLOAT_EQ(reals[3], 0.03F);
+}
+
 TEST_F(ScreenTools, ButtonSamplesAnswerWhenWantedAndDown) {
   post(Kind::Move, 2, 0, 5, 5, 0, 1);  // the left button is down over window 2
   EXPECT_EQ(read(401, 2, 0)[0], 0);   // not marked as wanted
@@ -312,6 +347,26 @@ TEST_F(ScreenTools, ButtonSamplesAnswerWhenWantedAndDown) {
   EXPECT_EQ(read(403, 2, 0)[0], 0);  // 403 to 405 never are
   read(999, 1, 0);
   EXPECT_EQ(status(), 411);
+}
+
+// A drag samples the pointer: the locator's sample is where the pointer is now (the last wait's event
+// is long gone), in units of the window's shorter side; and once nothing is left to read, no button
+// is held any longer.
+TEST_F(ScreenTools, SamplesFollowThePointerAndEndWithTheInput) {
+  post(Kind::Press, 2, 1, 10, 20, 0, 1);
+  post(Kind::Release, 2, 1, 10, 20, 0, 0);
+  EXPECT_EQ(wait_on({211}), 1);  // the release: the last event at (10, 20)
+  post(Kind::Move, 2, 0, 30, 40, 0, 1);
+  give(211, {-2});
+  std::vector<float> reals;
+  const std::vector<int> words = read(211, 0, 2, &reals);
+  const float s = static_cast<float>(std::min(size(2)[0], size(2)[1]));
+  ASSERT_EQ(reals.size(), 2u);
+  EXPECT_FLOAT_EQ(reals[0], 30.0F / s);
+  EXPECT_FLOAT_EQ(reals[1], static_cast<float>(size(2)[1] - 40) / s);
+  EXPECT_EQ(words[0], 2);
+  give(401, {-2});
+  EXPECT_EQ(read(401, 2, 0)[0], 0);  // the queue is empty and there is no script: released
 }
 
 TEST_F(ScreenTools, WindowFunctions) {

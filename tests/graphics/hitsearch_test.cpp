@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -303,6 +304,172 @@ TEST_F(HitSearch, APickPathKeepsNineNames) {
     for (int name = 1; name <= 10; ++name) ENDNAM();
   });
   EXPECT_EQ(sample(0.5F, 0.5F, 0.02F), (Hit{1, 100, 200, 300, 400, 500, 600, 700, 800, 900}));
+}
+
+// A text of chars characters at (x, y): the current position, the ends of its direction vector
+// (dx, dy) and up vector (ux, uy) from it, and the text order.
+void text_at(float x, float y, float dx, float dy, float ux, float uy, int chars) {
+  ORDPAR(kPointOrder, kMovePoint, std::array<float, 3>{x, y, 0.0F});
+  ORDPAR(kPointOrder, kBaselinePoint, std::array<float, 3>{x + dx, y + dy, 0.0F});
+  ORDPAR(kPointOrder, kUpVectorPoint, std::array<float, 3>{x + ux, y + uy, 0.0F});
+  std::vector<std::int32_t> order = {order_csv(kTextOrder, 1, chars)};
+  for (int k = 0; k < (chars + 1) / 2; ++k) order.push_back('A' * 256 + 'B');
+  testkit::send_order(order);
+}
+
+// A device whose text measure changes (its window was resized): the next search finds the text
+// where the device now puts it, not where it measured it before.
+TEST_F(HitSearch, TextMeasuredAnewIsFoundWhereItNowLies) {
+  recording().script.extent = {0.1F, 0.0F, 0.0F, 0.05F};
+  picture(1, 0, [] {
+    BGNNAM(3);
+    text_at(0.5F, 0.5F, 0.125F, 0.0F, 0.0F, 0.0625F, 2);
+    ENDNAM();
+  });
+  EXPECT_EQ(sample(0.65F, 0.52F, 0.002F), kNone);
+  EXPECT_EQ(sample(0.55F, 0.52F, 0.002F), hit({1, 3}));
+  recording().script.extent = {0.2F, 0.0F, 0.0F, 0.05F};
+  EXPECT_EQ(sample(0.65F, 0.52F, 0.002F), hit({1, 3}));
+  recording().script.extent = {0.05F, 0.0F, 0.0F, 0.05F};
+  EXPECT_EQ(sample(0.58F, 0.52F, 0.002F), kNone);
+  EXPECT_EQ(sample(0.52F, 0.52F, 0.002F), hit({1, 3}));
+}
+
+// Pictures drawn in another segment buffer leave the walk of this one as it was: a search after
+// them asks the device for no text extent beyond the probe and the pictures it tests. A change in
+// this buffer is seen at the next search.
+TEST_F(HitSearch, DrawingInAnotherBufferKeepsTheWalk) {
+  recording().script.extent = {0.02F, 0.0F, 0.0F, 0.02F};
+  for (int id = 1; id <= 20; ++id)
+    picture(id, 0, [id] {
+      BGNNAM(id);
+      text_at(0.04F * static_cast<float>(id), 0.5F, 0.02F, 0.0F, 0.0F, 0.02F, 2);
+      ENDNAM();
+    });
+  const auto extents_asked = [] {
+    int asked = 0;
+    for (const testkit::DriverRequest& q : recording().requests)
+      asked += q.code == kControlRequest && q.letter == 'J' ? 1 : 0;
+    recording().requests.clear();
+    return asked;
+  };
+  EXPECT_EQ(sample(0.205F, 0.51F, 0.002F), hit({5, 5}));
+  EXPECT_GE(extents_asked(), 20);  // every text measured once for the extents
+  std::int32_t ours = current_buffer(), other = 0;
+  ALOBUF(4000, 4000, 10, other);
+  picture(100, 0, [] { named(1, 0.1F, 0.1F, 0.2F, 0.2F); });
+  SELBUF(2, ours);
+  recording().requests.clear();
+  EXPECT_EQ(sample(0.205F, 0.51F, 0.002F), hit({5, 5}));
+  EXPECT_LE(extents_asked(), 3);
+  VISPIC(5, 0);
+  EXPECT_EQ(sample(0.205F, 0.51F, 0.002F), kNone);
+  EXPECT_TRUE(seen_codes().empty());
+}
+
+// The search through the grid against the plain one that tests every picture in turn: random
+// pictures of segments, long lines, polylines, markers, texts and areas, overlapping, of random
+// priorities, some hidden or not pick-sensitive, some groups with pick sensitivity off. Every
+// search's hits (the first and each next one) are the same both ways, also after pictures are
+// deleted, moved, hidden, shown, given other priorities and added.
+TEST_F(HitSearch, TheGridFindsWhatThePlainSearchFinds) {
+  // The device measures a text along its baseline by half its character count.
+  recording().script.hook = [](const testkit::DriverRequest& q) {
+    if (q.code != kControlRequest || q.letter != 'J') return;
+    DriverBlock& b = driver_block();
+    const float k = 0.5F * static_cast<float>(q.status);
+    b.word(1) = word_of(real_of(q.params[0]) * k);
+    b.word(2) = word_of(real_of(q.params[1]) * k);
+    b.word(3) = q.params[2];
+    b.word(4) = q.params[3];
+  };
+  std::mt19937 random(20270101);
+  const auto uniform = [&](float a, float b) { return std::uniform_real_distribution<float>(a, b)(random); };
+  const auto one_in = [&](unsigned n) { return random() % n == 0; };
+  const auto primitive = [&] {
+    const float x = uniform(-0.1F, 1.1F), y = uniform(-0.1F, 1.1F);
+    switch (random() % 6) {
+      case 0:
+        segment(x, y, x + uniform(-0.08F, 0.08F), y + uniform(-0.08F, 0.08F));
+        break;
+      case 1:
+        segment(uniform(0.0F, 1.0F), -0.05F, uniform(0.0F, 1.0F), 1.05F);
+        break;
+      case 2:
+        LINE(x, y, 0);
+        for (int k = 0; k < 5; ++k) LINE(x + uniform(-0.1F, 0.1F), y + uniform(-0.1F, 0.1F), 1);
+        break;
+      case 3:
+        ORDCSV(kAttributeOrder, kLineTypeAttribute, 2);
+        for (int k = 0; k < 4; ++k) segment(x, y, x + uniform(-0.05F, 0.05F), y + uniform(-0.05F, 0.05F));
+        ORDCSV(kAttributeOrder, kLineTypeAttribute, 1);
+        break;
+      case 4:
+        text_at(x, y, 0.01F, uniform(0.0F, 0.01F), 0.0F, 0.02F, 1 + static_cast<int>(random() % 6));
+        break;
+      default:
+        ORDCSV(kAttributeOrder, kFillStyleAttribute, 1);
+        segment(x, y, x + 0.06F, y);
+        LINE(x + 0.03F, y + 0.06F, 1);
+        LINE(x, y, 1);
+        ORDCSV(kAttributeOrder, kFillStyleAttribute, 0);
+        break;
+    }
+  };
+  const auto draw = [&](int id) {
+    picture(id, static_cast<int>(random() % 6), [&] {
+      for (int group = 0, groups = 1 + static_cast<int>(random() % 3); group < groups; ++group) {
+        BGNNAM(1 + static_cast<int>(random() % 4095));
+        const bool nested = one_in(4);
+        if (nested) BGNNAM(1 + static_cast<int>(random() % 4095));
+        primitive();
+        if (one_in(5)) {
+          LPSCTL(0);
+          primitive();
+          LPSCTL(1);
+        }
+        if (nested) ENDNAM();
+        primitive();
+        ENDNAM();
+      }
+      if (one_in(6)) primitive();  // outside every group
+    });
+    if (one_in(10)) VISPIC(id, 0);
+    if (one_in(10)) LPSPIC(id, 0);
+  };
+  const auto hits = [&](float x, float y, float a) {
+    std::vector<Hit> found;
+    for (Hit h = sample(x, y, a); h != kNone && found.size() < 500; h = next()) found.push_back(h);
+    return found;
+  };
+  int found = 0;
+  const auto compare = [&](const char* stage) {
+    SCOPED_TRACE(stage);
+    for (int k = 0; k < 200; ++k) {
+      const float x = uniform(-0.05F, 1.05F), y = uniform(-0.05F, 1.05F), a = uniform(0.001F, 0.08F);
+      set_plain_hit_search(true);
+      const std::vector<Hit> plain = hits(x, y, a);
+      set_plain_hit_search(false);
+      EXPECT_EQ(hits(x, y, a), plain) << "at " << x << ", " << y << " aperture " << a;
+      found += plain.empty() ? 0 : 1;
+      recording().requests.clear();
+    }
+  };
+  for (int id = 1; id <= 300; ++id) draw(id);
+  compare("as drawn");
+  for (int id = 1; id <= 300; id += 7) DELPIC(id);
+  for (int id = 2; id <= 300; id += 11) {
+    StoredRecord r;
+    if (!find_segment(current_slot(), id, r)) continue;
+    select_display_picture(r);
+    testkit::send_order({order_csv(6, 0, 3), 0, word_of(uniform(-0.3F, 0.3F)), word_of(uniform(-0.3F, 0.3F))});
+  }
+  for (int id = 3; id <= 300; id += 13) VISPIC(id, id % 2);
+  for (int id = 4; id <= 300; id += 17) PRIPIC(id, static_cast<int>(random() % 6));
+  for (int id = 301; id <= 360; ++id) draw(id);
+  compare("after changes");
+  EXPECT_GT(found, 100);  // the searches do find pictures
+  EXPECT_TRUE(seen_codes().empty());
 }
 
 }  // namespace

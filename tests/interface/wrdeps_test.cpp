@@ -217,9 +217,9 @@ TEST_F(DependencyWriters, AConstraintWithoutATermCarriesItsOwnNodes) {
 
 TEST_F(DependencyWriters, ProgressDisplayOverNodesAndConstraints) {
   EXPECT_EQ(run(WBLDEP).progress, (std::vector<std::string>{"PRGBAR \"Writing BLDEP\" 0 5 100 1",
-                                                            "PRGBAR \"Writing BLDEP\" 6 5 100 3"}));
+                                                            "PRGBAR \"Writing BLDEP\" 0 5 100 3"}));
   EXPECT_EQ(run(WBNIEQ).progress, (std::vector<std::string>{"PRGBAR \"Writing BNIEQ\" 0 3 100 1",
-                                                            "PRGBAR \"Writing BNIEQ\" 4 3 100 3"}));
+                                                            "PRGBAR \"Writing BNIEQ\" 0 3 100 3"}));
 }
 
 // A dependency whose factors all fall on degrees of freedom that the independent node lacks

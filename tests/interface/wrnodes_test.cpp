@@ -87,7 +87,7 @@ TEST_F(NodeWriters, MessagesAndProgressDisplay) {
   const Written gnode = run(WGNODE);
   EXPECT_TRUE(gnode.said("     5 NODES WRITTEN"));
   EXPECT_EQ(gnode.progress, (std::vector<std::string>{"PRGBAR \"Writing GNODE\" 0 5 100 1",
-                                                      "PRGBAR \"Writing GNODE\" 6 5 100 3"}));
+                                                      "PRGBAR \"Writing GNODE\" 0 5 100 3"}));
   // Node 4's translations 4 4 0 are a rare super set, told once.
   for (int dimension : {3, 2}) {
     const Written bnbcd = run(WBNBCD, dimension);

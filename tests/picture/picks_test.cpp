@@ -152,6 +152,33 @@ TEST_F(Picks, WithRoomAPickablePictureIsRecordedAndReplayed) {
   EXPECT_EQ(device_slots()[0].state, 3);
 }
 
+// A buffer that takes further areas has room while its areas are full: every pickable picture is
+// stored as one, with nothing said.
+TEST_F(Picks, ABufferThatGrowsKeepsRoomForPickablePictures) {
+  force_window_input(true);
+  answer(0, 0, 16);
+  recording().script.features = {4, 32, 1};  // redrawn from the display file: the copies are kept
+  open_device(90);
+  std::int32_t buffer = 0;
+  ALOBUF(600, 600, 0, buffer);
+  constexpr int kPictures = 100;
+  for (int k = 0; k < kPictures; ++k) {
+    PSGBEG(0, k, k == 0 ? 1 : 0, 8, {});
+    LINE(0.1F, 0.01F * static_cast<float>(k), 0);
+    LINE(0.2F, 0.01F * static_cast<float>(k), 1);
+    PSGEND();
+  }
+  int stored = 0;
+  StoredRecord record;
+  for (int id = 100; id < 100 + kPictures; ++id) stored += find_segment(current_slot(), id, record) ? 1 : 0;
+  EXPECT_EQ(stored, kPictures);
+  std::array<int, 4> figures{};
+  DATBUF(4, figures);
+  EXPECT_GT(figures[3], 1);  // areas
+  EXPECT_FALSE(was_issued("Not sufficient memory"));
+  EXPECT_EQ(testkit::seen_codes(), std::vector<int>{});
+}
+
 // ---- TWOPNT
 
 // The coordinates the typed input gives, and the retries asked.

@@ -58,6 +58,29 @@ TEST(Raster, AWidePenLaysARunAcrossTheLine) {
   EXPECT_TRUE(set_in_row(r, 7).empty());
 }
 
+TEST(Raster, ALineWhoseEndsShareAPixelLaysThatPixel) {
+  for (int width : {1, 3}) {
+    SCOPED_TRACE(width);
+    Raster r(10, 10, 0);
+    Pen pen;
+    pen.width = width;
+    const std::array<Pixel, 3> dot = {Pixel{4, 4}, Pixel{4, 4}, Pixel{4, 4}};
+    draw_polyline(r, std::span<const Pixel>(dot).first(2), pen);
+    int n = 0;
+    for (int y = 0; y < 10; ++y)
+      for (int x = 0; x < 10; ++x) n += r.at(x, y) != 0 ? 1 : 0;
+    EXPECT_EQ(n, width * width);
+    EXPECT_NE(r.at(4, 4), 0);
+    // Inverting twice takes the dot away again.
+    pen.op = RasterOp::Invert;
+    Raster inverted(10, 10, 7);
+    draw_polyline(inverted, dot, pen);
+    EXPECT_EQ(inverted.at(4, 4), 7 ^ 255);
+    draw_polyline(inverted, dot, pen);
+    EXPECT_EQ(inverted.at(4, 4), 7);
+  }
+}
+
 TEST(Raster, AnInvertingPenDrawsAClosedFigureOnceAndTwiceTakesItAway) {
   Raster r(40, 40, 7);
   Pen pen;

@@ -510,12 +510,32 @@ void WindowsDriver::wait(DriverBlock& block) {
 void WindowsDriver::read_input(DriverBlock& block) {
   const int tool = tool_number(block.status);
   const int n = std::clamp(block.P(0), 0, 80), m = std::clamp(block.P(2), 0, 40);
+  Tool* locator = tool == 201 ? &locator_[0] : tool == 211 ? &locator_[1] : nullptr;
+  if (locator != nullptr && locator->wanted) {
+    // A sample: where the pointer is now, in the units of the window it is over.
+    locator->wanted = false;
+    int x = 0, y = 0, window = 0, state = 0;
+    GwSampleInput(x, y, window, 1, state);
+    int w = 0, h = 0;
+    GwWindowSize(exists(window) ? window : current_, w, h);
+    const double s = std::max(std::min(w, h), 1);
+    locator->x = x / s;
+    locator->y = y / s;
+    const std::array<double, 2> r = {locator->x, locator->y};
+    for (int k = 1; k <= std::min(m, 2); ++k) block.set_cap(k, static_cast<float>(r[static_cast<std::size_t>(k - 1)]));
+    block.item(n + 1) = window;
+    return;
+  }
   if (tool == 3 || tool == 201 || tool == 211) {
     const int key = tool == 201 ? last_.key + (32 << 24) + (32 << 16) : last_.key;
     const std::array<int, 4> words = {key, last_.kind, last_.shift, last_.flag};
     for (int k = 1; k <= std::min(n, 4); ++k) block.item(k) = words[static_cast<std::size_t>(k - 1)];
     block.item(n + 1) = last_.window;
-    const std::array<double, 4> r = {last_.x, last_.y, last_.ax, last_.ay};
+    // The hit tool gives the pick aperture that was set for it beside the position; the others
+    // the anchor of the event's rubber band.
+    const std::array<double, 4> r = tool == 3 ? std::array<double, 4>{last_.x, last_.y, window_tool_.anchor_x,
+                                                                       window_tool_.anchor_y}
+                                              : std::array<double, 4>{last_.x, last_.y, last_.ax, last_.ay};
     for (int k = 1; k <= std::min(m, 4); ++k) block.set_cap(k, static_cast<float>(r[static_cast<std::size_t>(k - 1)]));
     return;
   }

@@ -71,6 +71,7 @@ struct Layer {
 Layer L;
 
 constexpr int kDisplayWidth = 1024, kDisplayHeight = 768, kDisplayMm = 271;
+constexpr int kSampleWait = 10;  // milliseconds a sample waits for the display server
 
 Slot* slot(int n) {
   if (n < 1 || n > kDeviceWindows || L.slots[static_cast<std::size_t>(n)].handle == 0) return nullptr;
@@ -651,6 +652,15 @@ void GwWaitInput(const GwWaitRequest& req, GwEvent& ev) {
 }
 
 void GwSampleInput(int& x, int& y, int& window, int selector, int& state) {
+  // While a button is held and the queue is empty, the next line of the event script is taken, or
+  // what the display server has; with neither, no button is held any longer, so that a drag cannot
+  // wait for ever. Once it is released, the input that follows is left to the waits.
+  if (L.buttons != 0 && !platform::peek_message() && !feed_script()) {
+    if (!platform::display_connected())
+      L.buttons = 0;
+    else
+      platform::wait_display_input(kSampleWait);
+  }
   while (auto m = platform::peek_message()) {
     platform::take_message();
     platform::dispatch_message(*m);
