@@ -109,6 +109,12 @@ struct TogrimState {
   // Counts the times a buffer was handed out, took a record, lost one or was detached: pool addresses
   // of instances stay what they were while it is unchanged (pool_turnover, togrim.h).
   std::uint64_t turnover = 0;
+  // Per buffer (index 1..nbuf), the turnover count when it last took a record, lost one or was
+  // detached; with the count of deletions of instances and the number of this start of the file
+  // system, what keeps an instance's address good (pool_place, togrim.h).
+  std::vector<std::uint64_t> held_since;
+  std::uint64_t deletions = 0;
+  std::uint64_t life = 0;
   std::unordered_map<std::uint64_t, int> resident;  // (unit, record) -> buffer
   int current_buffer = -1;                          // current directory: buffer, base, further word
   int current_base = -1;
@@ -162,9 +168,11 @@ inline void mark_modified(int b) {
   fs_state().modified[ix(b)] = 1;
 }
 
-// Forgets every AVL tree's last node (another file, a roll-back, a directory made or deleted).
+// Forgets every AVL tree's last node and lets no noted instance place hold (another file, a
+// roll-back, a directory made or deleted).
 inline void forget_avl_tails() {
   for (AvlTail& tail : fs_state().avl_tails) tail.tree = -1;
+  ++fs_state().deletions;
 }
 
 // Puts the text of a status code into the message buffer and stops naming routine.
