@@ -403,10 +403,18 @@ class Avl {
         return p.address;
       }
     int address = 0;
-    BUFDAT(type_, h - kHeaderWords, address, length);
-    if (turnover_ != pool_turnover()) {  // the lookup took a buffer: what was kept may be elsewhere now
-      forget_places();
-      turnover_ = pool_turnover();
+    // A node that an earlier call reached is where it was while its place holds.
+    AvlPlace& known = fs_state().avl_places[(static_cast<std::uint32_t>(h) * 0x9E3779B1u >> 16) % kAvlPlaces];
+    if (known.type == type_ && known.handle == h && place_holds(known.place)) {
+      address = known.place.address;
+      length = known.place.length;
+    } else {
+      BUFDAT(type_, h - kHeaderWords, address, length);
+      if (turnover_ != pool_turnover()) {  // the lookup took a buffer: what was kept may be elsewhere now
+        forget_places();
+        turnover_ = pool_turnover();
+      }
+      known = {type_, h, pool_place(address, length)};
     }
     places_[next_place_] = {h, address, length};
     next_place_ = (next_place_ + 1) % places_.size();

@@ -30,6 +30,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "modeldb/togrim.h"
+
 namespace korval {
 
 // The rollback journal of one unit's model file (journal.h).
@@ -93,6 +95,14 @@ struct AvlTail {
 
 inline constexpr int kAvlTails = 4;
 
+// Where an AVL node of a type was found last (avl.cpp), while its place holds.
+struct AvlPlace {
+  int type = 0, handle = -1;
+  InstancePlace place;
+};
+
+inline constexpr int kAvlPlaces = 256;  // a power of 2
+
 struct TogrimState {
   bool entered = false;
   bool initialised = false;
@@ -127,6 +137,7 @@ struct TogrimState {
   std::array<FirstMemo, kFirstMemos> first_memos{};           // by type
   std::array<AvlTail, kAvlTails> avl_tails{};                 // the trees that grew last
   int next_avl_tail = 0;                                       // the entry a new tree takes
+  std::array<AvlPlace, kAvlPlaces> avl_places{};              // by handle
 
   // Buffers that may hold no record (record -1) at a position up to l4: forgotten ones and
   // those handed out by FREBUF; the tidy step goes through these only. listed marks members.
