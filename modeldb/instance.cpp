@@ -812,6 +812,15 @@ int NEWDAT(int type, int n, int& status, MadeInstance& made) {
 // and no free block go behind the high-water mark here, as NEWDAT places them, as long as they fit
 // the last data record; the others, and the first block of a record, come from NEWDAT itself.
 int NEWDTS(int type, int n, std::span<int> pointers, int& status) {
+  return NEWDTS(type, n, pointers, status, {});
+}
+
+int NEWDTS(int type, int n, std::span<int> pointers, int& status, std::span<InstancePlace> places) {
+  // The place of the instance just made, when the caller asked for it.
+  auto answered = [&](int k, const MadeInstance& made) {
+    if (static_cast<std::size_t>(k) < places.size())
+      places[static_cast<std::size_t>(k)] = pool_place(made.address, made.length);
+  };
   bool saved = false;
   fs_enter(saved);
   status = 0;
@@ -822,8 +831,10 @@ int NEWDTS(int type, int n, std::span<int> pointers, int& status) {
     const bool placed_here = quiet_lookup(type, t) && t.h > 0 && t.keys == 0 && !t.links && n >= 1 &&
                              n + t.h + 1 <= kWords && deleted_of(t) == 0 && hwm_of(t) > 0;
     if (!placed_here) {
-      int p = NEWDAT(type, n, status);
+      MadeInstance one;
+      int p = NEWDAT(type, n, status, one);
       if (p < 0) return made;
+      answered(made, one);
       pointers[static_cast<std::size_t>(made++)] = p;
       continue;
     }
@@ -834,8 +845,10 @@ int NEWDTS(int type, int n, std::span<int> pointers, int& status) {
       const int hwm = hwm_of(t);
       if ((hwm + e - 1) / kWords + 1 > data_records(hwm)) {
         // A new record: NEWDAT's.
-        int p = NEWDAT(type, n, status);
+        MadeInstance one;
+        int p = NEWDAT(type, n, status, one);
         if (p < 0) return made;
+        answered(made, one);
         pointers[static_cast<std::size_t>(made++)] = p;
         break;
       }
@@ -862,6 +875,7 @@ int NEWDTS(int type, int n, std::span<int> pointers, int& status) {
       if (t.pointer_word) w[t.pointer_at] = p;
       fs_changed(address, e);
       remember_instance(t, p, address, address + t.data_at, t.length_word ? n : -1);
+      answered(made, MadeInstance{address + t.data_at, t.length_word ? n : -1, 0});
       pointers[static_cast<std::size_t>(made++)] = p;
     }
   }

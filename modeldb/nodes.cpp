@@ -262,7 +262,8 @@ void link_element_nodes(std::span<const int> nodes, int element, int& status) {
     if (node != IPNONE) linked.push_back(node);
   if (linked.empty()) return;
   std::vector<int> links(linked.size(), IPNONE);
-  const int made = NEWDTS(l.link_type, l.link_length, links, status);
+  std::vector<InstancePlace> link_at(linked.size());
+  const int made = NEWDTS(l.link_type, l.link_length, links, status, link_at);
   auto drop_from = [&](std::size_t k, std::size_t end) {
     for (; k < end; ++k) DELDAT(l.link_type, links[k]);
   };
@@ -329,13 +330,20 @@ void link_element_nodes(std::span<const int> nodes, int element, int& status) {
       seen.record = pool_place(address, length);
     }
     PUINVA(address, l.link_count, length, count + 1);
-    address = pg_buffer(l.link_type, link, length, "NEWNEL");
-    PUINVA(address, l.link_next, length, next);
-    PUINVA(address, l.link_previous, length, header);
-    PUINVA(address, l.link_element, length, element);
+    // The new link, where its creation put it unless its buffer changed hands since.
+    if (place_holds(link_at[k])) {
+      seen.first_place = link_at[k];
+    } else {
+      address = pg_buffer(l.link_type, link, length, "NEWNEL");
+      seen.first_place = pool_place(address, length);
+    }
+    std::array<std::int32_t, 3> words{};
+    words[static_cast<std::size_t>(l.link_next)] = next;
+    words[static_cast<std::size_t>(l.link_previous)] = header;
+    words[static_cast<std::size_t>(l.link_element)] = element;
+    PUINAR(seen.first_place.address, 0, seen.first_place.length, words, 3);
     // The new link is the one behind the header now.
     seen.first = link;
-    seen.first_place = pool_place(address, length);
   }
 }
 

@@ -171,6 +171,8 @@ InstancePlace pool_place(int address, int length);
 // Whether the instance noted at p is still where BUFDAT would give it: for an instance that was
 // live when it was noted, the address BUFDAT would give now.
 bool place_holds(const InstancePlace& p);
+// NEWDTS, with the place of each instance it made in places (as far as places reaches).
+int NEWDTS(int type, int n, std::span<int> pointers, int& status, std::span<InstancePlace> places);
 
 // The accessors stop with "OUTSIDE RANGE OF DATA-INSTANCE." when a word lies outside 0 to
 // length - 1; a length of -1 (a type without a length word) refuses every word.
