@@ -638,13 +638,12 @@ void GDAREC(int position, int first_slot, int last_slot, int highest, int& addre
 
 namespace {
 void remember_instance(const Type& t, int pointer, int block, int address, int length);
-InstanceMemo& memo_of(int type, int pointer);
 }  // namespace
 
-// Creates an instance of n data words: reuses a free block or places a new one behind the
-// high-water mark; returns its pointer (-1 with status on failure). What BUFDAT would find for it
-// is kept, since a new instance is mostly filled next.
-int NEWDAT(int type, int n, int& status) {
+namespace {
+
+// NEWDAT, giving what it made in made when made is not null.
+int new_instance(int type, int n, int& status, MadeInstance* made) {
   bool saved = false;
   fs_enter(saved);
   Type t;
@@ -788,24 +787,25 @@ int NEWDAT(int type, int n, int& status) {
   for (int m = 1; m <= t.keys; ++m)
     fs_word(address + t.keys_at + m - 1) = values[static_cast<std::size_t>(m)];
   fs_changed(address, words);
-  if (t.h > 0)
-    remember_instance(t, p, address, address + t.data_at, t.length_word ? n : -1);
-  else
-    remember_instance(t, p, address, address, -1);
+  const int data_address = t.h > 0 ? address + t.data_at : address;
+  const int length = t.length_word ? n : -1;
+  remember_instance(t, p, address, data_address, length);
+  if (made != nullptr) *made = MadeInstance{data_address, length, t.keys > 0 ? values[1] : 0};
   status = 0;
   return p;
 }
 
+}  // namespace
+
+// Creates an instance of n data words: reuses a free block or places a new one behind the
+// high-water mark; returns its pointer (-1 with status on failure). What BUFDAT would find for it
+// is kept, since a new instance is mostly filled next.
+int NEWDAT(int type, int n, int& status) {
+  return new_instance(type, n, status, nullptr);
+}
+
 int NEWDAT(int type, int n, int& status, MadeInstance& made) {
-  const int p = NEWDAT(type, n, status);
-  if (p < 0) return p;
-  // NEWDAT's last step noted the new instance in its memo entry, and nothing has run since.
-  const InstanceMemo& m = memo_of(type, p);
-  made.address = m.address;
-  made.length = m.length;
-  made.key1 = 0;
-  if (Type t; m.header_words && decode(type, m.offset, t) && t.keys > 0) made.key1 = fs_word(m.block + t.keys_at);
-  return p;
+  return new_instance(type, n, status, &made);
 }
 
 // Creates instances of n words in a row: the blocks of a type with a header, no keys, no list links
