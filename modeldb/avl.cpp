@@ -393,9 +393,9 @@ class Avl {
   // routines here make and delete no instance between their reads), so that a rotation does not ask
   // BUFDAT again for the nodes it has just read.
   int locate(int h, int& length) const {
-    if (turnover_ != pool_turnover()) {
+    if (turnover_ != fs_state().turnover) {
       forget_places();
-      turnover_ = pool_turnover();
+      turnover_ = fs_state().turnover;
     }
     for (const Place& p : places_)
       if (p.handle == h) {
@@ -410,9 +410,9 @@ class Avl {
       length = known.place.length;
     } else {
       BUFDAT(type_, h - kHeaderWords, address, length);
-      if (turnover_ != pool_turnover()) {  // the lookup took a buffer: what was kept may be elsewhere now
+      if (turnover_ != fs_state().turnover) {  // the lookup took a buffer: what was kept may be elsewhere now
         forget_places();
-        turnover_ = pool_turnover();
+        turnover_ = fs_state().turnover;
       }
       known = {type_, h, pool_place(address, length)};
     }

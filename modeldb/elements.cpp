@@ -339,7 +339,8 @@ void NEWELS(int type, int instance, int /*flag*/, int /*third*/, int node_count,
     return;
   }
   int length = 0, address = 0;
-  int record = new_element(kSuperelementKind, l.superelement_length, node_count, status, "NEWELS", address, length);
+  int record =
+      new_element(kSuperelementKind, l.superelement_length, node_count, status, "NEWELS", address, length);
   if (record == IPNONE) return;
   int tree = IPNONE;
   AVLTRE(l.sub_type, tree, status);
