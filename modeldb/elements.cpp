@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "modeldb/harpen.h"
 #include "modeldb/layouts.h"
@@ -383,16 +384,25 @@ void NEWELB(int number_value, int element_number, bool nodes_given, std::span<co
                            status, "NEWELB", address, length);
   if (record == IPNONE) return;
   {
-    PUINVA(address, l.element_number, length, element_number);
-    PUINVA(address, l.number_value, length, number_value);
-    PUINVA(address, l.further_number, length, 0);
+    // The record's words in one get and one put, the ordinary element's words set in between.
+    std::array<std::int32_t, 64> held{};
+    std::vector<std::int32_t> more(length > 64 ? static_cast<std::size_t>(length) : 0, 0);
+    const std::span<std::int32_t> words = length > 64 ? std::span(more) : std::span(held);
+    GEINAR(address, 0, length, words, length);
+    auto put = [&](int position, std::int32_t value) {
+      if (position < 0 || position >= length) PUINVA(address, position, length, value);  // stops
+      words[static_cast<std::size_t>(position)] = value;
+    };
+    put(l.element_number, element_number);
+    put(l.number_value, number_value);
+    put(l.further_number, 0);
     for (const PointerCode& code : kPointerCodes)
-      if (code.kind == kOrdinaryKind) PUINVA(address, l.*code.field, length, IPNONE);
-    if (l.switch7_word != kNoPosition) PUINVA(address, l.switch7_word, length, 0);
-    if (l.switch8_word != kNoPosition) PUINVA(address, l.switch8_word, length, 0);
+      if (code.kind == kOrdinaryKind) put(l.*code.field, IPNONE);
+    if (l.switch7_word != kNoPosition) put(l.switch7_word, 0);
+    if (l.switch8_word != kNoPosition) put(l.switch8_word, 0);
     for (int i = 0; i < node_count; ++i)
-      PUINVA(address, l.nodes + i * l.words_per_node, length,
-             nodes_given ? nodes[static_cast<std::size_t>(i)] : IPNONE);
+      put(l.nodes + i * l.words_per_node, nodes_given ? nodes[static_cast<std::size_t>(i)] : IPNONE);
+    PUINAR(address, 0, length, words, length);
   }
   CNGKEY(l.type, record, 2, ordinary_key(element_number));
   if (nodes_given) {
