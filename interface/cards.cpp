@@ -305,7 +305,10 @@ bool quick_value(const PlainNumber& n, float& value) {
   const double d = n.power >= 0 ? m * kPowers[n.power] : m / kPowers[-n.power];
   const auto f = static_cast<float>(d);
   if (static_cast<double>(f) != d) {
-    const float toward = std::nextafter(f, d > static_cast<double>(f) ? FLT_MAX : -FLT_MAX);
+    // The neighbour of f on d's side: d >= 0 and below 2^53 x 10^22, so f is finite and one step of its
+    // bits is the next float up or down.
+    const auto bits = std::bit_cast<std::uint32_t>(f);
+    const float toward = std::bit_cast<float>(d > static_cast<double>(f) ? bits + 1 : bits - 1);
     if ((static_cast<double>(f) + static_cast<double>(toward)) / 2 == d) return false;
   }
   value = n.negative ? -f : f;

@@ -33,7 +33,7 @@ namespace korval {
 
 namespace {
 
-constexpr int kHeaderWords = 8;
+constexpr int kHeaderWords = kAvlHeaderWords;
 // No AVL tree that fits a directory reaches this height; a longer path is a corrupt file.
 constexpr int kMaxHeight = 64;
 // The smallest valid handle: the pointer of an instance starts at 1.
@@ -262,8 +262,11 @@ class Avl {
 
   // Rotates at node x, whose two heights differ by 2; returns the new top of the subtree and
   // its height.
-  std::pair<int, int> rotate(int tree, int x) const {
-    Node X = load(x);
+  std::pair<int, int> rotate(int tree, int x) const { return rotate(tree, load(x)); }
+
+  // The rotation at a node as it was just read or written.
+  std::pair<int, int> rotate(int tree, Node X) const {
+    const int x = X.handle;
     int S = X.height(-1) > X.height(1) ? -1 : 1;
     int T = -S;
     if (X.height(S) - X.height(T) != 2) corrupt();
@@ -312,11 +315,12 @@ class Avl {
 
   // After an insertion below x on side: x's child there becomes child with height h; the heights
   // above are brought up to date, with at most one rotation.
-  void rebalance_insert(int tree, int x, int side, int child, int h) const {
+  // at_x, when given, is x as it was just read.
+  void rebalance_insert(int tree, int x, int side, int child, int h, const Node* at_x = nullptr) const {
     bool first = true;
     for (int step = 0;; ++step) {
       if (step >= kMaxHeight) corrupt();
-      Node X = load(x);
+      Node X = first && at_x != nullptr ? *at_x : load(x);
       if (first) {
         if (X.child(side) != -1) corrupt();
         X.child(side) = child;
@@ -329,7 +333,7 @@ class Avl {
       int l = X.height(-side);
       if (l >= h) return;
       if (h > l + 1) {
-        rotate(tree, x);
+        rotate(tree, X);
         return;
       }
       h += 1;
@@ -360,7 +364,7 @@ class Avl {
       X.height(side) = h;
       store(X);
       int top = x, now = X.tall();
-      if (std::abs(X.height(-1) - X.height(1)) >= 2) std::tie(top, now) = rotate(tree, x);
+      if (std::abs(X.height(-1) - X.height(1)) >= 2) std::tie(top, now) = rotate(tree, X);
       if (now == old || X.parent() == -1) return;
       child = top;
       h = now;
@@ -389,9 +393,9 @@ class Avl {
   // routines here make and delete no instance between their reads), so that a rotation does not ask
   // BUFDAT again for the nodes it has just read.
   int locate(int h, int& length) const {
-    if (turnover_ != pool_turnover()) {
+    if (turnover_ != fs_state().turnover) {
       forget_places();
-      turnover_ = pool_turnover();
+      turnover_ = fs_state().turnover;
     }
     for (const Place& p : places_)
       if (p.handle == h) {
@@ -399,10 +403,18 @@ class Avl {
         return p.address;
       }
     int address = 0;
-    BUFDAT(type_, h - kHeaderWords, address, length);
-    if (turnover_ != pool_turnover()) {  // the lookup took a buffer: what was kept may be elsewhere now
-      forget_places();
-      turnover_ = pool_turnover();
+    // A node that an earlier call reached is where it was while its place holds.
+    AvlPlace& known = fs_state().avl_places[(static_cast<std::uint32_t>(h) * 0x9E3779B1u >> 16) % kAvlPlaces];
+    if (known.type == type_ && known.handle == h && place_holds(known.place)) {
+      address = known.place.address;
+      length = known.place.length;
+    } else {
+      BUFDAT(type_, h - kHeaderWords, address, length);
+      if (turnover_ != fs_state().turnover) {  // the lookup took a buffer: what was kept may be elsewhere now
+        forget_places();
+        turnover_ = fs_state().turnover;
+      }
+      known = {type_, h, pool_place(address, length)};
     }
     places_[next_place_] = {h, address, length};
     next_place_ = (next_place_ + 1) % places_.size();
@@ -445,18 +457,22 @@ void AVLTRE(int type, int& tree, int& status) {
 }
 
 // Creates a node outside any tree with its key words and s zeroed data words.
-void AVLNOD(int type, std::span<const std::int32_t> keys, int r, int s, int& handle, int& status) {
+void AVLNOD(int type, std::span<const std::int32_t> keys, int r, int s, int& handle, int& status,
+            MadeInstance& made) {
   handle = -1;
   if (r < 0 || s < 0 || static_cast<std::size_t>(r) > keys.size() || r > kRecordWords || s > kRecordWords)
     avl_stop(-6, "AVLNOD");
-  int pointer = NEWDAT(type, r + s + kHeaderWords, status);
+  int pointer = NEWDAT(type, r + s + kHeaderWords, status, made);
   if (pointer == -1) return;
-  int address = 0, length = 0;
-  BUFDAT(type, pointer, address, length);
   const std::array<std::int32_t, kHeaderWords> header{-1, 0, -1, -1, 0, 0, r, s};
-  PUINAR(address, 0, length, header, kHeaderWords);
-  PUINAR(address, kHeaderWords, length, keys.first(static_cast<std::size_t>(r)), r);
+  PUINAR(made.address, 0, made.length, header, kHeaderWords);
+  PUINAR(made.address, kHeaderWords, made.length, keys.first(static_cast<std::size_t>(r)), r);
   handle = pointer + kHeaderWords;
+}
+
+void AVLNOD(int type, std::span<const std::int32_t> keys, int r, int s, int& handle, int& status) {
+  MadeInstance made;
+  AVLNOD(type, keys, r, s, handle, status, made);
 }
 
 namespace {
@@ -495,13 +511,15 @@ void note_tail(int type, int tree, int node, std::span<const std::int32_t> key, 
 
 // The node behind which key goes, from the tree's last node: that node when key lies between its
 // key and the one that follows it and the node has no right child, as a descent would find it;
-// -1 otherwise.
-int place_behind_tail(const Avl& avl, const AvlTail* tail, std::span<const std::int32_t> key) {
+// -1 otherwise. last (when given) receives that node as read.
+int place_behind_tail(const Avl& avl, const AvlTail* tail, std::span<const std::int32_t> key,
+                      Node* last = nullptr) {
   if (tail == nullptr || compare_keys(key, tail->key) <= 0) return -1;
   if (tail->bounded && compare_keys(key, tail->next) >= 0) return -1;
   KeyWords last_key;
-  Node last = avl.load(tail->node, last_key);
-  return last.right() == -1 && std::ranges::equal(last_key.words(), tail->key) ? tail->node : -1;
+  Node read = avl.load(tail->node, last_key);
+  if (last != nullptr) *last = read;
+  return read.right() == -1 && std::ranges::equal(last_key.words(), tail->key) ? tail->node : -1;
 }
 
 // Forgets the largest node of the tree of type (its links are about to change otherwise).
@@ -525,10 +543,11 @@ void AVLINI(int type, int node, int tree, int& status) {
   const std::span<const std::int32_t> key = key_words.words();
   // A node still linked would leave its old tree pointing at it.
   if (n.parent() != -1 || n.left() != -1 || n.right() != -1) avl_stop(-3, "AVLINI");
-  if (const int behind = place_behind_tail(avl, tail_of(type, tree), key); behind != -1) {
+  Node last_node;
+  if (const int behind = place_behind_tail(avl, tail_of(type, tree), key, &last_node); behind != -1) {
     n.set_up(behind, 1);
     avl.store(n);
-    avl.rebalance_insert(tree, behind, 1, node, 1);
+    avl.rebalance_insert(tree, behind, 1, node, 1, &last_node);
     // The new node is the tree's last one now; the key that follows it is the one that followed
     // the node it went in behind. (The rebalancing reads and writes nodes only: the entry stays.)
     if (AvlTail* tail = tail_of(type, tree)) {

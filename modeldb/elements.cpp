@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "modeldb/harpen.h"
 #include "modeldb/layouts.h"
@@ -289,15 +290,16 @@ int find_by_key2(int value, int position, std::int32_t word) {
 
 // Creates an element record of words words and writes the words both kinds share: kind, the
 // sequence number (search key 1), node count, no sub-record tree, pointer code 6 none and tag word
-// 0. IPNONE after a failed creation, with the status the status exit handed back.
-int new_element(int kind, int words, int node_count, int& status, std::string_view routine) {
+// 0. IPNONE after a failed creation, with the status the status exit handed back. address and length
+// receive what pg_buffer gives for the record, good until a call that may take a buffer.
+int new_element(int kind, int words, int node_count, int& status, std::string_view routine, int& address,
+                int& length) {
   const ElementLayout& l = layout();
-  int record = pg_new_instance(l.type, words, status, routine);
+  MadeInstance made;
+  const int record = pg_new_instance(l.type, words, status, made, routine);
   if (record == IPNONE) return IPNONE;
-  int sequence = 0;
-  GVAKEY(l.type, record, 1, sequence);
-  int length = 0;
-  int address = pg_buffer(l.type, record, length, routine);
+  const int sequence = made.key1;
+  address = pg_made_buffer(l.type, record, made, pool_turnover(), length, routine);
   PUINVA(address, l.kind, length, kind);
   PUINVA(address, l.sequence, length, sequence);
   PUINVA(address, l.node_count, length, node_count);
@@ -337,7 +339,9 @@ void NEWELS(int type, int instance, int /*flag*/, int /*third*/, int node_count,
     status = kSuperelementExists;
     return;
   }
-  int record = new_element(kSuperelementKind, l.superelement_length, node_count, status, "NEWELS");
+  int length = 0, address = 0;
+  int record =
+      new_element(kSuperelementKind, l.superelement_length, node_count, status, "NEWELS", address, length);
   if (record == IPNONE) return;
   int tree = IPNONE;
   AVLTRE(l.sub_type, tree, status);
@@ -348,8 +352,7 @@ void NEWELS(int type, int instance, int /*flag*/, int /*third*/, int node_count,
   }
   std::array<float, kMatrixReals> unit{};
   unit[0] = unit[4] = unit[8] = 1.0f;
-  int length = 0;
-  int address = pg_buffer(l.type, record, length, "NEWELS");
+  address = pg_buffer(l.type, record, length, "NEWELS");
   PUINVA(address, l.pointer_subrecords, length, tree);
   PUINVA(address, l.superelement_type, length, type);
   PUINVA(address, l.instance, length, instance);
@@ -376,22 +379,30 @@ void NEWELB(int number_value, int element_number, bool nodes_given, std::span<co
     status = kNumberExists;
     return;
   }
+  int length = 0, address = 0;
   int record = new_element(kOrdinaryKind, l.ordinary_length_base + node_count * l.words_per_node, node_count,
-                           status, "NEWELB");
+                           status, "NEWELB", address, length);
   if (record == IPNONE) return;
   {
-    int length = 0;
-    int address = pg_buffer(l.type, record, length, "NEWELB");
-    PUINVA(address, l.element_number, length, element_number);
-    PUINVA(address, l.number_value, length, number_value);
-    PUINVA(address, l.further_number, length, 0);
+    // The record's words in one get and one put, the ordinary element's words set in between.
+    std::array<std::int32_t, 64> held{};
+    std::vector<std::int32_t> more(length > 64 ? static_cast<std::size_t>(length) : 0, 0);
+    const std::span<std::int32_t> words = length > 64 ? std::span(more) : std::span(held);
+    GEINAR(address, 0, length, words, length);
+    auto put = [&](int position, std::int32_t value) {
+      if (position < 0 || position >= length) PUINVA(address, position, length, value);  // stops
+      words[static_cast<std::size_t>(position)] = value;
+    };
+    put(l.element_number, element_number);
+    put(l.number_value, number_value);
+    put(l.further_number, 0);
     for (const PointerCode& code : kPointerCodes)
-      if (code.kind == kOrdinaryKind) PUINVA(address, l.*code.field, length, IPNONE);
-    if (l.switch7_word != kNoPosition) PUINVA(address, l.switch7_word, length, 0);
-    if (l.switch8_word != kNoPosition) PUINVA(address, l.switch8_word, length, 0);
+      if (code.kind == kOrdinaryKind) put(l.*code.field, IPNONE);
+    if (l.switch7_word != kNoPosition) put(l.switch7_word, 0);
+    if (l.switch8_word != kNoPosition) put(l.switch8_word, 0);
     for (int i = 0; i < node_count; ++i)
-      PUINVA(address, l.nodes + i * l.words_per_node, length,
-             nodes_given ? nodes[static_cast<std::size_t>(i)] : IPNONE);
+      put(l.nodes + i * l.words_per_node, nodes_given ? nodes[static_cast<std::size_t>(i)] : IPNONE);
+    PUINAR(address, 0, length, words, length);
   }
   CNGKEY(l.type, record, 2, ordinary_key(element_number));
   if (nodes_given) {

@@ -140,6 +140,7 @@ void clear_tables() {
   fill(state.fix, 0);
   state.modified.assign(ix(n + 1), 0);
   state.listed.assign(ix(n + 1), 0);
+  state.held_since.assign(ix(n + 1), state.turnover);
   state.order.resize(ix(n + 1));
   state.position.resize(ix(n + 1));
   for (int k = 0; k <= n; ++k) {
@@ -298,6 +299,26 @@ std::uint64_t pool_turnover() {
   return state.turnover;
 }
 
+InstancePlace pool_place(int address, int length) {
+  InstancePlace p;
+  p.address = address;
+  p.length = length;
+  if (address < 1 || state.current_buffer < 1 || address > state.nbuf * kWords) return p;  // holds nowhere
+  p.buffer = (address - 1) / kWords + 1;
+  p.held_since = state.held_since[ix(p.buffer)];
+  p.deletions = state.deletions;
+  p.life = state.life;
+  p.directory = state.current_buffer;
+  p.directory_record = state.current_word;
+  return p;
+}
+
+bool place_holds(const InstancePlace& p) {
+  return p.buffer >= 1 && p.buffer <= state.nbuf && p.life == state.life && p.deletions == state.deletions &&
+         p.directory == state.current_buffer && p.directory_record == state.current_word &&
+         p.held_since == state.held_since[ix(p.buffer)];
+}
+
 // The buffer holding a record, 0 none.
 int find_buffer(int unit, int record) {
   auto it = state.resident.find(key_of(unit, record));
@@ -307,6 +328,7 @@ int find_buffer(int unit, int record) {
 // Makes b hold a record of a unit as kind.
 void assign_buffer(int b, int unit, int record, int kind) {
   ++state.turnover;
+  state.held_since[ix(b)] = state.turnover;
   if (int other = find_buffer(unit, record); other != 0 && other != b) fs_stop("GFIREC", -6);
   if (state.record[ix(b)] != -1) state.resident.erase(key_of(state.unit[ix(b)], state.record[ix(b)]));
   state.unit[ix(b)] = unit;
@@ -322,6 +344,7 @@ void assign_buffer(int b, int unit, int record, int kind) {
 // Forgets b's record unwritten.
 void forget_buffer(int b) {
   ++state.turnover;
+  state.held_since[ix(b)] = state.turnover;
   if (state.record[ix(b)] != -1) state.resident.erase(key_of(state.unit[ix(b)], state.record[ix(b)]));
   state.unit[ix(b)] = -1;
   state.record[ix(b)] = -1;
@@ -334,6 +357,7 @@ void forget_buffer(int b) {
 // Puts b's record number back into its slot and detaches it.
 void detach_buffer(int b, std::string_view routine) {
   ++state.turnover;
+  state.held_since[ix(b)] = state.turnover;
   int k = state.kind[ix(b)], f = state.slot[ix(b)];
   if (k > 0 && f > 0) {
     if (k > state.nbuf || state.kind[ix(k)] != 0 || f > kWords || buffer_words(k)[f] != -b)
@@ -724,7 +748,9 @@ void ROLFIL(int unit, int& status) {
 // Returns the file system to its load state and frees the pool.
 void reset_togrim() {
   journal_reset();
+  const std::uint64_t life = state.life + 1;
   state = TogrimState{};
+  state.life = life;  // no place noted before the reset holds after it
 }
 
 }  // namespace korval

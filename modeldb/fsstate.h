@@ -30,6 +30,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "modeldb/togrim.h"
+
 namespace korval {
 
 // The rollback journal of one unit's model file (journal.h).
@@ -93,6 +95,14 @@ struct AvlTail {
 
 inline constexpr int kAvlTails = 4;
 
+// Where an AVL node of a type was found last (avl.cpp), while its place holds.
+struct AvlPlace {
+  int type = 0, handle = -1;
+  InstancePlace place;
+};
+
+inline constexpr int kAvlPlaces = 256;  // a power of 2
+
 struct TogrimState {
   bool entered = false;
   bool initialised = false;
@@ -109,6 +119,12 @@ struct TogrimState {
   // Counts the times a buffer was handed out, took a record, lost one or was detached: pool addresses
   // of instances stay what they were while it is unchanged (pool_turnover, togrim.h).
   std::uint64_t turnover = 0;
+  // Per buffer (index 1..nbuf), the turnover count when it last took a record, lost one or was
+  // detached; with the count of deletions of instances and the number of this start of the file
+  // system, what keeps an instance's address good (pool_place, togrim.h).
+  std::vector<std::uint64_t> held_since;
+  std::uint64_t deletions = 0;
+  std::uint64_t life = 0;
   std::unordered_map<std::uint64_t, int> resident;  // (unit, record) -> buffer
   int current_buffer = -1;                          // current directory: buffer, base, further word
   int current_base = -1;
@@ -121,6 +137,7 @@ struct TogrimState {
   std::array<FirstMemo, kFirstMemos> first_memos{};           // by type
   std::array<AvlTail, kAvlTails> avl_tails{};                 // the trees that grew last
   int next_avl_tail = 0;                                       // the entry a new tree takes
+  std::array<AvlPlace, kAvlPlaces> avl_places{};              // by handle
 
   // Buffers that may hold no record (record -1) at a position up to l4: forgotten ones and
   // those handed out by FREBUF; the tidy step goes through these only. listed marks members.
@@ -162,9 +179,11 @@ inline void mark_modified(int b) {
   fs_state().modified[ix(b)] = 1;
 }
 
-// Forgets every AVL tree's last node (another file, a roll-back, a directory made or deleted).
+// Forgets every AVL tree's last node and lets no noted instance place hold (another file, a
+// roll-back, a directory made or deleted).
 inline void forget_avl_tails() {
   for (AvlTail& tail : fs_state().avl_tails) tail.tree = -1;
+  ++fs_state().deletions;
 }
 
 // Puts the text of a status code into the message buffer and stops naming routine.

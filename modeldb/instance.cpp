@@ -257,39 +257,52 @@ class Entries {
   std::int32_t* first_ = nullptr;
 };
 
-// Reads and writes the words of a data space, keeping the record last touched; valid while no
-// other call takes a buffer. Word j of the block at position p is block(p)[j] (a block never
-// crosses a record).
+// Reads and writes the words of a data space, keeping the two records last touched while no
+// buffer of the pool changes hands (a record is looked up again after that). Word j of the block at
+// position p is block(p)[j] (a block never crosses a record).
 class Blocks {
  public:
   explicit Blocks(const Space& data) : data_(data) {}
+  // The space grew to highest inside its data records.
+  void reach(int highest) { data_.highest = highest; }
   // The words of the block at position p.
-  std::int32_t* block(int p) {
-    int record = (p - 1) / kWords;
-    if (record != record_) {
-      int address = address_at(data_, p);
-      first_ = &fs_word(address) - (p - 1) % kWords;
-      address_ = address - (p - 1) % kWords;
-      record_ = record;
-    }
-    return first_ + (p - 1) % kWords;
-  }
+  std::int32_t* block(int p) { return fs_state().pool.data() + address(p); }
   // The pool address of word 0 of the block at p.
   int address(int p) {
-    block(p);
-    return address_ + (p - 1) % kWords;
+    const int record = (p - 1) / kWords;
+    const TogrimState& s = fs_state();
+    if (s.turnover != turnover_) {
+      held_[0].record = held_[1].record = -1;
+      turnover_ = s.turnover;
+    }
+    for (Held& h : held_)
+      if (h.record == record) return h.base + (p - 1) % kWords;
+    const int found = address_at(data_, p);
+    if (s.turnover != turnover_) {  // the search took a buffer: the other record may be elsewhere now
+      held_[0].record = held_[1].record = -1;
+      turnover_ = s.turnover;
+    }
+    Held& h = held_[next_];
+    next_ = 1 - next_;
+    h.record = record;
+    h.base = found - (p - 1) % kWords;
+    return found;
   }
   // Sets word j of the block at p and marks it modified.
   void put(int p, int j, int value) {
-    block(p)[j] = value;
-    fs_changed(address_ + (p - 1) % kWords + j, 1);
+    const int a = address(p) + j;
+    fs_word(a) = value;
+    fs_changed(a, 1);
   }
 
  private:
+  struct Held {
+    int record = -1, base = 0;
+  };
   Space data_;
-  int record_ = -1;
-  int address_ = 0;
-  std::int32_t* first_ = nullptr;
+  std::array<Held, 2> held_{};
+  int next_ = 0;
+  std::uint64_t turnover_ = fs_state().turnover;
 };
 
 // The pool address of data-space positions in one record, found through GDAREC and kept while no
@@ -518,19 +531,23 @@ bool counts_ok(int attribute, int created, int deleted, int hwm) {
          (header || deleted == 0);
 }
 
+// The stop of a failed range check, out of line so that the check itself stays small.
+[[noreturn, gnu::noinline, gnu::cold]] void range_stop(std::string_view routine) {
+  FPGMSG(-1);
+  SYSERR(routine);
+}
+
 // The range check of the accessors: words position to position + count - 1 of the instance whose
 // data word 0 is at address must lie below length and inside the record of address.
-void check_range(std::string_view routine, int address, int position, int count, int length) {
+inline void check_range(std::string_view routine, int address, int position, int count, int length) {
   const TogrimState& st = fs_state();
   long long first = static_cast<long long>(address) + position;
   long long last = first + count - 1;
   long long pool_end = static_cast<long long>(st.nbuf) * kWords;
   bool inside = position >= 0 && static_cast<long long>(position) + count <= length && address >= 1 &&
                 last <= pool_end && (address - 1) / kWords == (last - 1) / kWords;
-  if (!inside) {
-    FPGMSG(-1);
-    SYSERR(routine);
-  }
+  if (!inside) [[unlikely]]
+    range_stop(routine);
 }
 
 // The callers' array must hold count values.
@@ -623,10 +640,10 @@ namespace {
 void remember_instance(const Type& t, int pointer, int block, int address, int length);
 }  // namespace
 
-// Creates an instance of n data words: reuses a free block or places a new one behind the
-// high-water mark; returns its pointer (-1 with status on failure). What BUFDAT would find for it
-// is kept, since a new instance is mostly filled next.
-int NEWDAT(int type, int n, int& status) {
+namespace {
+
+// NEWDAT, giving what it made in made when made is not null.
+int new_instance(int type, int n, int& status, MadeInstance* made) {
   bool saved = false;
   fs_enter(saved);
   Type t;
@@ -639,6 +656,7 @@ int NEWDAT(int type, int n, int& status) {
     return -1;
   }
   Space data = space_of(t, 0);  // the range routine checks the counts before they are used
+  Blocks at(data);
   int created = created_of(t), deleted = deleted_of(t);
   int live = created - deleted;
   int p = -1;
@@ -648,7 +666,6 @@ int NEWDAT(int type, int n, int& status) {
   int forward = 1;
   if (t.links && hwm_of(t) > 0) {
     int hwm = hwm_of(t);
-    Blocks at(data);
     forward = at.block(1)[1];
     if (forward != 1) {
       if (forward < 1 || forward > hwm) stop("NEWDAT", -15, type);
@@ -711,7 +728,14 @@ int NEWDAT(int type, int n, int& status) {
     p = start + 1;
     set_entry(t, 7, start + e);
     set_entry(t, 3, created + 1);
-    data = space_of(t, 0);
+    if (grows) {
+      data = space_of(t, 0);
+      at = Blocks(data);
+    } else {
+      // The high-water mark moved inside the data records there were: the range is the same.
+      data.highest = start + e;
+      at.reach(start + e);
+    }
     if (dummy) {
       const int words[5] = {5, 1, 1, -1, 1};
       int address = address_at(data, 1);
@@ -720,7 +744,6 @@ int NEWDAT(int type, int n, int& status) {
     }
     if (t.h > 0) {
       // The previous last block grows to reach the new one.
-      Blocks at(data);
       int previous = at.block(1)[4];
       if (previous < 1 || previous > from) stop("NEWDAT", -15, type);
       int old = at.block(previous)[0];
@@ -738,12 +761,15 @@ int NEWDAT(int type, int n, int& status) {
   live = created_of(t) - deleted_of(t);
   std::array<int, kMaxKeys + 1> values;  // 1 ... keys set below
   for (int m = 1; m <= t.keys; ++m) {
-    Space list = space_of(t, m);
-    values[static_cast<std::size_t>(m)] = live == 1 ? 1 : next_key(Entries(list)(live - 1)[0]);
-    put_entry(list, live, values[static_cast<std::size_t>(m)], p);
+    Entries entries(space_of(t, m));
+    const int value = live == 1 ? 1 : next_key(entries(live - 1)[0]);
+    values[static_cast<std::size_t>(m)] = value;
+    std::int32_t* w = entries(live);
+    w[0] = value;
+    w[1] = p;
+    fs_changed(static_cast<int>(w - fs_state().pool.data()), kEntryWords);
   }
   // The data space is as the branch above left it (the key lists are records of their own).
-  Blocks at(data);
   if (t.links) {
     at.put(forward, 2, p);
     at.put(1, 1, p);
@@ -761,18 +787,40 @@ int NEWDAT(int type, int n, int& status) {
   for (int m = 1; m <= t.keys; ++m)
     fs_word(address + t.keys_at + m - 1) = values[static_cast<std::size_t>(m)];
   fs_changed(address, words);
-  if (t.h > 0)
-    remember_instance(t, p, address, address + t.data_at, t.length_word ? n : -1);
-  else
-    remember_instance(t, p, address, address, -1);
+  const int data_address = t.h > 0 ? address + t.data_at : address;
+  const int length = t.length_word ? n : -1;
+  remember_instance(t, p, address, data_address, length);
+  if (made != nullptr) *made = MadeInstance{data_address, length, t.keys > 0 ? values[1] : 0};
   status = 0;
   return p;
+}
+
+}  // namespace
+
+// Creates an instance of n data words: reuses a free block or places a new one behind the
+// high-water mark; returns its pointer (-1 with status on failure). What BUFDAT would find for it
+// is kept, since a new instance is mostly filled next.
+int NEWDAT(int type, int n, int& status) {
+  return new_instance(type, n, status, nullptr);
+}
+
+int NEWDAT(int type, int n, int& status, MadeInstance& made) {
+  return new_instance(type, n, status, &made);
 }
 
 // Creates instances of n words in a row: the blocks of a type with a header, no keys, no list links
 // and no free block go behind the high-water mark here, as NEWDAT places them, as long as they fit
 // the last data record; the others, and the first block of a record, come from NEWDAT itself.
 int NEWDTS(int type, int n, std::span<int> pointers, int& status) {
+  return NEWDTS(type, n, pointers, status, {});
+}
+
+int NEWDTS(int type, int n, std::span<int> pointers, int& status, std::span<InstancePlace> places) {
+  // The place of the instance just made, when the caller asked for it.
+  auto answered = [&](int k, const MadeInstance& made) {
+    if (static_cast<std::size_t>(k) < places.size())
+      places[static_cast<std::size_t>(k)] = pool_place(made.address, made.length);
+  };
   bool saved = false;
   fs_enter(saved);
   status = 0;
@@ -783,8 +831,10 @@ int NEWDTS(int type, int n, std::span<int> pointers, int& status) {
     const bool placed_here = quiet_lookup(type, t) && t.h > 0 && t.keys == 0 && !t.links && n >= 1 &&
                              n + t.h + 1 <= kWords && deleted_of(t) == 0 && hwm_of(t) > 0;
     if (!placed_here) {
-      int p = NEWDAT(type, n, status);
+      MadeInstance one;
+      int p = NEWDAT(type, n, status, one);
       if (p < 0) return made;
+      answered(made, one);
       pointers[static_cast<std::size_t>(made++)] = p;
       continue;
     }
@@ -795,8 +845,10 @@ int NEWDTS(int type, int n, std::span<int> pointers, int& status) {
       const int hwm = hwm_of(t);
       if ((hwm + e - 1) / kWords + 1 > data_records(hwm)) {
         // A new record: NEWDAT's.
-        int p = NEWDAT(type, n, status);
+        MadeInstance one;
+        int p = NEWDAT(type, n, status, one);
         if (p < 0) return made;
+        answered(made, one);
         pointers[static_cast<std::size_t>(made++)] = p;
         break;
       }
@@ -823,6 +875,7 @@ int NEWDTS(int type, int n, std::span<int> pointers, int& status) {
       if (t.pointer_word) w[t.pointer_at] = p;
       fs_changed(address, e);
       remember_instance(t, p, address, address + t.data_at, t.length_word ? n : -1);
+      answered(made, MadeInstance{address + t.data_at, t.length_word ? n : -1, 0});
       pointers[static_cast<std::size_t>(made++)] = p;
     }
   }
@@ -912,6 +965,7 @@ std::array<int, kMaxKeys + 1> live_entries(std::string_view routine, const Type&
 // free (size word negated, words cleared), goes into its size class when the type has no keys, and
 // is counted as deleted.
 void free_doomed(const Doomed& d) {
+  ++fs_state().deletions;
   Space data = space_of(d.t, 0);
   if (d.t.links) {
     put_block_word(data, d.forward, 2, d.backward);
@@ -1083,6 +1137,7 @@ bool batch_checks(const Type& t, std::span<const int> pointers, Batch& batch) {
 // DELDAT would have put each, in key list 1 by block size: among equal sizes the last freed
 // first, then those free before. The other lists keep the places of key list 1 in their free part.
 void delete_batch(const Type& t, const Batch& batch) {
+  ++fs_state().deletions;
   const int created = created_of(t);
   const int live = created - deleted_of(t);
   const std::size_t n = batch.pointers.size();

@@ -106,10 +106,14 @@ void drop_entry(int entry) {
 // Makes a node-pointer entry with key and inserts it into the tree: the entry, or IPNONE with status
 // -1020 (no entry made) when the key exists, or with the creation failure after the status exit
 // naming routine.
-int insert_entry(const NodeKey& key, int& status, std::string_view routine) {
+// made receives what the creation answered for the entry and turnover the pool's turnover count
+// right after it.
+int insert_entry(const NodeKey& key, int& status, std::string_view routine, MadeInstance& made,
+                 std::uint64_t& turnover) {
   const NodeLayout& l = layout();
   int entry = IPNONE;
-  AVLNOD(l.pointer_type, key, l.entry_key_words, l.entry_words, entry, status);
+  AVLNOD(l.pointer_type, key, l.entry_key_words, l.entry_words, entry, status, made);
+  turnover = pool_turnover();
   if (entry == IPNONE) {
     status = pg_status_exit(status != 0 ? status : -34, routine);
     return IPNONE;
@@ -122,6 +126,12 @@ int insert_entry(const NodeKey& key, int& status, std::string_view routine) {
     return IPNONE;
   }
   return entry;
+}
+
+int insert_entry(const NodeKey& key, int& status, std::string_view routine) {
+  MadeInstance made;
+  std::uint64_t turnover = 0;
+  return insert_entry(key, status, routine, made, turnover);
 }
 
 // A pointer code of the node record: the field it names (kNoPosition where the layout has none)
@@ -252,7 +262,8 @@ void link_element_nodes(std::span<const int> nodes, int element, int& status) {
     if (node != IPNONE) linked.push_back(node);
   if (linked.empty()) return;
   std::vector<int> links(linked.size(), IPNONE);
-  const int made = NEWDTS(l.link_type, l.link_length, links, status);
+  std::vector<InstancePlace> link_at(linked.size());
+  const int made = NEWDTS(l.link_type, l.link_length, links, status, link_at);
   auto drop_from = [&](std::size_t k, std::size_t end) {
     for (; k < end; ++k) DELDAT(l.link_type, links[k]);
   };
@@ -261,25 +272,44 @@ void link_element_nodes(std::span<const int> nodes, int element, int& status) {
     drop_from(0, static_cast<std::size_t>(made));
     return;
   }
+  std::vector<NodeLinkPlace>& places = pg_state().link_places;
+  if (places.empty()) places.resize(kNodeLinkPlaces);
+  // An instance from what was noted of it while its place holds, else through pg_buffer (noted).
+  auto reach = [](int type, int pointer, int noted, InstancePlace& place, int& length) {
+    if (noted == pointer && place_holds(place)) {
+      length = place.length;
+      return place.address;
+    }
+    const int address = pg_buffer(type, pointer, length, "NEWNEL");
+    place = pool_place(address, length);
+    return address;
+  };
   for (std::size_t k = 0; k < linked.size(); ++k) {
     const int node = linked[k], link = links[k];
+    NodeLinkPlace& seen = places[(static_cast<std::uint32_t>(node) * 0x9E3779B1u >> 20) % kNodeLinkPlaces];
+    if (seen.node != node) {
+      seen = NodeLinkPlace{};
+      seen.node = node;
+    }
     // The node and the chain's header are found once: they are found again below only when a
     // buffer changed hands on the way (nothing is made or deleted in between).
     const std::uint64_t turnover = pool_turnover();
     int length = 0;
-    int address = pg_buffer(l.type, node, length, "NEWNEL");
+    int address = reach(l.type, node, node, seen.record, length);
     std::int32_t header = 0, count = 0, next = 0, back = 0;
     GEINVA(address, l.pointer_link_header, length, header);
     GEINVA(address, l.link_count, length, count);
     // The chain is checked as NEWNEL checks it: the header's next link names the header back.
     int header_length = 0;
-    int header_address = pg_buffer(l.link_type, header, header_length, "NEWNEL");
+    int header_address = reach(l.link_type, header, seen.header, seen.head, header_length);
+    seen.header = header;
     GEINVA(header_address, l.link_next, header_length, next);
     if (next == header) {
       GEINVA(header_address, l.link_previous, header_length, back);
     } else {
       int next_length = 0;
-      const int next_address = pg_buffer(l.link_type, next, next_length, "NEWNEL");
+      const int next_address = reach(l.link_type, next, seen.first, seen.first_place, next_length);
+      seen.first = next;
       GEINVA(next_address, l.link_previous, next_length, back);
       if (back == header) PUINVA(next_address, l.link_previous, next_length, link);
     }
@@ -289,15 +319,31 @@ void link_element_nodes(std::span<const int> nodes, int element, int& status) {
       SYSERR("NEWNEL");
     }
     const bool moved = pool_turnover() != turnover;
-    if (moved) header_address = pg_buffer(l.link_type, header, header_length, "NEWNEL");
+    if (moved) {
+      header_address = pg_buffer(l.link_type, header, header_length, "NEWNEL");
+      seen.head = pool_place(header_address, header_length);
+    }
     PUINVA(header_address, l.link_next, header_length, link);
     if (next == header) PUINVA(header_address, l.link_previous, header_length, link);
-    if (moved) address = pg_buffer(l.type, node, length, "NEWNEL");
+    if (moved) {
+      address = pg_buffer(l.type, node, length, "NEWNEL");
+      seen.record = pool_place(address, length);
+    }
     PUINVA(address, l.link_count, length, count + 1);
-    address = pg_buffer(l.link_type, link, length, "NEWNEL");
-    PUINVA(address, l.link_next, length, next);
-    PUINVA(address, l.link_previous, length, header);
-    PUINVA(address, l.link_element, length, element);
+    // The new link, where its creation put it unless its buffer changed hands since.
+    if (place_holds(link_at[k])) {
+      seen.first_place = link_at[k];
+    } else {
+      address = pg_buffer(l.link_type, link, length, "NEWNEL");
+      seen.first_place = pool_place(address, length);
+    }
+    std::array<std::int32_t, 3> words{};
+    words[static_cast<std::size_t>(l.link_next)] = next;
+    words[static_cast<std::size_t>(l.link_previous)] = header;
+    words[static_cast<std::size_t>(l.link_element)] = element;
+    PUINAR(seen.first_place.address, 0, seen.first_place.length, words, 3);
+    // The new link is the one behind the header now.
+    seen.first = link;
   }
 }
 
@@ -333,15 +379,23 @@ void NEWNOD(const NodeKey& key, std::span<const float> coordinates, int& node, i
   const NodeLayout& l = layout();
   node = IPNONE;
   status = 0;
+  // What each creation answered for its instance, with the pool's turnover count right after it:
+  // the words are put through those addresses while no buffer has changed hands since.
+  MadeInstance made_entry, made_record, made_header;
+  std::uint64_t entry_turnover = 0;
   int entry = IPNONE;
   if (pg_switch_on(6)) {
-    entry = insert_entry(key, status, "NEWNOD");
+    entry = insert_entry(key, status, "NEWNOD", made_entry, entry_turnover);
     if (entry == IPNONE) return;
   }
-  int record = pg_new_instance(l.type, l.length, status, "NEWNOD");
+  int record = pg_new_instance(l.type, l.length, status, made_record, "NEWNOD");
+  const std::uint64_t record_turnover = pool_turnover();
   int header = IPNONE, mass = IPNONE;
-  if (record != IPNONE && pg_switch_on(3))
-    header = pg_new_instance(l.link_type, l.link_length, status, "NEWNOD");
+  std::uint64_t header_turnover = 0;
+  if (record != IPNONE && pg_switch_on(3)) {
+    header = pg_new_instance(l.link_type, l.link_length, status, made_header, "NEWNOD");
+    header_turnover = pool_turnover();
+  }
   if (status == 0 && pg_switch_on(2)) mass = pg_new_instance(l.mass_type, l.mass_length, status, "NEWNOD");
   if (status != 0) {
     undo_node(entry, record, header, mass);
@@ -349,7 +403,7 @@ void NEWNOD(const NodeKey& key, std::span<const float> coordinates, int& node, i
   }
   if (header != IPNONE) {
     int length = 0;
-    const int address = pg_buffer(l.link_type, header, length, "NEWNOD");
+    const int address = pg_made_buffer(l.link_type, header, made_header, header_turnover, length, "NEWNOD");
     PUINVA(address, l.link_next, length, header);
     PUINVA(address, l.link_previous, length, header);
     PUINVA(address, l.link_element, length, IPNONE);
@@ -357,10 +411,9 @@ void NEWNOD(const NodeKey& key, std::span<const float> coordinates, int& node, i
 
   // Every pointer none, tags and link count 0 (the new record is zero already), the number as the
   // file system gave it as search key 1.
-  int number = 0;
-  GVAKEY(l.type, record, 1, number);
+  const int number = made_record.key1;
   int length = 0;
-  int address = pg_buffer(l.type, record, length, "NEWNOD");
+  int address = pg_made_buffer(l.type, record, made_record, record_turnover, length, "NEWNOD");
   // The whole record in one put: the words above on zeros (reals are kept bit for bit).
   std::array<std::int32_t, 64> held{};
   std::vector<std::int32_t> more(length > 64 ? static_cast<std::size_t>(length) : 0, 0);
@@ -389,7 +442,14 @@ void NEWNOD(const NodeKey& key, std::span<const float> coordinates, int& node, i
   }
   if (entry != IPNONE) {
     int entry_address = 0, entry_length = 0, own = 0;
-    AVLDAT(l.pointer_type, entry, entry_address, entry_length, own);
+    if (entry_turnover == pool_turnover() && made_entry.length >= 0) {
+      // The node's word 0 where AVLNOD made it; its own data behind the 8 header and the key words.
+      entry_address = made_entry.address;
+      entry_length = made_entry.length;
+      own = kAvlHeaderWords + l.entry_key_words;
+    } else {
+      AVLDAT(l.pointer_type, entry, entry_address, entry_length, own);
+    }
     PUINVA(entry_address, own + l.entry_next, entry_length, IPNONE);
     PUINVA(entry_address, own + l.entry_previous, entry_length, IPNONE);
     PUINVA(entry_address, own + l.entry_node, entry_length, record);

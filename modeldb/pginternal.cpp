@@ -79,11 +79,25 @@ int pg_status_exit(int status, std::string_view routine) {
 
 // Creates an instance through the file system; a failure goes to the status exit naming routine.
 int pg_new_instance(int type, int words, int& status, std::string_view routine) {
+  MadeInstance made;
+  return pg_new_instance(type, words, status, made, routine);
+}
+
+int pg_new_instance(int type, int words, int& status, MadeInstance& made, std::string_view routine) {
   status = 0;
-  int pointer = NEWDAT(type, words, status);
+  int pointer = NEWDAT(type, words, status, made);
   if (pointer >= 0 && status == 0) return pointer;
   status = pg_status_exit(status != 0 ? status : -34, routine);
   return IPNONE;
+}
+
+// The instance a creation made, addressed as pg_buffer addresses it: from what the creation
+// answered while no buffer changed hands since (turnover then), else through pg_buffer.
+int pg_made_buffer(int type, int pointer, const MadeInstance& made, std::uint64_t turnover, int& length,
+                   std::string_view routine) {
+  if (turnover != pool_turnover() || made.length < 0) return pg_buffer(type, pointer, length, routine);
+  length = made.length;
+  return made.address;
 }
 
 // Sets the switch words from the calling program's code or name; an unknown one stops.

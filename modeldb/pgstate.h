@@ -63,6 +63,15 @@ inline constexpr int kMainDirectoryKind = 1;
 inline constexpr int kSuperelementDirectoryKind = 2;
 inline constexpr int kAuxiliaryDirectoryKind = 3;
 
+// What linking elements found for one node (nodes.cpp): the node record, the header of its
+// element-link chain and the link behind the header when it was last seen, each with its place.
+struct NodeLinkPlace {
+  int node = IPNONE, header = IPNONE, first = IPNONE;
+  InstancePlace record, head, first_place;
+};
+
+inline constexpr std::size_t kNodeLinkPlaces = 4096;  // a power of 2
+
 // The frame's state record.
 struct HarpenState {
   int unit = 0, handle = 0;        // the model file, 0 until NPGFIL
@@ -88,6 +97,9 @@ struct HarpenState {
   bool coordinates_maintained = false;
   // The in-memory companion of the node-coordinate indexes (modeldb/nodeindex.h).
   std::shared_ptr<CoordinateCache> coordinate_cache;
+  // By node pointer: what linking elements found for the nodes it linked lately (empty until the
+  // first link).
+  std::vector<NodeLinkPlace> link_places;
 };
 
 // The module's state record.
@@ -101,6 +113,12 @@ int pg_status_exit(int status, std::string_view routine);
 // with the status that comes back from the status exit (-12, directory overflow); every other
 // failure stops naming routine (one that reports no status as -34).
 int pg_new_instance(int type, int words, int& status, std::string_view routine);
+// pg_new_instance, with what the creation answered for the instance in made.
+int pg_new_instance(int type, int words, int& status, MadeInstance& made, std::string_view routine);
+// The pool address (and length) of an instance made with made while pool_turnover() was turnover,
+// as pg_buffer gives it: from made while the count is the same, through pg_buffer otherwise.
+int pg_made_buffer(int type, int pointer, const MadeInstance& made, std::uint64_t turnover, int& length,
+                   std::string_view routine);
 
 // Put/get message -12 ("ILLEGAL VALUE OF ...") with the field name and value, then a system error
 // naming routine: the end of every bad index, pointer code or data-item code.

@@ -121,6 +121,7 @@ int TAKREC(int unit, int kind, int& buffer, int& status) {
 // Makes a record the head of the free-record chain.
 void free_record(int unit, int record, bool keep_stack, std::string_view routine) {
   if (record < 2) fs_stop(routine, -26);
+  ++fs_state().deletions;  // the instances of the record are gone
   int b1 = 0, base = 0, copy = 0, st = 1;
   GFIREC(unit, 1, 0, b1, base, copy, st);
   FIXREC(b1);

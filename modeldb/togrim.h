@@ -126,6 +126,15 @@ void FNDTYP(int type, bool& found, int& offset, int& status);
 
 // Creates an instance of n data words: its pointer, or -1 with status -12, -35 or a record failure.
 int NEWDAT(int type, int n, int& status);
+// What a creation answers at once for the instance it made: what BUFDAT would give (the address of
+// data word 0 and the length, -1 without a length word) and the value of key 1 (0 without keys).
+// The address stays good while pool_turnover() stays the same in the same current directory.
+struct MadeInstance {
+  int address = -1, length = -1;
+  int key1 = 0;
+};
+// NEWDAT, with what it made in made (untouched on failure).
+int NEWDAT(int type, int n, int& status, MadeInstance& made);
 // Creates pointers.size() instances of n data words, leaving what as many NEWDAT calls in a row
 // leave; returns how many were made (fewer, with status, when a creation failed). A type without
 // keys or list links whose free blocks are all taken gets its blocks behind the high-water mark
@@ -148,6 +157,22 @@ bool LIVDAT(int type, int pointer);
 // still live is the one it would give again (making or deleting instances moves no other block): a
 // caller that goes back to an instance may keep it.
 std::uint64_t pool_turnover();
+// Where BUFDAT put an instance's words, with what keeps them there: the buffer that holds them,
+// unchanged since; no instance deleted since; the same current directory, in the same start of
+// the file system.
+struct InstancePlace {
+  int address = -1, length = -1;
+  int buffer = 0;  // 0: holds nowhere
+  std::uint64_t held_since = 0, deletions = 0, life = 0;
+  int directory = -1, directory_record = -1;
+};
+// The place of an instance at address (with length) as BUFDAT gave it just now.
+InstancePlace pool_place(int address, int length);
+// Whether the instance noted at p is still where BUFDAT would give it: for an instance that was
+// live when it was noted, the address BUFDAT would give now.
+bool place_holds(const InstancePlace& p);
+// NEWDTS, with the place of each instance it made in places (as far as places reaches).
+int NEWDTS(int type, int n, std::span<int> pointers, int& status, std::span<InstancePlace> places);
 
 // The accessors stop with "OUTSIDE RANGE OF DATA-INSTANCE." when a word lies outside 0 to
 // length - 1; a length of -1 (a type without a length word) refuses every word.
@@ -208,8 +233,13 @@ void UPDKEY(int type, int pointer, int key, int value, int mode);
 
 // Creates an empty AVL tree head; tree is its pointer.
 void AVLTRE(int type, int& tree, int& status);
+// The header words of an AVL node in front of its key words (its handle is its pointer plus these).
+inline constexpr int kAvlHeaderWords = 8;
 // Creates an AVL node of key length r and s own data words; handle -1 on failure.
 void AVLNOD(int type, std::span<const std::int32_t> keys, int r, int s, int& handle, int& status);
+// AVLNOD, with the node's instance in made (its word 0 at made.address).
+void AVLNOD(int type, std::span<const std::int32_t> keys, int r, int s, int& handle, int& status,
+            MadeInstance& made);
 // Inserts a node into a tree; status 0, or -100 when an equal key is there.
 void AVLINI(int type, int node, int tree, int& status);
 // The key words of a node; count is the capacity on entry and the key length on return.

@@ -498,3 +498,47 @@ TEST_F(Elements, BadCodesAndKindsStop) {
 }
 
 }  // namespace
+
+// Linking reaches a node and its chain from what it found for them the time before: a node that
+// was deleted and made again (its block and its chain's header taken anew) and a node of another
+// superelement under the same pointer must be linked as if found for the first time.
+TEST_F(Elements, LinksGoToTheNodeThatIsThereNow) {
+  auto chain = [](int node) {
+    std::vector<int> elements;
+    for (int n = 1; n <= links(node); ++n) {
+      int element = -99;
+      GNODIP(node, n, 22, element);
+      elements.push_back(element);
+    }
+    return elements;
+  };
+  std::vector<int> nodes = make_nodes(3);
+  const int a = nodes[0], b = nodes[1], d = nodes[2];
+  int first = ordinary(1, 1, {a, b});
+  int second = ordinary(2, 1, {a, d});
+  int status = -99;
+  DELEL(first, status);
+  DELEL(second, status);
+  DELNOD(a, status);
+  ASSERT_EQ(status, 0);
+  const int c = make_nodes(1, 50)[0];
+  const int third = ordinary(3, 1, {c, b});
+  const int fourth = ordinary(4, 1, {c});
+  EXPECT_EQ(chain(c), (std::vector<int>{fourth, third}));
+  EXPECT_EQ(chain(b), (std::vector<int>{third}));
+  EXPECT_EQ(chain(d), std::vector<int>{});
+
+  // Another superelement: its first node has the pointer of this one's first node.
+  NEWSEL(5, 0, status);
+  ASSERT_EQ(status, 0);
+  select(5);
+  const std::vector<int> there = make_nodes(2, 100);
+  const int fifth = ordinary(5, 1, {there[0], there[1]});
+  select();
+  const int sixth = ordinary(6, 1, {nodes[1], c});
+  EXPECT_EQ(chain(b), (std::vector<int>{sixth, third}));
+  EXPECT_EQ(chain(c), (std::vector<int>{sixth, fourth, third}));
+  select(5);
+  EXPECT_EQ(chain(there[0]), (std::vector<int>{fifth}));
+  EXPECT_EQ(chain(there[1]), (std::vector<int>{fifth}));
+}

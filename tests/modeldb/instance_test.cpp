@@ -1149,4 +1149,91 @@ TEST_F(SmallPool, AWalkThatReadsEachInstanceFollowsEveryChange) {
   EXPECT_EQ(walk_reading(), (std::vector<int>{a, b, d, e}));
 }
 
+// A creation answers at once what BUFDAT and GVAKEY would give for what it made: for a type with
+// keys and list links, for one without a header, and for a block taken from the free ones. A place
+// noted from such an answer holds while the instance's buffer keeps its record, no instance is
+// deleted, the directory is current and the file system was not started again; while it holds, it
+// is what BUFDAT gives.
+TEST_F(SmallPool, WhatACreationAnswersIsWhatBufdatGivesWhileItsPlaceHolds) {
+  declare(330, Layout{true, true, true, 2});
+  declare(331, Layout{false, false, false, 0});
+  declare(332, Layout{true, true, false, 0});
+  auto check = [](int type, int p, const MadeInstance& made, int keys) {
+    int address = 0, length = 0;
+    BUFDAT(type, p, address, length);
+    EXPECT_EQ(made.address, address);
+    EXPECT_EQ(made.length, length);
+    int key = 0;
+    if (keys > 0) GVAKEY(type, p, 1, key);
+    EXPECT_EQ(made.key1, key);
+  };
+  std::vector<int> keyed;
+  for (int i = 0; i < 5; ++i) {
+    MadeInstance made;
+    int status = -99;
+    keyed.push_back(NEWDAT(330, 3000, status, made));
+    ASSERT_EQ(status, 0);
+    check(330, keyed.back(), made, 2);
+    EXPECT_EQ(made.key1, i + 1);
+  }
+  MadeInstance plain;
+  int status = -99;
+  const int bare = NEWDAT(331, 7, status, plain);
+  ASSERT_EQ(status, 0);
+  check(331, bare, plain, 0);
+  DELDAT(330, keyed[1]);
+  MadeInstance reused;
+  ASSERT_EQ(NEWDAT(330, 2000, status, reused), keyed[1]);  // the free block
+  check(330, keyed[1], reused, 2);
+
+  // Places: one per record of type 332, which take turns in the 4 buffers.
+  std::vector<int> p;
+  std::vector<InstancePlace> places;
+  for (int i = 0; i < 6; ++i) {
+    MadeInstance made;
+    p.push_back(NEWDAT(332, 9000, status, made));
+    ASSERT_EQ(status, 0) << i;
+    places.push_back(pool_place(made.address, made.length));
+  }
+  bool moved = false;
+  for (int round = 0; round < 3; ++round)
+    for (std::size_t i = 0; i < p.size(); ++i) {
+      int address = 0, length = 0;
+      BUFDAT(332, p[i], address, length);
+      for (std::size_t j = 0; j < p.size(); ++j) {
+        if (!place_holds(places[j])) {
+          moved = true;
+          continue;
+        }
+        int again = 0, words = 0;
+        BUFDAT(332, p[j], again, words);
+        ASSERT_EQ(again, places[j].address) << i << " " << j;
+        ASSERT_EQ(words, places[j].length);
+      }
+      places[i] = pool_place(address, length);
+      EXPECT_TRUE(place_holds(places[i]));
+    }
+  EXPECT_TRUE(moved);  // six records in four buffers
+
+  InstancePlace last = places.back();
+  ASSERT_TRUE(place_holds(last));
+  DELDAT(330, keyed[0]);
+  EXPECT_FALSE(place_holds(last));
+  int address = 0, length = 0;
+  BUFDAT(332, p.back(), address, length);
+  last = pool_place(address, length);
+  int owner = 0, previous = 0, next = 0;
+  const int other = NEWDIR(kUnit, -1, 0, status);
+  CURDIR(kUnit, -1, other, owner, previous, next, status);
+  ASSERT_EQ(status, 0);
+  EXPECT_FALSE(place_holds(last));
+  current();
+  BUFDAT(332, p.back(), address, length);
+  last = pool_place(address, length);
+  ASSERT_TRUE(place_holds(last));
+  reset_togrim();
+  EXPECT_FALSE(place_holds(last));
+  EXPECT_FALSE(place_holds(InstancePlace{}));
+}
+
 }  // namespace
