@@ -105,7 +105,12 @@ inline bool segments_meet(int p1x, int p1y, int p2x, int p2y, int q1x, int q1y, 
   const int d3 = side(p1x, p1y, p2x, p2y, q1x, q1y);
   const int d4 = side(p1x, p1y, p2x, p2y, q2x, q2y);
   if (d1 * d2 < 0 && d3 * d4 < 0) return true;
-  return d1 == 0 || d2 == 0 || d3 == 0 || d4 == 0;
+  // An end on the other segment's line meets it only where it lies within that segment's box.
+  const auto within = [](int ax, int ay, int bx, int by, int cx, int cy) {
+    return std::min(ax, bx) <= cx && cx <= std::max(ax, bx) && std::min(ay, by) <= cy && cy <= std::max(ay, by);
+  };
+  return (d1 == 0 && within(q1x, q1y, q2x, q2y, p1x, p1y)) || (d2 == 0 && within(q1x, q1y, q2x, q2y, p2x, p2y)) ||
+         (d3 == 0 && within(p1x, p1y, p2x, p2y, q1x, q1y)) || (d4 == 0 && within(p1x, p1y, p2x, p2y, q2x, q2y));
 }
 
 // A segment crosses an edge of the hit polygon.

@@ -351,6 +351,20 @@ TEST_F(Input, AHitPolygonAroundThreeOfFivePictures) {
   EXPECT_EQ(testkit::recording_exit().seen.back()[callstate::kArgument], 4);
 }
 
+// A segment wholly inside a polygon is inside even where a vertex lies on the segment's line beyond
+// its end, with an edge from that vertex passing over it; one that touches an edge is not.
+TEST_F(Input, AVertexInLineWithASegmentDoesNotCutIt) {
+  start(4);
+  picture(31, 1, [&] { named(1, 0.4F, 0.5F, 0.5F, 0.5F); });
+  picture(32, 2, [&] { named(2, 0.4F, 0.5F, 0.6F, 0.5F); });  // ends on the vertex
+  const std::vector<float> xs = {0.1F, 0.9F, 0.6F, 0.35F, 0.1F};
+  const std::vector<float> ys = {0.1F, 0.1F, 0.5F, 0.55F, 0.9F};
+  HITPOL(xs, ys, 5);
+  Ids found;
+  for (Ids h = smphit(0.5F, 0.5F, -25.0F); !h.empty() && h[0] > 0; h = nxthit()) found.push_back(h[0]);
+  EXPECT_EQ(found, (Ids{31}));
+}
+
 // The text tools and the reply word.
 TEST_F(Input, TextToolsAndTheReplyWord) {
   recording().script.items = {72, 73};
