@@ -1323,6 +1323,29 @@ bool recall_next(int type, int pointer, int& next) {
   return true;
 }
 
+// BUFDAT's answer for the instance right behind the one it answered last for the type (last), in
+// the same record: while that one's memo holds, its block places the next one, which passes every
+// check of the full lookup here (recall_next's, then the length word's) or is left to the lookup.
+bool recall_behind(int type, const std::array<int, 2>& last, int pointer, int& address, int& length) {
+  if (last[0] != type || last[1] >= pointer) return false;
+  int next = 0;
+  if (!recall_next(type, last[1], next) || next != pointer) return false;
+  const InstanceMemo& m = memo_of(type, last[1]);
+  Type t;
+  if (!decode(type, m.offset, t)) return false;
+  const int block = m.block + m.held[0];
+  const std::int32_t* w = fs_state().pool.data() + block;
+  int n = -1;
+  if (t.length_word) {
+    n = w[t.length_at];
+    if (n < 1 || n > w[0] - t.h - 1) return false;
+  }
+  address = block + t.data_at;
+  length = n;
+  remember_instance(t, pointer, block, address, length);
+  return true;
+}
+
 // The first instance of a type as GPTNXT found it last (noted only when it lies in the type's
 // first data record, behind the dummy): it is still the first while its memo holds and the
 // dummy's size word, which places it, is unchanged. Blocks tile the data space, so no other
@@ -1355,7 +1378,11 @@ void remember_first(const Type& t, int first, int block, std::int32_t dummy) {
 void BUFDAT(int type, int pointer, int& address, int& length) {
   bool saved = false;
   fs_enter(saved);
-  if (recall_instance(type, pointer, address, length)) return;
+  std::array<int, 2>& last = fs_state().last_answered[static_cast<std::uint32_t>(type) % kFirstMemos];
+  if (recall_instance(type, pointer, address, length) || recall_behind(type, last, pointer, address, length)) {
+    last = {type, pointer};
+    return;
+  }
   address = -1;
   length = -1;
   Type t;
@@ -1368,6 +1395,7 @@ void BUFDAT(int type, int pointer, int& address, int& length) {
     }
     address = address_at(space_of(t, 0), pointer);
     remember_instance(t, pointer, address, address, length);
+    last = {type, pointer};
     return;
   }
   int block = live_block("BUFDAT", saved, t, pointer);
@@ -1375,6 +1403,7 @@ void BUFDAT(int type, int pointer, int& address, int& length) {
   if (t.length_word) length = fs_word(block + t.length_at);
   address = block + t.data_at;
   remember_instance(t, pointer, block, address, length);
+  last = {type, pointer};
 }
 
 // Whether pointer addresses a live instance of type in the current directory, by BUFDAT's checks

@@ -1149,6 +1149,58 @@ TEST_F(SmallPool, AWalkThatReadsEachInstanceFollowsEveryChange) {
   EXPECT_EQ(walk_reading(), (std::vector<int>{a, b, d, e}));
 }
 
+// BUFDAT asked for the instances in storage order, after their own answers are long forgotten,
+// steps from the one it answered last to the one behind it: each answer is the instance's own,
+// through records moving between buffers, steps into the next record and skipped instances, and a
+// deleted or damaged block behind stops as the full lookup stops.
+TEST_F(SmallPool, InstancesAskedForInStorageOrderAreFoundBehindTheLastOne) {
+  declare(340, Layout{true, true, false, 0});
+  declare(341, Layout{true, true, false, 0});
+  // Blocks of 3000-3039 words: five to a record, 40 of them over 8 data records for the 4 buffers.
+  std::vector<int> p;
+  for (int i = 0; i < 40; ++i) {
+    p.push_back(create(340, 3000 + i));
+    int address = 0, length = 0;
+    BUFDAT(340, p.back(), address, length);
+    PUINVA(address, 0, length, 500 + i);
+    PUINVA(address, length - 1, length, 900 + i);
+  }
+  for (int i = 0; i < 1500; ++i) create(341, 1);  // every answer about type 340 is forgotten
+  auto read_all = [&](int step) {
+    for (int i = 0; i < 40; i += step) {
+      SCOPED_TRACE(i);
+      int address = 0, length = 0;
+      BUFDAT(340, p[static_cast<std::size_t>(i)], address, length);
+      ASSERT_EQ(length, 3000 + i);
+      std::int32_t head = 0, tail = 0;
+      GEINVA(address, 0, length, head);
+      GEINVA(address, length - 1, length, tail);
+      ASSERT_EQ(head, 500 + i);
+      ASSERT_EQ(tail, 900 + i);
+    }
+  };
+  read_all(1);
+  read_all(1);
+  read_all(3);
+
+  int address = 0, length = 0;
+  DELDAT(340, p[6]);
+  EXPECT_EXIT(fstest::must_stop([&] {
+                BUFDAT(340, p[5], address, length);
+                BUFDAT(340, p[6], address, length);
+              }),
+              ::testing::ExitedWithCode(1), "ROUTINE: BUFDAT .*ATTEMPT TO ACCESS DELETED DATA-INSTANCE.");
+  EXPECT_EXIT(fstest::must_stop([&] {
+                BUFDAT(340, p[7], address, length);
+                space_word(340, 0, p[8] + 1) = 4000;  // the length word leaves the block
+                BUFDAT(340, p[8], address, length);
+              }),
+              ::testing::ExitedWithCode(1), "ROUTINE: BUFDAT.*NO. OF WORDS +4000");
+  BUFDAT(340, p[5], address, length);
+  BUFDAT(340, p[7], address, length);  // behind the freed block
+  EXPECT_EQ(length, 3007);
+}
+
 // A creation answers at once what BUFDAT and GVAKEY would give for what it made: for a type with
 // keys and list links, for one without a header, and for a block taken from the free ones. A place
 // noted from such an answer holds while the instance's buffer keeps its record, no instance is
