@@ -1406,6 +1406,12 @@ void BUFDAT(int type, int pointer, int& address, int& length) {
   last = {type, pointer};
 }
 
+bool known_first_instance(int type, int& first) {
+  bool saved = false;
+  fs_enter(saved);
+  return recall_first(type, first);
+}
+
 // Whether pointer addresses a live instance of type in the current directory, by BUFDAT's checks
 // but without a message or a stop.
 bool LIVDAT(int type, int pointer) {

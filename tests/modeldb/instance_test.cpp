@@ -1110,6 +1110,32 @@ TEST_F(SmallPool, TheFirstInstanceFollowsEveryChange) {
   EXPECT_EQ(first(), y);
 }
 
+// The first instance is answered without a lookup only while GPTNXT's note of it holds: not after
+// it is deleted, and not in a directory that does not declare the type (callers skip their own
+// check of the declaration on that answer).
+TEST_F(SmallPool, AKnownFirstInstanceIsAnsweredOnlyWhereItHolds) {
+  declare(350, Layout{true, true, false, 0});
+  const int a = create(350, 10), b = create(350, 20);
+  int first = 0;
+  EXPECT_FALSE(known_first_instance(351, first));  // a type declared nowhere
+  ASSERT_EQ(GPTNXT(350, 1), a);
+  ASSERT_TRUE(known_first_instance(350, first));
+  EXPECT_EQ(first, a);
+
+  int status = -99, owner = 0, previous = 0, next = 0;
+  const int other = NEWDIR(kUnit, -1, 0, status);
+  CURDIR(kUnit, -1, other, owner, previous, next, status);
+  ASSERT_EQ(status, 0);
+  EXPECT_FALSE(known_first_instance(350, first));
+  current();
+  ASSERT_TRUE(known_first_instance(350, first));
+  EXPECT_EQ(first, a);
+
+  DELDAT(350, a);
+  EXPECT_FALSE(known_first_instance(350, first));
+  EXPECT_EQ(GPTNXT(350, 1), b);
+}
+
 // A walk that reads each instance before it steps on (as the walks over nodes do) follows
 // deletions in front of the step, blocks placed behind the high-water mark after the read, records
 // moving between buffers and steps into the next record.
