@@ -1303,8 +1303,9 @@ bool recall_instance(int type, int pointer, int& address, int& length) {
 // The instance behind pointer in storage order, from pointer's memo: while it holds, every check
 // of pointer's block passes as it did, and its size word places the next block. Answered only when
 // that block lies in the same record and is live or is past the high-water mark (none); a free
-// block or one in the next record is left to the walk itself, as is any check that fails.
-bool recall_next(int type, int pointer, int& next) {
+// block or one in the next record is left to the walk itself, as is any check that fails. t receives
+// the type as decoded when there is a next instance.
+bool recall_next(int type, int pointer, int& next, Type& t) {
   const InstanceMemo& m = memo_of(type, pointer);
   if (!m.header_words || !memo_holds(m, type, pointer)) return false;
   const TogrimState& s = fs_state();
@@ -1316,11 +1317,15 @@ bool recall_next(int type, int pointer, int& next) {
   }
   if (candidate > record_end(pointer)) return false;
   const std::int32_t* w = s.pool.data() + m.block + m.held[0];  // the candidate's word 0
-  Type t;
   if (!decode(type, m.offset, t) || !block_fits(candidate, w[0], hwm) || w[0] < t.h + 2) return false;
   if (t.pointer_word && w[t.pointer_at] != candidate) return false;
   next = candidate;
   return true;
+}
+
+bool recall_next(int type, int pointer, int& next) {
+  Type t;
+  return recall_next(type, pointer, next, t);
 }
 
 // BUFDAT's answer for the instance right behind the one it answered last for the type (last), in
@@ -1329,10 +1334,9 @@ bool recall_next(int type, int pointer, int& next) {
 bool recall_behind(int type, const std::array<int, 2>& last, int pointer, int& address, int& length) {
   if (last[0] != type || last[1] >= pointer) return false;
   int next = 0;
-  if (!recall_next(type, last[1], next) || next != pointer) return false;
-  const InstanceMemo& m = memo_of(type, last[1]);
   Type t;
-  if (!decode(type, m.offset, t)) return false;
+  if (!recall_next(type, last[1], next, t) || next != pointer) return false;
+  const InstanceMemo& m = memo_of(type, last[1]);
   const int block = m.block + m.held[0];
   const std::int32_t* w = fs_state().pool.data() + block;
   int n = -1;
