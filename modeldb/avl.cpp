@@ -39,6 +39,11 @@ constexpr int kMaxHeight = 64;
 // The smallest valid handle: the pointer of an instance starts at 1.
 constexpr int kMinHandle = 1 + kHeaderWords;
 
+// The slot of the cross-call table that remembers where the node with handle h was.
+AvlPlace& known_place(int h) {
+  return fs_state().avl_places[(static_cast<std::uint32_t>(h) * 0x9E3779B1u >> 16) % kAvlPlaces];
+}
+
 // The AVL message, then a system error naming the routine.
 [[noreturn]] void avl_stop(int code, std::string_view routine) {
   AVLMSG(code);
@@ -264,13 +269,20 @@ class Avl {
   // its height.
   std::pair<int, int> rotate(int tree, int x) const { return rotate(tree, load(x)); }
 
-  // The rotation at a node as it was just read or written.
-  std::pair<int, int> rotate(int tree, Node X) const {
+  // The rotation at a node as it is to be written. below, when given, is a node as it was just
+  // written; it stands in for x's taller child when it is that child, which then is not read again.
+  std::pair<int, int> rotate(int tree, Node X, const Node* below = nullptr) const {
     const int x = X.handle;
     int S = X.height(-1) > X.height(1) ? -1 : 1;
     int T = -S;
     if (X.height(S) - X.height(T) != 2) corrupt();
-    Node C = load_child(X, S);
+    Node C;
+    if (below != nullptr && below->handle == X.child(S)) {
+      C = *below;
+      if (C.parent() != x || C.side() != S) corrupt();
+    } else {
+      C = load_child(X, S);
+    }
     int parent = X.parent(), xside = X.side();
     int top = -1;
     if (C.height(S) >= C.height(T)) {
@@ -315,9 +327,11 @@ class Avl {
 
   // After an insertion below x on side: x's child there becomes child with height h; the heights
   // above are brought up to date, with at most one rotation.
-  // at_x, when given, is x as it was just read.
+  // at_x, when given, is x as it was just read. Each node climbed through is written once: its
+  // words are held until the step above has decided whether a rotation changes them again.
   void rebalance_insert(int tree, int x, int side, int child, int h, const Node* at_x = nullptr) const {
     bool first = true;
+    Node below;  // the node climbed through last, not yet written (handle -1: none)
     for (int step = 0;; ++step) {
       if (step >= kMaxHeight) corrupt();
       Node X = first && at_x != nullptr ? *at_x : load(x);
@@ -329,15 +343,20 @@ class Avl {
         corrupt();
       }
       X.height(side) = h;
-      store(X);
       int l = X.height(-side);
-      if (l >= h) return;
       if (h > l + 1) {
-        rotate(tree, X);
+        // The rotation writes x and, when it is the child it moves, the node below.
+        if (below.handle != -1 && below.handle != X.child(side)) store(below);
+        rotate(tree, X, below.handle != -1 ? &below : nullptr);
+        return;
+      }
+      if (below.handle != -1) store(below);
+      if (l >= h || X.parent() == -1) {
+        store(X);
         return;
       }
       h += 1;
-      if (X.parent() == -1) return;
+      below = X;
       child = x;
       side = X.side();
       x = X.parent();
@@ -404,7 +423,7 @@ class Avl {
       }
     int address = 0;
     // A node that an earlier call reached is where it was while its place holds.
-    AvlPlace& known = fs_state().avl_places[(static_cast<std::uint32_t>(h) * 0x9E3779B1u >> 16) % kAvlPlaces];
+    AvlPlace& known = known_place(h);
     if (known.type == type_ && known.handle == h && place_holds(known.place)) {
       address = known.place.address;
       length = known.place.length;
@@ -468,6 +487,8 @@ void AVLNOD(int type, std::span<const std::int32_t> keys, int r, int s, int& han
   PUINAR(made.address, 0, made.length, header, kHeaderWords);
   PUINAR(made.address, kHeaderWords, made.length, keys.first(static_cast<std::size_t>(r)), r);
   handle = pointer + kHeaderWords;
+  // The node is mostly put into a tree next: that finds it here while the place holds.
+  known_place(handle) = {type, handle, pool_place(made.address, made.length)};
 }
 
 void AVLNOD(int type, std::span<const std::int32_t> keys, int r, int s, int& handle, int& status) {

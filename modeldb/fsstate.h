@@ -135,6 +135,9 @@ struct TogrimState {
   std::array<std::array<int, 2>, 16> found_types{};
   std::array<InstanceMemo, kInstanceMemos> instance_memos{};  // by (type, pointer) hash
   std::array<FirstMemo, kFirstMemos> first_memos{};           // by type
+  // The instance BUFDAT answered last, by type (type, pointer; type 0 none): a walk in storage
+  // order asks next for the one behind it.
+  std::array<std::array<int, 2>, kFirstMemos> last_answered{};
   std::array<AvlTail, kAvlTails> avl_tails{};                 // the trees that grew last
   int next_avl_tail = 0;                                       // the entry a new tree takes
   std::array<AvlPlace, kAvlPlaces> avl_places{};              // by handle

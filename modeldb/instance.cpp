@@ -1303,8 +1303,9 @@ bool recall_instance(int type, int pointer, int& address, int& length) {
 // The instance behind pointer in storage order, from pointer's memo: while it holds, every check
 // of pointer's block passes as it did, and its size word places the next block. Answered only when
 // that block lies in the same record and is live or is past the high-water mark (none); a free
-// block or one in the next record is left to the walk itself, as is any check that fails.
-bool recall_next(int type, int pointer, int& next) {
+// block or one in the next record is left to the walk itself, as is any check that fails. t receives
+// the type as decoded when there is a next instance.
+bool recall_next(int type, int pointer, int& next, Type& t) {
   const InstanceMemo& m = memo_of(type, pointer);
   if (!m.header_words || !memo_holds(m, type, pointer)) return false;
   const TogrimState& s = fs_state();
@@ -1316,10 +1317,36 @@ bool recall_next(int type, int pointer, int& next) {
   }
   if (candidate > record_end(pointer)) return false;
   const std::int32_t* w = s.pool.data() + m.block + m.held[0];  // the candidate's word 0
-  Type t;
   if (!decode(type, m.offset, t) || !block_fits(candidate, w[0], hwm) || w[0] < t.h + 2) return false;
   if (t.pointer_word && w[t.pointer_at] != candidate) return false;
   next = candidate;
+  return true;
+}
+
+bool recall_next(int type, int pointer, int& next) {
+  Type t;
+  return recall_next(type, pointer, next, t);
+}
+
+// BUFDAT's answer for the instance right behind the one it answered last for the type (last), in
+// the same record: while that one's memo holds, its block places the next one, which passes every
+// check of the full lookup here (recall_next's, then the length word's) or is left to the lookup.
+bool recall_behind(int type, const std::array<int, 2>& last, int pointer, int& address, int& length) {
+  if (last[0] != type || last[1] >= pointer) return false;
+  int next = 0;
+  Type t;
+  if (!recall_next(type, last[1], next, t) || next != pointer) return false;
+  const InstanceMemo& m = memo_of(type, last[1]);
+  const int block = m.block + m.held[0];
+  const std::int32_t* w = fs_state().pool.data() + block;
+  int n = -1;
+  if (t.length_word) {
+    n = w[t.length_at];
+    if (n < 1 || n > w[0] - t.h - 1) return false;
+  }
+  address = block + t.data_at;
+  length = n;
+  remember_instance(t, pointer, block, address, length);
   return true;
 }
 
@@ -1355,7 +1382,11 @@ void remember_first(const Type& t, int first, int block, std::int32_t dummy) {
 void BUFDAT(int type, int pointer, int& address, int& length) {
   bool saved = false;
   fs_enter(saved);
-  if (recall_instance(type, pointer, address, length)) return;
+  std::array<int, 2>& last = fs_state().last_answered[static_cast<std::uint32_t>(type) % kFirstMemos];
+  if (recall_instance(type, pointer, address, length) || recall_behind(type, last, pointer, address, length)) {
+    last = {type, pointer};
+    return;
+  }
   address = -1;
   length = -1;
   Type t;
@@ -1368,6 +1399,7 @@ void BUFDAT(int type, int pointer, int& address, int& length) {
     }
     address = address_at(space_of(t, 0), pointer);
     remember_instance(t, pointer, address, address, length);
+    last = {type, pointer};
     return;
   }
   int block = live_block("BUFDAT", saved, t, pointer);
@@ -1375,6 +1407,13 @@ void BUFDAT(int type, int pointer, int& address, int& length) {
   if (t.length_word) length = fs_word(block + t.length_at);
   address = block + t.data_at;
   remember_instance(t, pointer, block, address, length);
+  last = {type, pointer};
+}
+
+bool known_first_instance(int type, int& first) {
+  bool saved = false;
+  fs_enter(saved);
+  return recall_first(type, first);
 }
 
 // Whether pointer addresses a live instance of type in the current directory, by BUFDAT's checks

@@ -187,6 +187,7 @@ int pg_declared_keys(int type) {
 
 // The first instance of type in storage order, when the current directory declares the type.
 int pg_first_instance(int type) {
+  if (int first = 0; known_first_instance(type, first)) return first;
   return pg_declared_keys(type) >= 0 ? GPTNXT(type, 1) : IPNONE;
 }
 

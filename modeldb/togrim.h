@@ -208,6 +208,9 @@ void GECHVA(int address, int position, int length, std::string& text, int reques
 
 // The next live instance after pointer (1 asks for the first); -1 when none.
 int GPTNXT(int type, int pointer);
+// The first instance of type as GPTNXT(type, 1) gives it, answered only while what GPTNXT noted of
+// it holds (false: ask GPTNXT); the type is then declared in the current directory.
+bool known_first_instance(int type, int& first);
 // The number of live instances (0 without a current directory).
 void ANTDAT(int type, int& count);
 // The instance with key value (-1 none) and its position in key order.

@@ -1110,6 +1110,32 @@ TEST_F(SmallPool, TheFirstInstanceFollowsEveryChange) {
   EXPECT_EQ(first(), y);
 }
 
+// The first instance is answered without a lookup only while GPTNXT's note of it holds: not after
+// it is deleted, and not in a directory that does not declare the type (callers skip their own
+// check of the declaration on that answer).
+TEST_F(SmallPool, AKnownFirstInstanceIsAnsweredOnlyWhereItHolds) {
+  declare(350, Layout{true, true, false, 0});
+  const int a = create(350, 10), b = create(350, 20);
+  int first = 0;
+  EXPECT_FALSE(known_first_instance(351, first));  // a type declared nowhere
+  ASSERT_EQ(GPTNXT(350, 1), a);
+  ASSERT_TRUE(known_first_instance(350, first));
+  EXPECT_EQ(first, a);
+
+  int status = -99, owner = 0, previous = 0, next = 0;
+  const int other = NEWDIR(kUnit, -1, 0, status);
+  CURDIR(kUnit, -1, other, owner, previous, next, status);
+  ASSERT_EQ(status, 0);
+  EXPECT_FALSE(known_first_instance(350, first));
+  current();
+  ASSERT_TRUE(known_first_instance(350, first));
+  EXPECT_EQ(first, a);
+
+  DELDAT(350, a);
+  EXPECT_FALSE(known_first_instance(350, first));
+  EXPECT_EQ(GPTNXT(350, 1), b);
+}
+
 // A walk that reads each instance before it steps on (as the walks over nodes do) follows
 // deletions in front of the step, blocks placed behind the high-water mark after the read, records
 // moving between buffers and steps into the next record.
@@ -1147,6 +1173,58 @@ TEST_F(SmallPool, AWalkThatReadsEachInstanceFollowsEveryChange) {
   EXPECT_EQ(walk_reading(), (std::vector<int>{a, d, e}));
   EXPECT_EQ(create(320, 20), b);  // the freed block between a and d
   EXPECT_EQ(walk_reading(), (std::vector<int>{a, b, d, e}));
+}
+
+// BUFDAT asked for the instances in storage order, after their own answers are long forgotten,
+// steps from the one it answered last to the one behind it: each answer is the instance's own,
+// through records moving between buffers, steps into the next record and skipped instances, and a
+// deleted or damaged block behind stops as the full lookup stops.
+TEST_F(SmallPool, InstancesAskedForInStorageOrderAreFoundBehindTheLastOne) {
+  declare(340, Layout{true, true, false, 0});
+  declare(341, Layout{true, true, false, 0});
+  // Blocks of 3000-3039 words: five to a record, 40 of them over 8 data records for the 4 buffers.
+  std::vector<int> p;
+  for (int i = 0; i < 40; ++i) {
+    p.push_back(create(340, 3000 + i));
+    int address = 0, length = 0;
+    BUFDAT(340, p.back(), address, length);
+    PUINVA(address, 0, length, 500 + i);
+    PUINVA(address, length - 1, length, 900 + i);
+  }
+  for (int i = 0; i < 1500; ++i) create(341, 1);  // every answer about type 340 is forgotten
+  auto read_all = [&](int step) {
+    for (int i = 0; i < 40; i += step) {
+      SCOPED_TRACE(i);
+      int address = 0, length = 0;
+      BUFDAT(340, p[static_cast<std::size_t>(i)], address, length);
+      ASSERT_EQ(length, 3000 + i);
+      std::int32_t head = 0, tail = 0;
+      GEINVA(address, 0, length, head);
+      GEINVA(address, length - 1, length, tail);
+      ASSERT_EQ(head, 500 + i);
+      ASSERT_EQ(tail, 900 + i);
+    }
+  };
+  read_all(1);
+  read_all(1);
+  read_all(3);
+
+  int address = 0, length = 0;
+  DELDAT(340, p[6]);
+  EXPECT_EXIT(fstest::must_stop([&] {
+                BUFDAT(340, p[5], address, length);
+                BUFDAT(340, p[6], address, length);
+              }),
+              ::testing::ExitedWithCode(1), "ROUTINE: BUFDAT .*ATTEMPT TO ACCESS DELETED DATA-INSTANCE.");
+  EXPECT_EXIT(fstest::must_stop([&] {
+                BUFDAT(340, p[7], address, length);
+                space_word(340, 0, p[8] + 1) = 4000;  // the length word leaves the block
+                BUFDAT(340, p[8], address, length);
+              }),
+              ::testing::ExitedWithCode(1), "ROUTINE: BUFDAT.*NO. OF WORDS +4000");
+  BUFDAT(340, p[5], address, length);
+  BUFDAT(340, p[7], address, length);  // behind the freed block
+  EXPECT_EQ(length, 3007);
 }
 
 // A creation answers at once what BUFDAT and GVAKEY would give for what it made: for a type with
