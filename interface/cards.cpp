@@ -235,7 +235,11 @@ bool written_number(std::string_view field, PlainNumber& out) {
   // The eight digits after the point, eight bytes at once: each of them 0x30 to 0x39, then their
   // value, the first the most significant.
   std::uint64_t eight = 0;
-  for (int b = 0; b < 8; ++b) eight |= static_cast<std::uint64_t>(static_cast<unsigned char>(f[4 + b])) << (8 * b);
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&eight, f + 4, sizeof eight);  // one load, the first digit in the lowest byte
+  } else {
+    for (int b = 0; b < 8; ++b) eight |= static_cast<std::uint64_t>(static_cast<unsigned char>(f[4 + b])) << (8 * b);
+  }
   if (((eight & 0xF0F0F0F0F0F0F0F0u) | (((eight + 0x0606060606060606u) & 0xF0F0F0F0F0F0F0F0u) >> 4)) !=
       0x3333333333333333u)
     return false;

@@ -144,10 +144,43 @@ bool record_integer(std::span<const float> values, int count, int k, std::string
 int record_node(std::span<const float> values, int count, int k, int severity, bool& record_ok) {
   int number = 0;
   if (!record_integer(values, count, k, "NODENO", number, record_ok)) return IPNONE;
-  int node = IPNONE;
-  GSQNOD(number, node);
+  int node = node_of_number(number);
   if (node == IPNONE) record_error(kNoNode, number, severity, record_ok);
   return node;
+}
+
+namespace {
+
+// The reader's memo of nodes met, emptied when the instance mark has changed since it was filled.
+std::vector<int>& node_memo() {
+  InterfaceReaderState& s = reader_state();
+  const InstanceMark now = instance_mark();
+  if (!(now == s.node_mark)) {
+    s.node_of_number.clear();
+    s.node_mark = now;
+  }
+  return s.node_of_number;
+}
+
+}  // namespace
+
+int node_of_number(int number) {
+  std::vector<int>& memo = node_memo();
+  if (number >= 1 && static_cast<std::size_t>(number) < memo.size() &&
+      memo[static_cast<std::size_t>(number)] != IPNONE)
+    return memo[static_cast<std::size_t>(number)];
+  int node = IPNONE;
+  GSQNOD(number, node);
+  if (node != IPNONE) remember_node(number, node);
+  return node;
+}
+
+void remember_node(int number, int node) {
+  std::vector<int>& memo = node_memo();
+  if (number < 1) return;
+  const auto at = static_cast<std::size_t>(number);
+  if (at >= memo.size()) memo.resize(std::max(at + 1, memo.size() * 2), IPNONE);
+  memo[at] = node;
 }
 
 RecordValues::RecordValues(std::span<float> values, int count)
@@ -227,6 +260,7 @@ void RGNODE(int group, std::span<const float> values, int count, bool& record_ok
     DELNOD(node, deleted);
     return;
   }
+  remember_node(number, node);
   if (ndof == kDofs) return;
   int record = IPNONE;
   NEWBND(0, codes, node, IPNONE, record, created);

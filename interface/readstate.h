@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "modeldb/togrim.h"
 #include "support/btree.h"
 
 namespace korval {
@@ -48,6 +49,10 @@ struct InterfaceReaderState {
   // eccentricity number below free_eccentricity is free (numbers are only taken during a read).
   int free_fixation = 1;
   int free_eccentricity = 1;
+  // The nodes met by internal number (index 1..; IPNONE not met), kept while mark holds: internal
+  // numbers are key positions, which only a deletion or another directory moves (GNODE appends).
+  std::vector<int> node_of_number;
+  InstanceMark node_mark;
 
   // The record buffers handed to RDCARD.
   std::string name = std::string(8, ' ');
@@ -113,6 +118,11 @@ bool record_integer(std::span<const float> values, int count, int k, std::string
 // The node whose internal number value k holds; IPNONE after message 15 with the number at severity
 // (message 18 "NODENO" for a value that is no integer).
 int record_node(std::span<const float> values, int count, int k, int severity, bool& record_ok);
+
+// The node of an internal number, as GSQNOD gives it; a node just made under its number is noted
+// by remember_node. Both go through the reader's memo of nodes met.
+int node_of_number(int number);
+void remember_node(int number, int node);
 
 // A node's boundary-condition record (pointer code 2); IPNONE for a node with all six degrees of
 // freedom that no BNBCD record has given codes.
