@@ -12,6 +12,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -152,23 +153,28 @@ int record_node(std::span<const float> values, int count, int k, int severity, b
 namespace {
 
 // The reader's memo of nodes met, emptied when the instance mark has changed since it was filled.
-std::vector<int>& node_memo() {
+InterfaceReaderState& node_memo() {
   InterfaceReaderState& s = reader_state();
   const InstanceMark now = instance_mark();
   if (!(now == s.node_mark)) {
-    s.node_of_number.clear();
+    s.nodes_met.clear();
     s.node_mark = now;
   }
-  return s.node_of_number;
+  return s;
 }
 
 }  // namespace
 
 int node_of_number(int number) {
-  std::vector<int>& memo = node_memo();
-  if (number >= 1 && static_cast<std::size_t>(number) < memo.size() &&
-      memo[static_cast<std::size_t>(number)] != IPNONE)
-    return memo[static_cast<std::size_t>(number)];
+  InterfaceReaderState& s = node_memo();
+  constexpr std::size_t kBlock = InterfaceReaderState::kNodeBlock;
+  if (number >= 1) {
+    const auto at = static_cast<std::size_t>(number);
+    if (at / kBlock < s.nodes_met.size()) {
+      const int node = (*s.nodes_met[at / kBlock])[at % kBlock];
+      if (node != IPNONE) return node;
+    }
+  }
   int node = IPNONE;
   GSQNOD(number, node);
   if (node != IPNONE) remember_node(number, node);
@@ -176,11 +182,15 @@ int node_of_number(int number) {
 }
 
 void remember_node(int number, int node) {
-  std::vector<int>& memo = node_memo();
+  InterfaceReaderState& s = node_memo();
+  constexpr std::size_t kBlock = InterfaceReaderState::kNodeBlock;
   if (number < 1) return;
   const auto at = static_cast<std::size_t>(number);
-  if (at >= memo.size()) memo.resize(std::max(at + 1, memo.size() * 2), IPNONE);
-  memo[at] = node;
+  while (s.nodes_met.size() <= at / kBlock) {
+    s.nodes_met.push_back(std::make_unique<std::array<int, kBlock>>());
+    s.nodes_met.back()->fill(IPNONE);
+  }
+  (*s.nodes_met[at / kBlock])[at % kBlock] = node;
 }
 
 RecordValues::RecordValues(std::span<float> values, int count)

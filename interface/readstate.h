@@ -11,6 +11,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -49,9 +50,11 @@ struct InterfaceReaderState {
   // eccentricity number below free_eccentricity is free (numbers are only taken during a read).
   int free_fixation = 1;
   int free_eccentricity = 1;
-  // The nodes met by internal number (index 1..; IPNONE not met), kept while mark holds: internal
-  // numbers are key positions, which only a deletion or another directory moves (GNODE appends).
-  std::vector<int> node_of_number;
+  // The nodes met, by internal number in blocks of kNodeBlock (IPNONE: not met), kept while node_mark
+  // holds: internal numbers are key positions, which only a deletion or another directory moves
+  // (GNODE appends). Blocks, so that the memo grows without copying what it holds.
+  static constexpr std::size_t kNodeBlock = 4096;
+  std::vector<std::unique_ptr<std::array<int, kNodeBlock>>> nodes_met;
   InstanceMark node_mark;
 
   // The record buffers handed to RDCARD.
