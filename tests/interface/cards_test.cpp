@@ -780,6 +780,28 @@ TEST_F(CardsTest, FilteredRecordsReadAsZerosWithTheirFieldsChecked) {
   }
 }
 
+// A field of the writer's form with any one byte out of place is no number, whether the record's
+// values are converted or only checked.
+TEST_F(CardsTest, WrittenFormWithAByteOutOfPlaceIsNoNumber) {
+  const std::string good = "  1.23456789E+01";
+  for (std::size_t at = 0; at < good.size(); ++at) {
+    for (char bad : {'x', ':', '/', '\xff'}) {
+      std::string field = good;
+      field[at] = bad;
+      SCOPED_TRACE("field |" + field + "|");
+      for (bool converted : {true, false}) {
+        set_card_filter(converted ? nullptr : wants_gcoord, true);
+        spill(path(), line72("IDENT", "1") + "\n" + line72("GNODE", "9", field) + "\n" + line72("IEND", "1") +
+                          "\n");
+        open_read(true);
+        EXPECT_EQ(read(true).status, kIoConversionError) << converted;
+        set_card_filter(nullptr, true);
+        unit_close(kUnit);
+      }
+    }
+  }
+}
+
 TEST_F(CardsTest, FailedWriteIsReturnedAndCounted) {
   spill(path(), "");
   UnitOpen how;
