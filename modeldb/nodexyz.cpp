@@ -804,6 +804,7 @@ bool xyz_remove(int node, std::span<const float> coordinates, std::string_view r
 void xyz_forget(int directory) {
   std::shared_ptr<CoordinateCache>& held = pg_state().coordinate_cache;
   if (!held) return;
+  held->empty_root = IPNONE;
   if (directory == IPNONE) {
     held->companions.clear();
     return;
