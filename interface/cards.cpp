@@ -223,22 +223,31 @@ struct PlainNumber {
   int power = 0;
 };
 
-// Takes apart a field of the form the writer gives every value, " sd.ddddddddE+xx" (s a blank or
-// "-"); false for any other.
-bool written_number(std::string_view field, PlainNumber& out) {
-  if (field.size() < kFieldWidth) return false;
-  const char* f = field.data();
+// Whether the 16 columns at f have the form the writer gives every value, " sd.ddddddddE+xx" (s a
+// blank or "-"); the eight digits after the point in eight, as they lie in the line.
+bool written_shape(const char* f, std::uint64_t& eight) {
   auto digit = [](char c) { return static_cast<unsigned>(c - '0') <= 9; };
   if (f[0] != ' ' || (f[1] != ' ' && f[1] != '-') || !digit(f[2]) || f[3] != '.' || f[12] != 'E' ||
       (f[13] != '+' && f[13] != '-') || !digit(f[14]) || !digit(f[15]))
     return false;
-  // The eight digits after the point, eight bytes at once: each of them 0x30 to 0x39, then their
-  // value, the first the most significant.
+  // The eight digits after the point, eight bytes at once: each of them 0x30 to 0x39.
+  eight = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&eight, f + 4, sizeof eight);  // one load, the first digit in the lowest byte
+  } else {
+    for (int b = 0; b < 8; ++b) eight |= static_cast<std::uint64_t>(static_cast<unsigned char>(f[4 + b])) << (8 * b);
+  }
+  return ((eight & 0xF0F0F0F0F0F0F0F0u) | (((eight + 0x0606060606060606u) & 0xF0F0F0F0F0F0F0F0u) >> 4)) ==
+         0x3333333333333333u;
+}
+
+// Takes apart a field of the form the writer gives every value; false for any other.
+bool written_number(std::string_view field, PlainNumber& out) {
+  if (field.size() < kFieldWidth) return false;
+  const char* f = field.data();
   std::uint64_t eight = 0;
-  for (int b = 0; b < 8; ++b) eight |= static_cast<std::uint64_t>(static_cast<unsigned char>(f[4 + b])) << (8 * b);
-  if (((eight & 0xF0F0F0F0F0F0F0F0u) | (((eight + 0x0606060606060606u) & 0xF0F0F0F0F0F0F0F0u) >> 4)) !=
-      0x3333333333333333u)
-    return false;
+  if (!written_shape(f, eight)) return false;
+  // Their value, the first the most significant.
   eight -= 0x3030303030303030u;
   eight = eight * 10 + (eight >> 8);  // pairs of digits
   eight = (((eight & 0x000000FF000000FFu) * 0x000F424000000064u) +
@@ -325,13 +334,18 @@ bool read_field(std::string_view field, float& value);
 // Reads one field as read_field does, the common form by the quick way.
 bool parse_field(std::string_view field, float& value) {
   PlainNumber n;
-  if (plain_number(field, n) && quick_value(n, value)) return true;
+  if ((written_number(field, n) || plain_number(field, n)) && quick_value(n, value)) return true;
   return read_field(field, value);
 }
 
 // Whether read_field would read the field: the common form with a value well inside the range of a
 // single-precision real at once, anything else by reading it.
 bool field_ok(std::string_view field) {
+  // The writer's form: nine digits, so below 10^19 x 10^18 up to the exponent 26.
+  std::uint64_t eight = 0;
+  if (field.size() >= kFieldWidth && written_shape(field.data(), eight) &&
+      (field[13] == '-' || (field[14] - '0') * 10 + (field[15] - '0') <= 26))
+    return true;
   PlainNumber n;
   if (plain_number(field, n) && n.power <= 18) return true;  // below 10^19 x 10^18
   float value = 0;
@@ -461,10 +475,13 @@ int read_value_line(int unit, bool formatted, float* v) {
     int st = unit_read_line_view(unit, line, kCardLineLimit);
     if (st != kIoOk) return st;
     // The name, blank-padded to 8 (the name buffer always holds 8 characters).
-    const std::size_t name_length = std::min(line.size(), kNameWidth);
     s.name.resize(kNameWidth, ' ');
-    std::memcpy(s.name.data(), line.data(), name_length);
-    std::memset(s.name.data() + name_length, ' ', kNameWidth - name_length);
+    if (line.size() >= kNameWidth) {
+      std::memcpy(s.name.data(), line.data(), kNameWidth);
+    } else {
+      std::memcpy(s.name.data(), line.data(), line.size());
+      std::memset(s.name.data() + line.size(), ' ', kNameWidth - line.size());
+    }
     bool convert = s.record_wanted;
     if (s.wanted != nullptr && !blank_name(s.name)) convert = s.pending_wanted = values_wanted(s.name);
     for (int k = 0; k < kValuesPerLine; ++k) {

@@ -270,7 +270,8 @@ void report_read_failure(int io_status) {
 
 // The table index of the record just read: the previous record's when the name repeats.
 int look_up(InterfaceReaderState& s) {
-  if (trimmed(s.name) == trimmed(record_name(s.previous_index))) return s.previous_index;
+  const std::string_view previous = record_name(s.previous_index);
+  if (std::string_view(s.name) == previous || trimmed(s.name) == trimmed(previous)) return s.previous_index;
   int index = record_index(s.name);
   if (index != 0) s.previous_index = index;
   return index;

@@ -12,6 +12,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -144,10 +145,52 @@ bool record_integer(std::span<const float> values, int count, int k, std::string
 int record_node(std::span<const float> values, int count, int k, int severity, bool& record_ok) {
   int number = 0;
   if (!record_integer(values, count, k, "NODENO", number, record_ok)) return IPNONE;
-  int node = IPNONE;
-  GSQNOD(number, node);
+  int node = node_of_number(number);
   if (node == IPNONE) record_error(kNoNode, number, severity, record_ok);
   return node;
+}
+
+namespace {
+
+// The reader's memo of nodes met, emptied when the instance mark has changed since it was filled.
+InterfaceReaderState& node_memo() {
+  InterfaceReaderState& s = reader_state();
+  const InstanceMark now = instance_mark();
+  if (!(now == s.node_mark)) {
+    s.nodes_met.clear();
+    s.node_mark = now;
+  }
+  return s;
+}
+
+}  // namespace
+
+int node_of_number(int number) {
+  InterfaceReaderState& s = node_memo();
+  constexpr std::size_t kBlock = InterfaceReaderState::kNodeBlock;
+  if (number >= 1) {
+    const auto at = static_cast<std::size_t>(number);
+    if (at / kBlock < s.nodes_met.size()) {
+      const int node = (*s.nodes_met[at / kBlock])[at % kBlock];
+      if (node != IPNONE) return node;
+    }
+  }
+  int node = IPNONE;
+  GSQNOD(number, node);
+  if (node != IPNONE) remember_node(number, node);
+  return node;
+}
+
+void remember_node(int number, int node) {
+  InterfaceReaderState& s = node_memo();
+  constexpr std::size_t kBlock = InterfaceReaderState::kNodeBlock;
+  if (number < 1) return;
+  const auto at = static_cast<std::size_t>(number);
+  while (s.nodes_met.size() <= at / kBlock) {
+    s.nodes_met.push_back(std::make_unique<std::array<int, kBlock>>());
+    s.nodes_met.back()->fill(IPNONE);
+  }
+  (*s.nodes_met[at / kBlock])[at % kBlock] = node;
 }
 
 RecordValues::RecordValues(std::span<float> values, int count)
@@ -227,6 +270,7 @@ void RGNODE(int group, std::span<const float> values, int count, bool& record_ok
     DELNOD(node, deleted);
     return;
   }
+  remember_node(number, node);
   if (ndof == kDofs) return;
   int record = IPNONE;
   NEWBND(0, codes, node, IPNONE, record, created);

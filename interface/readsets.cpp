@@ -111,7 +111,7 @@ void RSETMB(int, std::span<float> values, int count, bool& record_ok, int& statu
     if (!record.get_integer(k, "MEMBER", internal, record_ok, status)) break;
     int member = IPNONE;
     if (kind == kNodes)
-      GSQNOD(internal, member);
+      member = node_of_number(internal);
     else
       GSQEL(internal, member);
     if (member == IPNONE) {

@@ -11,11 +11,13 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "modeldb/togrim.h"
 #include "support/btree.h"
 
 namespace korval {
@@ -48,6 +50,12 @@ struct InterfaceReaderState {
   // eccentricity number below free_eccentricity is free (numbers are only taken during a read).
   int free_fixation = 1;
   int free_eccentricity = 1;
+  // The nodes met, by internal number in blocks of kNodeBlock (IPNONE: not met), kept while node_mark
+  // holds: internal numbers are key positions, which only a deletion or another directory moves
+  // (GNODE appends). Blocks, so that the memo grows without copying what it holds.
+  static constexpr std::size_t kNodeBlock = 4096;
+  std::vector<std::unique_ptr<std::array<int, kNodeBlock>>> nodes_met;
+  InstanceMark node_mark;
 
   // The record buffers handed to RDCARD.
   std::string name = std::string(8, ' ');
@@ -113,6 +121,11 @@ bool record_integer(std::span<const float> values, int count, int k, std::string
 // The node whose internal number value k holds; IPNONE after message 15 with the number at severity
 // (message 18 "NODENO" for a value that is no integer).
 int record_node(std::span<const float> values, int count, int k, int severity, bool& record_ok);
+
+// The node of an internal number, as GSQNOD gives it; a node just made under its number is noted
+// by remember_node. Both go through the reader's memo of nodes met.
+int node_of_number(int number);
+void remember_node(int number, int node);
 
 // A node's boundary-condition record (pointer code 2); IPNONE for a node with all six degrees of
 // freedom that no BNBCD record has given codes.

@@ -313,6 +313,10 @@ InstancePlace pool_place(int address, int length) {
   return p;
 }
 
+InstanceMark instance_mark() {
+  return {state.deletions, state.life, state.current_buffer, state.current_word};
+}
+
 bool place_holds(const InstancePlace& p) {
   return p.buffer >= 1 && p.buffer <= state.nbuf && p.life == state.life && p.deletions == state.deletions &&
          p.directory == state.current_buffer && p.directory_record == state.current_word &&

@@ -293,6 +293,10 @@ struct CoordinateCache {
   bool enabled = true;
   int fallbacks = 0;
   std::map<std::pair<int, int>, Companion> companions;  // by (directory, tree root)
+  // The index that a node move found empty while maintenance was off, and the instance mark then: it
+  // stays empty while the mark holds and nothing is entered (entering forgets it).
+  int empty_root = IPNONE;
+  InstanceMark empty_mark;
 };
 
 namespace {
@@ -746,6 +750,7 @@ bool remove_entry(int root, int node, const Point& xyz, std::string_view routine
 // Enters node under the bucket of xyz; the status of the insertion (-12: the directory is full and
 // nothing was entered).
 int enter_entry(int root, int node, const Point& xyz, std::string_view routine) {
+  cache().empty_root = IPNONE;
   int bucket = bucket_of(xyz);
   std::array<std::int32_t, 1> key{bucket};
   std::array<std::int32_t, 1> value{node};
@@ -799,6 +804,7 @@ bool xyz_remove(int node, std::span<const float> coordinates, std::string_view r
 void xyz_forget(int directory) {
   std::shared_ptr<CoordinateCache>& held = pg_state().coordinate_cache;
   if (!held) return;
+  held->empty_root = IPNONE;
   if (directory == IPNONE) {
     held->companions.clear();
     return;
@@ -877,6 +883,7 @@ void enter_sorted(const std::vector<std::pair<int, int>>& gathered, int root) {
 }
 
 void enter_buckets(long long lo, long long hi, int root) {
+  cache().empty_root = IPNONE;
   std::map<long long, std::size_t> groups;  // group (bucket / width) -> nodes
   long long width = 1;
   int nodes = 0, keys = 0;
@@ -1000,13 +1007,25 @@ void PNODXZ(int node, std::span<const float> coordinates) {
   Point xyz = point_of(coordinates, "NCOORD", "PNODXZ");
   const NodeLayout& l = layout();
   int length = 0;
+  const bool maintained = pg_state().coordinates_maintained;
+  CoordinateCache& held = cache();
+  if (!maintained && held.empty_root != IPNONE && held.empty_mark == instance_mark()) {
+    // The index holds no entry to take out: only the node's words change.
+    int address = pg_buffer(l.type, node, length, "PNODXZ");
+    PUREAR(address, l.coordinates, length, xyz, 3);
+    return;
+  }
   const std::uint64_t turnover = pool_turnover();
   int address = pg_buffer(l.type, node, length, "PNODXZ");
   Point old{};
   GEREAR(address, l.coordinates, length, old, 3);
   int root = coordinate_tree_root();
-  bool maintained = pg_state().coordinates_maintained;
-  bool had = root != IPNONE && remove_entry(root, node, old, "PNODXZ");
+  const bool empty = root != IPNONE && !maintained && tree_empty(root, "PNODXZ");
+  if (empty) {
+    held.empty_root = root;
+    held.empty_mark = instance_mark();
+  }
+  bool had = root != IPNONE && !empty && remove_entry(root, node, old, "PNODXZ");
   if (root != IPNONE && !had && maintained) missing_entry("PNODXZ");
   // The node is found again only when a buffer changed hands: the index's entries are another
   // type's instances, whose removal leaves the node record where it was.

@@ -173,6 +173,16 @@ InstancePlace pool_place(int address, int length);
 bool place_holds(const InstancePlace& p);
 // NEWDTS, with the place of each instance it made in places (as far as places reaches).
 int NEWDTS(int type, int n, std::span<int> pointers, int& status, std::span<InstancePlace> places);
+// What keeps the instances of the current directory and their key positions where they are: it
+// changes when an instance is deleted, the file system starts again or another directory becomes
+// current. A caller that found a pointer by key position may keep it while the mark stays the same
+// and it changes no key values itself (making instances with ever higher keys moves none).
+struct InstanceMark {
+  std::uint64_t deletions = 0, life = 0;
+  int directory = -1, directory_record = -1;
+  bool operator==(const InstanceMark&) const = default;
+};
+InstanceMark instance_mark();
 
 // The accessors stop with "OUTSIDE RANGE OF DATA-INSTANCE." when a word lies outside 0 to
 // length - 1; a length of -1 (a type without a length word) refuses every word.

@@ -760,6 +760,46 @@ TEST_F(CardsTest, FilteredRecordsReadAsZerosWithTheirFieldsChecked) {
     set_card_filter(nullptr, true);
     unit_close(kUnit);
   }
+  // Checked fields in the writer's form at the edges of the single-precision range: too large is
+  // refused, too small reads as zero and passes.
+  struct Edge {
+    const char* field;
+    bool ok;
+  } edges[] = {{"9.99999999E+26", true},  {"1.00000000E+27", true},  {"-3.40282346E+38", true},
+               {"3.40282367E+38", false}, {"-1.00000000E+39", false}, {"9.99999999E+99", false},
+               {"1.00000000E-99", true},  {"1.0000000xE+00", false}};
+  for (const Edge& e : edges) {
+    SCOPED_TRACE(e.field);
+    spill(path(), line72("IDENT", "1") + "\n" + line72("GNODE", "5", e.field) + "\n" + line72("IEND", "1") +
+                      "\n");
+    set_card_filter(wants_gcoord, true);
+    open_read(true);
+    EXPECT_EQ(read(true).status, e.ok ? kIoOk : kIoConversionError);
+    set_card_filter(nullptr, true);
+    unit_close(kUnit);
+  }
+}
+
+// A field of the writer's form with any one byte out of place is no number, whether the record's
+// values are converted or only checked.
+TEST_F(CardsTest, WrittenFormWithAByteOutOfPlaceIsNoNumber) {
+  const std::string good = "  1.23456789E+01";
+  for (std::size_t at = 0; at < good.size(); ++at) {
+    for (char bad : {'x', ':', '/', '\xff'}) {
+      std::string field = good;
+      field[at] = bad;
+      SCOPED_TRACE("field |" + field + "|");
+      for (bool converted : {true, false}) {
+        set_card_filter(converted ? nullptr : wants_gcoord, true);
+        spill(path(), line72("IDENT", "1") + "\n" + line72("GNODE", "9", field) + "\n" + line72("IEND", "1") +
+                          "\n");
+        open_read(true);
+        EXPECT_EQ(read(true).status, kIoConversionError) << converted;
+        set_card_filter(nullptr, true);
+        unit_close(kUnit);
+      }
+    }
+  }
 }
 
 TEST_F(CardsTest, FailedWriteIsReturnedAndCounted) {

@@ -172,6 +172,37 @@ TEST_F(NodeRecords, GcoordPutsCoordinatesOfExistingNodes) {
   EXPECT_EQ(xyz, (std::array<float, 3>{0, 0, 0}));
 }
 
+TEST_F(NodeRecords, RecordsFindTheNodeThatHoldsTheNumberNow) {
+  // Nodes are found by internal number from what the reader has met; a deletion renumbers the last
+  // node into the gap, and another superelement has nodes of its own under the same numbers.
+  make_nodes({0, 0, 0});
+  ASSERT_TRUE(read(RGCOOR, {3, 3, 3, 3}).ok);
+  ASSERT_TRUE(read(RGCOOR, {1, 1, 1, 1}).ok);
+  const int third = node(3);
+  int status = -99;
+  DELNOD(node(1), status);
+  ASSERT_EQ(status, 0);
+  ASSERT_EQ(node(1), third);
+  EXPECT_TRUE(read(RGCOOR, {3, 9, 9, 9}).said("DOES NOT EXIST"));
+  ASSERT_TRUE(read(RGCOOR, {1, 5, 6, 7}).ok);
+  std::array<float, 3> xyz{};
+  GNODCO(third, xyz);
+  EXPECT_EQ(xyz, (std::array<float, 3>{5, 6, 7}));
+
+  NEWSEL(5, 0, status);
+  ASSERT_EQ(status, 0);
+  select(5);
+  reader_state().node_counter = 0;
+  make_nodes({0});
+  EXPECT_TRUE(read(RGCOOR, {2, 9, 9, 9}).said("DOES NOT EXIST"));
+  ASSERT_TRUE(read(RGCOOR, {1, 8, 8, 8}).ok);
+  GNODCO(node(1), xyz);
+  EXPECT_EQ(xyz, (std::array<float, 3>{8, 8, 8}));
+  select();
+  GNODCO(third, xyz);
+  EXPECT_EQ(xyz, (std::array<float, 3>{5, 6, 7}));
+}
+
 TEST_F(NodeRecords, BnincoMakesInitialConditionsPerDegreeOfFreedom) {
   declare(250);
   make_nodes({0, 246});

@@ -230,6 +230,31 @@ TEST_F(NodeIndex, MovedNodeIsFoundAtItsNewPositionOnly) {
   }
 }
 
+TEST_F(NodeIndex, MovesWhileMaintenanceIsOffFollowWhatTheIndexTookSince) {
+  // A move with maintenance off finds the index empty; then entries come in by a build or by a
+  // creation while maintained, and later moves with maintenance off take the old entry out.
+  Point a{1, 1, 1}, b{5, -2, 0.5f}, c{-3, 4, 2};
+  for (bool build : {true, false}) {
+    SCOPED_TRACE(build);
+    open_superelement(build ? 4 : 5);
+    NODDST(false);
+    int node = make(a);
+    PNODXZ(node, b);
+    EXPECT_TRUE(search(b).empty());
+    int other = IPNONE;
+    if (build) {
+      BLDNXZ();
+    } else {
+      NODDST(true);
+      other = make(a);
+    }
+    NODDST(false);
+    PNODXZ(build ? node : other, c);
+    EXPECT_TRUE(search(build ? b : a).empty());
+    EXPECT_EQ(nodes_of(search(c)), std::vector<int>{build ? node : other});
+  }
+}
+
 TEST_F(NodeIndex, RebuildEntersEveryNodeUnderTheNewTolerance) {
   std::vector<std::pair<int, Point>> grid;
   for (int i = 0; i < 5; ++i)
