@@ -730,6 +730,9 @@ void REASEL(int mode, float unit_vector_tolerance, int unit, int type, bool form
   set_card_filter(nullptr, true);
   if (end != PassEnd::Failed) wind_up(s, status, end != PassEnd::Aborted);
   BTRFRE(s.sets);
+  // The nodes met serve only this read: their memory goes with it.
+  s.nodes_met.clear();
+  s.nodes_met.shrink_to_fit();
 }
 
 // Puts the lines of reader message -number into the message buffer.
