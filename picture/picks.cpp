@@ -238,7 +238,33 @@ void PBNAMN(int kind, std::string_view item, std::span<const int> data, int form
   const int position = pick_kind_position(kind);
   if (position > 0 && s.kinds[static_cast<std::size_t>(position - 1)].named != 1) SYSERR("PBNAMN");
   const int group = position > 0 ? position : kUnregisteredGroup;
-  const int count = ++s.item_count;
+  std::array<std::int32_t, kRecordWords> record{};
+  const std::array<std::int32_t, 2> name = name_key(item);
+  record[0] = s.recorded_segment;
+  record[1] = form;
+  record[2] = name[0];
+  record[3] = name[1];
+  const std::size_t words = form == 3 ? 5 : 3;
+  for (std::size_t k = 0; k < words && k < data.size(); ++k) record[k + 4] = data[k];
+  int count = ++s.item_count;
+  std::array<std::int32_t, 2> key = {group, count};
+  bool inserted = false;
+  BTRINS(pickable_index(), key, record, inserted);
+  if (!inserted) {
+    // A pass drawn over the picture (LABEL over DISPLAY) numbers its items again from 1: the same
+    // item of the same kind is one pick item, while another item under a taken count gets a count
+    // of its own after every count given so far.
+    std::array<std::int32_t, kRecordWords> held{};
+    int sequence = 0;
+    bool found = false;
+    BTRGET(pickable_index(), key, sequence, held, found);
+    if (found && !std::equal(record.begin() + 1, record.end(), held.begin() + 1)) {
+      count = ++s.highest_count;
+      key[1] = count;
+      BTRINS(pickable_index(), key, record, inserted);
+    }
+  }
+  s.highest_count = std::max(s.highest_count, count);
   BGNNAM(group);
   s.open_names = 1;
   if (count > kLastName) {
@@ -249,17 +275,6 @@ void PBNAMN(int kind, std::string_view item, std::span<const int> data, int form
     BGNNAM(count);
     s.open_names += 1;
   }
-  std::array<std::int32_t, kRecordWords> record{};
-  const std::array<std::int32_t, 2> name = name_key(item);
-  record[0] = s.recorded_segment;
-  record[1] = form;
-  record[2] = name[0];
-  record[3] = name[1];
-  const std::size_t words = form == 3 ? 5 : 3;
-  for (std::size_t k = 0; k < words && k < data.size(); ++k) record[k + 4] = data[k];
-  const std::array<std::int32_t, 2> key = {group, count};
-  bool inserted = false;
-  BTRINS(pickable_index(), key, record, inserted);
 }
 
 void PENAMN() {
@@ -298,6 +313,7 @@ void clear_pickable_index() {
   VimoState& s = state();
   if (s.pickable != 0) BTRFRE(s.pickable);
   s.item_count = 0;
+  s.highest_count = 0;
 }
 
 int pick_table_count(std::string_view table) {

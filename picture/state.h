@@ -213,6 +213,7 @@ struct VimoState {
   int kept_value = 0;
   int next_segment = 100;
   int item_count = 0;
+  int highest_count = 0;  // the highest item count in the pickable index
   int open_names = 0;  // groups PBNAMN opened
   bool room_message_given = false;
   BTreeHandle pickable = 0;  // the pickable-segment index: group and count to item data

@@ -375,6 +375,26 @@ TEST_F(ItemPicks, ItemsPastTheSixtyFiveThousandthArePickedAsTheirKind) {
   EXPECT_EQ(status, 1);
 }
 
+// A second drawing pass over the same picture (LABEL over DISPLAY) restarts its item count while
+// the first pass's items are still indexed: its items are its own, not the first pass's.
+TEST_F(ItemPicks, ASecondPassOverThePictureKeepsItsOwnItems) {
+  PSGBEG(kNodeKind, 9, 1, 8, std::array<int, 1>{3});
+  const std::array<int, 3> triplet = {2, 2, 9};
+  PBNAMN(kNodeKind, "NODE", triplet, 1);
+  LINE(0.19F, 0.8F, 0);
+  LINE(0.21F, 0.8F, 1);
+  PENAMN();
+  PSGEND();
+  screen().events.push_back(hover_at(0.2F, 0.8F));
+  screen().events.push_back(click(3, {0.2F, 0.8F}));
+  int status = 0;
+  EXPECT_EQ(read(status), "2 2 9");
+  // The first pass's items keep theirs.
+  screen().events.push_back(hover_at(0.8F, 0.2F));
+  screen().events.push_back(click(3, {0.8F, 0.2F}));
+  EXPECT_EQ(read(status), "1 2 7");
+}
+
 TEST_F(ItemPicks, NothingDeliveredWhileNoItemIsAskedFor) {
   PCKVAL(kNodeKind, 0);
   screen().events.push_back(hover_at(0.8F, 0.2F));
