@@ -1,14 +1,32 @@
-// A counting device for the benchmarks that draw through the graphics library: the driver counts
-// every request and answers the core's capability question.
+// Devices for the benchmarks that draw through the graphics library: a no-op device that takes
+// every request and does nothing, and the capability answer of a counting device.
 #pragma once
 
 #include <array>
 #include <cstddef>
+#include <cstdlib>
 
+#include "graphics/core/devices.h"
 #include "graphics/core/dispatch.h"
 #include "graphics/core/drvblock.h"
+#include "graphics/core/kolp.h"
 
 namespace korval::bench {
+
+inline constexpr int kNoopType = 47;  // the type of device code 83
+inline constexpr int kNoopCode = 83;
+
+// The no-op device's driver.
+inline void noop_driver(int&) {}
+
+// A fresh graphics library with device number open on the no-op driver.
+inline void start_noop_library(int number = kNoopCode) {
+  reset_kolp();
+  set_driver(kNoopType, noop_driver);
+  KOLP();
+  NITDEV(number);
+  if (current_device_code() != number % 100) std::abort();
+}
 
 // Answers a capability question with the given text area and device class, 16 colours, a picture
 // area of side 1 and device scale 1; true when the request was that question.

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_device.h"
 #include "bench/bench_util.h"
 #include "graphics/core/devices.h"
 #include "graphics/core/dispatch.h"
@@ -38,11 +39,11 @@ using namespace korval;
 
 namespace {
 
-constexpr int kNoopType = 47;  // the type of device code 83
-constexpr int kNoopCode = 83;
+using bench::kNoopCode;
+using bench::start_noop_library;
+
 constexpr int kPlainUnit = 41;
 
-void noop_driver(int&) {}
 
 // The coordinates of point i: they change from point to point, z stays 0.
 inline float x_of(long i) {
@@ -66,14 +67,6 @@ void settle_caches() {
   benchmark::ClobberMemory();
 }
 
-// A fresh library with device number open.
-void start_library(int number) {
-  reset_kolp();
-  set_driver(kNoopType, noop_driver);
-  KOLP();
-  NITDEV(number);
-  if (current_device_code() != number % 100) std::abort();
-}
 
 // Sends n point orders, each filled in place in the order buffer.
 void send_points(long n) {
@@ -94,7 +87,7 @@ void report(benchmark::State& state, long n, double core, double plain) {
 
 void BM_PointsNoop(benchmark::State& state) {
   const long n = state.range(0);
-  start_library(kNoopCode);
+  start_noop_library(kNoopCode);
   std::vector<std::int32_t> plain(static_cast<std::size_t>(4 * n));
   double core = 0, bare = 0;
   for (auto _ : state) {
@@ -171,7 +164,7 @@ void BM_PointsBuffer(benchmark::State& state) {
   std::vector<std::int32_t> stored(static_cast<std::size_t>(capacity));
   double core = 0, bare = 0, copy = 0;
   for (auto _ : state) {
-    start_library(0);
+    start_noop_library(0);
     std::int32_t area = 0;
     DynAlloc(capacity * 4, area);
     if (area == 0) std::abort();

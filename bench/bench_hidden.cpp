@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bench/bench_device.h"
 #include "bench/bench_util.h"
 #include "graphics/core/devices.h"
 #include "graphics/core/dispatch.h"
@@ -39,11 +40,11 @@ using namespace korval;
 
 namespace {
 
-constexpr int kNoopType = 47;  // the type of device code 83
-constexpr int kNoopCode = 83;
+using bench::kNoopCode;
+using bench::start_noop_library;
+
 constexpr int kPixels = 1000;
 
-void noop_driver(int&) {}
 
 using Vertex = std::array<float, 3>;
 using Face = testkit::PanelFace;
@@ -95,11 +96,7 @@ void BM_Panel(benchmark::State& state) {
   static double smaller_ms = 0;
   const int n = static_cast<int>(state.range(0));
   const std::vector<Face> faces = testkit::stiffened_panel(n, 0.45, 0.55);
-  reset_kolp();
-  set_driver(kNoopType, noop_driver);
-  KOLP();
-  NITDEV(kNoopCode);
-  if (current_device_code() != kNoopCode) std::abort();
+  start_noop_library();
   WINDW(std::array<float, 4>{0, 1, 0, 1});
   std::vector<float> depth(static_cast<std::size_t>(kPixels) * kPixels);
   const std::array<int, 1> mode0{0};

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bench/bench_device.h"
 #include "bench/bench_util.h"
 #include "graphics/core/devices.h"
 #include "graphics/core/dispatch.h"
@@ -31,10 +32,10 @@ using namespace korval;
 
 namespace {
 
-constexpr int kNoopType = 47;  // the type of device code 83
-constexpr int kNoopCode = 83;
+using bench::kNoopCode;
+using bench::start_noop_library;
 
-void noop_driver(int&) {}
+
 
 // The transformation: a rotation by 30 degrees about z, a scale by 0.5 and a translation by
 // (0.5, 0.25), in column order.
@@ -78,11 +79,7 @@ inline int plain_point(const Matrix4& t, float x, float y, std::array<float, 4>&
 
 void BM_Segments(benchmark::State& state) {
   const long n = state.range(0);
-  reset_kolp();
-  set_driver(kNoopType, noop_driver);
-  KOLP();
-  NITDEV(kNoopCode);
-  if (current_device_code() != kNoopCode) std::abort();
+  start_noop_library();
   WINDW(std::array<float, 4>{0, 1, 0, 1});
   CLICTL(1);
   transformation_state().pending = transformation();
