@@ -671,7 +671,9 @@ void note_creation(const Type& t, int p) {
   CreationMemo& m = creation_memo_of(t.id);
   m.type = 0;
   const std::int32_t* d = s.pool.data() + s.current_base;
-  if (t.h == 0 || t.keys > kCreationKeys || d[t.offset + 5] != 0 || !range_passes(d, t.offset)) return;
+  if (t.h == 0 || t.keys > kCreationKeys || t.offset < 1 || t.offset + 9 > kWords || d[t.offset + 5] != 0 ||
+      !range_passes(d, t.offset))
+    return;
   const int created = d[t.offset + 3], hwm = d[t.offset + 7];
   const int begin = d[t.offset], end = d[t.offset + 9], records = data_records(hwm);
   if (created < 1 || p < 1 || p > hwm || (p - 1) / kWords != records - 1) return;
@@ -720,8 +722,7 @@ int append_noted(int type, int n, MadeInstance* made) {
       m.directory_record != s.current_word)
     return -1;
   std::int32_t* d = s.pool.data() + s.current_base;
-  for (int j = 0; j < 10; ++j)
-    if (d[m.offset + j] != m.entry[ix(j)]) return -1;
+  if (!std::equal(m.entry.begin(), m.entry.end(), d + m.offset)) return -1;
   if (d[3] != m.header[0] || d[4] != m.header[1] || d[10] != m.header[2]) return -1;
   Type t;
   decode(type, m.offset, t);  // the attribute was decoded when the memo was noted
@@ -742,32 +743,30 @@ int append_noted(int type, int n, MadeInstance* made) {
   if (dummy[4] != m.newest || newest[0] != m.size || (t.links && (dummy[1] != m.newest || newest[2] != 1)))
     return -1;
 
+  // Every word written lies in the directory or in one of the noted records (the new block in the
+  // last data record, each key entry behind the last one in its record): those buffers are marked.
   s.last_lookup = m.type_index;  // what the lookup would note
   const int p = hwm + 1;
-  set_entry(t, 7, hwm + e);
-  set_entry(t, 3, created + 1);
-  auto changed = [&](const std::int32_t* w, int length) {
-    fs_changed(static_cast<int>(w - s.pool.data()), length);
-  };
-  // The newest block reaches the new one already (p - newest is its size): rewritten as it is.
-  changed(newest, 1);
+  d[m.offset + 7] = hwm + e;
+  d[m.offset + 3] = created + 1;
+  mark_modified(s.current_buffer);
+  // The newest block reaches the new one already (p - newest is its size).
   dummy[4] = p;
-  changed(dummy + 4, 1);
+  mark_modified(m.buffer[0]);
+  mark_modified(m.buffer[1]);
   std::array<int, kCreationKeys + 1> values{};
   for (int k = 1; k <= t.keys; ++k) {
     std::int32_t* w = &s.pool[ix(m.key_entry[ix(k)])];
     values[ix(k)] = next_key(w[0]);
     w[2] = values[ix(k)];
     w[3] = p;
-    changed(w + 2, kEntryWords);
+    mark_modified(m.buffer[ix(1 + k)]);
     m.key_entry[ix(k)] += kEntryWords;
   }
   std::int32_t* w = newest + m.size;  // the new block's word 0
   if (t.links) {
     newest[2] = p;
-    changed(newest + 2, 1);
     dummy[1] = p;
-    changed(dummy + 1, 1);
   }
   w[0] = e;
   std::fill_n(w + 1, e - 1, 0);
@@ -778,7 +777,6 @@ int append_noted(int type, int n, MadeInstance* made) {
   if (t.length_word) w[t.length_at] = n;
   if (t.pointer_word) w[t.pointer_at] = p;
   for (int k = 1; k <= t.keys; ++k) w[t.keys_at + k - 1] = values[ix(k)];
-  changed(w, e);
   const int address = static_cast<int>(w - s.pool.data());
   const int length = t.length_word ? n : -1;
   remember_instance(t, p, address, address + t.data_at, length);
