@@ -1474,21 +1474,9 @@ bool recall_next(int type, int pointer, int& next, Type& t) {
   return true;
 }
 
-// BUFDAT's answer for next, the live instance that recall_next found right behind pointer, noted
-// for BUFDAT when its length word passes the last check of the full lookup (false otherwise).
-bool remember_behind(const Type& t, int pointer, int next, int& address, int& length) {
-  const InstanceMemo& m = memo_of(t.id, pointer);
-  const int block = m.block + m.held[0];
-  const std::int32_t* w = fs_state().pool.data() + block;
-  int n = -1;
-  if (t.length_word) {
-    n = w[t.length_at];
-    if (n < 1 || n > w[0] - t.h - 1) return false;
-  }
-  address = block + t.data_at;
-  length = n;
-  remember_instance(t, next, block, address, length);
-  return true;
+bool recall_next(int type, int pointer, int& next) {
+  Type t;
+  return recall_next(type, pointer, next, t);
 }
 
 // BUFDAT's answer for the instance right behind the one it answered last for the type (last), in
@@ -1499,7 +1487,18 @@ bool recall_behind(int type, const std::array<int, 2>& last, int pointer, int& a
   int next = 0;
   Type t;
   if (!recall_next(type, last[1], next, t) || next != pointer) return false;
-  return remember_behind(t, last[1], next, address, length);
+  const InstanceMemo& m = memo_of(type, last[1]);
+  const int block = m.block + m.held[0];
+  const std::int32_t* w = fs_state().pool.data() + block;
+  int n = -1;
+  if (t.length_word) {
+    n = w[t.length_at];
+    if (n < 1 || n > w[0] - t.h - 1) return false;
+  }
+  address = block + t.data_at;
+  length = n;
+  remember_instance(t, pointer, block, address, length);
+  return true;
 }
 
 // The first instance of a type as GPTNXT found it last (noted only when it lies in the type's
@@ -1712,15 +1711,7 @@ int GPTNXT(int type, int pointer) {
   bool saved = false;
   fs_enter(saved);
   if (int first = 0; pointer == 1 && recall_first(type, first)) return first;
-  if (int next = 0; pointer != 1) {
-    // A walk mostly makes the instance it steps to addressable next: BUFDAT finds it noted.
-    Type t;
-    if (recall_next(type, pointer, next, t)) {
-      int address = 0, length = 0;
-      if (next > 0) remember_behind(t, pointer, next, address, length);
-      return next;
-    }
-  }
+  if (int next = 0; pointer != 1 && recall_next(type, pointer, next)) return next;
   Type t;
   int status = 0;
   if (!lookup("GPTNXT", saved, type, t, status)) return -1;

@@ -727,13 +727,6 @@ TEST_F(Instances, CorruptWordsStopWithTheRoutineNamed) {
        "ROUTINE: CNGKEY.*ERROR IN SEARCH-KEY"},
       {"length word past the block", [&] { space_word(111, 0, b[0] + 1) = 100; },
        [&] { BUFDAT(111, b[0], x, n); }, "ROUTINE: BUFDAT.*NO. OF WORDS +100"},
-      {"length word past the block behind a walk step", [&] { space_word(111, 0, b[3] + 1) = 100; },
-       [&] {
-         BUFDAT(111, b[2], x, n);
-         GPTNXT(111, b[2]);
-         BUFDAT(111, b[3], x, n);
-       },
-       "ROUTINE: BUFDAT.*NO. OF WORDS +100"},
       {"last block wrong", [&] { space_word(110, 0, 1 + 4) = a[1]; }, [&] { NEWDAT(110, 50, s); },
        "ROUTINE: NEWDAT.*ERROR IN LIST OF DATA-INSTANCES"},
       // Right after a creation of the type: the next one reads the newest block's header words.
