@@ -50,6 +50,36 @@ AvlPlace& known_place(int h) {
   SYSERR(routine);
 }
 
+// Whether words position to position + count - 1 of the instance whose data word 0 is at address
+// (length words) pass the accessors' range check.
+bool words_inside(int address, int position, int count, int length) {
+  const TogrimState& st = fs_state();
+  const long long first = static_cast<long long>(address) + position;
+  const long long last = first + count - 1;
+  return count > 0 && position >= 0 && static_cast<long long>(position) + count <= length && address >= 1 &&
+         last <= static_cast<long long>(st.nbuf) * kRecordWords &&
+         (address - 1) / kRecordWords == (last - 1) / kRecordWords;
+}
+
+// GEINAR of a node's words, copied here when they pass its check (GEINAR itself meets a failure).
+void get_words(int address, int position, int length, std::span<std::int32_t> values, int count) {
+  if (!words_inside(address, position, count, length) || values.size() < static_cast<std::size_t>(count)) {
+    GEINAR(address, position, length, values, count);
+    return;
+  }
+  std::copy_n(fs_state().pool.data() + address + position, count, values.data());
+}
+
+// PUINAR of a node's words, written here when they pass its check (PUINAR itself meets a failure).
+void put_words(int address, int position, int length, std::span<const std::int32_t> values, int count) {
+  if (!words_inside(address, position, count, length) || values.size() < static_cast<std::size_t>(count)) {
+    PUINAR(address, position, length, values, count);
+    return;
+  }
+  std::copy_n(values.data(), count, fs_state().pool.data() + address + position);
+  mark_modified((address + position - 1) / kRecordWords + 1);
+}
+
 // Compares two keys word by word as signed integers; a prefix is smaller.
 int compare_keys(std::span<const std::int32_t> a, std::span<const std::int32_t> b) {
   std::size_t n = std::min(a.size(), b.size());
@@ -122,11 +152,11 @@ class Avl {
     const int address = locate(h, n.length);
     if (at != nullptr) *at = address;
     if (n.length < kHeaderWords) corrupt();
-    GEINAR(address, 0, n.length, n.w, kHeaderWords);
+    get_words(address, 0, n.length, n.w, kHeaderWords);
     check(n);
     if (key != nullptr) {
       key->resize(static_cast<std::size_t>(n.key_length()));
-      GEINAR(address, kHeaderWords, n.length, *key, n.key_length());
+      get_words(address, kHeaderWords, n.length, *key, n.key_length());
     }
     return n;
   }
@@ -136,7 +166,7 @@ class Avl {
     int address = 0;
     Node n = load(h, nullptr, &address);
     key.resize(static_cast<std::size_t>(n.key_length()));
-    GEINAR(address, kHeaderWords, n.length, key.words(), n.key_length());
+    get_words(address, kHeaderWords, n.length, key.words(), n.key_length());
     return n;
   }
 
@@ -175,7 +205,7 @@ class Avl {
   void store(const Node& n) const {
     int length = 0;
     const int address = locate(n.handle, length);
-    PUINAR(address, 0, length, std::span<const std::int32_t>(n.w.data(), 6), 6);
+    put_words(address, 0, length, std::span<const std::int32_t>(n.w.data(), 6), 6);
   }
 
   // Sets the parent and side words of node h.
@@ -484,8 +514,8 @@ void AVLNOD(int type, std::span<const std::int32_t> keys, int r, int s, int& han
   int pointer = NEWDAT(type, r + s + kHeaderWords, status, made);
   if (pointer == -1) return;
   const std::array<std::int32_t, kHeaderWords> header{-1, 0, -1, -1, 0, 0, r, s};
-  PUINAR(made.address, 0, made.length, header, kHeaderWords);
-  PUINAR(made.address, kHeaderWords, made.length, keys.first(static_cast<std::size_t>(r)), r);
+  put_words(made.address, 0, made.length, header, kHeaderWords);
+  put_words(made.address, kHeaderWords, made.length, keys.first(static_cast<std::size_t>(r)), r);
   handle = pointer + kHeaderWords;
   // The node is mostly put into a tree next: that finds it here while the place holds.
   known_place(handle) = {type, handle, pool_place(made.address, made.length)};

@@ -79,6 +79,29 @@ struct FirstMemo {
 
 inline constexpr int kFirstMemos = 16;
 
+// What a creation that appended a block to a type leaves for the next creation of the type: the
+// words that creation reads before it writes (the directory entry and header words, the dummy's
+// and the newest block's header words, the last entry of each key list) and the records they lie
+// in, each with the slot and buffer GDAREC would find. While all of them are as noted, the next
+// block goes behind the newest one with the same checks passing and the same words written, so
+// the creation takes it from here instead of looking the type, its ranges and records up
+// (instance.cpp).
+inline constexpr int kCreationKeys = 4;  // types with more keys always take the full lookup
+
+struct CreationMemo {
+  int type = 0;  // 0: an unused entry
+  int directory = -1, directory_record = -1;
+  int offset = 0, type_index = 0;
+  std::array<std::int32_t, 10> entry{};  // entry words 0 to 9
+  std::array<std::int32_t, 3> header{};  // directory words 3, 4 and 10
+  int newest = 0, size = 0;              // the newest block, the last in the data space, and its size
+  // The records read: [0] the first data record (the dummy's), [1] the last, [1 + m] key list m's.
+  std::array<int, 2 + kCreationKeys> slot{}, buffer{};
+  std::array<int, kCreationKeys + 1> key_entry{};  // pool address of key list m's last entry
+};
+
+inline constexpr int kCreationMemos = 16;  // by type
+
 // The node an AVL tree took last, with the key that follows it in the tree, so that the next key
 // between the two goes in behind it without a descent from the root (avl.cpp): a tree that grows
 // at its right end, or at one place inside. Only the AVL routines change a tree's links, and each
@@ -138,6 +161,7 @@ struct TogrimState {
   // The instance BUFDAT answered last, by type (type, pointer; type 0 none): a walk in storage
   // order asks next for the one behind it.
   std::array<std::array<int, 2>, kFirstMemos> last_answered{};
+  std::array<CreationMemo, kCreationMemos> creation_memos{};  // by type
   std::array<AvlTail, kAvlTails> avl_tails{};                 // the trees that grew last
   int next_avl_tail = 0;                                       // the entry a new tree takes
   std::array<AvlPlace, kAvlPlaces> avl_places{};              // by handle

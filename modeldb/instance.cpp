@@ -642,10 +642,160 @@ void remember_instance(const Type& t, int pointer, int block, int address, int l
 
 namespace {
 
+// Whether the range routine takes the type entry behind directory word offset of d (d[k] is
+// directory word k) for any of its keys without a stop: range_of's checks.
+bool range_passes(const std::int32_t* d, int offset) {
+  const int hwm = d[offset + 7];
+  if (!counts_ok(d[offset + 2], d[offset + 3], d[offset + 5], hwm)) return false;
+  const int begin = d[offset], end = d[offset + 9];
+  if (d[3] < 12 || d[4] > kWords || begin < d[3] || end < begin || end > d[4] + 1) return false;
+  return data_records(hwm) <= end - begin;
+}
+
+// The type's creation memo entry.
+CreationMemo& creation_memo_of(int type) {
+  return fs_state().creation_memos[static_cast<std::uint32_t>(type) % kCreationMemos];
+}
+
+// Whether GDAREC finds the record behind slot resident in buffer (its checks, without the stop).
+bool resident_in(const TogrimState& s, const std::int32_t* d, int slot, int buffer) {
+  return d[slot] == -buffer && buffer <= s.nbuf && s.kind[ix(buffer)] == s.current_buffer &&
+         s.slot[ix(buffer)] == slot && s.record[ix(buffer)] >= 2;
+}
+
+// Notes for the next creation of the type what this one, which made block p, leaves: only for a
+// type with a header, few keys and no free block, when p is the newest and last block and every
+// record the next creation reads is resident; otherwise the type has no memo.
+void note_creation(const Type& t, int p) {
+  TogrimState& s = fs_state();
+  CreationMemo& m = creation_memo_of(t.id);
+  m.type = 0;
+  const std::int32_t* d = s.pool.data() + s.current_base;
+  if (t.h == 0 || t.keys > kCreationKeys || t.offset < 1 || t.offset + 9 > kWords || d[t.offset + 5] != 0 ||
+      !range_passes(d, t.offset))
+    return;
+  const int created = d[t.offset + 3], hwm = d[t.offset + 7];
+  const int begin = d[t.offset], end = d[t.offset + 9], records = data_records(hwm);
+  if (created < 1 || p < 1 || p > hwm || (p - 1) / kWords != records - 1) return;
+  auto resident = [&](int slot, int k) {
+    if (slot < 12 || slot > kWords || d[slot] >= 0) return false;
+    const int b = -d[slot];
+    if (!resident_in(s, d, slot, b)) return false;
+    m.slot[ix(k)] = slot;
+    m.buffer[ix(k)] = b;
+    return true;
+  };
+  if (!resident(end - records, 0) || !resident(end - 1, 1)) return;
+  const std::int32_t* dummy = buffer_words(m.buffer[0]) + 1;
+  const std::int32_t* block = buffer_words(m.buffer[1]) + (p - 1) % kWords + 1;
+  if (dummy[4] != p || block[0] < 4 || p - 1 + block[0] != hwm || (t.links && (dummy[1] != p || block[2] != 1)))
+    return;
+  if (t.keys > 0) {
+    const int share = (end - begin - records) / t.keys;
+    const int position = entry_position(created, kEntryWords);
+    for (int k = 1; k <= t.keys; ++k) {
+      const int first = begin + (k - 1) * share;
+      const int slot = first + (position - 1) / kWords;
+      if (slot > first + share - 1 || !resident(slot, 1 + k)) return;
+      m.key_entry[ix(k)] = buffer_base(m.buffer[ix(1 + k)]) + (position - 1) % kWords + 1;
+    }
+  }
+  m.directory = s.current_buffer;
+  m.directory_record = s.current_word;
+  m.offset = t.offset;
+  m.type_index = (t.offset - 11) / 9;
+  for (int j = 0; j < 10; ++j) m.entry[ix(j)] = d[t.offset + j];
+  m.header = {d[3], d[4], d[10]};
+  m.newest = p;
+  m.size = block[0];
+  m.type = t.id;
+}
+
+// A creation of n words behind the newest block from the type's memo, when every word that the
+// full creation reads is as noted and the block, its key entries and the type's counts stay
+// inside the records and ranges there are: it writes what the full creation writes. -1, with
+// nothing changed, when the memo does not hold.
+int append_noted(int type, int n, MadeInstance* made) {
+  TogrimState& s = fs_state();
+  CreationMemo& m = creation_memo_of(type);
+  if (m.type != type || m.directory != s.current_buffer || m.directory < 1 ||
+      m.directory_record != s.current_word)
+    return -1;
+  std::int32_t* d = s.pool.data() + s.current_base;
+  if (!std::equal(m.entry.begin(), m.entry.end(), d + m.offset)) return -1;
+  if (d[3] != m.header[0] || d[4] != m.header[1] || d[10] != m.header[2]) return -1;
+  Type t;
+  decode(type, m.offset, t);  // the attribute was decoded when the memo was noted
+  const int e = std::max(4, n + t.h + 1);
+  if (n < 1 || n > kWords || e > kWords) return -1;
+  const int created = m.entry[3], hwm = m.entry[7];
+  // The block fits the last data record, the key entries the records of the last ones.
+  if ((hwm + e - 1) / kWords + 1 > data_records(hwm)) return -1;
+  if (t.keys > 0) {
+    const int share = (m.entry[9] - m.entry[0] - data_records(hwm)) / t.keys;
+    if (created % kEntries == 0 || (kEntryWords * created + 1) / kWords + 1 > share) return -1;
+  }
+  if (!counts_ok(m.entry[2], created + 1, 0, hwm + e)) return -1;
+  for (int k = 0; k < 2 + t.keys; ++k)
+    if (!resident_in(s, d, m.slot[ix(k)], m.buffer[ix(k)])) return -1;
+  std::int32_t* dummy = buffer_words(m.buffer[0]) + 1;
+  std::int32_t* newest = buffer_words(m.buffer[1]) + (m.newest - 1) % kWords + 1;
+  if (dummy[4] != m.newest || newest[0] != m.size || (t.links && (dummy[1] != m.newest || newest[2] != 1)))
+    return -1;
+
+  // Every word written lies in the directory or in one of the noted records (the new block in the
+  // last data record, each key entry behind the last one in its record): those buffers are marked.
+  s.last_lookup = m.type_index;  // what the lookup would note
+  const int p = hwm + 1;
+  d[m.offset + 7] = hwm + e;
+  d[m.offset + 3] = created + 1;
+  mark_modified(s.current_buffer);
+  // The newest block reaches the new one already (p - newest is its size).
+  dummy[4] = p;
+  mark_modified(m.buffer[0]);
+  mark_modified(m.buffer[1]);
+  std::array<int, kCreationKeys + 1> values{};
+  for (int k = 1; k <= t.keys; ++k) {
+    std::int32_t* w = &s.pool[ix(m.key_entry[ix(k)])];
+    values[ix(k)] = next_key(w[0]);
+    w[2] = values[ix(k)];
+    w[3] = p;
+    mark_modified(m.buffer[ix(1 + k)]);
+    m.key_entry[ix(k)] += kEntryWords;
+  }
+  std::int32_t* w = newest + m.size;  // the new block's word 0
+  if (t.links) {
+    newest[2] = p;
+    dummy[1] = p;
+  }
+  w[0] = e;
+  std::fill_n(w + 1, e - 1, 0);
+  if (t.links) {
+    w[1] = m.newest;
+    w[2] = 1;
+  }
+  if (t.length_word) w[t.length_at] = n;
+  if (t.pointer_word) w[t.pointer_at] = p;
+  for (int k = 1; k <= t.keys; ++k) w[t.keys_at + k - 1] = values[ix(k)];
+  const int address = static_cast<int>(w - s.pool.data());
+  const int length = t.length_word ? n : -1;
+  remember_instance(t, p, address, address + t.data_at, length);
+  if (made != nullptr) *made = MadeInstance{address + t.data_at, length, t.keys > 0 ? values[1] : 0};
+  m.entry[3] = created + 1;
+  m.entry[7] = hwm + e;
+  m.newest = p;
+  m.size = e;
+  return p;
+}
+
 // NEWDAT, giving what it made in made when made is not null.
 int new_instance(int type, int n, int& status, MadeInstance* made) {
   bool saved = false;
   fs_enter(saved);
+  if (const int p = append_noted(type, n, made); p > 0) {
+    status = 0;
+    return p;
+  }
   Type t;
   if (!lookup("NEWDAT", saved, type, t, status)) return -1;
   int e = t.h > 0 ? std::max(4, n + t.h + 1) : n;
@@ -791,6 +941,7 @@ int new_instance(int type, int n, int& status, MadeInstance* made) {
   const int length = t.length_word ? n : -1;
   remember_instance(t, p, address, data_address, length);
   if (made != nullptr) *made = MadeInstance{data_address, length, t.keys > 0 ? values[1] : 0};
+  note_creation(t, p);
   status = 0;
   return p;
 }

@@ -729,6 +729,21 @@ TEST_F(Instances, CorruptWordsStopWithTheRoutineNamed) {
        [&] { BUFDAT(111, b[0], x, n); }, "ROUTINE: BUFDAT.*NO. OF WORDS +100"},
       {"last block wrong", [&] { space_word(110, 0, 1 + 4) = a[1]; }, [&] { NEWDAT(110, 50, s); },
        "ROUTINE: NEWDAT.*ERROR IN LIST OF DATA-INSTANCES"},
+      // Right after a creation of the type: the next one reads the newest block's header words.
+      {"newest block's backward link",
+       [&] {
+         declare(113, Layout{true, true, true, 0});
+         create(113, 1);
+         space_word(113, 0, create(113, 1) + 2) = 6;
+       },
+       [&] { NEWDAT(113, 1, s); }, "ROUTINE: NEWDAT.*DATA-TYPE +113: ERROR IN LIST OF DATA-INSTANCES"},
+      {"newest block's size",
+       [&] {
+         declare(114, Layout{true, true, false, 0});
+         create(114, 1);
+         space_word(114, 0, create(114, 1)) = 5;
+       },
+       [&] { NEWDAT(114, 1, s); }, "ROUTINE: NEWDAT.*DATA-TYPE +114: ERROR IN LIST OF DATA-INSTANCES"},
       {"high-water mark past the data records", [] { entry_word(110, 7) = kRecordWords + 1; },
        [] { walk(110); }, "ROUTINE: GTRNGE.*INDEX IN DIRECTORY TO DATA-RECORD OUT OF RANGE"},
       {"negative high-water mark", [] { entry_word(110, 7) = -6; }, [] { walk(110); },
@@ -1225,6 +1240,40 @@ TEST_F(SmallPool, InstancesAskedForInStorageOrderAreFoundBehindTheLastOne) {
   BUFDAT(340, p[5], address, length);
   BUFDAT(340, p[7], address, length);  // behind the freed block
   EXPECT_EQ(length, 3007);
+}
+
+// A creation of a type right after the type's last one goes behind the newest block from what that
+// one left, without looking the type and its records up, and must write what the full creation
+// writes. The same history of two types taking turns, with key changes, deletions, reuse, blocks
+// that fill records and key lists that pass a record, is made in two directories: in one the two
+// types note their creations apart, in the other they share the note, so that every creation takes
+// the full path. Every word of their data spaces and key lists must be the same.
+TEST_F(Instances, CreationsBehindTheNewestBlockWriteWhatTheFullCreationWrites) {
+  auto history = [&](int a, int b) {
+    declare(a, Layout{true, true, true, 2});
+    declare(b, Layout{true, true, false, 0});
+    std::vector<int> made;
+    for (int i = 0; i < 60; ++i) {
+      made.push_back(create(a, 1 + (i * 977) % 3000));
+      create(b, 1 + (i * 531) % 5000);
+      if (i % 7 == 3) CNGKEY(a, made.back(), 1 + i % 2, 1000 + i);
+      if (i % 11 == 5) DELDAT(a, made[static_cast<std::size_t>(i / 2)]);
+    }
+    for (int i = 0; i < kRecordWords / 2 + 20; ++i) {
+      create(a, 1 + i % 5);
+      create(b, 1 + i % 3);
+    }
+    return std::pair{image(a, 2), image(b, 0)};
+  };
+  const auto apart = history(340, 341);
+  int status = -99, owner = 0, previous = 0, next = 0;
+  const int other = NEWDIR(kUnit, -1, 0, status);
+  CURDIR(kUnit, -1, other, owner, previous, next, status);
+  ASSERT_EQ(status, 0);
+  static_assert((356 - 340) % kCreationMemos == 0);
+  const auto shared = history(340, 356);
+  EXPECT_EQ(apart.first, shared.first);
+  EXPECT_EQ(apart.second, shared.second);
 }
 
 // A creation answers at once what BUFDAT and GVAKEY would give for what it made: for a type with
