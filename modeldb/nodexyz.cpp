@@ -847,15 +847,40 @@ constexpr std::size_t kBuildGroups = 1024;
 std::size_t build_chunk = kBuildChunk;
 std::size_t build_groups = kBuildGroups;
 
-// Calls visit(node, bucket) for every node of the current superelement in storage order.
+// Calls visit(node, bucket) for every node of the current superelement in storage order. Each
+// node's record is found once, with the checks and the routine name of GNODCO; the step to the
+// next node is GNXNOD's without finding the node again.
 template <typename Visit>
 void each_node_bucket(Visit visit) {
+  const NodeLayout& l = layout();
   int node = IPNONE;
-  for (GFINOD(node); node != IPNONE;) {
-    visit(node, bucket_of(coordinates_of(node)));
-    int next = IPNONE;
-    GNXNOD(node, next);
-    node = next;
+  for (GFINOD(node); node != IPNONE; node = GPTNXT(l.type, node)) {
+    int length = 0;
+    Point xyz{};
+    const int address = pg_buffer(l.type, node, length, "GNODCO");
+    GEREAR(address, l.coordinates, length, xyz, 3);
+    visit(node, bucket_of(xyz));
+  }
+}
+
+// Sorts (bucket, node) pairs by bucket, keeping the order of equal buckets: a radix sort of the
+// buckets by 11 bits at a time, a pass left out where every pair has the same digit.
+void sort_by_bucket(std::vector<std::pair<int, int>>& pairs) {
+  constexpr int kBits = 11;
+  constexpr std::size_t kDigits = std::size_t{1} << kBits;
+  std::vector<std::pair<int, int>> other(pairs.size());
+  std::vector<std::size_t> counts(kDigits);
+  auto digit = [](int bucket, int shift) {
+    return ((static_cast<std::uint32_t>(bucket) ^ 0x80000000u) >> shift) & (kDigits - 1);
+  };
+  for (int shift = 0; shift < 32; shift += kBits) {
+    std::fill(counts.begin(), counts.end(), 0);
+    for (const auto& pair : pairs) ++counts[digit(pair.first, shift)];
+    if (pairs.empty() || counts[digit(pairs.front().first, shift)] == pairs.size()) continue;
+    std::size_t start = 0;
+    for (std::size_t& count : counts) start += std::exchange(count, start);
+    for (const auto& pair : pairs) other[counts[digit(pair.first, shift)]++] = pair;
+    pairs.swap(other);
   }
 }
 
@@ -931,8 +956,7 @@ void enter_buckets(long long lo, long long hi, int root) {
       each_node_bucket([&](int node, int bucket) {
         if (bucket >= first && bucket <= last) gathered.emplace_back(bucket, node);
       });
-      std::stable_sort(gathered.begin(), gathered.end(),
-                       [](const auto& a, const auto& b) { return a.first < b.first; });
+      sort_by_bucket(gathered);
       enter_sorted(gathered, root);
     }
     it = end;
