@@ -162,6 +162,26 @@ class Tree {
     PUINAR(address, kHeaderWords, length, words.subspan(kHeaderWords), entries);
   }
 
+  // Writes back the leaf flag, the count and the last entry of image, whose other entries are as
+  // stored: what store writes.
+  void store_last(const Image& image) {
+    const int entries = image.count() * size(image);
+    const int last = entries - size(image);
+    if (Held* held = held_copy(image.pointer)) {
+      std::copy_n(image.words.begin(), 2, held->words.begin());
+      std::copy_n(image.words.begin() + kHeaderWords + last, size(image),
+                  held->words.begin() + kHeaderWords + last);
+      held->extent = std::max(held->extent, entries);
+      return;
+    }
+    int address = 0, length = 0;
+    BUFDAT(type_, image.pointer, address, length);
+    std::span<const std::int32_t> words(image.words);
+    PUINAR(address, 0, length, words, 2);
+    PUINAR(address, kHeaderWords + last, length, words.subspan(static_cast<std::size_t>(kHeaderWords + last)),
+           size(image));
+  }
+
   // Writes a new node whole: header with links -1, then the entries.
   void store_new(Image& image) {
     image.words[kKeyWord] = k_;
@@ -417,8 +437,17 @@ class Tree {
     TreePath path;
     bool found = false;
     Image& leaf = current_;
+    // A key that no entry exceeds, after an insertion at the right end: the search would go down
+    // the last entry of every node to the leaf in current_, the path noted then.
+    bool known = at_right_end_ && !unique && leaf.count() >= 1 &&
+                 compare(key.data(), -1, leaf.entry(leaf.count(), leaf_size_), k_) >= 0;
+    at_right_end_ = false;
     for (int attempt = 0;; ++attempt) {
-      search(key.data(), duplicate, path, found, leaf);
+      if (known)
+        path = right_path_;
+      else
+        search(key.data(), duplicate, path, found, leaf);
+      known = false;
       if (unique && found) return false;
       if (path.count[static_cast<std::size_t>(path.levels - 1)] < kTreeOrder) break;
       // One split makes room in the leaf; a leaf still full after it means a damaged tree.
@@ -436,6 +465,11 @@ class Tree {
     at_right_end_ = position == count;
     for (int l = 0; l < level && at_right_end_; ++l)
       at_right_end_ = path.index[static_cast<std::size_t>(l)] == path.count[static_cast<std::size_t>(l)];
+    if (at_right_end_) {
+      right_path_ = path;
+      right_path_.count[static_cast<std::size_t>(level)] = count + 1;
+      right_path_.index[static_cast<std::size_t>(level)] = count + 1;
+    }
     int number = 1;
     if (position >= 1) {
       const std::int32_t* before = leaf.entry(position, leaf_size_);
@@ -472,7 +506,10 @@ class Tree {
     for (int j = 0; j < r_; ++j)
       at[k_ + 1 + i_ + j] = std::bit_cast<std::int32_t>(reals[static_cast<std::size_t>(j)]);
     leaf.words[kCountWord] = count + 1;
-    store(leaf);
+    store_last(leaf);
+    const auto level = static_cast<std::size_t>(right_path_.levels - 1);
+    right_path_.count[level] = count + 1;
+    right_path_.index[level] = count + 1;
     return true;
   }
 
@@ -636,6 +673,7 @@ class Tree {
   int words_ = 0;
   int overflow_ = 0;  // -12 once a node creation overflowed the directory
   bool at_right_end_ = false;  // the last insertion ended the tree, its leaf in current_
+  TreePath right_path_;        // while at_right_end_: the path a search for a larger key takes
   int leaf_size_ = 0, inner_size_ = 0;
   std::vector<int> reserved_;  // nodes created for the splits of one insertion
   std::size_t hold_limit_ = 0;  // nodes held in memory at most; 0: every change goes to the file
