@@ -149,7 +149,7 @@ class Tree {
   // Writes back the leaf flag, the count and the entries of image (not the chain links).
   void store(const Image& image) {
     const int entries = image.count() * size(image);
-    if (Held* held = held_copy(image.pointer)) {
+    if (Held* held = hold(image.pointer)) {
       std::copy_n(image.words.begin(), 2, held->words.begin());
       std::copy_n(image.words.begin() + kHeaderWords, entries, held->words.begin() + kHeaderWords);
       held->extent = std::max(held->extent, entries);
@@ -167,7 +167,7 @@ class Tree {
   void store_last(const Image& image) {
     const int entries = image.count() * size(image);
     const int last = entries - size(image);
-    if (Held* held = held_copy(image.pointer)) {
+    if (Held* held = hold(image.pointer)) {
       std::copy_n(image.words.begin(), 2, held->words.begin());
       std::copy_n(image.words.begin() + kHeaderWords + last, size(image),
                   held->words.begin() + kHeaderWords + last);
@@ -447,15 +447,27 @@ class Tree {
         path = right_path_;
       else
         search(key.data(), duplicate, path, found, leaf);
-      known = false;
       if (unique && found) return false;
-      if (path.count[static_cast<std::size_t>(path.levels - 1)] < kTreeOrder) break;
+      const auto l = static_cast<std::size_t>(path.levels - 1);
+      if (path.count[l] < kTreeOrder) break;
       // One split makes room in the leaf; a leaf still full after it means a damaged tree.
       if (attempt > 0) pg_illegal_value("NENTRY", kTreeOrder, routine_);
       if (!reserve(path)) return false;
+      // A leaf at the right end whose parent has room splits alone: the key then goes behind the
+      // last entry of the new leaf, the parent's new last child.
+      const bool alone = known && l > 0 && path.count[l - 1] < kTreeOrder;
       bool split_done = split(path, path.levels - 1, key.data(), duplicate);
       release();
       if (!split_done) return false;
+      known = alone;
+      if (!alone) continue;
+      const Image& upper = spare(2);  // the new leaf as split wrote it
+      leaf = upper;
+      right_path_ = path;
+      right_path_.node[l] = upper.pointer;
+      right_path_.count[l] = right_path_.index[l] = upper.count();
+      right_path_.count[l - 1] += 1;
+      right_path_.index[l - 1] += 1;
     }
     int level = path.levels - 1;
     int position = path.index[static_cast<std::size_t>(level)];
@@ -622,10 +634,15 @@ class Tree {
 
   // The held copy of node pointer; nullptr when it is not held.
   Held* held_copy(int pointer) {
-    for (Held& held : held_) {
-      if (held.pointer != pointer) continue;
-      held.used = ++clock_;
-      return &held;
+    if (last_held_ < held_.size() && held_[last_held_].pointer == pointer) {
+      held_[last_held_].used = ++clock_;
+      return &held_[last_held_];
+    }
+    for (std::size_t h = 0; h < held_.size(); ++h) {
+      if (held_[h].pointer != pointer) continue;
+      held_[h].used = ++clock_;
+      last_held_ = h;
+      return &held_[h];
     }
     return nullptr;
   }
@@ -647,6 +664,7 @@ class Tree {
       write_back(*slot);
       BUFDAT(type_, pointer, address, length);  // the write may have taken the buffer
     }
+    last_held_ = static_cast<std::size_t>(slot - held_.data());
     slot->pointer = pointer;
     slot->extent = -1;
     slot->used = ++clock_;
@@ -678,6 +696,7 @@ class Tree {
   std::vector<int> reserved_;  // nodes created for the splits of one insertion
   std::size_t hold_limit_ = 0;  // nodes held in memory at most; 0: every change goes to the file
   std::vector<Held> held_;
+  std::size_t last_held_ = 0;  // the held node found last
   std::uint64_t clock_ = 0;  // counts uses of held nodes, for the choice of one to write back
   Image current_;
   std::array<Image, 3> spares_;
