@@ -10,6 +10,12 @@
 // REMTWL; writing a node back leaves them alone, so an image read before a
 // link change can still be written.
 //
+// PUTBTS holds the few nodes it goes through in memory, each a copy of its
+// words as the file would hold them, and writes what changed of one (leaf
+// flag, count, entry words) when it leaves the copies or the call ends: a run
+// of entries in key order then writes each node once, and the file ends as
+// the same entries put one by one leave it.
+//
 // The nodes that the splits of one insertion need are created before any
 // node changes, so a directory overflow (-12) leaves the tree as it was.
 //
@@ -146,12 +152,15 @@ class Tree {
     GEINAR(address, kHeaderWords, length, std::span(image.words).subspan(kHeaderWords), image.count() * size(image));
   }
 
-  // Writes back the leaf flag, the count and the entries of image (not the chain links).
-  void store(const Image& image) {
+  // Writes back the leaf flag, the count and the entries of image (not the chain links); from
+  // entry first on only, when the entries before it are as stored.
+  void store(const Image& image, int first = 1) {
     const int entries = image.count() * size(image);
+    const int from = std::min((first - 1) * size(image), entries);
     if (Held* held = hold(image.pointer)) {
       std::copy_n(image.words.begin(), 2, held->words.begin());
-      std::copy_n(image.words.begin() + kHeaderWords, entries, held->words.begin() + kHeaderWords);
+      std::copy(image.words.begin() + kHeaderWords + from, image.words.begin() + kHeaderWords + entries,
+                held->words.begin() + kHeaderWords + from);
       held->extent = std::max(held->extent, entries);
       return;
     }
@@ -159,27 +168,8 @@ class Tree {
     BUFDAT(type_, image.pointer, address, length);
     std::span<const std::int32_t> words(image.words);
     PUINAR(address, 0, length, words, 2);
-    PUINAR(address, kHeaderWords, length, words.subspan(kHeaderWords), entries);
-  }
-
-  // Writes back the leaf flag, the count and the last entry of image, whose other entries are as
-  // stored: what store writes.
-  void store_last(const Image& image) {
-    const int entries = image.count() * size(image);
-    const int last = entries - size(image);
-    if (Held* held = hold(image.pointer)) {
-      std::copy_n(image.words.begin(), 2, held->words.begin());
-      std::copy_n(image.words.begin() + kHeaderWords + last, size(image),
-                  held->words.begin() + kHeaderWords + last);
-      held->extent = std::max(held->extent, entries);
-      return;
-    }
-    int address = 0, length = 0;
-    BUFDAT(type_, image.pointer, address, length);
-    std::span<const std::int32_t> words(image.words);
-    PUINAR(address, 0, length, words, 2);
-    PUINAR(address, kHeaderWords + last, length, words.subspan(static_cast<std::size_t>(kHeaderWords + last)),
-           size(image));
+    PUINAR(address, kHeaderWords + from, length, words.subspan(static_cast<std::size_t>(kHeaderWords + from)),
+           entries - from);
   }
 
   // Writes a new node whole: header with links -1, then the entries.
@@ -518,7 +508,7 @@ class Tree {
     for (int j = 0; j < r_; ++j)
       at[k_ + 1 + i_ + j] = std::bit_cast<std::int32_t>(reals[static_cast<std::size_t>(j)]);
     leaf.words[kCountWord] = count + 1;
-    store_last(leaf);
+    store(leaf, count + 1);
     const auto level = static_cast<std::size_t>(right_path_.levels - 1);
     right_path_.count[level] = count + 1;
     right_path_.index[level] = count + 1;
@@ -748,7 +738,8 @@ void PUTBTR(int type, int root, std::span<const std::int32_t> key, std::span<con
 
 // Inserts count entries in turn, as PUTBTR of each: keys, integers and reals hold them one after
 // the other. An entry whose key no entry exceeds goes behind the one inserted before it without a
-// search while that one ended the tree and its leaf has room.
+// search while that one ended the tree: into its leaf while it has room, else down the path noted
+// for it, and a leaf that splits alone hands on its new half.
 void PUTBTS(int type, int root, int count, std::span<const std::int32_t> keys,
             std::span<const std::int32_t> integers, std::span<const float> reals, int& status) {
   Tree tree(type, root, "PUTBTR");
