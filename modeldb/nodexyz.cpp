@@ -847,15 +847,56 @@ constexpr std::size_t kBuildGroups = 1024;
 std::size_t build_chunk = kBuildChunk;
 std::size_t build_groups = kBuildGroups;
 
-// Calls visit(node, bucket) for every node of the current superelement in storage order.
+// Calls visit(node, bucket) for every node of the current superelement in storage order. Each
+// node's record is found once, with the checks and the routine name of GNODCO; the step to the
+// next node is GNXNOD's without finding the node again.
 template <typename Visit>
 void each_node_bucket(Visit visit) {
+  const NodeLayout& l = layout();
   int node = IPNONE;
-  for (GFINOD(node); node != IPNONE;) {
-    visit(node, bucket_of(coordinates_of(node)));
-    int next = IPNONE;
-    GNXNOD(node, next);
-    node = next;
+  for (GFINOD(node); node != IPNONE; node = GPTNXT(l.type, node)) {
+    int length = 0;
+    Point xyz{};
+    const int address = pg_buffer(l.type, node, length, "GNODCO");
+    GEREAR(address, l.coordinates, length, xyz, 3);
+    visit(node, bucket_of(xyz));
+  }
+}
+
+// Sorts buckets and the nodes beside them by bucket, keeping the order of equal buckets: a radix
+// sort of the buckets by 11 bits at a time, a pass left out where every bucket has the same digit.
+void sort_by_bucket(std::vector<std::int32_t>& buckets, std::vector<std::int32_t>& nodes) {
+  constexpr int kBits = 11;
+  constexpr std::size_t kDigits = std::size_t{1} << kBits;
+  const std::size_t n = buckets.size();
+  std::vector<std::int32_t> other_buckets(n), other_nodes(n);
+  std::vector<std::size_t> counts(kDigits);
+  auto digit = [](std::int32_t bucket, int shift) {
+    return ((static_cast<std::uint32_t>(bucket) ^ 0x80000000u) >> shift) & (kDigits - 1);
+  };
+  for (int shift = 0; shift < 32 && n > 0; shift += kBits) {
+    std::fill(counts.begin(), counts.end(), 0);
+    for (std::int32_t bucket : buckets) ++counts[digit(bucket, shift)];
+    if (counts[digit(buckets.front(), shift)] == n) continue;
+    std::size_t start = 0;
+    for (std::size_t& count : counts) start += std::exchange(count, start);
+    for (std::size_t e = 0; e < n; ++e) {
+      const std::size_t to = counts[digit(buckets[e], shift)]++;
+      other_buckets[to] = buckets[e];
+      other_nodes[to] = nodes[e];
+    }
+    buckets.swap(other_buckets);
+    nodes.swap(other_nodes);
+  }
+}
+
+// Enters the nodes beside buckets sorted by bucket, as PUTBTR of each in turn.
+void enter_sorted(const std::vector<std::int32_t>& buckets, const std::vector<std::int32_t>& nodes, int root) {
+  int status = 0;
+  PUTBTS(tree_type(), root, static_cast<int>(buckets.size()), buckets, nodes, {}, status);
+  if (status != 0) {
+    pg_status_exit(status, "BLDNXZ");
+    SYSERR("BLDNXZ");
   }
 }
 
@@ -865,23 +906,6 @@ void each_node_bucket(Visit visit) {
 // nodes), then each run of groups that holds no more is gathered in one walk, sorted and entered;
 // a single bucket with more is entered as the walk meets its nodes, and a group of several buckets
 // with more is split by a count of its own.
-// Enters (bucket, node) pairs sorted by bucket, as PUTBTR of each in turn.
-void enter_sorted(const std::vector<std::pair<int, int>>& gathered, int root) {
-  std::vector<std::int32_t> buckets, nodes;
-  buckets.reserve(gathered.size());
-  nodes.reserve(gathered.size());
-  for (const auto& [bucket, node] : gathered) {
-    buckets.push_back(bucket);
-    nodes.push_back(node);
-  }
-  int status = 0;
-  PUTBTS(tree_type(), root, static_cast<int>(gathered.size()), buckets, nodes, {}, status);
-  if (status != 0) {
-    pg_status_exit(status, "BLDNXZ");
-    SYSERR("BLDNXZ");
-  }
-}
-
 void enter_buckets(long long lo, long long hi, int root) {
   cache().empty_root = IPNONE;
   std::map<long long, std::size_t> groups;  // group (bucket / width) -> nodes
@@ -913,7 +937,7 @@ void enter_buckets(long long lo, long long hi, int root) {
       SYSERR("BLDNXZ");
     }
   };
-  std::vector<std::pair<int, int>> gathered;  // (bucket, node)
+  std::vector<std::int32_t> buckets, nodes_gathered;  // in storage order, then by bucket
   for (auto it = groups.begin(); it != groups.end();) {
     const long long first = lo + it->first * width;
     std::size_t count = 0;
@@ -927,13 +951,17 @@ void enter_buckets(long long lo, long long hi, int root) {
         if (bucket == first) enter(bucket, node);
       });
     } else {
-      gathered.clear();
+      buckets.clear();
+      nodes_gathered.clear();
+      buckets.reserve(count);
+      nodes_gathered.reserve(count);
       each_node_bucket([&](int node, int bucket) {
-        if (bucket >= first && bucket <= last) gathered.emplace_back(bucket, node);
+        if (bucket < first || bucket > last) return;
+        buckets.push_back(bucket);
+        nodes_gathered.push_back(node);
       });
-      std::stable_sort(gathered.begin(), gathered.end(),
-                       [](const auto& a, const auto& b) { return a.first < b.first; });
-      enter_sorted(gathered, root);
+      sort_by_bucket(buckets, nodes_gathered);
+      enter_sorted(buckets, nodes_gathered, root);
     }
     it = end;
   }

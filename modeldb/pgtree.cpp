@@ -10,6 +10,12 @@
 // REMTWL; writing a node back leaves them alone, so an image read before a
 // link change can still be written.
 //
+// PUTBTS holds the few nodes it goes through in memory, each a copy of its
+// words as the file would hold them, and writes what changed of one (leaf
+// flag, count, entry words) when it leaves the copies or the call ends: a run
+// of entries in key order then writes each node once, and the file ends as
+// the same entries put one by one leave it.
+//
 // The nodes that the splits of one insertion need are created before any
 // node changes, so a directory overflow (-12) leaves the tree as it was.
 //
@@ -49,7 +55,9 @@ constexpr int kRealsWord = 6;
 constexpr int kHeaderWords = 7;
 constexpr int kLeaf = 1;
 constexpr int kInner = 0;
-
+// Nodes that PUTBTS holds in memory: more than a path from the root to a leaf of any tree of a
+// model and the nodes that its splits make.
+constexpr std::size_t kHeldNodes = 16;
 
 // Compares a search key and duplicate number with an entry's key words and number in the order of
 // the in-memory B-tree: -1 when the search key is smaller, 1 when larger, 0 equal (0 matches any
@@ -100,21 +108,17 @@ class Tree {
 
   int size(const Image& node) const { return node.leaf() ? leaf_size_ : inner_size_; }
 
-  // The child pointer of entry j of an inner node.
-  int child(const Image& node, int j) const { return node.entry(j, inner_size_)[k_ + 1]; }
-
-  // Reads node pointer into image, checking its header against the root's.
-  void load(int pointer, Image& image) {
-    int address = 0, length = 0;
-    BUFDAT(type_, pointer, address, length);
+  // Stops when a node's record is too short for a node of this tree.
+  void check_length(int length) const {
     if (length < words_) {
       SPGMSG(-4);
       MSGINT(length);
       SYSERR(routine_);
     }
-    image.pointer = pointer;
-    image.words.resize(static_cast<std::size_t>(words_));
-    GEINAR(address, 0, length, image.words, kHeaderWords);
+  }
+
+  // Checks the header words of node pointer, read into image, against the root's.
+  void check_header(int pointer, const Image& image) const {
     if (image.words[kKeyWord] != k_) pg_mismatch("KEYLEN", image.words[kKeyWord], "ROOTKL", k_, routine_);
     if (image.words[kIntegersWord] != i_)
       pg_mismatch("NINT", image.words[kIntegersWord], "ROOTNI", i_, routine_);
@@ -124,16 +128,48 @@ class Tree {
     int count = image.count();
     if (count < 0 || count > kTreeOrder || (count == 0 && pointer != root_))
       pg_illegal_value("NENTRY", count, routine_);
-    GEINAR(address, kHeaderWords, length, std::span(image.words).subspan(kHeaderWords), count * size(image));
   }
 
-  // Writes back the leaf flag, the count and the entries of image (not the chain links).
-  void store(const Image& image) {
+  // The child pointer of entry j of an inner node.
+  int child(const Image& node, int j) const { return node.entry(j, inner_size_)[k_ + 1]; }
+
+  // Reads node pointer into image, checking its header against the root's.
+  void load(int pointer, Image& image) {
+    image.pointer = pointer;
+    image.words.resize(static_cast<std::size_t>(words_));
+    if (Held* held = hold(pointer)) {
+      std::copy_n(held->words.begin(), kHeaderWords, image.words.begin());
+      check_header(pointer, image);
+      const auto entries = static_cast<std::size_t>(image.count() * size(image));
+      std::copy_n(held->words.begin() + kHeaderWords, entries, image.words.begin() + kHeaderWords);
+      return;
+    }
+    int address = 0, length = 0;
+    BUFDAT(type_, pointer, address, length);
+    check_length(length);
+    GEINAR(address, 0, length, image.words, kHeaderWords);
+    check_header(pointer, image);
+    GEINAR(address, kHeaderWords, length, std::span(image.words).subspan(kHeaderWords), image.count() * size(image));
+  }
+
+  // Writes back the leaf flag, the count and the entries of image (not the chain links); from
+  // entry first on only, when the entries before it are as stored.
+  void store(const Image& image, int first = 1) {
+    const int entries = image.count() * size(image);
+    const int from = std::min((first - 1) * size(image), entries);
+    if (Held* held = hold(image.pointer)) {
+      std::copy_n(image.words.begin(), 2, held->words.begin());
+      std::copy(image.words.begin() + kHeaderWords + from, image.words.begin() + kHeaderWords + entries,
+                held->words.begin() + kHeaderWords + from);
+      held->extent = std::max(held->extent, entries);
+      return;
+    }
     int address = 0, length = 0;
     BUFDAT(type_, image.pointer, address, length);
     std::span<const std::int32_t> words(image.words);
     PUINAR(address, 0, length, words, 2);
-    PUINAR(address, kHeaderWords, length, words.subspan(kHeaderWords), image.count() * size(image));
+    PUINAR(address, kHeaderWords + from, length, words.subspan(static_cast<std::size_t>(kHeaderWords + from)),
+           entries - from);
   }
 
   // Writes a new node whole: header with links -1, then the entries.
@@ -146,6 +182,26 @@ class Tree {
     int address = 0, length = 0;
     BUFDAT(type_, image.pointer, address, length);
     PUINAR(address, 0, length, image.words, kHeaderWords + image.count() * size(image));
+  }
+
+  // Keeps up to count nodes in memory from now on: what a call writes to them reaches the file when
+  // they leave or write_back() is called, each node written once however often it changed.
+  void hold_nodes(std::size_t count) { hold_limit_ = count; }
+
+  // Writes every held node that changed to the file and forgets them all.
+  void write_back() {
+    for (Held& held : held_) write_back(held);
+    held_.clear();
+  }
+
+  // Deletes node pointer, writing it back first when it is held.
+  void delete_node(int pointer) {
+    auto it = std::find_if(held_.begin(), held_.end(), [&](const Held& h) { return h.pointer == pointer; });
+    if (it != held_.end()) {
+      write_back(*it);
+      held_.erase(it);
+    }
+    DELDAT(type_, pointer);
   }
 
   // A node for a split: one reserved beforehand, else a new instance.
@@ -186,7 +242,7 @@ class Tree {
 
   // Deletes the reserved nodes that no split took.
   void release() {
-    for (int pointer : reserved_) DELDAT(type_, pointer);
+    for (int pointer : reserved_) delete_node(pointer);
     reserved_.clear();
   }
 
@@ -278,7 +334,7 @@ class Tree {
     if (first == IPNONE) return false;
     int second = create();
     if (second == IPNONE) {
-      DELDAT(type_, first);
+      delete_node(first);
       return false;
     }
     Image& root = spare(0);
@@ -371,16 +427,37 @@ class Tree {
     TreePath path;
     bool found = false;
     Image& leaf = current_;
+    // A key that no entry exceeds, after an insertion at the right end: the search would go down
+    // the last entry of every node to the leaf in current_, the path noted then.
+    bool known = at_right_end_ && !unique && leaf.count() >= 1 &&
+                 compare(key.data(), -1, leaf.entry(leaf.count(), leaf_size_), k_) >= 0;
+    at_right_end_ = false;
     for (int attempt = 0;; ++attempt) {
-      search(key.data(), duplicate, path, found, leaf);
+      if (known)
+        path = right_path_;
+      else
+        search(key.data(), duplicate, path, found, leaf);
       if (unique && found) return false;
-      if (path.count[static_cast<std::size_t>(path.levels - 1)] < kTreeOrder) break;
+      const auto l = static_cast<std::size_t>(path.levels - 1);
+      if (path.count[l] < kTreeOrder) break;
       // One split makes room in the leaf; a leaf still full after it means a damaged tree.
       if (attempt > 0) pg_illegal_value("NENTRY", kTreeOrder, routine_);
       if (!reserve(path)) return false;
+      // A leaf at the right end whose parent has room splits alone: the key then goes behind the
+      // last entry of the new leaf, the parent's new last child.
+      const bool alone = known && l > 0 && path.count[l - 1] < kTreeOrder;
       bool split_done = split(path, path.levels - 1, key.data(), duplicate);
       release();
       if (!split_done) return false;
+      known = alone;
+      if (!alone) continue;
+      const Image& upper = spare(2);  // the new leaf as split wrote it
+      leaf = upper;
+      right_path_ = path;
+      right_path_.node[l] = upper.pointer;
+      right_path_.count[l] = right_path_.index[l] = upper.count();
+      right_path_.count[l - 1] += 1;
+      right_path_.index[l - 1] += 1;
     }
     int level = path.levels - 1;
     int position = path.index[static_cast<std::size_t>(level)];
@@ -390,6 +467,11 @@ class Tree {
     at_right_end_ = position == count;
     for (int l = 0; l < level && at_right_end_; ++l)
       at_right_end_ = path.index[static_cast<std::size_t>(l)] == path.count[static_cast<std::size_t>(l)];
+    if (at_right_end_) {
+      right_path_ = path;
+      right_path_.count[static_cast<std::size_t>(level)] = count + 1;
+      right_path_.index[static_cast<std::size_t>(level)] = count + 1;
+    }
     int number = 1;
     if (position >= 1) {
       const std::int32_t* before = leaf.entry(position, leaf_size_);
@@ -426,7 +508,10 @@ class Tree {
     for (int j = 0; j < r_; ++j)
       at[k_ + 1 + i_ + j] = std::bit_cast<std::int32_t>(reals[static_cast<std::size_t>(j)]);
     leaf.words[kCountWord] = count + 1;
-    store(leaf);
+    store(leaf, count + 1);
+    const auto level = static_cast<std::size_t>(right_path_.levels - 1);
+    right_path_.count[level] = count + 1;
+    right_path_.index[level] = count + 1;
     return true;
   }
 
@@ -460,7 +545,7 @@ class Tree {
       if (count > 1 || level == 0) break;
       int emptied = node.pointer;
       REMTWL(type_, kForwardWord, kBackWord, emptied);
-      DELDAT(type_, emptied);
+      delete_node(emptied);
       load_parent(path, level, node);
       --level;
       position = path.index[static_cast<std::size_t>(level)];
@@ -513,7 +598,7 @@ class Tree {
       if (forward == -1) break;
       if (removed >= live) pg_illegal_value("IPNEXT", forward, routine_);
       REMTWL(type_, kForwardWord, kBackWord, forward);
-      DELDAT(type_, forward);
+      delete_node(forward);
     }
     int address = 0, length = 0;
     BUFDAT(type_, root_, address, length);
@@ -526,7 +611,68 @@ class Tree {
   }
 
  private:
+  // A node kept in memory: its words as the file would hold them now, and how many entry words
+  // behind the header the call has written (-1: none, the copy is as read).
+  struct Held {
+    int pointer = IPNONE;
+    int extent = -1;
+    std::uint64_t used = 0;
+    std::vector<std::int32_t> words;
+  };
+
   Image& spare(int n) { return spares_[static_cast<std::size_t>(n)]; }
+
+  // The held copy of node pointer; nullptr when it is not held.
+  Held* held_copy(int pointer) {
+    if (last_held_ < held_.size() && held_[last_held_].pointer == pointer) {
+      held_[last_held_].used = ++clock_;
+      return &held_[last_held_];
+    }
+    for (std::size_t h = 0; h < held_.size(); ++h) {
+      if (held_[h].pointer != pointer) continue;
+      held_[h].used = ++clock_;
+      last_held_ = h;
+      return &held_[h];
+    }
+    return nullptr;
+  }
+
+  // The held copy of node pointer, read from the file when missing (the copy used longest ago
+  // written back to make room); nullptr when no nodes are held.
+  Held* hold(int pointer) {
+    if (hold_limit_ == 0) return nullptr;
+    if (Held* held = held_copy(pointer)) return held;
+    int address = 0, length = 0;
+    BUFDAT(type_, pointer, address, length);
+    check_length(length);
+    Held* slot = nullptr;
+    if (held_.size() < hold_limit_) {
+      slot = &held_.emplace_back();
+    } else {
+      slot = &*std::min_element(held_.begin(), held_.end(),
+                                [](const Held& a, const Held& b) { return a.used < b.used; });
+      write_back(*slot);
+      BUFDAT(type_, pointer, address, length);  // the write may have taken the buffer
+    }
+    last_held_ = static_cast<std::size_t>(slot - held_.data());
+    slot->pointer = pointer;
+    slot->extent = -1;
+    slot->used = ++clock_;
+    slot->words.resize(static_cast<std::size_t>(words_));
+    GEINAR(address, 0, length, slot->words, words_);
+    return slot;
+  }
+
+  // Writes what the call changed of a held node: the leaf flag and count, and the entry words.
+  void write_back(Held& held) {
+    if (held.extent < 0) return;
+    int address = 0, length = 0;
+    BUFDAT(type_, held.pointer, address, length);
+    std::span<const std::int32_t> words(held.words);
+    PUINAR(address, 0, length, words, 2);
+    PUINAR(address, kHeaderWords, length, words.subspan(kHeaderWords), held.extent);
+    held.extent = -1;
+  }
 
   int type_;
   int root_;
@@ -535,8 +681,13 @@ class Tree {
   int words_ = 0;
   int overflow_ = 0;  // -12 once a node creation overflowed the directory
   bool at_right_end_ = false;  // the last insertion ended the tree, its leaf in current_
+  TreePath right_path_;        // while at_right_end_: the path a search for a larger key takes
   int leaf_size_ = 0, inner_size_ = 0;
   std::vector<int> reserved_;  // nodes created for the splits of one insertion
+  std::size_t hold_limit_ = 0;  // nodes held in memory at most; 0: every change goes to the file
+  std::vector<Held> held_;
+  std::size_t last_held_ = 0;  // the held node found last
+  std::uint64_t clock_ = 0;  // counts uses of held nodes, for the choice of one to write back
   Image current_;
   std::array<Image, 3> spares_;
 };
@@ -587,7 +738,8 @@ void PUTBTR(int type, int root, std::span<const std::int32_t> key, std::span<con
 
 // Inserts count entries in turn, as PUTBTR of each: keys, integers and reals hold them one after
 // the other. An entry whose key no entry exceeds goes behind the one inserted before it without a
-// search while that one ended the tree and its leaf has room.
+// search while that one ended the tree: into its leaf while it has room, else down the path noted
+// for it, and a leaf that splits alone hands on its new half.
 void PUTBTS(int type, int root, int count, std::span<const std::int32_t> keys,
             std::span<const std::int32_t> integers, std::span<const float> reals, int& status) {
   Tree tree(type, root, "PUTBTR");
@@ -596,6 +748,9 @@ void PUTBTS(int type, int root, int count, std::span<const std::int32_t> keys,
              r = static_cast<std::size_t>(tree.reals());
   const auto n = static_cast<std::size_t>(std::max(count, 0));
   if (keys.size() < n * k || integers.size() < n * i || reals.size() < n * r) SYSERR("PUTBTR");
+  // The nodes that the entries go through are held in memory: a run of entries in key order
+  // changes its leaf and the path above it many times, and each node then reaches the file once.
+  tree.hold_nodes(kHeldNodes);
   for (std::size_t e = 0; e < n; ++e) {
     const auto key = keys.subspan(e * k, k);
     const auto values = integers.subspan(e * i, i);
@@ -603,8 +758,9 @@ void PUTBTS(int type, int root, int count, std::span<const std::int32_t> keys,
     if (tree.append(key, values, real_values)) continue;
     tree.insert(key, values, real_values, false);
     status = tree.overflow();
-    if (status != 0) return;
+    if (status != 0) break;
   }
+  tree.write_back();
 }
 
 // Inserts an entry only when no entry has the key; inserted 1 or 0.

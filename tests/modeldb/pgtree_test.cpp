@@ -351,6 +351,76 @@ TEST_F(SearchTrees, EntriesPutTogetherBuildTheTreeThatPuttingEachBuilds) {
   EXPECT_EQ(shape(together), shape(one));
 }
 
+// PUTBTS keeps the nodes it goes through in memory and writes each back once: the model file it
+// leaves is the one that PUTBTR of each entry in turn leaves, byte for byte, with the node
+// pointers, the chain links and the entry words that a split leaves behind a node's count. The
+// second case reuses freed blocks of the type and runs out of room for nodes part of the way:
+// both stop at the same entry with the directory full.
+TEST_F(SearchTrees, EntriesPutTogetherWriteTheFileThatPuttingEachWrites) {
+  struct Case {
+    const char* name;
+    int k, i, r;
+    bool overflow;
+  } cases[] = {{"sorted, descending and sorted again", 1, 1, 1, false},
+               {"two key words, overflow into freed blocks", 2, 1, 0, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::int32_t> keys, integers;
+    std::vector<float> reals;
+    const int entries = 4000;
+    for (int e = 0; e < entries; ++e) {
+      const int value = e < 2500 ? e / 3 : e < 2700 ? 1500 - 7 * (e - 2500) : 5000 + e % 5;
+      for (int w = 0; w < c.k; ++w) keys.push_back(w == 0 ? value : e % 2);
+      for (int w = 0; w < c.i; ++w) integers.push_back(e * 10 + w);
+      for (int w = 0; w < c.r; ++w) reals.push_back(static_cast<float>(e) / 4 + static_cast<float>(w));
+    }
+    // A fresh model file with the tree; with overflow the directory full but for 30 freed nodes.
+    auto make = [&] {
+      FileSystem::TearDown();
+      std::filesystem::remove(path());
+      std::filesystem::remove(journal());
+      SetUp();
+      int root = make_tree(c.k, c.i, c.r);
+      if (!c.overflow) return root;
+      int status = 0;
+      for (int type = 1000; status != -12; ++type) NEWTYP(type, 1, true, false, false, false, 0, false, status);
+      std::vector<int> fillers;
+      for (int p; (p = NEWDAT(kType, tree_node_words(c.k, c.i, c.r), status)) != -1;) fillers.push_back(p);
+      EXPECT_EQ(status, -12);
+      EXPECT_GE(fillers.size(), 30u);
+      for (std::size_t f = 0; f < 30 && f < fillers.size(); ++f) DELDAT(kType, fillers[3 * f % fillers.size()]);
+      return root;
+    };
+    auto file_after = [&](bool together) {
+      const int root = make();
+      int status = 0, stopped = -1;
+      const auto k = static_cast<std::size_t>(c.k), i = static_cast<std::size_t>(c.i),
+                 r = static_cast<std::size_t>(c.r);
+      for (std::size_t from = 0; from < entries && status == 0;) {
+        const std::size_t n = together ? std::min<std::size_t>(entries - from, 1 + from % 1777) : 1;
+        PUTBTS(kType, root, static_cast<int>(n), std::span(keys).subspan(from * k, n * k),
+               std::span(integers).subspan(from * i, n * i), std::span(reals).subspan(from * r, n * r), status);
+        if (status != 0) stopped = static_cast<int>(walk(root, c.k).size());
+        from += n;
+      }
+      EXPECT_EQ(status, c.overflow ? -12 : 0);
+      EXPECT_EQ(check_tree(root), c.overflow ? stopped : entries);
+      SAVFIL();
+      int iostat = 0;
+      CLSUNI(kUnit, iostat);
+      return std::make_pair(stopped, bytes());
+    };
+    const auto one = file_after(false);
+    const auto together = file_after(true);
+    EXPECT_EQ(one.first, together.first) << "entries in the tree when the directory was full";
+    if (c.overflow) {
+      EXPECT_GT(one.first, 100) << "the directory filled before the tree grew";
+    }
+    ASSERT_EQ(one.second.size(), together.second.size());
+    EXPECT_TRUE(one.second == together.second) << "the model files differ";
+  }
+}
+
 TEST_F(SearchTrees, DeletionFreesOnlyEmptyNodes) {
   int root = make_tree(1, 1, 0);
   for (int j = 1; j <= 200; ++j) put(root, j);
