@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "interface/interface.h"
 #include "support/fixtext.h"
 #include "support/fortfmt.h"
@@ -226,6 +230,23 @@ struct PlainNumber {
 // Whether the 16 columns at f have the form the writer gives every value, " sd.ddddddddE+xx" (s a
 // blank or "-"); the eight digits after the point in eight, as they lie in the line.
 bool written_shape(const char* f, std::uint64_t& eight) {
+#if defined(__SSE2__)
+  // All 16 columns at once: a mask of the bytes that are digits and one of the bytes that are the
+  // form's blank, sign, point or letter where the form has them; bit i is column i.
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f));
+  const __m128i less_zero = _mm_sub_epi8(v, _mm_set1_epi8('0'));
+  const __m128i digits = _mm_cmpeq_epi8(_mm_min_epu8(less_zero, _mm_set1_epi8(9)), less_zero);
+  const __m128i plus = _mm_setr_epi8(' ', ' ', 0, '.', 0, 0, 0, 0, 0, 0, 0, 0, 'E', '+', 0, 0);
+  const __m128i minus = _mm_setr_epi8(' ', '-', 0, '.', 0, 0, 0, 0, 0, 0, 0, 0, 'E', '-', 0, 0);
+  const __m128i marks = _mm_or_si128(_mm_cmpeq_epi8(v, plus), _mm_cmpeq_epi8(v, minus));
+  constexpr int kDigitColumns = 0xCFF4;  // 2, 4 to 11, 14, 15
+  constexpr int kMarkColumns = 0x300B;   // 0, 1, 3, 12, 13
+  if ((_mm_movemask_epi8(digits) & kDigitColumns) != kDigitColumns ||
+      (_mm_movemask_epi8(marks) & kMarkColumns) != kMarkColumns)
+    return false;
+  std::memcpy(&eight, f + 4, sizeof eight);  // little-endian: the first digit in the lowest byte
+  return true;
+#else
   auto digit = [](char c) { return static_cast<unsigned>(c - '0') <= 9; };
   if (f[0] != ' ' || (f[1] != ' ' && f[1] != '-') || !digit(f[2]) || f[3] != '.' || f[12] != 'E' ||
       (f[13] != '+' && f[13] != '-') || !digit(f[14]) || !digit(f[15]))
@@ -239,6 +260,7 @@ bool written_shape(const char* f, std::uint64_t& eight) {
   }
   return ((eight & 0xF0F0F0F0F0F0F0F0u) | (((eight + 0x0606060606060606u) & 0xF0F0F0F0F0F0F0F0u) >> 4)) ==
          0x3333333333333333u;
+#endif
 }
 
 // Takes apart a field of the form the writer gives every value; false for any other.

@@ -194,9 +194,7 @@ void RGELM1(int group, std::span<const float> values, int count, bool& record_ok
       !record_integer(values, count, 1, "IELNX", external, record_ok) ||
       !record_integer(values, count, 4, "IELITM", item, record_ok))
     return;
-  int existing = IPNONE;
-  GSQEL(internal, existing);
-  if (existing != IPNONE) {
+  if (element_numbered(internal)) {
     record_error(kElementExists, internal, kError, record_ok);
     return;
   }
@@ -205,6 +203,7 @@ void RGELM1(int group, std::span<const float> values, int count, bool& record_ok
     illegal_value("IELNX", external, kError, record_ok);
     return;
   }
+  int existing = IPNONE;
   GIPELB(external, existing);
   if (existing != IPNONE) {
     record_error(kExternalExists, external, kError, record_ok);
@@ -223,6 +222,7 @@ void RGELM1(int group, std::span<const float> values, int count, bool& record_ok
   }
   int element = IPNONE, created = 0;
   NEWELB(type, external, true, nodes, n, element, created);
+  remember_new_element(element, type, n, created);
   if (created != 0) {
     put_get_error(created, record_ok, status);
     return;
@@ -237,15 +237,17 @@ void RGELM1(int group, std::span<const float> values, int count, bool& record_ok
 void RGELRF(int group, std::span<float> values, int count, bool& record_ok, int& status) {
   int internal = 0;
   if (!record_integer(values, count, 1, "IELNO", internal, record_ok)) return;
-  int element = IPNONE;
-  GSQEL(internal, element);
+  const ElementMet met = element_of_number(internal);
+  const int element = met.element;
   if (element == IPNONE) {
     record_error(kNoElement, internal, kError, record_ok);
     return;
   }
-  int type = 0, nodes = 0;
-  GELIDT(element, kTypeItem, type);
-  GELIDT(element, kNodeCountItem, nodes);
+  int type = met.type, nodes = met.nodes;
+  if (type < 0 || nodes < 0) {
+    GELIDT(element, kTypeItem, type);
+    GELIDT(element, kNodeCountItem, nodes);
+  }
   int material = 0, geometry = 0, fixation = 0, eccentricity = 0, transformation = 0;
   if (!record_integer(values, count, 2, "MATNO", material, record_ok) ||
       !record_integer(values, count, 9, "GEONO", geometry, record_ok) ||

@@ -730,9 +730,9 @@ void REASEL(int mode, float unit_vector_tolerance, int unit, int type, bool form
   set_card_filter(nullptr, true);
   if (end != PassEnd::Failed) wind_up(s, status, end != PassEnd::Aborted);
   BTRFRE(s.sets);
-  // The nodes met serve only this read: their memory goes with it.
-  s.nodes_met.clear();
-  s.nodes_met.shrink_to_fit();
+  // The nodes and elements met serve only this read: their memory goes with it.
+  s.nodes_met.release();
+  s.elements_met.release();
 }
 
 // Puts the lines of reader message -number into the message buffer.
@@ -750,10 +750,15 @@ void REAMSG(int number) {
   for (int i = 0; i < m.count; ++i) MSGPUT(m.lines[static_cast<std::size_t>(i)]);
 }
 
+namespace {
+// At namespace scope: the record readers reach it for every record, and a function's own static
+// would be tested for its construction at each call.
+InterfaceReaderState reader_state_record;
+}  // namespace
+
 // The reader's state.
 InterfaceReaderState& reader_state() {
-  static InterfaceReaderState state;
-  return state;
+  return reader_state_record;
 }
 
 // The record name of table index 1..117; blanks for any other index.

@@ -152,13 +152,15 @@ int record_node(std::span<const float> values, int count, int k, int severity, b
 
 namespace {
 
-// The reader's memo of nodes met, emptied when the instance mark has changed since it was filled.
-InterfaceReaderState& node_memo() {
+// The reader's memos of what it met, emptied when the instance mark has changed since they were filled.
+InterfaceReaderState& memos() {
   InterfaceReaderState& s = reader_state();
   const InstanceMark now = instance_mark();
-  if (!(now == s.node_mark)) {
+  if (!(now == s.met_mark)) {
     s.nodes_met.clear();
-    s.node_mark = now;
+    s.elements_met.clear();
+    s.element_count = -1;
+    s.met_mark = now;
   }
   return s;
 }
@@ -166,31 +168,47 @@ InterfaceReaderState& node_memo() {
 }  // namespace
 
 int node_of_number(int number) {
-  InterfaceReaderState& s = node_memo();
-  constexpr std::size_t kBlock = InterfaceReaderState::kNodeBlock;
-  if (number >= 1) {
-    const auto at = static_cast<std::size_t>(number);
-    if (at / kBlock < s.nodes_met.size()) {
-      const int node = (*s.nodes_met[at / kBlock])[at % kBlock];
-      if (node != IPNONE) return node;
-    }
-  }
+  InterfaceReaderState& s = memos();
+  if (const NodeMet* met = s.nodes_met.find(number); met != nullptr && met->node != IPNONE) return met->node;
   int node = IPNONE;
   GSQNOD(number, node);
-  if (node != IPNONE) remember_node(number, node);
+  if (node != IPNONE) s.nodes_met.put(number, NodeMet{node});
   return node;
 }
 
 void remember_node(int number, int node) {
-  InterfaceReaderState& s = node_memo();
-  constexpr std::size_t kBlock = InterfaceReaderState::kNodeBlock;
-  if (number < 1) return;
-  const auto at = static_cast<std::size_t>(number);
-  while (s.nodes_met.size() <= at / kBlock) {
-    s.nodes_met.push_back(std::make_unique<std::array<int, kBlock>>());
-    s.nodes_met.back()->fill(IPNONE);
+  memos().nodes_met.put(number, NodeMet{node});
+}
+
+ElementMet element_of_number(int number) {
+  InterfaceReaderState& s = memos();
+  if (const ElementMet* met = s.elements_met.find(number); met != nullptr && met->element != IPNONE) return *met;
+  ElementMet met;
+  GSQEL(number, met.element);
+  if (met.element != IPNONE) s.elements_met.put(number, met);
+  return met;
+}
+
+bool element_numbered(int number) {
+  InterfaceReaderState& s = memos();
+  if (s.element_count < 0) CNTEL(s.element_count);
+  return number >= 1 && number <= s.element_count;
+}
+
+void remember_new_element(int element, int type, int nodes, int status) {
+  InterfaceReaderState& s = memos();
+  if (status != 0 || s.element_count < 0) {
+    s.element_count = -1;
+    return;
   }
-  (*s.nodes_met[at / kBlock])[at % kBlock] = node;
+  // A new element takes the position behind the last one.
+  ++s.element_count;
+  ElementMet met{element, -1, -1};
+  if (type >= 0 && type <= INT16_MAX && nodes >= 0 && nodes <= INT16_MAX) {
+    met.type = static_cast<std::int16_t>(type);
+    met.nodes = static_cast<std::int16_t>(nodes);
+  }
+  s.elements_met.put(s.element_count, met);
 }
 
 RecordValues::RecordValues(std::span<float> values, int count)

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
@@ -26,6 +27,47 @@ namespace korval {
 inline constexpr int kReaderValues = 1024;
 inline constexpr int kReaderTextLines = 5;
 inline constexpr int kRecordNames = 117;
+
+// What the reader has met, by internal number (from 1), in blocks, so that it grows without copying
+// what it holds; an entry never put reads as Entry{}.
+template <typename Entry>
+class MetByNumber {
+ public:
+  static constexpr std::size_t kBlock = 4096;
+  // The entry of number; nullptr where nothing near it was put.
+  const Entry* find(int number) const {
+    if (number < 1) return nullptr;
+    const auto at = static_cast<std::size_t>(number);
+    return at / kBlock < blocks_.size() ? &(*blocks_[at / kBlock])[at % kBlock] : nullptr;
+  }
+  void put(int number, const Entry& entry) {
+    if (number < 1) return;
+    const auto at = static_cast<std::size_t>(number);
+    while (blocks_.size() <= at / kBlock) blocks_.push_back(std::make_unique<std::array<Entry, kBlock>>());
+    (*blocks_[at / kBlock])[at % kBlock] = entry;
+  }
+  void clear() { blocks_.clear(); }
+  // Empties the memo and gives its memory back.
+  void release() {
+    blocks_.clear();
+    blocks_.shrink_to_fit();
+  }
+
+ private:
+  std::vector<std::unique_ptr<std::array<Entry, kBlock>>> blocks_;
+};
+
+// A node met.
+struct NodeMet {
+  int node = IPNONE;
+};
+
+// An element met, and for one the reader made, its type and node count (-1: not noted).
+struct ElementMet {
+  int element = IPNONE;
+  std::int16_t type = -1;
+  std::int16_t nodes = -1;
+};
 
 // The state of one REASEL call.
 struct InterfaceReaderState {
@@ -50,12 +92,13 @@ struct InterfaceReaderState {
   // eccentricity number below free_eccentricity is free (numbers are only taken during a read).
   int free_fixation = 1;
   int free_eccentricity = 1;
-  // The nodes met, by internal number in blocks of kNodeBlock (IPNONE: not met), kept while node_mark
-  // holds: internal numbers are key positions, which only a deletion or another directory moves
-  // (GNODE appends). Blocks, so that the memo grows without copying what it holds.
-  static constexpr std::size_t kNodeBlock = 4096;
-  std::vector<std::unique_ptr<std::array<int, kNodeBlock>>> nodes_met;
-  InstanceMark node_mark;
+  // The nodes and elements met, by internal number, kept while met_mark holds: internal numbers are
+  // key positions, which only a deletion or another directory moves (creations append). The count
+  // of elements, which the reader alone changes while it reads, is kept with them (-1: not known).
+  MetByNumber<NodeMet> nodes_met;
+  MetByNumber<ElementMet> elements_met;
+  int element_count = -1;
+  InstanceMark met_mark;
 
   // The record buffers handed to RDCARD.
   std::string name = std::string(8, ' ');
@@ -126,6 +169,14 @@ int record_node(std::span<const float> values, int count, int k, int severity, b
 // by remember_node. Both go through the reader's memo of nodes met.
 int node_of_number(int number);
 void remember_node(int number, int node);
+
+// The element of an internal number as GSQEL gives it, through the reader's memo of elements met;
+// for an element this reading made, its type and node count too (else -1 for them).
+ElementMet element_of_number(int number);
+// Whether an element has the internal number, as GSQEL answers it.
+bool element_numbered(int number);
+// Notes the element just made by NEWELB (status 0) or a failed creation (any other status).
+void remember_new_element(int element, int type, int nodes, int status);
 
 // A node's boundary-condition record (pointer code 2); IPNONE for a node with all six degrees of
 // freedom that no BNBCD record has given codes.
