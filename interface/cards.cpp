@@ -263,22 +263,31 @@ bool written_shape(const char* f, std::uint64_t& eight) {
 #endif
 }
 
+// The nine digits of a field of the writer's form as one integer, from the eight after the point
+// as written_shape gives them.
+std::uint64_t written_digits(const char* f, std::uint64_t eight) {
+  eight -= 0x3030303030303030u;
+  eight = eight * 10 + (eight >> 8);  // pairs of digits
+  eight = (((eight & 0x000000FF000000FFu) * 0x000F424000000064u) +
+           (((eight >> 16) & 0x000000FF000000FFu) * 0x0000271000000001u)) >> 32;
+  return static_cast<std::uint64_t>(f[2] - '0') * 100000000u + eight;
+}
+
+// The power of ten that scales the nine digits of a field of the writer's form.
+int written_power(const char* f) {
+  const int exponent = (f[14] - '0') * 10 + (f[15] - '0');
+  return (f[13] == '-' ? -exponent : exponent) - 8;
+}
+
 // Takes apart a field of the form the writer gives every value; false for any other.
 bool written_number(std::string_view field, PlainNumber& out) {
   if (field.size() < kFieldWidth) return false;
   const char* f = field.data();
   std::uint64_t eight = 0;
   if (!written_shape(f, eight)) return false;
-  // Their value, the first the most significant.
-  eight -= 0x3030303030303030u;
-  eight = eight * 10 + (eight >> 8);  // pairs of digits
-  eight = (((eight & 0x000000FF000000FFu) * 0x000F424000000064u) +
-           (((eight >> 16) & 0x000000FF000000FFu) * 0x0000271000000001u)) >> 32;
-  const std::uint64_t digits = static_cast<std::uint64_t>(f[2] - '0') * 100000000u + eight;
-  const int exponent = (f[14] - '0') * 10 + (f[15] - '0');
   out.negative = f[1] == '-';
-  out.digits = digits;
-  out.power = (f[13] == '-' ? -exponent : exponent) - 8;
+  out.digits = written_digits(f, eight);
+  out.power = written_power(f);
   return true;
 }
 
@@ -324,16 +333,15 @@ bool plain_number(std::string_view field, PlainNumber& out) {
   return true;
 }
 
-// The value of a number in the common form when double arithmetic gives it correctly rounded: a
-// mantissa of at most 53 bits scaled by an exact power of ten is rounded once to double, and that
-// rounds to the same single-precision value unless it falls exactly halfway between two of them.
-// False when the general reading must decide.
-bool quick_value(const PlainNumber& n, float& value) {
-  static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-  if (n.digits > (std::uint64_t{1} << 53) || n.power < -22 || n.power > 22) return false;
-  const auto m = static_cast<double>(n.digits);
-  const double d = n.power >= 0 ? m * kPowers[n.power] : m / kPowers[-n.power];
+// The powers of ten that double holds exactly.
+constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr int kMostExactPower = 22;
+
+// quick_value for a mantissa of at most 53 bits and a power of at most 22 either way.
+bool scaled_value(std::uint64_t digits, int power, bool negative, float& value) {
+  const auto m = static_cast<double>(digits);
+  const double d = power >= 0 ? m * kExactPowers[power] : m / kExactPowers[-power];
   const auto f = static_cast<float>(d);
   if (static_cast<double>(f) != d) {
     // The neighbour of f on d's side: d >= 0 and below 2^53 x 10^22, so f is finite and one step of its
@@ -342,8 +350,29 @@ bool quick_value(const PlainNumber& n, float& value) {
     const float toward = std::bit_cast<float>(d > static_cast<double>(f) ? bits + 1 : bits - 1);
     if ((static_cast<double>(f) + static_cast<double>(toward)) / 2 == d) return false;
   }
-  value = n.negative ? -f : f;
+  value = negative ? -f : f;
   return true;
+}
+
+// The value of a number in the common form when double arithmetic gives it correctly rounded: a
+// mantissa of at most 53 bits scaled by an exact power of ten is rounded once to double, and that
+// rounds to the same single-precision value unless it falls exactly halfway between two of them.
+// False when the general reading must decide.
+bool quick_value(const PlainNumber& n, float& value) {
+  if (n.digits > (std::uint64_t{1} << 53) || n.power < -kMostExactPower || n.power > kMostExactPower)
+    return false;
+  return scaled_value(n.digits, n.power, n.negative, value);
+}
+
+// The 16 columns at f in the writer's form, read as parse_field reads them when quick_value gives
+// their value (nine digits are far below 2^53); false for any other field, which parse_field then
+// reads. The way of almost every field of a file this program wrote.
+bool written_value(const char* f, float& value) {
+  std::uint64_t eight = 0;
+  if (!written_shape(f, eight)) return false;
+  const int power = written_power(f);
+  if (power < -kMostExactPower || power > kMostExactPower) return false;
+  return scaled_value(written_digits(f, eight), power, f[1] == '-', value);
 }
 
 // Reads one 16-column field: blanks are ignored, an all-blank field is 0, a
@@ -506,6 +535,20 @@ int read_value_line(int unit, bool formatted, float* v) {
     }
     bool convert = s.record_wanted;
     if (s.wanted != nullptr && !blank_name(s.name)) convert = s.pending_wanted = values_wanted(s.name);
+    if (line.size() >= kNameWidth + kValuesPerLine * kFieldWidth) {
+      // A full line, the common one: its four fields where they lie.
+      const char* field = line.data() + kNameWidth;
+      for (int k = 0; k < kValuesPerLine; ++k, field += kFieldWidth) {
+        if (convert) {
+          if (!written_value(field, v[k]) && !parse_field(std::string_view(field, kFieldWidth), v[k]))
+            return kIoConversionError;
+          continue;
+        }
+        v[k] = 0.0F;
+        if (s.check && !field_ok(std::string_view(field, kFieldWidth))) return kIoConversionError;
+      }
+      return kIoOk;
+    }
     for (int k = 0; k < kValuesPerLine; ++k) {
       std::size_t at = kNameWidth + k * kFieldWidth;
       std::string_view field = at < line.size() ? line.substr(at, kFieldWidth) : std::string_view();
@@ -799,7 +842,10 @@ void RDCARD(int unit, bool formatted, std::string& name, std::span<float> values
     return;
   }
 
-  name = s.name;
+  if (name.size() == kNameWidth && s.name.size() == kNameWidth)
+    std::memcpy(name.data(), s.name.data(), kNameWidth);  // the common case: 8 bytes in place
+  else
+    name = s.name;
   s.record_wanted = s.pending_wanted;
   std::copy(s.values.begin(), s.values.end(), values.begin());
   count = kValuesPerLine;

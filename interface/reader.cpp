@@ -15,6 +15,7 @@
 #include <climits>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <span>
@@ -268,10 +269,19 @@ void report_read_failure(int io_status) {
   MSGUSE(-1);
 }
 
+// Whether two names are the same 8 characters, in one comparison.
+bool same_name(std::string_view a, std::string_view b) {
+  if (a.size() != kCardNameWidth || b.size() != kCardNameWidth) return a == b;
+  std::uint64_t x = 0, y = 0;
+  std::memcpy(&x, a.data(), sizeof x);
+  std::memcpy(&y, b.data(), sizeof y);
+  return x == y;
+}
+
 // The table index of the record just read: the previous record's when the name repeats.
 int look_up(InterfaceReaderState& s) {
   const std::string_view previous = record_name(s.previous_index);
-  if (std::string_view(s.name) == previous || trimmed(s.name) == trimmed(previous)) return s.previous_index;
+  if (same_name(s.name, previous) || trimmed(s.name) == trimmed(previous)) return s.previous_index;
   int index = record_index(s.name);
   if (index != 0) s.previous_index = index;
   return index;
@@ -777,12 +787,15 @@ int record_index(std::string_view name) {
 
 // A value rounded to the nearest integer, halves away from zero; false for NaN or beyond 32 bits.
 bool value_to_int(float value, int& result) {
-  double r = std::round(static_cast<double>(value));  // NaN stays NaN and fails both tests
-  if (!(r >= static_cast<double>(INT_MIN) && r <= static_cast<double>(INT_MAX))) {
+  const double v = value;
+  // The values that round into the 32-bit range; NaN fails both tests.
+  if (!(v > static_cast<double>(INT_MIN) - 0.5 && v < static_cast<double>(INT_MAX) + 0.5)) {
     result = 0;
     return false;
   }
-  result = static_cast<int>(r);
+  // A half added toward the value's side is exact in double for every float of 0.5 or more and
+  // leaves any smaller one below 1; the conversion cuts toward zero: halves go away from zero.
+  result = static_cast<int>(v + (v < 0 ? -0.5 : 0.5));
   return true;
 }
 

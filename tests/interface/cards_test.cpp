@@ -650,6 +650,14 @@ TEST_F(CardsTest, FieldReadingRules) {
       {"  1.23456/89E+01", 0.0F, false},
       {"  1.2345 789E+01", 12.345789F, true},  // a blank inside is ignored
       {"  9.99999999E+01", 99.9999999F, true},
+      // The writer's form at the ends of the powers of ten that double holds exactly, and halfway
+      // between two reals (the even one).
+      {"  1.00000000E+30", 1e30F, true},
+      {" -1.00000000E+31", -1e31F, true},
+      {"  1.00000000E-14", 1e-14F, true},
+      {"  1.00000000E-15", 1e-15F, true},
+      {"  1.67772170E+07", 16777216.0F, true},
+      {" -3.35544340E+07", -33554432.0F, true},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(std::string("field |") + k.field + "|");

@@ -92,6 +92,7 @@ TEST_F(Elements, Gelmnt1RefusesRecordsItCannotTake) {
   } refused[] = {
       {{20, 1, kShell, 0, 1, 2, 3, 4}, "ELEMENT         1 INTERNAL ALREADY EXISTS"},
       {{10, 2, kShell, 0, 1, 2, 3, 4}, "ELEMENT        10 EXTERNAL ALREADY EXISTS"},
+      {{10, 2, kShell, 0, 1, 9, 3, 4}, "ELEMENT        10 EXTERNAL ALREADY EXISTS"},  // before its nodes
       {{20, 2, kShell, 0, 1, 9, 3, 4}, "NODENO=       9 DOES NOT EXIST"},
       {{20, 2, kShell, 0, 1, 0, 3, 4}, "NODENO=       0 DOES NOT EXIST"},  // a zero before a node
       {{-1, 2, kShell, 0, 1, 2, 3, 4}, "OF: IELNX "},  // element numbers the model cannot hold
