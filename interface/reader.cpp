@@ -785,27 +785,6 @@ int record_index(std::string_view name) {
   return it != kByName.end() && it->name == key ? it->index : 0;
 }
 
-// A value rounded to the nearest integer, halves away from zero; false for NaN or beyond 32 bits.
-bool value_to_int(float value, int& result) {
-  const double v = value;
-  // The values that round into the 32-bit range; NaN fails both tests.
-  if (!(v > static_cast<double>(INT_MIN) - 0.5 && v < static_cast<double>(INT_MAX) + 0.5)) {
-    result = 0;
-    return false;
-  }
-  // A half added toward the value's side is exact in double for every float of 0.5 or more and
-  // leaves any smaller one below 1; the conversion cuts toward zero: halves go away from zero.
-  result = static_cast<int>(v + (v < 0 ? -0.5 : 0.5));
-  return true;
-}
-
-// A value rounded to the nearest integer; 0 for NaN or beyond 32 bits.
-int round_value(float value) {
-  int result = 0;
-  value_to_int(value, result);
-  return result;
-}
-
 // Reads the next piece of the current over-long record for a reader that continues it.
 bool read_record_piece(std::span<float> values, int& count, bool& record_ok, int& status) {
   InterfaceReaderState& s = reader_state();

@@ -106,11 +106,6 @@ std::array<float, kDofs> per_dof_values(int node, std::span<const float> values,
   return result;
 }
 
-// Value k of a record; 0 beyond the values held.
-float record_value(std::span<const float> values, int count, int k) {
-  if (k < 1 || k > count || static_cast<std::size_t>(k) > values.size()) return 0.0F;
-  return values[static_cast<std::size_t>(k - 1)];
-}
 
 // Message number filled with a text and an integer, at severity; refuses the record.
 void record_error(int number, std::string_view text, int value, int severity, bool& record_ok) {
@@ -126,11 +121,8 @@ void illegal_value(std::string_view field, int value, int severity, bool& record
   record_error(kIllegalValue, field, value, severity, record_ok);
 }
 
-// Value k as an integer; a NaN or out-of-range value is message 18 with the value as a real.
-bool record_integer(std::span<const float> values, int count, int k, std::string_view field, int& result,
-                    bool& record_ok) {
-  float value = record_value(values, count, k);
-  if (value_to_int(value, result)) return true;
+// Message 18 for a value that is no 32-bit integer, the value shown as a real.
+bool refuse_integer(float value, std::string_view field, bool& record_ok) {
   char text[32];
   std::snprintf(text, sizeof text, "%.7G", static_cast<double>(value));
   REAMSG(-kIllegalValue);

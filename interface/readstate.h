@@ -124,12 +124,27 @@ std::string_view record_name(int index);
 int record_index(std::string_view name);
 
 // A value rounded to the nearest integer, halves away from zero; false (and 0) for NaN or a value
-// outside the 32-bit range.
-bool value_to_int(float value, int& result);
+// outside the 32-bit range. Inline: the readers take several from every record.
+inline bool value_to_int(float value, int& result) {
+  const double v = value;
+  // The values that round into the 32-bit range; NaN fails both tests.
+  if (!(v > -2147483648.5 && v < 2147483647.5)) {
+    result = 0;
+    return false;
+  }
+  // A half added toward the value's side is exact in double for every float of 0.5 or more and
+  // leaves any smaller one below 1; the conversion cuts toward zero: halves go away from zero.
+  result = static_cast<int>(v + (v < 0 ? -0.5 : 0.5));
+  return true;
+}
 
 // value_to_int without the check, for values the caller has checked or where any out-of-range
 // value may become 0 (it never converts NaN or an out-of-range value).
-int round_value(float value);
+inline int round_value(float value) {
+  int result = 0;
+  value_to_int(value, result);
+  return result;
+}
 
 // Reads the next piece of a record longer than the value buffer into the reader's buffers, for the
 // readers that continue long records (BLDEP, GELREF1). Issues message 2 (end of file), 21 (the record
@@ -141,7 +156,10 @@ bool read_record_piece(std::span<float> values, int& count, bool& record_ok, int
 // Each helper that refuses a value issues its message and clears record_ok.
 
 // Value k (from 1) of a record; 0 beyond the values held, as the zeros a writer pads records with.
-float record_value(std::span<const float> values, int count, int k);
+inline float record_value(std::span<const float> values, int count, int k) {
+  if (k < 1 || k > count || static_cast<std::size_t>(k) > values.size()) return 0.0F;
+  return values[static_cast<std::size_t>(k - 1)];
+}
 
 // Issues reader message number at severity: with no field filled, with its first field filled with
 // value, or with a text and then value.
@@ -156,10 +174,16 @@ void put_get_error(int pg_status, bool& record_ok, int& status);
 // Message 18 ("ILLEGAL VALUE OF") with the field name and an integer value, at severity.
 void illegal_value(std::string_view field, int value, int severity, bool& record_ok);
 
+// Message 18 with the field name and a value that is no 32-bit integer, as a real; false.
+bool refuse_integer(float value, std::string_view field, bool& record_ok);
+
 // Value k taken as an integer; false after message 18 with the field name and the value (severity
 // -1) when it is NaN or beyond the 32-bit range.
-bool record_integer(std::span<const float> values, int count, int k, std::string_view field, int& result,
-                    bool& record_ok);
+inline bool record_integer(std::span<const float> values, int count, int k, std::string_view field,
+                           int& result, bool& record_ok) {
+  const float value = record_value(values, count, k);
+  return value_to_int(value, result) || refuse_integer(value, field, record_ok);
+}
 
 // The node whose internal number value k holds; IPNONE after message 15 with the number at severity
 // (message 18 "NODENO" for a value that is no integer).
