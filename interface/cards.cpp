@@ -52,6 +52,10 @@ struct CardReaderState {
   bool check = true;
   bool record_wanted = true;   // the record being read
   bool pending_wanted = true;  // the record whose first line is pending
+  // The name asked of the filter last (8 bytes as one word) and its answer, while asked_known.
+  std::uint64_t asked = 0;
+  bool asked_wanted = true;
+  bool asked_known = false;
 };
 
 CardReaderState reader_state_record;
@@ -389,14 +393,17 @@ bool parse_field(std::string_view field, float& value) {
   return read_field(field, value);
 }
 
+// The 16 columns at f in the writer's form with a value that read_field reads: nine digits, so
+// below 10^19 x 10^18 up to the exponent 26.
+bool written_ok(const char* f) {
+  std::uint64_t eight = 0;
+  return written_shape(f, eight) && (f[13] == '-' || (f[14] - '0') * 10 + (f[15] - '0') <= 26);
+}
+
 // Whether read_field would read the field: the common form with a value well inside the range of a
 // single-precision real at once, anything else by reading it.
 bool field_ok(std::string_view field) {
-  // The writer's form: nine digits, so below 10^19 x 10^18 up to the exponent 26.
-  std::uint64_t eight = 0;
-  if (field.size() >= kFieldWidth && written_shape(field.data(), eight) &&
-      (field[13] == '-' || (field[14] - '0') * 10 + (field[15] - '0') <= 26))
-    return true;
+  if (field.size() >= kFieldWidth && written_ok(field.data())) return true;
   PlainNumber n;
   if (plain_number(field, n) && n.power <= 18) return true;  // below 10^19 x 10^18
   float value = 0;
@@ -511,10 +518,22 @@ bool blank_name(const std::string& name) {
   return fixtext::is_blank(name);
 }
 
-// Whether the values of the record whose first line names it are converted.
+// Whether the values of the record whose first line names it are converted. Records of one kind
+// come in runs: the answer for the name asked last is kept.
 bool values_wanted(std::string_view name) {
-  const CardReaderState& s = reader();
-  return s.wanted == nullptr || layout_of(name) != Layout::Values || s.wanted(name);
+  CardReaderState& s = reader();
+  if (s.wanted == nullptr) return true;
+  std::uint64_t word = 0;
+  static_assert(sizeof word == kNameWidth);
+  if (name.size() == kNameWidth) {
+    std::memcpy(&word, name.data(), sizeof word);
+    if (s.asked_known && word == s.asked) return s.asked_wanted;
+  }
+  const bool wanted = layout_of(name) != Layout::Values || s.wanted(name);
+  s.asked_known = name.size() == kNameWidth;
+  s.asked = word;
+  s.asked_wanted = wanted;
+  return wanted;
 }
 
 // Reads a first or continuation line into the pending name and v[0..3]. The values of a record
@@ -545,7 +564,8 @@ int read_value_line(int unit, bool formatted, float* v) {
           continue;
         }
         v[k] = 0.0F;
-        if (s.check && !field_ok(std::string_view(field, kFieldWidth))) return kIoConversionError;
+        if (s.check && !written_ok(field) && !field_ok(std::string_view(field, kFieldWidth)))
+          return kIoConversionError;
       }
       return kIoOk;
     }
@@ -741,12 +761,14 @@ void reset_card_reader() {
   s.rest.clear();
   s.rest_next = 0;
   s.record_wanted = s.pending_wanted = true;
+  s.asked_known = false;
 }
 
 void set_card_filter(bool (*wanted)(std::string_view name), bool check) {
   CardReaderState& s = reader();
   s.wanted = wanted;
   s.check = check;
+  s.asked_known = false;
 }
 
 int WRCARD(int unit, bool formatted, std::string_view name, std::span<float> values, int n,

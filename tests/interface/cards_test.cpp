@@ -788,6 +788,25 @@ TEST_F(CardsTest, FilteredRecordsReadAsZerosWithTheirFieldsChecked) {
   }
 }
 
+// A filter set again is asked again, also for the name it was asked last.
+bool wants_nothing(std::string_view) {
+  return false;
+}
+
+TEST_F(CardsTest, AFilterSetAgainIsAskedAgain) {
+  spill(path(), line72("IDENT", "1") + "\n" + line72("GCOORD", "1.5") + "\n" + line72("GCOORD", "2.5") + "\n" +
+                    line72("GCOORD", "3.5") + "\n" + line72("IEND", "1") + "\n");
+  set_card_filter(wants_gcoord, true);
+  open_read(true);
+  EXPECT_EQ(read(true).name, "IDENT   ");
+  EXPECT_EQ(read(true).v(1), 1.5F);
+  set_card_filter(wants_nothing, true);  // the next line read is the third GCOORD's
+  EXPECT_EQ(read(true).v(1), 2.5F);
+  EXPECT_EQ(read(true).v(1), 0.0F);
+  set_card_filter(nullptr, true);
+  unit_close(kUnit);
+}
+
 // A field of the writer's form with any one byte out of place is no number, whether the record's
 // values are converted or only checked.
 TEST_F(CardsTest, WrittenFormWithAByteOutOfPlaceIsNoNumber) {
