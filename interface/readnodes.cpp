@@ -106,7 +106,6 @@ std::array<float, kDofs> per_dof_values(int node, std::span<const float> values,
   return result;
 }
 
-
 // Message number filled with a text and an integer, at severity; refuses the record.
 void record_error(int number, std::string_view text, int value, int severity, bool& record_ok) {
   REAMSG(-number);
@@ -161,24 +160,25 @@ InterfaceReaderState& memos() {
 
 int node_of_number(int number) {
   InterfaceReaderState& s = memos();
-  if (const NodeMet* met = s.nodes_met.find(number); met != nullptr && met->node != IPNONE) return met->node;
+  if (const int node = s.nodes_met.find(number).record; node != IPNONE) return node;
   int node = IPNONE;
   GSQNOD(number, node);
-  if (node != IPNONE) s.nodes_met.put(number, NodeMet{node});
+  if (node != IPNONE) s.nodes_met.put(number, node, {});
   return node;
 }
 
 void remember_node(int number, int node) {
-  memos().nodes_met.put(number, NodeMet{node});
+  memos().nodes_met.put(number, node, {});
 }
 
 ElementMet element_of_number(int number) {
   InterfaceReaderState& s = memos();
-  if (const ElementMet* met = s.elements_met.find(number); met != nullptr && met->element != IPNONE) return *met;
-  ElementMet met;
-  GSQEL(number, met.element);
-  if (met.element != IPNONE) s.elements_met.put(number, met);
-  return met;
+  const auto met = s.elements_met.find(number);
+  if (met.record != IPNONE) return ElementMet{met.record, met.details.type, met.details.nodes};
+  ElementMet found;
+  GSQEL(number, found.element);
+  if (found.element != IPNONE) s.elements_met.put(number, found.element, {});
+  return found;
 }
 
 bool element_numbered(int number) {
@@ -195,12 +195,12 @@ void remember_new_element(int element, int type, int nodes, int status) {
   }
   // A new element takes the position behind the last one.
   ++s.element_count;
-  ElementMet met{element, -1, -1};
+  ElementDetails details;
   if (type >= 0 && type <= INT16_MAX && nodes >= 0 && nodes <= INT16_MAX) {
-    met.type = static_cast<std::int16_t>(type);
-    met.nodes = static_cast<std::int16_t>(nodes);
+    details.type = static_cast<std::int16_t>(type);
+    details.nodes = static_cast<std::int16_t>(nodes);
   }
-  s.elements_met.put(s.element_count, met);
+  s.elements_met.put(s.element_count, element, details);
 }
 
 RecordValues::RecordValues(std::span<float> values, int count)

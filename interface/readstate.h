@@ -10,12 +10,14 @@
 // the 32-bit range is refused by value_to_int, never converted.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "modeldb/togrim.h"
@@ -28,45 +30,137 @@ inline constexpr int kReaderValues = 1024;
 inline constexpr int kReaderTextLines = 5;
 inline constexpr int kRecordNames = 117;
 
-// What the reader has met, by internal number (from 1), in blocks, so that it grows without copying
-// what it holds; an entry never put reads as Entry{}.
-template <typename Entry>
+// What the reader has met, by internal number (from 1): a record and its details. A reading makes
+// records in the order of their numbers, and records of one kind made one after another lie at equal
+// steps, so the memo keeps runs of consecutive numbers whose records step evenly and whose details
+// agree, with any number put out of that order on its own: it grows with the runs, not with the
+// records. Where the runs stay short it keeps every number in blocks instead.
+template <typename Details>
 class MetByNumber {
  public:
+  struct Met {
+    int record = IPNONE;
+    [[no_unique_address]] Details details{};
+  };
   static constexpr std::size_t kBlock = 4096;
-  // The entry of number; nullptr where nothing near it was put.
-  const Entry* find(int number) const {
-    if (number < 1) return nullptr;
-    const auto at = static_cast<std::size_t>(number);
-    return at / kBlock < blocks_.size() ? &(*blocks_[at / kBlock])[at % kBlock] : nullptr;
+
+  // What number was put with; record IPNONE when it was not.
+  Met find(int number) const {
+    if (number < 1) return Met{};
+    if (dense_) {
+      const auto at = static_cast<std::size_t>(number);
+      return at / kBlock < blocks_.size() ? (*blocks_[at / kBlock])[at % kBlock] : Met{};
+    }
+    if (!loose_.empty())
+      if (auto it = loose_.find(number); it != loose_.end()) return it->second;
+    const Run* r = run_of(number);
+    if (r == nullptr) return Met{};
+    return Met{static_cast<int>(r->record + (number - r->first) * r->step), r->details};
   }
-  void put(int number, const Entry& entry) {
+
+  void put(int number, int record, const Details& details) {
     if (number < 1) return;
-    const auto at = static_cast<std::size_t>(number);
-    while (blocks_.size() <= at / kBlock) blocks_.push_back(std::make_unique<std::array<Entry, kBlock>>());
-    (*blocks_[at / kBlock])[at % kBlock] = entry;
+    if (dense_) {
+      put_dense(number, Met{record, details});
+      return;
+    }
+    ++puts_;
+    if (!runs_.empty()) {
+      Run& r = runs_.back();
+      const long long end = static_cast<long long>(r.first) + r.count;
+      if (number < end) {
+        const Met held = find(number);
+        if (held.record != record || !(held.details == details)) loose_[number] = Met{record, details};
+      } else if (number == end && details == r.details &&
+                 (r.count == 1 || record == r.record + r.count * r.step)) {
+        if (r.count == 1) r.step = static_cast<long long>(record) - r.record;
+        ++r.count;
+        return;
+      } else {
+        runs_.push_back(Run{number, 1, record, 0, details});
+      }
+    } else {
+      runs_.push_back(Run{number, 1, record, 0, details});
+    }
+    // Runs of fewer than four numbers on average hold more than the blocks would.
+    if (runs_.size() + loose_.size() > 1024 && 4 * (runs_.size() + loose_.size()) > puts_) go_dense();
   }
-  void clear() { blocks_.clear(); }
+
+  void clear() {
+    runs_.clear();
+    loose_.clear();
+    blocks_.clear();
+    dense_ = false;
+    puts_ = 0;
+    last_ = before_ = 0;
+  }
+
   // Empties the memo and gives its memory back.
   void release() {
-    blocks_.clear();
+    clear();
+    runs_.shrink_to_fit();
     blocks_.shrink_to_fit();
+    loose_ = {};
   }
 
  private:
-  std::vector<std::unique_ptr<std::array<Entry, kBlock>>> blocks_;
+  struct Run {
+    int first = 0, count = 0, record = IPNONE;
+    long long step = 0;
+    [[no_unique_address]] Details details{};
+  };
+
+  const Run* run_of(int number) const {
+    auto covers = [number](const Run& r) { return number >= r.first && number - r.first < r.count; };
+    if (last_ < runs_.size() && covers(runs_[last_])) return &runs_[last_];
+    // The run found before it: an element's nodes lie in two rows of a grid.
+    if (before_ < runs_.size() && covers(runs_[before_])) {
+      std::swap(last_, before_);
+      return &runs_[last_];
+    }
+    auto it = std::upper_bound(runs_.begin(), runs_.end(), number,
+                               [](int n, const Run& r) { return n < r.first; });
+    if (it == runs_.begin() || !covers(*--it)) return nullptr;
+    before_ = last_;
+    last_ = static_cast<std::size_t>(it - runs_.begin());
+    return &*it;
+  }
+
+  void put_dense(int number, const Met& met) {
+    const auto at = static_cast<std::size_t>(number);
+    while (blocks_.size() <= at / kBlock) blocks_.push_back(std::make_unique<std::array<Met, kBlock>>());
+    (*blocks_[at / kBlock])[at % kBlock] = met;
+  }
+
+  // Moves every number into blocks, the loose ones over the runs.
+  void go_dense() {
+    for (const Run& r : runs_)
+      for (int k = 0; k < r.count; ++k)
+        put_dense(r.first + k, Met{static_cast<int>(r.record + k * r.step), r.details});
+    for (const auto& [number, met] : loose_) put_dense(number, met);
+    runs_.clear();
+    loose_.clear();
+    dense_ = true;
+  }
+
+  std::vector<Run> runs_;  // by first number, none overlapping
+  std::unordered_map<int, Met> loose_;
+  std::vector<std::unique_ptr<std::array<Met, kBlock>>> blocks_;
+  bool dense_ = false;
+  std::size_t puts_ = 0;  // numbers put while in runs
+  mutable std::size_t last_ = 0, before_ = 0;  // the runs found last and before it
 };
 
-// A node met.
-struct NodeMet {
-  int node = IPNONE;
+// Nodes met carry no details.
+struct NoDetails {
+  bool operator==(const NoDetails&) const = default;
 };
 
-// An element met, and for one the reader made, its type and node count (-1: not noted).
-struct ElementMet {
-  int element = IPNONE;
+// The type and node count of an element that the reader made (-1: not noted).
+struct ElementDetails {
   std::int16_t type = -1;
   std::int16_t nodes = -1;
+  bool operator==(const ElementDetails&) const = default;
 };
 
 // The state of one REASEL call.
@@ -95,8 +189,8 @@ struct InterfaceReaderState {
   // The nodes and elements met, by internal number, kept while met_mark holds: internal numbers are
   // key positions, which only a deletion or another directory moves (creations append). The count
   // of elements, which the reader alone changes while it reads, is kept with them (-1: not known).
-  MetByNumber<NodeMet> nodes_met;
-  MetByNumber<ElementMet> elements_met;
+  MetByNumber<NoDetails> nodes_met;
+  MetByNumber<ElementDetails> elements_met;
   int element_count = -1;
   InstanceMark met_mark;
 
@@ -196,6 +290,10 @@ void remember_node(int number, int node);
 
 // The element of an internal number as GSQEL gives it, through the reader's memo of elements met;
 // for an element this reading made, its type and node count too (else -1 for them).
+struct ElementMet {
+  int element = IPNONE;
+  int type = -1, nodes = -1;
+};
 ElementMet element_of_number(int number);
 // Whether an element has the internal number, as GSQEL answers it.
 bool element_numbered(int number);
