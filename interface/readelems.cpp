@@ -244,7 +244,8 @@ void RGELM1(int group, std::span<const float> values, int count, bool& record_ok
     put_get_error(created, record_ok, status);
     return;
   }
-  PELIDT(element, kDataItem, item);
+  // A new element's further number word is 0 already.
+  if (item != 0) PELIDT(element, kDataItem, item);
 }
 
 // GELREF1: attaches to an element its transformation or, for beams, its unit vectors; in record

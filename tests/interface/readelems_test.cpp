@@ -80,6 +80,8 @@ TEST_F(Elements, Gelmnt1MakesAnElementWithItsNodes) {
   EXPECT_EQ(item(1, 206), 10);
   EXPECT_EQ(item(1, 207), 24);
   EXPECT_EQ(item(1, 211), 77);
+  ASSERT_TRUE(read(RGELM1, {11, 2, kShell, 0, 1, 2, 3, 4}).ok);
+  EXPECT_EQ(item(2, 211), 0);
 }
 
 TEST_F(Elements, Gelmnt1RefusesRecordsItCannotTake) {
