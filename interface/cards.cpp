@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "interface/interface.h"
 #include "support/fixtext.h"
 #include "support/fortfmt.h"
@@ -48,6 +52,10 @@ struct CardReaderState {
   bool check = true;
   bool record_wanted = true;   // the record being read
   bool pending_wanted = true;  // the record whose first line is pending
+  // The name asked of the filter last (8 bytes as one word) and its answer, while asked_known.
+  std::uint64_t asked = 0;
+  bool asked_wanted = true;
+  bool asked_known = false;
 };
 
 CardReaderState reader_state_record;
@@ -226,6 +234,23 @@ struct PlainNumber {
 // Whether the 16 columns at f have the form the writer gives every value, " sd.ddddddddE+xx" (s a
 // blank or "-"); the eight digits after the point in eight, as they lie in the line.
 bool written_shape(const char* f, std::uint64_t& eight) {
+#if defined(__SSE2__)
+  // All 16 columns at once: a mask of the bytes that are digits and one of the bytes that are the
+  // form's blank, sign, point or letter where the form has them; bit i is column i.
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f));
+  const __m128i less_zero = _mm_sub_epi8(v, _mm_set1_epi8('0'));
+  const __m128i digits = _mm_cmpeq_epi8(_mm_min_epu8(less_zero, _mm_set1_epi8(9)), less_zero);
+  const __m128i plus = _mm_setr_epi8(' ', ' ', 0, '.', 0, 0, 0, 0, 0, 0, 0, 0, 'E', '+', 0, 0);
+  const __m128i minus = _mm_setr_epi8(' ', '-', 0, '.', 0, 0, 0, 0, 0, 0, 0, 0, 'E', '-', 0, 0);
+  const __m128i marks = _mm_or_si128(_mm_cmpeq_epi8(v, plus), _mm_cmpeq_epi8(v, minus));
+  constexpr int kDigitColumns = 0xCFF4;  // 2, 4 to 11, 14, 15
+  constexpr int kMarkColumns = 0x300B;   // 0, 1, 3, 12, 13
+  if ((_mm_movemask_epi8(digits) & kDigitColumns) != kDigitColumns ||
+      (_mm_movemask_epi8(marks) & kMarkColumns) != kMarkColumns)
+    return false;
+  std::memcpy(&eight, f + 4, sizeof eight);  // little-endian: the first digit in the lowest byte
+  return true;
+#else
   auto digit = [](char c) { return static_cast<unsigned>(c - '0') <= 9; };
   if (f[0] != ' ' || (f[1] != ' ' && f[1] != '-') || !digit(f[2]) || f[3] != '.' || f[12] != 'E' ||
       (f[13] != '+' && f[13] != '-') || !digit(f[14]) || !digit(f[15]))
@@ -239,6 +264,23 @@ bool written_shape(const char* f, std::uint64_t& eight) {
   }
   return ((eight & 0xF0F0F0F0F0F0F0F0u) | (((eight + 0x0606060606060606u) & 0xF0F0F0F0F0F0F0F0u) >> 4)) ==
          0x3333333333333333u;
+#endif
+}
+
+// The nine digits of a field of the writer's form as one integer, from the eight after the point
+// as written_shape gives them.
+std::uint64_t written_digits(const char* f, std::uint64_t eight) {
+  eight -= 0x3030303030303030u;
+  eight = eight * 10 + (eight >> 8);  // pairs of digits
+  eight = (((eight & 0x000000FF000000FFu) * 0x000F424000000064u) +
+           (((eight >> 16) & 0x000000FF000000FFu) * 0x0000271000000001u)) >> 32;
+  return static_cast<std::uint64_t>(f[2] - '0') * 100000000u + eight;
+}
+
+// The power of ten that scales the nine digits of a field of the writer's form.
+int written_power(const char* f) {
+  const int exponent = (f[14] - '0') * 10 + (f[15] - '0');
+  return (f[13] == '-' ? -exponent : exponent) - 8;
 }
 
 // Takes apart a field of the form the writer gives every value; false for any other.
@@ -247,16 +289,9 @@ bool written_number(std::string_view field, PlainNumber& out) {
   const char* f = field.data();
   std::uint64_t eight = 0;
   if (!written_shape(f, eight)) return false;
-  // Their value, the first the most significant.
-  eight -= 0x3030303030303030u;
-  eight = eight * 10 + (eight >> 8);  // pairs of digits
-  eight = (((eight & 0x000000FF000000FFu) * 0x000F424000000064u) +
-           (((eight >> 16) & 0x000000FF000000FFu) * 0x0000271000000001u)) >> 32;
-  const std::uint64_t digits = static_cast<std::uint64_t>(f[2] - '0') * 100000000u + eight;
-  const int exponent = (f[14] - '0') * 10 + (f[15] - '0');
   out.negative = f[1] == '-';
-  out.digits = digits;
-  out.power = (f[13] == '-' ? -exponent : exponent) - 8;
+  out.digits = written_digits(f, eight);
+  out.power = written_power(f);
   return true;
 }
 
@@ -302,16 +337,15 @@ bool plain_number(std::string_view field, PlainNumber& out) {
   return true;
 }
 
-// The value of a number in the common form when double arithmetic gives it correctly rounded: a
-// mantissa of at most 53 bits scaled by an exact power of ten is rounded once to double, and that
-// rounds to the same single-precision value unless it falls exactly halfway between two of them.
-// False when the general reading must decide.
-bool quick_value(const PlainNumber& n, float& value) {
-  static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-  if (n.digits > (std::uint64_t{1} << 53) || n.power < -22 || n.power > 22) return false;
-  const auto m = static_cast<double>(n.digits);
-  const double d = n.power >= 0 ? m * kPowers[n.power] : m / kPowers[-n.power];
+// The powers of ten that double holds exactly.
+constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr int kMostExactPower = 22;
+
+// quick_value for a mantissa of at most 53 bits and a power of at most 22 either way.
+bool scaled_value(std::uint64_t digits, int power, bool negative, float& value) {
+  const auto m = static_cast<double>(digits);
+  const double d = power >= 0 ? m * kExactPowers[power] : m / kExactPowers[-power];
   const auto f = static_cast<float>(d);
   if (static_cast<double>(f) != d) {
     // The neighbour of f on d's side: d >= 0 and below 2^53 x 10^22, so f is finite and one step of its
@@ -320,8 +354,29 @@ bool quick_value(const PlainNumber& n, float& value) {
     const float toward = std::bit_cast<float>(d > static_cast<double>(f) ? bits + 1 : bits - 1);
     if ((static_cast<double>(f) + static_cast<double>(toward)) / 2 == d) return false;
   }
-  value = n.negative ? -f : f;
+  value = negative ? -f : f;
   return true;
+}
+
+// The value of a number in the common form when double arithmetic gives it correctly rounded: a
+// mantissa of at most 53 bits scaled by an exact power of ten is rounded once to double, and that
+// rounds to the same single-precision value unless it falls exactly halfway between two of them.
+// False when the general reading must decide.
+bool quick_value(const PlainNumber& n, float& value) {
+  if (n.digits > (std::uint64_t{1} << 53) || n.power < -kMostExactPower || n.power > kMostExactPower)
+    return false;
+  return scaled_value(n.digits, n.power, n.negative, value);
+}
+
+// The 16 columns at f in the writer's form, read as parse_field reads them when quick_value gives
+// their value (nine digits are far below 2^53); false for any other field, which parse_field then
+// reads. The way of almost every field of a file this program wrote.
+bool written_value(const char* f, float& value) {
+  std::uint64_t eight = 0;
+  if (!written_shape(f, eight)) return false;
+  const int power = written_power(f);
+  if (power < -kMostExactPower || power > kMostExactPower) return false;
+  return scaled_value(written_digits(f, eight), power, f[1] == '-', value);
 }
 
 // Reads one 16-column field: blanks are ignored, an all-blank field is 0, a
@@ -338,14 +393,17 @@ bool parse_field(std::string_view field, float& value) {
   return read_field(field, value);
 }
 
+// The 16 columns at f in the writer's form with a value that read_field reads: nine digits, so
+// below 10^19 x 10^18 up to the exponent 26.
+bool written_ok(const char* f) {
+  std::uint64_t eight = 0;
+  return written_shape(f, eight) && (f[13] == '-' || (f[14] - '0') * 10 + (f[15] - '0') <= 26);
+}
+
 // Whether read_field would read the field: the common form with a value well inside the range of a
 // single-precision real at once, anything else by reading it.
 bool field_ok(std::string_view field) {
-  // The writer's form: nine digits, so below 10^19 x 10^18 up to the exponent 26.
-  std::uint64_t eight = 0;
-  if (field.size() >= kFieldWidth && written_shape(field.data(), eight) &&
-      (field[13] == '-' || (field[14] - '0') * 10 + (field[15] - '0') <= 26))
-    return true;
+  if (field.size() >= kFieldWidth && written_ok(field.data())) return true;
   PlainNumber n;
   if (plain_number(field, n) && n.power <= 18) return true;  // below 10^19 x 10^18
   float value = 0;
@@ -460,10 +518,22 @@ bool blank_name(const std::string& name) {
   return fixtext::is_blank(name);
 }
 
-// Whether the values of the record whose first line names it are converted.
+// Whether the values of the record whose first line names it are converted. Records of one kind
+// come in runs: the answer for the name asked last is kept.
 bool values_wanted(std::string_view name) {
-  const CardReaderState& s = reader();
-  return s.wanted == nullptr || layout_of(name) != Layout::Values || s.wanted(name);
+  CardReaderState& s = reader();
+  if (s.wanted == nullptr) return true;
+  std::uint64_t word = 0;
+  static_assert(sizeof word == kNameWidth);
+  if (name.size() == kNameWidth) {
+    std::memcpy(&word, name.data(), sizeof word);
+    if (s.asked_known && word == s.asked) return s.asked_wanted;
+  }
+  const bool wanted = layout_of(name) != Layout::Values || s.wanted(name);
+  s.asked_known = name.size() == kNameWidth;
+  s.asked = word;
+  s.asked_wanted = wanted;
+  return wanted;
 }
 
 // Reads a first or continuation line into the pending name and v[0..3]. The values of a record
@@ -484,6 +554,21 @@ int read_value_line(int unit, bool formatted, float* v) {
     }
     bool convert = s.record_wanted;
     if (s.wanted != nullptr && !blank_name(s.name)) convert = s.pending_wanted = values_wanted(s.name);
+    if (line.size() >= kNameWidth + kValuesPerLine * kFieldWidth) {
+      // A full line, the common one: its four fields where they lie.
+      const char* field = line.data() + kNameWidth;
+      for (int k = 0; k < kValuesPerLine; ++k, field += kFieldWidth) {
+        if (convert) {
+          if (!written_value(field, v[k]) && !parse_field(std::string_view(field, kFieldWidth), v[k]))
+            return kIoConversionError;
+          continue;
+        }
+        v[k] = 0.0F;
+        if (s.check && !written_ok(field) && !field_ok(std::string_view(field, kFieldWidth)))
+          return kIoConversionError;
+      }
+      return kIoOk;
+    }
     for (int k = 0; k < kValuesPerLine; ++k) {
       std::size_t at = kNameWidth + k * kFieldWidth;
       std::string_view field = at < line.size() ? line.substr(at, kFieldWidth) : std::string_view();
@@ -676,12 +761,14 @@ void reset_card_reader() {
   s.rest.clear();
   s.rest_next = 0;
   s.record_wanted = s.pending_wanted = true;
+  s.asked_known = false;
 }
 
 void set_card_filter(bool (*wanted)(std::string_view name), bool check) {
   CardReaderState& s = reader();
   s.wanted = wanted;
   s.check = check;
+  s.asked_known = false;
 }
 
 int WRCARD(int unit, bool formatted, std::string_view name, std::span<float> values, int n,
@@ -777,7 +864,10 @@ void RDCARD(int unit, bool formatted, std::string& name, std::span<float> values
     return;
   }
 
-  name = s.name;
+  if (name.size() == kNameWidth && s.name.size() == kNameWidth)
+    std::memcpy(name.data(), s.name.data(), kNameWidth);  // the common case: 8 bytes in place
+  else
+    name = s.name;
   s.record_wanted = s.pending_wanted;
   std::copy(s.values.begin(), s.values.end(), values.begin());
   count = kValuesPerLine;

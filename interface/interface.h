@@ -76,7 +76,8 @@ void reset_card_reader();
 // values giving its layout). The values of the other records read as zeros, the formatted fields
 // checked to be numbers first when check is set (a field that is none fails the read as it would
 // converted) and not looked at otherwise, which is for a file whose fields an earlier pass has
-// checked. nullptr, the setting at load, converts every record.
+// checked. nullptr, the setting at load, converts every record. wanted must give the same answer
+// for a name until the next call: the reader keeps its answer for the name asked last.
 void set_card_filter(bool (*wanted)(std::string_view name), bool check);
 
 // Writes the DATE record: values 1, 0, 4, 72 and the four identification lines of the program.

@@ -37,6 +37,8 @@ constexpr int kNotEnoughData = 14, kElementExists = 29, kExternalExists = 30, kT
               kNoElement = 32, kMissingItem = 33, kSeveralTransformations = 34, kEccentricityExists = 39,
               kTypeNotImplemented = 44, kNoLocalSystem = 49;
 
+// NEWELB's answer for an element number that exists.
+constexpr int kNumberExists = -1001;
 // Element data items and pointer codes.
 constexpr int kTypeItem = 207, kNodeCountItem = 209, kDataItem = 211;
 constexpr int kTransformationCode = 3, kMaterialCode = 7, kSectionCode = 8, kEccentricityCode = 9,
@@ -194,9 +196,7 @@ void RGELM1(int group, std::span<const float> values, int count, bool& record_ok
       !record_integer(values, count, 1, "IELNX", external, record_ok) ||
       !record_integer(values, count, 4, "IELITM", item, record_ok))
     return;
-  int existing = IPNONE;
-  GSQEL(internal, existing);
-  if (existing != IPNONE) {
+  if (element_numbered(internal)) {
     record_error(kElementExists, internal, kError, record_ok);
     return;
   }
@@ -205,29 +205,47 @@ void RGELM1(int group, std::span<const float> values, int count, bool& record_ok
     illegal_value("IELNX", external, kError, record_ok);
     return;
   }
-  GIPELB(external, existing);
-  if (existing != IPNONE) {
+  int n = std::max(count - 4, 0);
+  while (n > 0 && round_value(record_value(values, count, 4 + n)) == 0) --n;
+  std::array<int, kMostNodes> nodes;
+  const std::span<int> given(nodes.data(), static_cast<std::size_t>(std::min(n, kMostNodes)));
+  // A record whose nodes all exist goes to NEWELB at once, which answers for a number that exists;
+  // any other is checked step by step, each fault with its own message in the order given.
+  bool found = n <= kMostNodes;
+  for (int i = 0; found && i < n; ++i) {
+    int number = 0;
+    found = value_to_int(record_value(values, count, 5 + i), number) &&
+            (given[static_cast<std::size_t>(i)] = node_of_number(number)) != IPNONE;
+  }
+  if (!found) {
+    int existing = IPNONE;
+    GIPELB(external, existing);
+    if (existing != IPNONE) {
+      record_error(kExternalExists, external, kError, record_ok);
+      return;
+    }
+    if (n > kMostNodes) {
+      record_error(kTooManyNodes, kError, record_ok);
+      return;
+    }
+    for (int i = 0; i < n; ++i) {
+      given[static_cast<std::size_t>(i)] = record_node(values, count, 5 + i, kError, record_ok);
+      if (given[static_cast<std::size_t>(i)] == IPNONE) return;
+    }
+  }
+  int element = IPNONE, created = 0;
+  NEWELB(type, external, true, given, n, element, created);
+  remember_new_element(element, type, n, created);
+  if (created == kNumberExists) {
     record_error(kExternalExists, external, kError, record_ok);
     return;
   }
-  int n = std::max(count - 4, 0);
-  while (n > 0 && round_value(record_value(values, count, 4 + n)) == 0) --n;
-  if (n > kMostNodes) {
-    record_error(kTooManyNodes, kError, record_ok);
-    return;
-  }
-  std::vector<int> nodes(static_cast<std::size_t>(n), IPNONE);
-  for (int i = 0; i < n; ++i) {
-    nodes[static_cast<std::size_t>(i)] = record_node(values, count, 5 + i, kError, record_ok);
-    if (nodes[static_cast<std::size_t>(i)] == IPNONE) return;
-  }
-  int element = IPNONE, created = 0;
-  NEWELB(type, external, true, nodes, n, element, created);
   if (created != 0) {
     put_get_error(created, record_ok, status);
     return;
   }
-  PELIDT(element, kDataItem, item);
+  // A new element's further number word is 0 already.
+  if (item != 0) PELIDT(element, kDataItem, item);
 }
 
 // GELREF1: attaches to an element its transformation or, for beams, its unit vectors; in record
@@ -237,15 +255,17 @@ void RGELM1(int group, std::span<const float> values, int count, bool& record_ok
 void RGELRF(int group, std::span<float> values, int count, bool& record_ok, int& status) {
   int internal = 0;
   if (!record_integer(values, count, 1, "IELNO", internal, record_ok)) return;
-  int element = IPNONE;
-  GSQEL(internal, element);
+  const ElementMet met = element_of_number(internal);
+  const int element = met.element;
   if (element == IPNONE) {
     record_error(kNoElement, internal, kError, record_ok);
     return;
   }
-  int type = 0, nodes = 0;
-  GELIDT(element, kTypeItem, type);
-  GELIDT(element, kNodeCountItem, nodes);
+  int type = met.type, nodes = met.nodes;
+  if (type < 0 || nodes < 0) {
+    GELIDT(element, kTypeItem, type);
+    GELIDT(element, kNodeCountItem, nodes);
+  }
   int material = 0, geometry = 0, fixation = 0, eccentricity = 0, transformation = 0;
   if (!record_integer(values, count, 2, "MATNO", material, record_ok) ||
       !record_integer(values, count, 9, "GEONO", geometry, record_ok) ||

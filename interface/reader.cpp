@@ -15,6 +15,7 @@
 #include <climits>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <span>
@@ -268,10 +269,19 @@ void report_read_failure(int io_status) {
   MSGUSE(-1);
 }
 
+// Whether two names are the same 8 characters, in one comparison.
+bool same_name(std::string_view a, std::string_view b) {
+  if (a.size() != kCardNameWidth || b.size() != kCardNameWidth) return a == b;
+  std::uint64_t x = 0, y = 0;
+  std::memcpy(&x, a.data(), sizeof x);
+  std::memcpy(&y, b.data(), sizeof y);
+  return x == y;
+}
+
 // The table index of the record just read: the previous record's when the name repeats.
 int look_up(InterfaceReaderState& s) {
   const std::string_view previous = record_name(s.previous_index);
-  if (std::string_view(s.name) == previous || trimmed(s.name) == trimmed(previous)) return s.previous_index;
+  if (same_name(s.name, previous) || trimmed(s.name) == trimmed(previous)) return s.previous_index;
   int index = record_index(s.name);
   if (index != 0) s.previous_index = index;
   return index;
@@ -730,9 +740,9 @@ void REASEL(int mode, float unit_vector_tolerance, int unit, int type, bool form
   set_card_filter(nullptr, true);
   if (end != PassEnd::Failed) wind_up(s, status, end != PassEnd::Aborted);
   BTRFRE(s.sets);
-  // The nodes met serve only this read: their memory goes with it.
-  s.nodes_met.clear();
-  s.nodes_met.shrink_to_fit();
+  // The nodes and elements met serve only this read: their memory goes with it.
+  s.nodes_met.release();
+  s.elements_met.release();
 }
 
 // Puts the lines of reader message -number into the message buffer.
@@ -750,10 +760,15 @@ void REAMSG(int number) {
   for (int i = 0; i < m.count; ++i) MSGPUT(m.lines[static_cast<std::size_t>(i)]);
 }
 
+namespace {
+// At namespace scope: the record readers reach it for every record, and a function's own static
+// would be tested for its construction at each call.
+InterfaceReaderState reader_state_record;
+}  // namespace
+
 // The reader's state.
 InterfaceReaderState& reader_state() {
-  static InterfaceReaderState state;
-  return state;
+  return reader_state_record;
 }
 
 // The record name of table index 1..117; blanks for any other index.
@@ -768,24 +783,6 @@ int record_index(std::string_view name) {
   auto it = std::lower_bound(kByName.begin(), kByName.end(), key,
                              [](const NameEntry& e, std::string_view k) { return e.name < k; });
   return it != kByName.end() && it->name == key ? it->index : 0;
-}
-
-// A value rounded to the nearest integer, halves away from zero; false for NaN or beyond 32 bits.
-bool value_to_int(float value, int& result) {
-  double r = std::round(static_cast<double>(value));  // NaN stays NaN and fails both tests
-  if (!(r >= static_cast<double>(INT_MIN) && r <= static_cast<double>(INT_MAX))) {
-    result = 0;
-    return false;
-  }
-  result = static_cast<int>(r);
-  return true;
-}
-
-// A value rounded to the nearest integer; 0 for NaN or beyond 32 bits.
-int round_value(float value) {
-  int result = 0;
-  value_to_int(value, result);
-  return result;
 }
 
 // Reads the next piece of the current over-long record for a reader that continues it.

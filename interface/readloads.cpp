@@ -267,8 +267,7 @@ void RELOAD(int group, std::span<const float> values, int count, int kind, bool&
       !integer_in(values, count, 3, "COMPLX", 0, 1, complexity, record_ok) ||
       !record_integer(values, count, 5, "ELNO", internal, record_ok))
     return;
-  int element = IPNONE;
-  GSQEL(internal, element);
+  const int element = element_of_number(internal).element;
   if (element == IPNONE) {
     record_error(kNoElement, internal, 2, record_ok);
     return;

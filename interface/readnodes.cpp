@@ -106,12 +106,6 @@ std::array<float, kDofs> per_dof_values(int node, std::span<const float> values,
   return result;
 }
 
-// Value k of a record; 0 beyond the values held.
-float record_value(std::span<const float> values, int count, int k) {
-  if (k < 1 || k > count || static_cast<std::size_t>(k) > values.size()) return 0.0F;
-  return values[static_cast<std::size_t>(k - 1)];
-}
-
 // Message number filled with a text and an integer, at severity; refuses the record.
 void record_error(int number, std::string_view text, int value, int severity, bool& record_ok) {
   REAMSG(-number);
@@ -126,11 +120,8 @@ void illegal_value(std::string_view field, int value, int severity, bool& record
   record_error(kIllegalValue, field, value, severity, record_ok);
 }
 
-// Value k as an integer; a NaN or out-of-range value is message 18 with the value as a real.
-bool record_integer(std::span<const float> values, int count, int k, std::string_view field, int& result,
-                    bool& record_ok) {
-  float value = record_value(values, count, k);
-  if (value_to_int(value, result)) return true;
+// Message 18 for a value that is no 32-bit integer, the value shown as a real.
+bool refuse_integer(float value, std::string_view field, bool& record_ok) {
   char text[32];
   std::snprintf(text, sizeof text, "%.7G", static_cast<double>(value));
   REAMSG(-kIllegalValue);
@@ -152,13 +143,15 @@ int record_node(std::span<const float> values, int count, int k, int severity, b
 
 namespace {
 
-// The reader's memo of nodes met, emptied when the instance mark has changed since it was filled.
-InterfaceReaderState& node_memo() {
+// The reader's memos of what it met, emptied when the instance mark has changed since they were filled.
+InterfaceReaderState& memos() {
   InterfaceReaderState& s = reader_state();
   const InstanceMark now = instance_mark();
-  if (!(now == s.node_mark)) {
+  if (!(now == s.met_mark)) {
     s.nodes_met.clear();
-    s.node_mark = now;
+    s.elements_met.clear();
+    s.element_count = -1;
+    s.met_mark = now;
   }
   return s;
 }
@@ -166,31 +159,48 @@ InterfaceReaderState& node_memo() {
 }  // namespace
 
 int node_of_number(int number) {
-  InterfaceReaderState& s = node_memo();
-  constexpr std::size_t kBlock = InterfaceReaderState::kNodeBlock;
-  if (number >= 1) {
-    const auto at = static_cast<std::size_t>(number);
-    if (at / kBlock < s.nodes_met.size()) {
-      const int node = (*s.nodes_met[at / kBlock])[at % kBlock];
-      if (node != IPNONE) return node;
-    }
-  }
+  InterfaceReaderState& s = memos();
+  if (const int node = s.nodes_met.find(number).record; node != IPNONE) return node;
   int node = IPNONE;
   GSQNOD(number, node);
-  if (node != IPNONE) remember_node(number, node);
+  if (node != IPNONE) s.nodes_met.put(number, node, {});
   return node;
 }
 
 void remember_node(int number, int node) {
-  InterfaceReaderState& s = node_memo();
-  constexpr std::size_t kBlock = InterfaceReaderState::kNodeBlock;
-  if (number < 1) return;
-  const auto at = static_cast<std::size_t>(number);
-  while (s.nodes_met.size() <= at / kBlock) {
-    s.nodes_met.push_back(std::make_unique<std::array<int, kBlock>>());
-    s.nodes_met.back()->fill(IPNONE);
+  memos().nodes_met.put(number, node, {});
+}
+
+ElementMet element_of_number(int number) {
+  InterfaceReaderState& s = memos();
+  const auto met = s.elements_met.find(number);
+  if (met.record != IPNONE) return ElementMet{met.record, met.details.type, met.details.nodes};
+  ElementMet found;
+  GSQEL(number, found.element);
+  if (found.element != IPNONE) s.elements_met.put(number, found.element, {});
+  return found;
+}
+
+bool element_numbered(int number) {
+  InterfaceReaderState& s = memos();
+  if (s.element_count < 0) CNTEL(s.element_count);
+  return number >= 1 && number <= s.element_count;
+}
+
+void remember_new_element(int element, int type, int nodes, int status) {
+  InterfaceReaderState& s = memos();
+  if (status != 0 || s.element_count < 0) {
+    s.element_count = -1;
+    return;
   }
-  (*s.nodes_met[at / kBlock])[at % kBlock] = node;
+  // A new element takes the position behind the last one.
+  ++s.element_count;
+  ElementDetails details;
+  if (type >= 0 && type <= INT16_MAX && nodes >= 0 && nodes <= INT16_MAX) {
+    details.type = static_cast<std::int16_t>(type);
+    details.nodes = static_cast<std::int16_t>(nodes);
+  }
+  s.elements_met.put(s.element_count, element, details);
 }
 
 RecordValues::RecordValues(std::span<float> values, int count)

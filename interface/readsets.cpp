@@ -113,7 +113,7 @@ void RSETMB(int, std::span<float> values, int count, bool& record_ok, int& statu
     if (kind == kNodes)
       member = node_of_number(internal);
     else
-      GSQEL(internal, member);
+      member = element_of_number(internal).element;
     if (member == IPNONE) {
       if (kind == kNodes)
         record_error(kNoNode, internal, kError, record_ok);

@@ -10,11 +10,14 @@
 // the 32-bit range is refused by value_to_int, never converted.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "modeldb/togrim.h"
@@ -26,6 +29,139 @@ namespace korval {
 inline constexpr int kReaderValues = 1024;
 inline constexpr int kReaderTextLines = 5;
 inline constexpr int kRecordNames = 117;
+
+// What the reader has met, by internal number (from 1): a record and its details. A reading makes
+// records in the order of their numbers, and records of one kind made one after another lie at equal
+// steps, so the memo keeps runs of consecutive numbers whose records step evenly and whose details
+// agree, with any number put out of that order on its own: it grows with the runs, not with the
+// records. Where the runs stay short it keeps every number in blocks instead.
+template <typename Details>
+class MetByNumber {
+ public:
+  struct Met {
+    int record = IPNONE;
+    [[no_unique_address]] Details details{};
+  };
+  static constexpr std::size_t kBlock = 4096;
+
+  // What number was put with; record IPNONE when it was not.
+  Met find(int number) const {
+    if (number < 1) return Met{};
+    if (dense_) {
+      const auto at = static_cast<std::size_t>(number);
+      return at / kBlock < blocks_.size() ? (*blocks_[at / kBlock])[at % kBlock] : Met{};
+    }
+    if (!loose_.empty())
+      if (auto it = loose_.find(number); it != loose_.end()) return it->second;
+    const Run* r = run_of(number);
+    if (r == nullptr) return Met{};
+    return Met{static_cast<int>(r->record + (number - r->first) * r->step), r->details};
+  }
+
+  void put(int number, int record, const Details& details) {
+    if (number < 1) return;
+    if (dense_) {
+      put_dense(number, Met{record, details});
+      return;
+    }
+    ++puts_;
+    if (!runs_.empty()) {
+      Run& r = runs_.back();
+      const long long end = static_cast<long long>(r.first) + r.count;
+      if (number < end) {
+        const Met held = find(number);
+        if (held.record != record || !(held.details == details)) loose_[number] = Met{record, details};
+      } else if (number == end && details == r.details &&
+                 (r.count == 1 || record == r.record + r.count * r.step)) {
+        if (r.count == 1) r.step = static_cast<long long>(record) - r.record;
+        ++r.count;
+        return;
+      } else {
+        runs_.push_back(Run{number, 1, record, 0, details});
+      }
+    } else {
+      runs_.push_back(Run{number, 1, record, 0, details});
+    }
+    // Runs of fewer than four numbers on average hold more than the blocks would.
+    if (runs_.size() + loose_.size() > 1024 && 4 * (runs_.size() + loose_.size()) > puts_) go_dense();
+  }
+
+  void clear() {
+    runs_.clear();
+    loose_.clear();
+    blocks_.clear();
+    dense_ = false;
+    puts_ = 0;
+    last_ = before_ = 0;
+  }
+
+  // Empties the memo and gives its memory back.
+  void release() {
+    clear();
+    runs_.shrink_to_fit();
+    blocks_.shrink_to_fit();
+    loose_ = {};
+  }
+
+ private:
+  struct Run {
+    int first = 0, count = 0, record = IPNONE;
+    long long step = 0;
+    [[no_unique_address]] Details details{};
+  };
+
+  const Run* run_of(int number) const {
+    auto covers = [number](const Run& r) { return number >= r.first && number - r.first < r.count; };
+    if (last_ < runs_.size() && covers(runs_[last_])) return &runs_[last_];
+    // The run found before it: an element's nodes lie in two rows of a grid.
+    if (before_ < runs_.size() && covers(runs_[before_])) {
+      std::swap(last_, before_);
+      return &runs_[last_];
+    }
+    auto it = std::upper_bound(runs_.begin(), runs_.end(), number,
+                               [](int n, const Run& r) { return n < r.first; });
+    if (it == runs_.begin() || !covers(*--it)) return nullptr;
+    before_ = last_;
+    last_ = static_cast<std::size_t>(it - runs_.begin());
+    return &*it;
+  }
+
+  void put_dense(int number, const Met& met) {
+    const auto at = static_cast<std::size_t>(number);
+    while (blocks_.size() <= at / kBlock) blocks_.push_back(std::make_unique<std::array<Met, kBlock>>());
+    (*blocks_[at / kBlock])[at % kBlock] = met;
+  }
+
+  // Moves every number into blocks, the loose ones over the runs.
+  void go_dense() {
+    for (const Run& r : runs_)
+      for (int k = 0; k < r.count; ++k)
+        put_dense(r.first + k, Met{static_cast<int>(r.record + k * r.step), r.details});
+    for (const auto& [number, met] : loose_) put_dense(number, met);
+    runs_.clear();
+    loose_.clear();
+    dense_ = true;
+  }
+
+  std::vector<Run> runs_;  // by first number, none overlapping
+  std::unordered_map<int, Met> loose_;
+  std::vector<std::unique_ptr<std::array<Met, kBlock>>> blocks_;
+  bool dense_ = false;
+  std::size_t puts_ = 0;  // numbers put while in runs
+  mutable std::size_t last_ = 0, before_ = 0;  // the runs found last and before it
+};
+
+// Nodes met carry no details.
+struct NoDetails {
+  bool operator==(const NoDetails&) const = default;
+};
+
+// The type and node count of an element that the reader made (-1: not noted).
+struct ElementDetails {
+  std::int16_t type = -1;
+  std::int16_t nodes = -1;
+  bool operator==(const ElementDetails&) const = default;
+};
 
 // The state of one REASEL call.
 struct InterfaceReaderState {
@@ -50,12 +186,13 @@ struct InterfaceReaderState {
   // eccentricity number below free_eccentricity is free (numbers are only taken during a read).
   int free_fixation = 1;
   int free_eccentricity = 1;
-  // The nodes met, by internal number in blocks of kNodeBlock (IPNONE: not met), kept while node_mark
-  // holds: internal numbers are key positions, which only a deletion or another directory moves
-  // (GNODE appends). Blocks, so that the memo grows without copying what it holds.
-  static constexpr std::size_t kNodeBlock = 4096;
-  std::vector<std::unique_ptr<std::array<int, kNodeBlock>>> nodes_met;
-  InstanceMark node_mark;
+  // The nodes and elements met, by internal number, kept while met_mark holds: internal numbers are
+  // key positions, which only a deletion or another directory moves (creations append). The count
+  // of elements, which the reader alone changes while it reads, is kept with them (-1: not known).
+  MetByNumber<NoDetails> nodes_met;
+  MetByNumber<ElementDetails> elements_met;
+  int element_count = -1;
+  InstanceMark met_mark;
 
   // The record buffers handed to RDCARD.
   std::string name = std::string(8, ' ');
@@ -81,12 +218,27 @@ std::string_view record_name(int index);
 int record_index(std::string_view name);
 
 // A value rounded to the nearest integer, halves away from zero; false (and 0) for NaN or a value
-// outside the 32-bit range.
-bool value_to_int(float value, int& result);
+// outside the 32-bit range. Inline: the readers take several from every record.
+inline bool value_to_int(float value, int& result) {
+  const double v = value;
+  // The values that round into the 32-bit range; NaN fails both tests.
+  if (!(v > -2147483648.5 && v < 2147483647.5)) {
+    result = 0;
+    return false;
+  }
+  // A half added toward the value's side is exact in double for every float of 0.5 or more and
+  // leaves any smaller one below 1; the conversion cuts toward zero: halves go away from zero.
+  result = static_cast<int>(v + (v < 0 ? -0.5 : 0.5));
+  return true;
+}
 
 // value_to_int without the check, for values the caller has checked or where any out-of-range
 // value may become 0 (it never converts NaN or an out-of-range value).
-int round_value(float value);
+inline int round_value(float value) {
+  int result = 0;
+  value_to_int(value, result);
+  return result;
+}
 
 // Reads the next piece of a record longer than the value buffer into the reader's buffers, for the
 // readers that continue long records (BLDEP, GELREF1). Issues message 2 (end of file), 21 (the record
@@ -98,7 +250,10 @@ bool read_record_piece(std::span<float> values, int& count, bool& record_ok, int
 // Each helper that refuses a value issues its message and clears record_ok.
 
 // Value k (from 1) of a record; 0 beyond the values held, as the zeros a writer pads records with.
-float record_value(std::span<const float> values, int count, int k);
+inline float record_value(std::span<const float> values, int count, int k) {
+  if (k < 1 || k > count || static_cast<std::size_t>(k) > values.size()) return 0.0F;
+  return values[static_cast<std::size_t>(k - 1)];
+}
 
 // Issues reader message number at severity: with no field filled, with its first field filled with
 // value, or with a text and then value.
@@ -113,10 +268,16 @@ void put_get_error(int pg_status, bool& record_ok, int& status);
 // Message 18 ("ILLEGAL VALUE OF") with the field name and an integer value, at severity.
 void illegal_value(std::string_view field, int value, int severity, bool& record_ok);
 
+// Message 18 with the field name and a value that is no 32-bit integer, as a real; false.
+bool refuse_integer(float value, std::string_view field, bool& record_ok);
+
 // Value k taken as an integer; false after message 18 with the field name and the value (severity
 // -1) when it is NaN or beyond the 32-bit range.
-bool record_integer(std::span<const float> values, int count, int k, std::string_view field, int& result,
-                    bool& record_ok);
+inline bool record_integer(std::span<const float> values, int count, int k, std::string_view field,
+                           int& result, bool& record_ok) {
+  const float value = record_value(values, count, k);
+  return value_to_int(value, result) || refuse_integer(value, field, record_ok);
+}
 
 // The node whose internal number value k holds; IPNONE after message 15 with the number at severity
 // (message 18 "NODENO" for a value that is no integer).
@@ -126,6 +287,18 @@ int record_node(std::span<const float> values, int count, int k, int severity, b
 // by remember_node. Both go through the reader's memo of nodes met.
 int node_of_number(int number);
 void remember_node(int number, int node);
+
+// The element of an internal number as GSQEL gives it, through the reader's memo of elements met;
+// for an element this reading made, its type and node count too (else -1 for them).
+struct ElementMet {
+  int element = IPNONE;
+  int type = -1, nodes = -1;
+};
+ElementMet element_of_number(int number);
+// Whether an element has the internal number, as GSQEL answers it.
+bool element_numbered(int number);
+// Notes the element just made by NEWELB (status 0) or a failed creation (any other status).
+void remember_new_element(int element, int type, int nodes, int status);
 
 // A node's boundary-condition record (pointer code 2); IPNONE for a node with all six degrees of
 // freedom that no BNBCD record has given codes.

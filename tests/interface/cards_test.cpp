@@ -650,6 +650,14 @@ TEST_F(CardsTest, FieldReadingRules) {
       {"  1.23456/89E+01", 0.0F, false},
       {"  1.2345 789E+01", 12.345789F, true},  // a blank inside is ignored
       {"  9.99999999E+01", 99.9999999F, true},
+      // The writer's form at the ends of the powers of ten that double holds exactly, and halfway
+      // between two reals (the even one).
+      {"  1.00000000E+30", 1e30F, true},
+      {" -1.00000000E+31", -1e31F, true},
+      {"  1.00000000E-14", 1e-14F, true},
+      {"  1.00000000E-15", 1e-15F, true},
+      {"  1.67772170E+07", 16777216.0F, true},
+      {" -3.35544340E+07", -33554432.0F, true},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(std::string("field |") + k.field + "|");
@@ -778,6 +786,25 @@ TEST_F(CardsTest, FilteredRecordsReadAsZerosWithTheirFieldsChecked) {
     set_card_filter(nullptr, true);
     unit_close(kUnit);
   }
+}
+
+// A filter set again is asked again, also for the name it was asked last.
+bool wants_nothing(std::string_view) {
+  return false;
+}
+
+TEST_F(CardsTest, AFilterSetAgainIsAskedAgain) {
+  spill(path(), line72("IDENT", "1") + "\n" + line72("GCOORD", "1.5") + "\n" + line72("GCOORD", "2.5") + "\n" +
+                    line72("GCOORD", "3.5") + "\n" + line72("IEND", "1") + "\n");
+  set_card_filter(wants_gcoord, true);
+  open_read(true);
+  EXPECT_EQ(read(true).name, "IDENT   ");
+  EXPECT_EQ(read(true).v(1), 1.5F);
+  set_card_filter(wants_nothing, true);  // the next line read is the third GCOORD's
+  EXPECT_EQ(read(true).v(1), 2.5F);
+  EXPECT_EQ(read(true).v(1), 0.0F);
+  set_card_filter(nullptr, true);
+  unit_close(kUnit);
 }
 
 // A field of the writer's form with any one byte out of place is no number, whether the record's

@@ -80,6 +80,8 @@ TEST_F(Elements, Gelmnt1MakesAnElementWithItsNodes) {
   EXPECT_EQ(item(1, 206), 10);
   EXPECT_EQ(item(1, 207), 24);
   EXPECT_EQ(item(1, 211), 77);
+  ASSERT_TRUE(read(RGELM1, {11, 2, kShell, 0, 1, 2, 3, 4}).ok);
+  EXPECT_EQ(item(2, 211), 0);
 }
 
 TEST_F(Elements, Gelmnt1RefusesRecordsItCannotTake) {
@@ -92,6 +94,7 @@ TEST_F(Elements, Gelmnt1RefusesRecordsItCannotTake) {
   } refused[] = {
       {{20, 1, kShell, 0, 1, 2, 3, 4}, "ELEMENT         1 INTERNAL ALREADY EXISTS"},
       {{10, 2, kShell, 0, 1, 2, 3, 4}, "ELEMENT        10 EXTERNAL ALREADY EXISTS"},
+      {{10, 2, kShell, 0, 1, 9, 3, 4}, "ELEMENT        10 EXTERNAL ALREADY EXISTS"},  // before its nodes
       {{20, 2, kShell, 0, 1, 9, 3, 4}, "NODENO=       9 DOES NOT EXIST"},
       {{20, 2, kShell, 0, 1, 0, 3, 4}, "NODENO=       0 DOES NOT EXIST"},  // a zero before a node
       {{-1, 2, kShell, 0, 1, 2, 3, 4}, "OF: IELNX "},  // element numbers the model cannot hold
@@ -128,6 +131,47 @@ TEST_F(Elements, Gelmnt1StopsTheReadingAtTypesItCannotRead) {
   // Record group 1 takes type 70 like any other.
   EXPECT_TRUE(read(RGELM1, {30, 1, 70, 0, 1, 2}, 1).ok);
   EXPECT_EQ(element_count(), 1);
+}
+
+TEST_F(Elements, RecordsFindTheElementThatHoldsTheNumberNow) {
+  // Elements are found by internal number from what the reader has made and met, with the type
+  // and node count it made them with; a deletion renumbers the last element into the gap, and
+  // another superelement numbers its elements on its own.
+  ASSERT_TRUE(read(RBNTRC, {3, 1, 0, 0, 0, 1, 0, 0, 0, 1}).ok);
+  int transformation = IPNONE;
+  GIPTRN(3, transformation);
+  ASSERT_TRUE(read(RGELM1, {1, 1, kSpring, 0, 1, 2}).ok);
+  ASSERT_TRUE(read(RGELM1, {2, 2, kShell, 0, 1, 2, 3, 4}).ok);
+  ASSERT_TRUE(read(RGELM1, {3, 3, kShell, 0, 4, 3, 2, 1}).ok);
+  EXPECT_TRUE(read(RGELRF, gelref(1, 0, 0, 0, 0, 3)).said("DOES NOT REQUIRE LOCAL COORDINATE SYSTEM"));
+  EXPECT_TRUE(read(RGELM1, {4, 3, kSpring, 0, 1, 2}).said("ELEMENT         3 INTERNAL ALREADY EXISTS"));
+  const int third = element(3);
+  int status = -99;
+  DELEL(element(1), status);
+  ASSERT_EQ(status, 0);
+  ASSERT_EQ(element(1), third);
+  EXPECT_TRUE(read(RGELRF, gelref(3, 0, 0, 0, 0, 3)).said("ELEMENT         3 INTERNAL ALREADY EXISTS"));
+  // Number 1 is now a shell: it takes the transformation.
+  ASSERT_TRUE(read(RGELRF, gelref(1, 0, 0, 0, 0, 3)).ok);
+  EXPECT_EQ(pointer(1, 0, 3), transformation);
+  // Number 3 is free again, and the spring made under it is found as a spring.
+  ASSERT_TRUE(read(RGELM1, {4, 3, kSpring, 0, 3, 4}).ok);
+  EXPECT_EQ(item(3, 206), 4);
+  EXPECT_TRUE(read(RGELRF, gelref(3, 0, 0, 0, 0, 3)).said("DOES NOT REQUIRE LOCAL COORDINATE SYSTEM"));
+  EXPECT_TRUE(read(RGELM1, {5, 4, kSpring, 0, 1, 2}).ok);
+  EXPECT_EQ(element_count(), 4);
+
+  NEWSEL(5, 0, status);
+  ASSERT_EQ(status, 0);
+  select(5);
+  reader_state().node_counter = 0;
+  make_nodes({0, 0});
+  ASSERT_TRUE(read(RGELM1, {1, 1, kSpring, 0, 1, 2}).ok);
+  EXPECT_EQ(element_count(), 1);
+  EXPECT_TRUE(read(RGELRF, gelref(2, 0, 0, 0, 0, 0)).said("ELEMENT         2 INTERNAL ALREADY EXISTS"));
+  select();
+  ASSERT_TRUE(read(RGELRF, gelref(2, 0, 0, 0, 0, 3)).ok);
+  EXPECT_EQ(pointer(2, 0, 3), transformation);
 }
 
 TEST_F(Elements, GelrefAttachesTransformationsByElementType) {

@@ -5,9 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <climits>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <limits>
+#include <random>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -375,6 +379,26 @@ TEST(RecordValues, RoundedHalvesAwayFromZeroAndRefusedOutside32Bits) {
     EXPECT_EQ(value_to_int(c.value, result), c.ok) << c.value;
     EXPECT_EQ(result, c.result) << c.value;
     EXPECT_EQ(round_value(c.value), c.result) << c.value;
+  }
+  // As std::round gives it for every kind of float: random bit patterns, and the halves, the
+  // integers and their neighbours on both sides, near zero and near the ends of the range.
+  std::vector<float> values;
+  std::mt19937 rng(28);
+  for (int i = 0; i < 100000; ++i) values.push_back(std::bit_cast<float>(static_cast<std::uint32_t>(rng())));
+  for (double base : {0.0, 1.0, 2.0, 1.0e3, 8388607.0, 8388608.0, 16777216.0, 2147483520.0, 2147483648.0}) {
+    for (double offset : {-1.5, -1.0, -0.5, 0.0, 0.5, 1.0, 1.5}) {
+      for (double sign : {1.0, -1.0}) {
+        const auto at = static_cast<float>(sign * (base + offset));
+        values.insert(values.end(), {at, std::nextafter(at, inf), std::nextafter(at, -inf)});
+      }
+    }
+  }
+  for (float v : values) {
+    const double r = std::round(static_cast<double>(v));
+    const bool in_range = r >= static_cast<double>(INT_MIN) && r <= static_cast<double>(INT_MAX);
+    int result = 12345;
+    ASSERT_EQ(value_to_int(v, result), in_range) << v;
+    ASSERT_EQ(result, in_range ? static_cast<int>(r) : 0) << v;
   }
 }
 

@@ -4,7 +4,9 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,55 @@ int node_count() {
   int nodes = 0, keys = 0;
   CNTNOD(nodes, keys);
   return nodes;
+}
+
+// The reader's memo answers as a map of what was put, whether it keeps runs or blocks: runs that
+// step evenly, runs broken by a step or a detail that differs, gaps, numbers put again out of order
+// with other records, and a sequence whose runs stay so short that the memo moves to blocks.
+TEST(MetByNumber, AnswersAsAMapOfWhatWasPut) {
+  struct Put {
+    int number, record;
+    ElementDetails details;
+  };
+  std::vector<Put> regular;
+  for (int n = 1; n <= 5000; ++n) regular.push_back({n, 1000 + 7 * n, {24, 4}});
+  for (int n = 5001; n <= 6000; ++n) regular.push_back({n, 50000 + 5 * n, {24, 4}});  // another step
+  for (int n = 6001; n <= 6500; ++n) regular.push_back({n, 90000 + 5 * n, {15, 2}});  // other details
+  for (int n = 7001; n <= 7100; ++n) regular.push_back({n, 2'000'000'000 - 9 * n, {}});  // after a gap
+  regular.push_back({3, 42, {24, 4}});      // inside a run, another record
+  regular.push_back({4, 1000 + 28, {24, 4}});  // inside a run, the same
+  regular.push_back({6000, 7, {1, 1}});        // a run's last number
+  regular.push_back({6800, 11, {}});            // in the gap
+  std::vector<Put> scattered;
+  std::uint32_t x = 12345;
+  for (int n = 1; n <= 20000; ++n) {
+    x = x * 1103515245u + 12345u;
+    scattered.push_back({n, static_cast<int>(x >> 2), {static_cast<std::int16_t>(n % 3), 1}});
+    if (n == 100) scattered.push_back({50, 77, {}});  // put again while in runs
+  }
+  scattered.push_back({17, 5, {}});  // put again once in blocks
+  for (const std::vector<Put>* puts : {&regular, &scattered}) {
+    MetByNumber<ElementDetails> memo;
+    std::map<int, Put> expected;
+    for (const Put& p : *puts) {
+      memo.put(p.number, p.record, p.details);
+      expected[p.number] = p;
+    }
+    for (int n = -1; n <= 21000; ++n) {
+      const auto met = memo.find(n);
+      const auto it = expected.find(n);
+      if (it == expected.end()) {
+        ASSERT_EQ(met.record, IPNONE) << n;
+        continue;
+      }
+      ASSERT_EQ(met.record, it->second.record) << n;
+      ASSERT_EQ(met.details, it->second.details) << n;
+    }
+    memo.clear();
+    EXPECT_EQ(memo.find(1).record, IPNONE);
+    memo.put(2, 9, {});
+    EXPECT_EQ(memo.find(2).record, 9);
+  }
 }
 
 using NodeRecords = Records;
