@@ -360,9 +360,7 @@ bool within(double distance, float tolerance) {
 
 // The bucket under which a point is entered with the present tolerance.
 int bucket_of(const Point& xyz) {
-  int low = 0, key = 0, high = 0;
-  XYZKEY(xyz, pg_tolerance(), low, key, high);
-  return key;
+  return xyz_bucket(xyz, pg_tolerance());
 }
 
 // The coordinates stored in a node.

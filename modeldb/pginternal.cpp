@@ -40,7 +40,6 @@ constexpr std::array<ProgramSwitches, 6> kPrograms{{
 constexpr int kSwitchWords = 8;
 constexpr int kAlwaysOn = 6;
 
-
 // A bucket number for quotient q (0 for no number), kept inside the integer range with room for the
 // neighbours.
 int bucket(double q) {
@@ -123,6 +122,25 @@ int program_switch(int word) {
   return pg_state().switches[static_cast<std::size_t>(word)];
 }
 
+namespace {
+
+// A point's distance from (31.4 t, 0, 0), in double.
+double reference_distance(std::span<const float> point, double t) {
+  if (point.size() < 3) pg_illegal_value("NPOINT", static_cast<int>(point.size()), "XYZKEY");
+  double dx = static_cast<double>(point[0]) - 31.4 * t;
+  double dy = point[1];
+  double dz = point[2];
+  return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+// The bucket of distance d under tolerance 0: its bit image as a float.
+int exact_bucket(double d) {
+  float exact = static_cast<float>(d);
+  return std::isnan(exact) ? 0 : std::bit_cast<std::int32_t>(exact);
+}
+
+}  // namespace
+
 // The distance bucket of a point from (31.4 t, 0, 0) and the lowest and highest buckets a search
 // within t must look at, computed in double and kept inside the integer range; quotients beyond it
 // share the outermost bucket. A tolerance of 0 asks for exact matches: the bucket is the bit image
@@ -130,15 +148,10 @@ int program_switch(int word) {
 // points) and the search covers that one bucket. Any other tolerance that is not a positive number
 // (negative: no node can be within it; infinite: every node is) puts every point into bucket 0.
 void XYZKEY(std::span<const float> point, float tolerance, int& low_key, int& key, int& high_key) {
-  if (point.size() < 3) pg_illegal_value("NPOINT", static_cast<int>(point.size()), "XYZKEY");
   double t = tolerance;
-  double dx = static_cast<double>(point[0]) - 31.4 * t;
-  double dy = point[1];
-  double dz = point[2];
-  double d = std::sqrt(dx * dx + dy * dy + dz * dz);
+  double d = reference_distance(point, t);
   if (t == 0.0) {
-    float exact = static_cast<float>(d);
-    low_key = key = high_key = std::isnan(exact) ? 0 : std::bit_cast<std::int32_t>(exact);
+    low_key = key = high_key = exact_bucket(d);
     return;
   }
   if (!(t > 0.0) || !std::isfinite(t)) {
@@ -148,6 +161,14 @@ void XYZKEY(std::span<const float> point, float tolerance, int& low_key, int& ke
   key = bucket(d / t);
   low_key = std::max(key - 1, bucket((d - t) / t));
   high_key = std::min(key + 1, bucket((d + t) / t));
+}
+
+int xyz_bucket(std::span<const float> point, float tolerance) {
+  double t = tolerance;
+  double d = reference_distance(point, t);
+  if (t == 0.0) return exact_bucket(d);
+  if (!(t > 0.0) || !std::isfinite(t)) return 0;
+  return bucket(d / t);
 }
 
 // Makes an instance addressable; a type without length word stops with message -10.

@@ -227,6 +227,8 @@ void DELTRE(int type, int& root);
 // The node-coordinate key of a point: bucket key of its distance from (31.4 t, 0, 0) and the
 // neighbouring buckets within the tolerance.
 void XYZKEY(std::span<const float> point, float tolerance, int& low_key, int& key, int& high_key);
+// XYZKEY's key alone.
+int xyz_bucket(std::span<const float> point, float tolerance);
 
 // ---- Data-kind accessors ----
 

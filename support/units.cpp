@@ -331,8 +331,35 @@ int unit_read_line(int unit, std::string& line, std::size_t max_chars) {
   return st;
 }
 
-int unit_read_line_view(int unit, std::string_view& line, std::size_t max_chars) {
-  line = {};
+namespace {
+
+#ifdef __GLIBC__
+// Takes a whole line that the stream has already read ahead, line feed and all, where it lies:
+// false when the stream holds no line feed within max_chars + 2 characters. status is what reading
+// the line through the stream gives.
+inline bool take_held_line(std::FILE* fp, std::size_t max_chars, std::string_view& line, int& status) {
+  char* start = fp->_IO_read_ptr;
+  if (start == nullptr || start >= fp->_IO_read_end) return false;
+  const auto held = static_cast<std::size_t>(fp->_IO_read_end - start);
+  const auto* feed = static_cast<const char*>(std::memchr(start, '\n', std::min(held, max_chars + 2)));
+  if (feed == nullptr) return false;
+  auto n = static_cast<std::size_t>(feed - start);
+  fp->_IO_read_ptr = start + n + 1;
+  if (n > 0 && start[n - 1] == '\r') --n;
+  if (n > max_chars) {
+    status = kIoRecordTooLong;
+    return true;
+  }
+  line = std::string_view(start, n);
+  status = kIoOk;
+  return true;
+}
+#endif
+
+// unit_read_line_view after its shortcut: the unit's checks, what a switch from writing or an
+// over-long line asks first, and the line read through the stream. Kept apart so that the shortcut
+// costs no more than it does.
+[[gnu::noinline]] int read_line_through_stream(int unit, std::string_view& line, std::size_t max_chars) {
   Unit* u = nullptr;
   int st = sequential(unit, UnitForm::Formatted, false, u);
   if (st == kIoOk) st = begin_read(*u);
@@ -355,21 +382,8 @@ int unit_read_line_view(int unit, std::string_view& line, std::size_t max_chars)
   // tells an over-long line) and the terminating zero: nothing more is read from the stream.
   const std::size_t room = max_chars + 3;
 #ifdef __GLIBC__
-  // A whole line that the stream has already read ahead, line feed and all, is taken where it lies:
-  // the same characters, and the same outcome, as the reading below gives it.
-  if (fp->_IO_read_ptr != nullptr && fp->_IO_read_ptr < fp->_IO_read_end) {
-    char* start = fp->_IO_read_ptr;
-    const auto held = static_cast<std::size_t>(fp->_IO_read_end - start);
-    const auto* feed = static_cast<const char*>(std::memchr(start, '\n', std::min(held, room - 1)));
-    if (feed != nullptr) {
-      auto n = static_cast<std::size_t>(feed - start);
-      fp->_IO_read_ptr = start + n + 1;
-      if (n > 0 && start[n - 1] == '\r') --n;
-      if (n > max_chars) return kIoRecordTooLong;
-      line = std::string_view(start, n);
-      return kIoOk;
-    }
-  }
+  // A held line: the same characters, and the same outcome, as the reading below gives it.
+  if (int status = kIoOk; take_held_line(fp, max_chars, line, status)) return status;
 #endif
   if (u->line_buffer.size() < room) u->line_buffer.resize(room);
   char* p = u->line_buffer.data();
@@ -406,6 +420,24 @@ int unit_read_line_view(int unit, std::string_view& line, std::size_t max_chars)
   if (n > max_chars) return kIoRecordTooLong;
   line = std::string_view(p, n);
   return kIoOk;
+}
+
+}  // namespace
+
+int unit_read_line_view(int unit, std::string_view& line, std::size_t max_chars) {
+  line = {};
+#ifdef __GLIBC__
+  // Reading on in the unit found last, with nothing to finish or switch first: a held line is
+  // taken at once.
+  if (unit == table.last_unit && table.last != nullptr) {
+    Unit& last = *table.last;
+    int status = kIoOk;
+    if (last.last == LastOp::Read && !last.in_long_line && last.access == UnitAccess::Sequential &&
+        last.form == UnitForm::Formatted && take_held_line(last.fp, max_chars, line, status))
+      return status;
+  }
+#endif
+  return read_line_through_stream(unit, line, max_chars);
 }
 
 int unit_write_unformatted(int unit, const void* data, std::size_t bytes) {

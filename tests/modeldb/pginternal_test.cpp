@@ -5,6 +5,7 @@
 #include <array>
 #include <climits>
 #include <cmath>
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
@@ -120,6 +121,25 @@ TEST_F(PutGetInternals, CoordinateKeyCoversTheNeighbouringBuckets) {
   XYZKEY(far, 1e-6f, k[0], k[1], k[2]);
   EXPECT_EQ(k[1], INT_MAX - 1);
   EXPECT_TRUE(k[0] <= k[1] && k[1] <= k[2]);
+}
+
+// The key alone is XYZKEY's key for every kind of tolerance and point: ordinary, exact, none,
+// unbounded, out of the integer range and not a number.
+TEST_F(PutGetInternals, BucketAloneIsTheCoordinateKey) {
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+  const std::vector<std::array<float, 3>> points = {
+      {0.0f, 0.0f, 0.0f}, {15.7f, 2.5f, 0.0f}, {-3.0f, 4.0f, -12.0f}, {1e30f, 0.0f, 0.0f},
+      {-1e30f, 1e30f, 1e30f}, {1e-30f, 0.0f, 0.0f}, {inf, 0.0f, 0.0f}, {nan, 1.0f, 1.0f}, {0.1f, 0.2f, 0.3f},
+  };
+  for (float t : {0.5f, 0.1f, 1e-6f, 1e-38f, 1e30f, 0.0f, -0.5f, inf, nan}) {
+    for (const auto& p : points) {
+      int low = 0, key = 0, high = 0;
+      XYZKEY(p, t, low, key, high);
+      EXPECT_EQ(xyz_bucket(p, t), key) << t << " " << p[0] << " " << p[1] << " " << p[2];
+    }
+  }
+  EXPECT_EXIT(xyz_bucket(std::array<float, 2>{1.0f, 2.0f}, 0.5f), ::testing::ExitedWithCode(1),
+              "ILLEGAL VALUE OF NPOINT");
 }
 
 }  // namespace

@@ -108,6 +108,48 @@ TEST_F(UnitsSequential, WriteEndsTheFileAfterIt) {
   EXPECT_EQ(slurp(p), "new\n");
 }
 
+// Reading on in one unit takes its lines from that unit alone, and only while it is a formatted
+// sequential unit that was read last; a read after a write starts after what was written.
+TEST_F(UnitsSequential, ReadsFollowTheUnitAndWhatWasDoneToItLast) {
+  spill(path("a.txt"), "a1\na2\na3\n");
+  spill(path("b.txt"), "b1\nb2\n");
+  ASSERT_EQ(unit_open(20, path("a.txt"), seq(UnitStatus::Old)), kIoOk);
+  ASSERT_EQ(unit_open(21, path("b.txt"), seq(UnitStatus::Old)), kIoOk);
+  std::string_view line;
+  std::vector<std::pair<int, std::string>> got;
+  for (int unit : {20, 21, 20, 21, 21, 20, 20}) {
+    const int st = unit_read_line_view(unit, line, 80);
+    got.emplace_back(st, std::string(line));
+  }
+  const std::vector<std::pair<int, std::string>> want = {
+      {kIoOk, "a1"}, {kIoOk, "b1"}, {kIoOk, "a2"}, {kIoOk, "b2"},
+      {kIoEndOfFile, ""}, {kIoOk, "a3"}, {kIoEndOfFile, ""},
+  };
+  EXPECT_EQ(got, want);
+
+  spill(path("c.txt"), "1\n2\n3\n");
+  ASSERT_EQ(unit_open(21, path("c.txt"), seq(UnitStatus::Old)), kIoOk);
+  ASSERT_EQ(unit_read_line_view(21, line, 80), kIoOk);
+  EXPECT_EQ(line, "1");
+  ASSERT_EQ(unit_write_line(21, "X"), kIoOk);
+  EXPECT_EQ(unit_read_line_view(21, line, 80), kIoEndOfFile);
+  ASSERT_EQ(unit_rewind(21), kIoOk);
+  std::string text;
+  while (unit_read_line_view(21, line, 80) == kIoOk) text += std::string(line) + "|";
+  EXPECT_EQ(text, "1|X|");
+
+  // An unformatted unit read last, with line feeds in what it holds, gives no lines.
+  ASSERT_EQ(unit_open(22, path("u.dat"), seq(UnitStatus::New, UnitForm::Unformatted)), kIoOk);
+  const std::string data = "x\ny\nz\n";
+  ASSERT_EQ(unit_write_unformatted(22, data.data(), data.size()), kIoOk);
+  ASSERT_EQ(unit_write_unformatted(22, data.data(), data.size()), kIoOk);
+  ASSERT_EQ(unit_rewind(22), kIoOk);
+  std::vector<unsigned char> record;
+  ASSERT_EQ(unit_read_unformatted(22, record, 100), kIoOk);
+  EXPECT_EQ(unit_read_line_view(22, line, 80), kIoMixedAccess);
+  EXPECT_TRUE(line.empty());
+}
+
 TEST_F(UnitsSequential, AppendAndEndFile) {
   std::string p = path("d.txt");
   spill(p, "1\n2\n");
@@ -166,12 +208,12 @@ TEST_F(UnitsUnformatted, BrokenFramesAreReported) {
 // after it; the rest of a line that does not end soon is skipped a bounded stretch per read.
 TEST_F(UnitsSequential, OverlongLinesAreRefusedAndSkipped) {
   const std::string p = path("long.txt");
-  spill(p, "12345\n123456\n1234\r\n" + std::string(600, 'A') + "\nafter\n" + std::string(100000, 'B') +
-               "\nnext\n123456");
+  spill(p, "12345\n123456\n1234\r\n12345678\nok\n" + std::string(600, 'A') + "\nafter\n" +
+               std::string(100000, 'B') + "\nnext\n123456");
   ASSERT_EQ(unit_open(20, p, seq(UnitStatus::Old)), kIoOk);
   std::string line = "old";
   std::vector<std::pair<int, std::string>> got;
-  for (int k = 0; k < 8; ++k) {
+  for (int k = 0; k < 10; ++k) {
     int st = unit_read_line(20, line, 5);
     got.emplace_back(st, line);
     if (st == kIoEndOfFile) break;
@@ -180,6 +222,8 @@ TEST_F(UnitsSequential, OverlongLinesAreRefusedAndSkipped) {
       {kIoOk, "12345"},           // exactly as long as taken
       {kIoRecordTooLong, ""},     // one character more, ended
       {kIoOk, "1234"},            // the carriage return of the line end does not count
+      {kIoRecordTooLong, ""},     // three characters more: the one left over is skipped
+      {kIoOk, "ok"},
       {kIoRecordTooLong, ""},     // 600 characters: the rest is skipped by the next read
       {kIoOk, "after"},
       {kIoRecordTooLong, ""},     // 100,000 characters: more than one read skips
