@@ -1002,6 +1002,15 @@ int NEWDTS(int type, int n, std::span<int> pointers, int& status, std::span<Inst
     int hwm = hwm_of(t);
     const int run_from = made;
     InstancePlace place;  // where the run's first block is
+    int next_address = 0;  // the pool address right behind the block made last
+    // The words of a new block at pool address: its size, zeros, the length and pointer words.
+    auto fill_block = [&](int address, int p) {
+      std::int32_t* w = &fs_word(address);
+      w[0] = e;
+      std::fill_n(w + 1, e - 1, 0);
+      if (t.length_word) w[t.length_at] = n;
+      if (t.pointer_word) w[t.pointer_at] = p;
+    };
     bool open = true;
     auto close_run = [&] {
       const int behind = made - run_from - 1;  // blocks made behind the first
@@ -1028,13 +1037,10 @@ int NEWDTS(int type, int n, std::span<int> pointers, int& status, std::span<Inst
       const int start = std::max(hwm, (hwm + e - 1) / kWords * kWords);
       const int p = start + 1;
       if (made > run_from) {
-        // Behind the block made just before, in its record.
-        const int address = last.address(data, p);
-        std::int32_t* w = &fs_word(address);
-        w[0] = e;
-        std::fill_n(w + 1, e - 1, 0);
-        if (t.length_word) w[t.length_at] = n;
-        if (t.pointer_word) w[t.pointer_at] = p;
+        // Right behind the block made just before, in its record (start is hwm here).
+        const int address = next_address;
+        fill_block(address, p);
+        next_address += e;
         hwm = data.highest = start + e;
         if (static_cast<std::size_t>(made) < places.size()) {
           InstancePlace& at = places[static_cast<std::size_t>(made)];
@@ -1058,12 +1064,9 @@ int NEWDTS(int type, int n, std::span<int> pointers, int& status, std::span<Inst
       fs_word(head_address) = p;
       fs_changed(head_address, 1);
       const int address = last.address(data, p);
-      std::int32_t* w = &fs_word(address);
-      w[0] = e;
-      std::fill_n(w + 1, e - 1, 0);
-      if (t.length_word) w[t.length_at] = n;
-      if (t.pointer_word) w[t.pointer_at] = p;
+      fill_block(address, p);
       fs_changed(address, e);
+      next_address = address + e;
       hwm = start + e;
       remember_instance(t, p, address, address + t.data_at, t.length_word ? n : -1);
       place = pool_place(address + t.data_at, t.length_word ? n : -1);
