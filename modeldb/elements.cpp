@@ -288,25 +288,30 @@ int find_by_key2(int value, int position, std::int32_t word) {
   return IPNONE;
 }
 
-// Creates an element record of words words and writes the words both kinds share: kind, the
-// sequence number (search key 1), node count, no sub-record tree, pointer code 6 none and tag word
-// 0. IPNONE after a failed creation, with the status the status exit handed back. address and length
-// receive what pg_buffer gives for the record, good until a call that may take a buffer.
-int new_element(int kind, int words, int node_count, int& status, std::string_view routine, int& address,
-                int& length) {
+// Creates an element record of words words. IPNONE after a failed creation, with the status the
+// status exit handed back. sequence receives its sequence number (search key 1), address and length
+// what pg_buffer gives for the record, good until a call that may take a buffer.
+int new_element(int words, int& status, std::string_view routine, int& sequence, int& address, int& length) {
   const ElementLayout& l = layout();
   MadeInstance made;
   const int record = pg_new_instance(l.type, words, status, made, routine);
   if (record == IPNONE) return IPNONE;
-  const int sequence = made.key1;
+  sequence = made.key1;
   address = pg_made_buffer(l.type, record, made, pool_turnover(), length, routine);
-  PUINVA(address, l.kind, length, kind);
-  PUINVA(address, l.sequence, length, sequence);
-  PUINVA(address, l.node_count, length, node_count);
-  PUINVA(address, l.pointer_subrecords, length, IPNONE);
-  PUINVA(address, l.pointer_code6, length, IPNONE);
-  PUINVA(address, l.tags, length, 0);
   return record;
+}
+
+// The words both kinds share, each given to put(position, value): kind, the sequence number, node
+// count, no sub-record tree, pointer code 6 none and tag word 0.
+template <class Put>
+void shared_words(int kind, int sequence, int node_count, Put put) {
+  const ElementLayout& l = layout();
+  put(l.kind, kind);
+  put(l.sequence, sequence);
+  put(l.node_count, node_count);
+  put(l.pointer_subrecords, IPNONE);
+  put(l.pointer_code6, IPNONE);
+  put(l.tags, 0);
 }
 
 // Times a routine under its own name for the time of a scope.
@@ -339,10 +344,11 @@ void NEWELS(int type, int instance, int /*flag*/, int /*third*/, int node_count,
     status = kSuperelementExists;
     return;
   }
-  int length = 0, address = 0;
-  int record =
-      new_element(kSuperelementKind, l.superelement_length, node_count, status, "NEWELS", address, length);
+  int length = 0, address = 0, sequence = 0;
+  int record = new_element(l.superelement_length, status, "NEWELS", sequence, address, length);
   if (record == IPNONE) return;
+  shared_words(kSuperelementKind, sequence, node_count,
+               [&](int position, std::int32_t value) { PUINVA(address, position, length, value); });
   int tree = IPNONE;
   AVLTRE(l.sub_type, tree, status);
   if (tree == IPNONE || status != 0) {
@@ -379,12 +385,12 @@ void NEWELB(int number_value, int element_number, bool nodes_given, std::span<co
     status = kNumberExists;
     return;
   }
-  int length = 0, address = 0;
-  int record = new_element(kOrdinaryKind, l.ordinary_length_base + node_count * l.words_per_node, node_count,
-                           status, "NEWELB", address, length);
+  int length = 0, address = 0, sequence = 0;
+  int record =
+      new_element(l.ordinary_length_base + node_count * l.words_per_node, status, "NEWELB", sequence, address, length);
   if (record == IPNONE) return;
   {
-    // The record's words in one get and one put, the ordinary element's words set in between.
+    // The record's words in one get and one put, its words set in between.
     std::array<std::int32_t, 64> held{};
     std::vector<std::int32_t> more(length > 64 ? static_cast<std::size_t>(length) : 0, 0);
     const std::span<std::int32_t> words = length > 64 ? std::span(more) : std::span(held);
@@ -393,6 +399,7 @@ void NEWELB(int number_value, int element_number, bool nodes_given, std::span<co
       if (position < 0 || position >= length) PUINVA(address, position, length, value);  // stops
       words[static_cast<std::size_t>(position)] = value;
     };
+    shared_words(kOrdinaryKind, sequence, node_count, put);
     put(l.element_number, element_number);
     put(l.number_value, number_value);
     put(l.further_number, 0);

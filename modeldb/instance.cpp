@@ -992,10 +992,41 @@ int NEWDTS(int type, int n, std::span<int> pointers, int& status, std::span<Inst
     const int e = std::max(4, n + t.h + 1);
     Space data = space_of(t, 0);
     HeldRecord first, last;  // the records of block 1 and of the blocks behind the high-water mark
+    // The first block of a run is placed with every check of the words it follows. The blocks behind
+    // it follow the one made just before: the head names that one, its size word reaches the
+    // high-water mark, and all lie in the high-water mark's record (a block that does not fit it
+    // goes to NEWDAT). So only their own words are written as they are made, in the buffer that
+    // the first one marked; the counts and the head are written once for the run, before anything
+    // else reads them. BUFDAT notes only the first: the caller reaches the others by the places
+    // handed back.
+    int hwm = hwm_of(t);
+    const int run_from = made;
+    InstancePlace place;  // where the run's first block is
+    int next_address = 0;  // the pool address right behind the block made last
+    // The words of a new block at pool address: its size, zeros, the length and pointer words.
+    auto fill_block = [&](int address, int p) {
+      std::int32_t* w = &fs_word(address);
+      w[0] = e;
+      std::fill_n(w + 1, e - 1, 0);
+      if (t.length_word) w[t.length_at] = n;
+      if (t.pointer_word) w[t.pointer_at] = p;
+    };
+    bool open = true;
+    auto close_run = [&] {
+      const int behind = made - run_from - 1;  // blocks made behind the first
+      if (!open) return;
+      open = false;
+      if (behind <= 0) return;
+      set_entry(t, 7, hwm);
+      set_entry(t, 3, created_of(t) + behind);
+      const int head_address = first.address(data, 1) + 4;
+      fs_word(head_address) = pointers[static_cast<std::size_t>(made - 1)];
+      fs_changed(head_address, 1);
+    };
     while (made < count) {
-      const int hwm = hwm_of(t);
       if ((hwm + e - 1) / kWords + 1 > data_records(hwm)) {
         // A new record: NEWDAT's.
+        close_run();
         MadeInstance one;
         int p = NEWDAT(type, n, status, one);
         if (p < 0) return made;
@@ -1005,6 +1036,20 @@ int NEWDTS(int type, int n, std::span<int> pointers, int& status, std::span<Inst
       }
       const int start = std::max(hwm, (hwm + e - 1) / kWords * kWords);
       const int p = start + 1;
+      if (made > run_from) {
+        // Right behind the block made just before, in its record (start is hwm here).
+        const int address = next_address;
+        fill_block(address, p);
+        next_address += e;
+        hwm = data.highest = start + e;
+        if (static_cast<std::size_t>(made) < places.size()) {
+          InstancePlace& at = places[static_cast<std::size_t>(made)];
+          at = place;
+          at.address = address + t.data_at;
+        }
+        pointers[static_cast<std::size_t>(made++)] = p;
+        continue;
+      }
       set_entry(t, 7, start + e);
       set_entry(t, 3, created_of(t) + 1);
       data.highest = start + e;
@@ -1019,16 +1064,16 @@ int NEWDTS(int type, int n, std::span<int> pointers, int& status, std::span<Inst
       fs_word(head_address) = p;
       fs_changed(head_address, 1);
       const int address = last.address(data, p);
-      std::int32_t* w = &fs_word(address);
-      w[0] = e;
-      std::fill_n(w + 1, e - 1, 0);
-      if (t.length_word) w[t.length_at] = n;
-      if (t.pointer_word) w[t.pointer_at] = p;
+      fill_block(address, p);
       fs_changed(address, e);
+      next_address = address + e;
+      hwm = start + e;
       remember_instance(t, p, address, address + t.data_at, t.length_word ? n : -1);
-      answered(made, MadeInstance{address + t.data_at, t.length_word ? n : -1, 0});
+      place = pool_place(address + t.data_at, t.length_word ? n : -1);
+      if (static_cast<std::size_t>(made) < places.size()) places[static_cast<std::size_t>(made)] = place;
       pointers[static_cast<std::size_t>(made++)] = p;
     }
+    close_run();
   }
   return made;
 }

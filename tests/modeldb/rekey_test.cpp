@@ -427,9 +427,18 @@ TEST_F(Rekey, BatchCreationLeavesWhatCreatingOneByOneLeaves) {
     std::vector<int> batched;
     while (static_cast<int>(batched.size()) < c.count) {
       std::vector<int> some(std::min<std::size_t>(1 + rng() % 7, c.count - batched.size()), -2);
+      std::vector<InstancePlace> places(some.size());
       int status = -99;
-      ASSERT_EQ(NEWDTS(b, c.words, some, status), static_cast<int>(some.size()));
+      ASSERT_EQ(NEWDTS(b, c.words, some, status, places), static_cast<int>(some.size()));
       EXPECT_EQ(status, 0);
+      // Each place handed back that still holds is where BUFDAT finds the instance.
+      for (std::size_t i = 0; i < some.size(); ++i) {
+        if (!place_holds(places[i])) continue;
+        int address = 0, length = 0;
+        BUFDAT(b, some[i], address, length);
+        ASSERT_EQ(address, places[i].address) << some[i];
+        ASSERT_EQ(length, places[i].length) << some[i];
+      }
       batched.insert(batched.end(), some.begin(), some.end());
     }
     EXPECT_EQ(batched, one_by_one);
