@@ -52,17 +52,19 @@ AvlPlace& known_place(int h) {
 
 // Whether words position to position + count - 1 of the instance whose data word 0 is at address
 // (length words) pass the accessors' range check.
-bool words_inside(int address, int position, int count, int length) {
-  const TogrimState& st = fs_state();
-  const long long first = static_cast<long long>(address) + position;
-  const long long last = first + count - 1;
-  return count > 0 && position >= 0 && static_cast<long long>(position) + count <= length && address >= 1 &&
-         last <= static_cast<long long>(st.nbuf) * kRecordWords &&
-         (address - 1) / kRecordWords == (last - 1) / kRecordWords;
+[[gnu::always_inline]] inline bool words_inside(int address, int position, int count, int length) {
+  if (count <= 0 || position < 0 || address < 1 || static_cast<long long>(position) + count > length) return false;
+  // Both ends are at least 1 here: the record of each is a shift of the unsigned word offset.
+  const auto first = static_cast<std::uint64_t>(address) - 1;
+  const std::uint64_t last = first + static_cast<std::uint64_t>(position) + static_cast<std::uint64_t>(count) - 1;
+  return last < static_cast<std::uint64_t>(fs_state().nbuf) * kRecordWords &&
+         first / kRecordWords == last / kRecordWords;
 }
 
 // GEINAR of a node's words, copied here when they pass its check (GEINAR itself meets a failure).
-void get_words(int address, int position, int length, std::span<std::int32_t> values, int count) {
+// Inlined so that a call with a constant count copies without a library call.
+[[gnu::always_inline]] inline void get_words(int address, int position, int length, std::span<std::int32_t> values,
+                                             int count) {
   if (!words_inside(address, position, count, length) || values.size() < static_cast<std::size_t>(count)) {
     GEINAR(address, position, length, values, count);
     return;
@@ -71,7 +73,8 @@ void get_words(int address, int position, int length, std::span<std::int32_t> va
 }
 
 // PUINAR of a node's words, written here when they pass its check (PUINAR itself meets a failure).
-void put_words(int address, int position, int length, std::span<const std::int32_t> values, int count) {
+[[gnu::always_inline]] inline void put_words(int address, int position, int length,
+                                             std::span<const std::int32_t> values, int count) {
   if (!words_inside(address, position, count, length) || values.size() < static_cast<std::size_t>(count)) {
     PUINAR(address, position, length, values, count);
     return;

@@ -58,14 +58,31 @@ const NodeLayout& layout() {
   return pg_layouts().node;
 }
 
+// The pool address and length of a node record: where NEWNOD made it while that place holds,
+// else through pg_buffer.
+int node_buffer(int node, int& length, std::string_view routine) {
+  const HarpenState& s = pg_state();
+  if (node == s.made_node && node != IPNONE && place_holds(s.made_node_place)) {
+    length = s.made_node_place.length;
+    return s.made_node_place.address;
+  }
+  return pg_buffer(layout().type, node, length, routine);
+}
+
 // One integer word of a node record.
 std::int32_t node_word(int node, int position, std::string_view routine) {
-  return pg_word(layout().type, node, position, routine);
+  int length = 0;
+  const int address = node_buffer(node, length, routine);
+  std::int32_t value = 0;
+  GEINVA(address, position, length, value);
+  return value;
 }
 
 // Puts one integer word of a node record.
 void put_node_word(int node, int position, std::int32_t value, std::string_view routine) {
-  pg_put_word(layout().type, node, position, value, routine);
+  int length = 0;
+  const int address = node_buffer(node, length, routine);
+  PUINVA(address, position, length, value);
 }
 
 // One of the own words of a node-pointer entry.
@@ -414,6 +431,9 @@ void NEWNOD(const NodeKey& key, std::span<const float> coordinates, int& node, i
   const int number = made_record.key1;
   int length = 0;
   int address = pg_made_buffer(l.type, record, made_record, record_turnover, length, "NEWNOD");
+  // A failed creation below deletes the record, and a deletion lets no noted place hold.
+  pg_state().made_node = record;
+  pg_state().made_node_place = pool_place(address, length);
   // The whole record in one put: the words above on zeros (reals are kept bit for bit).
   std::array<std::int32_t, 64> held{};
   std::vector<std::int32_t> more(length > 64 ? static_cast<std::size_t>(length) : 0, 0);

@@ -100,6 +100,9 @@ struct HarpenState {
   // By node pointer: what linking elements found for the nodes it linked lately (empty until the
   // first link).
   std::vector<NodeLinkPlace> link_places;
+  // The node record NEWNOD made last and its place (nodes.cpp): its number is asked for next.
+  int made_node = IPNONE;
+  InstancePlace made_node_place;
 };
 
 // The module's state record.

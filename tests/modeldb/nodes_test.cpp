@@ -227,6 +227,31 @@ TEST_F(Nodes, TheHighestNumberTakesOverADeletedOne) {
   }
 }
 
+// The node made last is read where it was made: another superelement's record with the same
+// pointer, and the other nodes of its own, still answer with their own words.
+TEST_F(Nodes, TheNodeMadeLastIsReadOnlyInItsOwnSuperelement) {
+  int status = -99;
+  for (int s : {1, 2}) {
+    NEWSEL(kSuperelement + s, 0, status);
+    ASSERT_EQ(status, 0);
+  }
+  CURSEL(kSuperelement + 1, 0, status);
+  std::vector<int> first;
+  for (int i = 1; i <= 4; ++i) first.push_back(make({1, 0, i}, static_cast<float>(i)));
+  CURSEL(kSuperelement + 2, 0, status);
+  std::vector<int> second;
+  for (int i = 1; i <= 4; ++i) second.push_back(make({1, 0, i}, static_cast<float>(i)));
+  ASSERT_EQ(first.back(), second.back());  // the same pointer in both directories
+  PNODNO(second.back(), 42);
+  EXPECT_EQ(number(second.back()), 42);
+  EXPECT_EQ(number(second[2]), 3);
+  CURSEL(kSuperelement + 1, 0, status);
+  EXPECT_EQ(number(first.back()), 4);
+  PNODNO(first.back(), 7);
+  CURSEL(kSuperelement + 2, 0, status);
+  EXPECT_EQ(number(second.back()), 42);
+}
+
 TEST_F(Nodes, RenumberingReordersTheSequence) {
   int a = make({1, 0, 1}, 1), b = make({1, 0, 2}, 2), c = make({1, 0, 3}, 3);
   PNODNO(a, 3);
