@@ -84,13 +84,11 @@ int hwm_of(const Type& t) {
   SYSERR(routine);
 }
 
-// Decodes the attribute of the type whose entry follows directory word offset; false when the
-// attribute cannot be.
-bool decode(int type, int offset, Type& t) {
-  t.id = type;
-  t.offset = offset;
-  int attribute = entry(t, 2);
-  if (attribute < 0 || attribute > 15 + 16 * kMaxKeys) return false;
+constexpr int kAttributes = 16 * (kMaxKeys + 1);  // attributes 0 to 15 + 16 * kMaxKeys
+
+// The layout that an attribute gives, without the type and its entry.
+constexpr Type layout_of(int attribute) {
+  Type t;
   t.length_word = (attribute & 1) != 0;
   t.pointer_word = (attribute & 2) != 0;
   t.links = (attribute & 4) != 0;
@@ -100,6 +98,28 @@ bool decode(int type, int offset, Type& t) {
   t.pointer_at = t.length_at + (t.length_word ? 1 : 0);
   t.keys_at = t.pointer_at + (t.pointer_word ? 1 : 0);
   t.data_at = t.keys_at + t.keys;
+  return t;
+}
+
+// Every attribute's layout, worked out once: a lookup decodes by copying one.
+constexpr std::array<Type, kAttributes> kLayouts = [] {
+  std::array<Type, kAttributes> layouts{};
+  for (int a = 0; a < kAttributes; ++a) layouts[static_cast<std::size_t>(a)] = layout_of(a);
+  return layouts;
+}();
+
+// Decodes the attribute of the type whose entry follows directory word offset; false when the
+// attribute cannot be.
+bool decode(int type, int offset, Type& t) {
+  const int attribute = dir_word(offset + 2);
+  if (attribute < 0 || attribute >= kAttributes) {
+    t.id = type;
+    t.offset = offset;
+    return false;
+  }
+  t = kLayouts[static_cast<std::size_t>(attribute)];
+  t.id = type;
+  t.offset = offset;
   return true;
 }
 
@@ -1519,9 +1539,30 @@ bool recall_next(int type, int pointer, int& next, Type& t) {
   return true;
 }
 
-bool recall_next(int type, int pointer, int& next) {
-  Type t;
-  return recall_next(type, pointer, next, t);
+// BUFDAT's answer for next, the instance that recall_next placed right behind m's, noted for it
+// when its length word passes the lookup's last check; false, with nothing noted, when it does not.
+bool note_behind(const InstanceMemo& m, const Type& t, int next, int& address, int& length) {
+  const TogrimState& s = fs_state();
+  const int block = m.block + m.held[0];
+  const std::int32_t* w = s.pool.data() + block;
+  int n = -1;
+  if (t.length_word) {
+    n = w[t.length_at];
+    if (n < 1 || n > w[0] - t.h - 1) return false;
+  }
+  address = block + t.data_at;
+  length = n;
+  // What note_instance would note: the directory, entry, header, buffer and slot are m's, which
+  // memo_holds has just found current, and the block lies in m's record.
+  InstanceMemo b = m;
+  b.pointer = next;
+  b.hwm = s.pool[ix(s.current_base + m.offset + 7)];
+  b.block = block;
+  for (std::size_t k = 0; k < b.at.size(); ++k) b.held[k] = w[b.at[k]];
+  b.address = address;
+  b.length = length;
+  memo_of(t.id, next) = b;
+  return true;
 }
 
 // BUFDAT's answer for the instance right behind the one it answered last for the type (last), in
@@ -1532,18 +1573,7 @@ bool recall_behind(int type, const std::array<int, 2>& last, int pointer, int& a
   int next = 0;
   Type t;
   if (!recall_next(type, last[1], next, t) || next != pointer) return false;
-  const InstanceMemo& m = memo_of(type, last[1]);
-  const int block = m.block + m.held[0];
-  const std::int32_t* w = fs_state().pool.data() + block;
-  int n = -1;
-  if (t.length_word) {
-    n = w[t.length_at];
-    if (n < 1 || n > w[0] - t.h - 1) return false;
-  }
-  address = block + t.data_at;
-  length = n;
-  remember_instance(t, pointer, block, address, length);
-  return true;
+  return note_behind(memo_of(type, last[1]), t, pointer, address, length);
 }
 
 // The first instance of a type as GPTNXT found it last (noted only when it lies in the type's
@@ -1756,8 +1786,13 @@ int GPTNXT(int type, int pointer) {
   bool saved = false;
   fs_enter(saved);
   if (int first = 0; pointer == 1 && recall_first(type, first)) return first;
-  if (int next = 0; pointer != 1 && recall_next(type, pointer, next)) return next;
   Type t;
+  if (int next = 0; pointer != 1 && recall_next(type, pointer, next, t)) {
+    // A walk mostly reads the instance it steps to: BUFDAT then finds its answer noted.
+    int address = 0, length = 0;
+    if (next > 0) note_behind(memo_of(type, pointer), t, next, address, length);
+    return next;
+  }
   int status = 0;
   if (!lookup("GPTNXT", saved, type, t, status)) return -1;
   if (t.h == 0) {

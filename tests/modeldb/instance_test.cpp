@@ -1242,6 +1242,59 @@ TEST_F(SmallPool, InstancesAskedForInStorageOrderAreFoundBehindTheLastOne) {
   EXPECT_EQ(length, 3007);
 }
 
+// A walk step notes the instance it steps to for BUFDAT: BUFDAT then answers that instance's own
+// address and length, walks without reads follow deletions, and a length word found bad or changed
+// between the step and the read, or a block deleted there, stops as the full lookup stops.
+TEST_F(SmallPool, AnInstanceAWalkStepsToIsReadAsTheFullLookupReadsIt) {
+  declare(350, Layout{true, true, false, 0});  // size, length and pointer words, then the data
+  const int a = create(350, 10), b = create(350, 20), c = create(350, 30), d = create(350, 40);
+  int address = 0, length = 0;
+  auto step_and_read = [&](int from) {
+    const int p = GPTNXT(350, from);
+    BUFDAT(350, p, address, length);
+    return p;
+  };
+  BUFDAT(350, a, address, length);
+  for (auto [from, to, n] : {std::array{a, b, 20}, {b, c, 30}, {c, d, 40}}) {
+    SCOPED_TRACE(to);
+    ASSERT_EQ(step_and_read(from), to);
+    EXPECT_EQ(length, n);
+    PUINVA(address, n - 1, length, 700 + n);
+    EXPECT_EQ(space_word(350, 0, to + 3 + n - 1), 700 + n);
+  }
+  auto steps = [] {
+    std::vector<int> out;
+    for (int p = GPTNXT(350, 1); p != -1 && out.size() < 10; p = GPTNXT(350, p)) out.push_back(p);
+    return out;
+  };
+  EXPECT_EQ(steps(), (std::vector<int>{a, b, c, d}));
+  EXPECT_EQ(steps(), (std::vector<int>{a, b, c, d}));
+  DELDAT(350, c);
+  EXPECT_EQ(steps(), (std::vector<int>{a, b, d}));
+
+  EXPECT_EXIT(fstest::must_stop([&] {
+                BUFDAT(350, a, address, length);
+                ASSERT_EQ(GPTNXT(350, a), b);
+                space_word(350, 0, b + 1) = 4000;  // the length word leaves the block
+                BUFDAT(350, b, address, length);
+              }),
+              ::testing::ExitedWithCode(1), "ROUTINE: BUFDAT.*NO. OF WORDS +4000");
+  EXPECT_EXIT(fstest::must_stop([&] {
+                space_word(350, 0, b + 1) = 0;  // bad before the step
+                BUFDAT(350, a, address, length);
+                ASSERT_EQ(GPTNXT(350, a), b);
+                BUFDAT(350, b, address, length);
+              }),
+              ::testing::ExitedWithCode(1), "ROUTINE: BUFDAT.*NO. OF WORDS +0");
+  EXPECT_EXIT(fstest::must_stop([&] {
+                BUFDAT(350, a, address, length);
+                ASSERT_EQ(GPTNXT(350, a), b);
+                DELDAT(350, b);
+                BUFDAT(350, b, address, length);
+              }),
+              ::testing::ExitedWithCode(1), "ROUTINE: BUFDAT .*ATTEMPT TO ACCESS DELETED DATA-INSTANCE.");
+}
+
 // A creation of a type right after the type's last one goes behind the newest block from what that
 // one left, without looking the type and its records up, and must write what the full creation
 // writes. The same history of two types taking turns, with key changes, deletions, reuse, blocks
