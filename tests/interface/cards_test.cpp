@@ -125,6 +125,21 @@ class CardsTest : public ::testing::Test {
     return c;
   }
 
+  // Reads a formatted file of an IDENT line, then one GNODE line for each field with it as the
+  // first value, then IEND: each first value, as its bits, is the one expected of that field.
+  void expect_first_values(const std::vector<std::pair<std::string, float>>& expected) {
+    std::string deck = line72("IDENT", "1") + "\n";
+    for (const auto& [field, value] : expected) deck += line72("GNODE", field) + "\n";
+    spill(path(), deck + line72("IEND", "1") + "\n");
+    open_read(true);
+    read(true);  // IDENT
+    for (const auto& [field, value] : expected) {
+      Card c = read(true);
+      ASSERT_EQ(c.status, kIoOk) << field;
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(c.v(1)), std::bit_cast<std::uint32_t>(value)) << "|" << field << "|";
+    }
+  }
+
   testkit::TempDir tmp_{"cards"};
   int lines_ = 0;
 };
@@ -687,7 +702,6 @@ TEST_F(CardsTest, FieldReadingRules) {
 // reals in the form the writer gives them, read as std::from_chars reads the same text.
 TEST_F(CardsTest, CommonFieldsReadAsFromCharsReadsThem) {
   std::mt19937 rng(5);
-  std::string deck = line72("IDENT", "1") + "\n";
   std::vector<std::pair<std::string, float>> expected;
   for (int i = 0; i < 20000; ++i) {
     const int digits = 1 + static_cast<int>(rng() % 14);
@@ -700,7 +714,6 @@ TEST_F(CardsTest, CommonFieldsReadAsFromCharsReadsThem) {
     auto r = std::from_chars(text.data(), text.data() + text.size(), value);
     if (r.ec != std::errc() || text.size() > 16) continue;  // outside the range, or too wide a field
     expected.emplace_back(text, value);
-    deck += line72("GNODE", std::string(16 - text.size(), ' ') + text) + "\n";
   }
   // And the form the writer gives: any finite real, %16.8E.
   for (int i = 0; i < 20000; ++i) {
@@ -713,29 +726,19 @@ TEST_F(CardsTest, CommonFieldsReadAsFromCharsReadsThem) {
     while (*begin == ' ') ++begin;
     if (std::from_chars(begin, text + 16, value).ec != std::errc()) continue;  // below the range
     expected.emplace_back(text, value);
-    deck += line72("GNODE", text) + "\n";
   }
-  spill(path(), deck + line72("IEND", "1") + "\n");
-  open_read(true);
-  read(true);  // IDENT
-  for (const auto& [text, value] : expected) {
-    Card c = read(true);
-    ASSERT_EQ(c.status, kIoOk) << text;
-    EXPECT_EQ(std::bit_cast<std::uint32_t>(c.v(1)), std::bit_cast<std::uint32_t>(value)) << text;
-  }
+  expect_first_values(expected);
 }
 
 // Numbers at or next to halfway between two reals, read as std::from_chars reads them: integers next
 // to powers of two, every other one exactly halfway (the even real), in the writer's form (nine
 // digits), as a plain integer with a point and with eight implied decimals, each with either sign.
 TEST_F(CardsTest, FieldsHalfwayBetweenRealsReadAsFromCharsReadsThem) {
-  std::string deck = line72("IDENT", "1") + "\n";
   std::vector<std::pair<std::string, float>> expected;
   auto add = [&](const std::string& field, const std::string& text) {
     float value = 0;
     ASSERT_EQ(std::from_chars(text.data(), text.data() + text.size(), value).ec, std::errc()) << text;
     expected.emplace_back(field, value);
-    deck += line72("GNODE", field) + "\n";
   };
   for (const long long power : {1LL << 24, 1LL << 25, 1LL << 27, 1LL << 29}) {
     for (long long n = power - 300; n <= power + 300; ++n) {
@@ -758,14 +761,7 @@ TEST_F(CardsTest, FieldsHalfwayBetweenRealsReadAsFromCharsReadsThem) {
                             "4.19590850953-08", "4.91999409860-04", "8.00149718998-04", "8.72088065762-07"}) {
     add(field, std::string(field).insert(13, "e"));
   }
-  spill(path(), deck + line72("IEND", "1") + "\n");
-  open_read(true);
-  read(true);  // IDENT
-  for (const auto& [field, value] : expected) {
-    Card c = read(true);
-    ASSERT_EQ(c.status, kIoOk) << field;
-    EXPECT_EQ(std::bit_cast<std::uint32_t>(c.v(1)), std::bit_cast<std::uint32_t>(value)) << "|" << field << "|";
-  }
+  expect_first_values(expected);
 }
 
 // A line whose name columns hold only blanks and NULs continues the record; any other byte there,
