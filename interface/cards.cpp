@@ -342,18 +342,18 @@ constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7
                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 constexpr int kMostExactPower = 22;
 
+// The bits of a double's mantissa below those of a float, and their pattern at one half.
+constexpr std::uint64_t kDroppedBits = (std::uint64_t{1} << 29) - 1;
+constexpr std::uint64_t kHalfDropped = std::uint64_t{1} << 28;
+
 // quick_value for a mantissa of at most 53 bits and a power of at most 22 either way.
 bool scaled_value(std::uint64_t digits, int power, bool negative, float& value) {
   const auto m = static_cast<double>(digits);
   const double d = power >= 0 ? m * kExactPowers[power] : m / kExactPowers[-power];
+  // d is 0 or lies within 10^-22 and 2^53 x 10^22, where every float is normal: it falls halfway
+  // between two floats exactly when the 29 bits of its mantissa that a float drops are one half.
+  if ((std::bit_cast<std::uint64_t>(d) & kDroppedBits) == kHalfDropped) return false;
   const auto f = static_cast<float>(d);
-  if (static_cast<double>(f) != d) {
-    // The neighbour of f on d's side: d >= 0 and below 2^53 x 10^22, so f is finite and one step of its
-    // bits is the next float up or down.
-    const auto bits = std::bit_cast<std::uint32_t>(f);
-    const float toward = std::bit_cast<float>(d > static_cast<double>(f) ? bits + 1 : bits - 1);
-    if ((static_cast<double>(f) + static_cast<double>(toward)) / 2 == d) return false;
-  }
   value = negative ? -f : f;
   return true;
 }
@@ -513,8 +513,13 @@ int write_text_line(int unit, bool formatted, std::string_view text, std::size_t
 // Whether a record name of 8 characters is blank (a continuation line's): blanks and NULs only, as
 // fixtext::is_blank judges it.
 bool blank_name(const std::string& name) {
-  if (!name.empty() && name[0] != ' ' && name[0] != '\0') return false;  // a name: the common case
-  if (name.size() == kNameWidth && std::memcmp(name.data(), "        ", kNameWidth) == 0) return true;
+  if (name.size() == kNameWidth) {
+    // Eight bytes at once: a byte ORed with a blank stays a blank only when it is a blank or a NUL.
+    constexpr std::uint64_t kBlanks = 0x2020202020202020u;
+    std::uint64_t word = 0;
+    std::memcpy(&word, name.data(), sizeof word);
+    return (word | kBlanks) == kBlanks;
+  }
   return fixtext::is_blank(name);
 }
 
@@ -557,14 +562,16 @@ int read_value_line(int unit, bool formatted, float* v) {
     if (line.size() >= kNameWidth + kValuesPerLine * kFieldWidth) {
       // A full line, the common one: its four fields where they lie.
       const char* field = line.data() + kNameWidth;
-      for (int k = 0; k < kValuesPerLine; ++k, field += kFieldWidth) {
-        if (convert) {
+      if (convert) {
+        for (int k = 0; k < kValuesPerLine; ++k, field += kFieldWidth)
           if (!written_value(field, v[k]) && !parse_field(std::string_view(field, kFieldWidth), v[k]))
             return kIoConversionError;
-          continue;
-        }
+        return kIoOk;
+      }
+      const bool check = s.check;
+      for (int k = 0; k < kValuesPerLine; ++k, field += kFieldWidth) {
         v[k] = 0.0F;
-        if (s.check && !written_ok(field) && !field_ok(std::string_view(field, kFieldWidth)))
+        if (check && !written_ok(field) && !field_ok(std::string_view(field, kFieldWidth)))
           return kIoConversionError;
       }
       return kIoOk;

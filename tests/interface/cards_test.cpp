@@ -125,6 +125,21 @@ class CardsTest : public ::testing::Test {
     return c;
   }
 
+  // Reads a formatted file of an IDENT line, then one GNODE line for each field with it as the
+  // first value, then IEND: each first value, as its bits, is the one expected of that field.
+  void expect_first_values(const std::vector<std::pair<std::string, float>>& expected) {
+    std::string deck = line72("IDENT", "1") + "\n";
+    for (const auto& [field, value] : expected) deck += line72("GNODE", field) + "\n";
+    spill(path(), deck + line72("IEND", "1") + "\n");
+    open_read(true);
+    read(true);  // IDENT
+    for (const auto& [field, value] : expected) {
+      Card c = read(true);
+      ASSERT_EQ(c.status, kIoOk) << field;
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(c.v(1)), std::bit_cast<std::uint32_t>(value)) << "|" << field << "|";
+    }
+  }
+
   testkit::TempDir tmp_{"cards"};
   int lines_ = 0;
 };
@@ -687,7 +702,6 @@ TEST_F(CardsTest, FieldReadingRules) {
 // reals in the form the writer gives them, read as std::from_chars reads the same text.
 TEST_F(CardsTest, CommonFieldsReadAsFromCharsReadsThem) {
   std::mt19937 rng(5);
-  std::string deck = line72("IDENT", "1") + "\n";
   std::vector<std::pair<std::string, float>> expected;
   for (int i = 0; i < 20000; ++i) {
     const int digits = 1 + static_cast<int>(rng() % 14);
@@ -700,7 +714,6 @@ TEST_F(CardsTest, CommonFieldsReadAsFromCharsReadsThem) {
     auto r = std::from_chars(text.data(), text.data() + text.size(), value);
     if (r.ec != std::errc() || text.size() > 16) continue;  // outside the range, or too wide a field
     expected.emplace_back(text, value);
-    deck += line72("GNODE", std::string(16 - text.size(), ' ') + text) + "\n";
   }
   // And the form the writer gives: any finite real, %16.8E.
   for (int i = 0; i < 20000; ++i) {
@@ -713,16 +726,60 @@ TEST_F(CardsTest, CommonFieldsReadAsFromCharsReadsThem) {
     while (*begin == ' ') ++begin;
     if (std::from_chars(begin, text + 16, value).ec != std::errc()) continue;  // below the range
     expected.emplace_back(text, value);
-    deck += line72("GNODE", text) + "\n";
   }
-  spill(path(), deck + line72("IEND", "1") + "\n");
+  expect_first_values(expected);
+}
+
+// Numbers at or next to halfway between two reals, read as std::from_chars reads them: integers next
+// to powers of two, every other one exactly halfway (the even real), in the writer's form (nine
+// digits), as a plain integer with a point and with eight implied decimals, each with either sign.
+TEST_F(CardsTest, FieldsHalfwayBetweenRealsReadAsFromCharsReadsThem) {
+  std::vector<std::pair<std::string, float>> expected;
+  auto add = [&](const std::string& field, const std::string& text) {
+    float value = 0;
+    ASSERT_EQ(std::from_chars(text.data(), text.data() + text.size(), value).ec, std::errc()) << text;
+    expected.emplace_back(field, value);
+  };
+  for (const long long power : {1LL << 24, 1LL << 25, 1LL << 27, 1LL << 29}) {
+    for (long long n = power - 300; n <= power + 300; ++n) {
+      for (const char* sign : {"", "-"}) {
+        char field[32];
+        const std::string digits = std::to_string(n);
+        std::snprintf(field, sizeof field, " %s%c.%-8sE+%02d", *sign != 0 ? "-" : " ", digits[0],
+                      (digits.substr(1) + "00000000").substr(0, 8).c_str(), static_cast<int>(digits.size()) - 1);
+        add(field, sign + digits);
+        std::snprintf(field, sizeof field, "%15s.", (sign + digits).c_str());
+        add(field, sign + digits);
+        std::snprintf(field, sizeof field, "%16s", (sign + digits).c_str());  // n x 10^-8
+        add(field, sign + digits + "e-8");
+      }
+    }
+  }
+  // Twelve digits whose quotient by a power of ten rounds, in double, to exactly halfway between
+  // two reals though the number lies to one side of it: the side settles the real.
+  for (const char* field : {"8.44870697847-07", "6.74515706487-03", "7.27010888113-06", "5.33312810580-10",
+                            "4.19590850953-08", "4.91999409860-04", "8.00149718998-04", "8.72088065762-07"}) {
+    add(field, std::string(field).insert(13, "e"));
+  }
+  expect_first_values(expected);
+}
+
+// A line whose name columns hold only blanks and NULs continues the record; any other byte there,
+// in whichever column, names a new one.
+TEST_F(CardsTest, NameColumnsOfBlanksAndNulsContinueARecord) {
+  const std::string nuls("\0 \0\0  \0 ", 8);
+  spill(path(), line72("GNODE", "1.", "2.", "3.", "4.") + "\n" + line72(nuls, "5.") + "\n" +
+                    line72("       X", "6.") + "\n" + line72("IEND", "1") + "\n");
   open_read(true);
-  read(true);  // IDENT
-  for (const auto& [text, value] : expected) {
-    Card c = read(true);
-    ASSERT_EQ(c.status, kIoOk) << text;
-    EXPECT_EQ(std::bit_cast<std::uint32_t>(c.v(1)), std::bit_cast<std::uint32_t>(value)) << text;
-  }
+  Card c = read(true);
+  ASSERT_EQ(c.status, kIoOk);
+  EXPECT_EQ(c.name, "GNODE   ");
+  EXPECT_EQ(c.count, 8);
+  EXPECT_EQ(c.v(5), 5.0F);
+  c = read(true);
+  EXPECT_EQ(c.name, "       X");
+  EXPECT_EQ(c.v(1), 6.0F);
+  EXPECT_EQ(read(true).name, "IEND    ");
 }
 
 // Only the records that the filter wants.
