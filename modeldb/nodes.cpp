@@ -219,6 +219,19 @@ void PNODID(int node, int lidata, int value) {
   put_node_word(node, position, value, "PNODID");
 }
 
+// What linking elements noted of node: its slot by node pointer, emptied for it when another
+// node had the slot.
+NodeLinkPlace& link_place(int node) {
+  std::vector<NodeLinkPlace>& places = pg_state().link_places;
+  if (places.empty()) places.resize(kNodeLinkPlaces);
+  NodeLinkPlace& seen = places[(static_cast<std::uint32_t>(node) * 0x9E3779B1u >> 20) % kNodeLinkPlaces];
+  if (seen.node != node) {
+    seen = NodeLinkPlace{};
+    seen.node = node;
+  }
+  return seen;
+}
+
 // Deletes what NEWNOD made before a creation failed: mass, link header, node record (the newest,
 // so no number needs taking over) and entry; any of them may be none.
 void undo_node(int entry, int node, int header, int mass) {
@@ -273,13 +286,22 @@ void link_element_nodes(std::span<const int> nodes, int element, int& status) {
   const NodeLayout& l = layout();
   status = 0;
   if (!pg_switch_on(3)) return;
-  std::vector<int> linked;
-  linked.reserve(nodes.size());
+  HarpenState& s = pg_state();
+  // The room is kept from call to call and only grows: no allocation for an element of a size met
+  // before.
+  if (s.linking_nodes.size() < nodes.size()) {
+    s.linking_nodes.resize(nodes.size());
+    s.new_links.resize(nodes.size());
+    s.new_link_places.resize(nodes.size());
+  }
+  std::size_t n = 0;
   for (int node : nodes)
-    if (node != IPNONE) linked.push_back(node);
-  if (linked.empty()) return;
-  std::vector<int> links(linked.size(), IPNONE);
-  std::vector<InstancePlace> link_at(linked.size());
+    if (node != IPNONE) s.linking_nodes[n++] = node;
+  if (n == 0) return;
+  const std::span<const int> linked(s.linking_nodes.data(), n);
+  const std::span<int> links(s.new_links.data(), n);
+  const std::span<InstancePlace> link_at(s.new_link_places.data(), n);
+  std::fill(links.begin(), links.end(), IPNONE);
   const int made = NEWDTS(l.link_type, l.link_length, links, status, link_at);
   auto drop_from = [&](std::size_t k, std::size_t end) {
     for (; k < end; ++k) DELDAT(l.link_type, links[k]);
@@ -289,8 +311,6 @@ void link_element_nodes(std::span<const int> nodes, int element, int& status) {
     drop_from(0, static_cast<std::size_t>(made));
     return;
   }
-  std::vector<NodeLinkPlace>& places = pg_state().link_places;
-  if (places.empty()) places.resize(kNodeLinkPlaces);
   // An instance from what was noted of it while its place holds, else through pg_buffer (noted).
   auto reach = [](int type, int pointer, int noted, InstancePlace& place, int& length) {
     if (noted == pointer && place_holds(place)) {
@@ -303,26 +323,26 @@ void link_element_nodes(std::span<const int> nodes, int element, int& status) {
   };
   for (std::size_t k = 0; k < linked.size(); ++k) {
     const int node = linked[k], link = links[k];
-    NodeLinkPlace& seen = places[(static_cast<std::uint32_t>(node) * 0x9E3779B1u >> 20) % kNodeLinkPlaces];
-    if (seen.node != node) {
-      seen = NodeLinkPlace{};
-      seen.node = node;
-    }
+    NodeLinkPlace& seen = link_place(node);
     // The node and the chain's header are found once: they are found again below only when a
     // buffer changed hands on the way (nothing is made or deleted in between).
     const std::uint64_t turnover = pool_turnover();
     int length = 0;
     int address = reach(l.type, node, node, seen.record, length);
-    std::int32_t header = 0, count = 0, next = 0, back = 0;
-    GEINVA(address, l.pointer_link_header, length, header);
-    GEINVA(address, l.link_count, length, count);
+    // The record keeps the link count right behind the chain's header.
+    std::array<std::int32_t, 2> held{};
+    GEINAR(address, l.pointer_link_header, length, held, 2);
+    const std::int32_t header = held[0], count = held[1];
     // The chain is checked as NEWNEL checks it: the header's next link names the header back.
     int header_length = 0;
     int header_address = reach(l.link_type, header, seen.header, seen.head, header_length);
     seen.header = header;
-    GEINVA(header_address, l.link_next, header_length, next);
+    std::array<std::int32_t, 3> head{};
+    GEINAR(header_address, 0, header_length, head, 3);
+    const std::int32_t next = head[static_cast<std::size_t>(l.link_next)];
+    std::int32_t back = 0;
     if (next == header) {
-      GEINVA(header_address, l.link_previous, header_length, back);
+      back = head[static_cast<std::size_t>(l.link_previous)];
     } else {
       int next_length = 0;
       const int next_address = reach(l.link_type, next, seen.first, seen.first_place, next_length);
@@ -340,8 +360,14 @@ void link_element_nodes(std::span<const int> nodes, int element, int& status) {
       header_address = pg_buffer(l.link_type, header, header_length, "NEWNEL");
       seen.head = pool_place(header_address, header_length);
     }
-    PUINVA(header_address, l.link_next, header_length, link);
-    if (next == header) PUINVA(header_address, l.link_previous, header_length, link);
+    if (next == header) {
+      // A chain of the header alone: both its words name the new link.
+      head[static_cast<std::size_t>(l.link_next)] = link;
+      head[static_cast<std::size_t>(l.link_previous)] = link;
+      PUINAR(header_address, 0, header_length, head, 3);
+    } else {
+      PUINVA(header_address, l.link_next, header_length, link);
+    }
     if (moved) {
       address = pg_buffer(l.type, node, length, "NEWNEL");
       seen.record = pool_place(address, length);

@@ -100,6 +100,9 @@ struct HarpenState {
   // By node pointer: what linking elements found for the nodes it linked lately (empty until the
   // first link).
   std::vector<NodeLinkPlace> link_places;
+  // Room that linking an element reuses: the nodes it links, the new links and their places.
+  std::vector<int> linking_nodes, new_links;
+  std::vector<InstancePlace> new_link_places;
   // The node record NEWNOD made last and its place (nodes.cpp): its number is asked for next.
   int made_node = IPNONE;
   InstancePlace made_node_place;

@@ -76,6 +76,17 @@ class Elements : public InSuperelement<4> {
     return count;
   }
 
+  // The elements of a node's links, first behind the header first.
+  static std::vector<int> chain(int node) {
+    std::vector<int> elements;
+    for (int n = 1; n <= links(node); ++n) {
+      int element = -99;
+      GNODIP(node, n, 22, element);
+      elements.push_back(element);
+    }
+    return elements;
+  }
+
   static int by_number(int number) {
     int element = -99;
     GIPELB(number, element);
@@ -499,19 +510,37 @@ TEST_F(Elements, BadCodesAndKindsStop) {
 
 }  // namespace
 
+// Elements that link a node made just now together with one made long before (its buffers taken
+// by others since, with the small pool), an element of more nodes than any before and one naming a
+// node twice: each name gets a link, in the chain of its own node.
+TEST_F(Elements, NewAndOldNodesAreLinkedInTheirOwnChains) {
+  const std::vector<int> old = make_nodes(3000);
+  std::map<int, std::vector<int>> expected;  // by node: its elements, newest first
+  auto link = [&](int number, const std::vector<int>& nodes) {
+    const int element = ordinary(number, 1, nodes);
+    for (int node : nodes) expected[node].insert(expected[node].begin(), element);
+  };
+  for (int k = 0; k < 40; ++k) {
+    const int fresh = make_nodes(1, 5000 + k)[0];
+    const int early = old[static_cast<std::size_t>(k * 70)];
+    if (k % 2 == 0) {
+      link(100 + k, {fresh, early});
+    } else {
+      link(100 + k, {early, fresh, old.back()});
+    }
+  }
+  std::vector<int> wide(old.begin() + 1000, old.begin() + 1030);
+  wide.push_back(wide.front());
+  link(200, wide);
+  link(201, {old[1000], old[1001]});
+  for (const auto& [node, elements] : expected) EXPECT_EQ(chain(node), elements) << node;
+  EXPECT_EQ(chain(old[1]), std::vector<int>{});
+}
+
 // Linking reaches a node and its chain from what it found for them the time before: a node that
 // was deleted and made again (its block and its chain's header taken anew) and a node of another
 // superelement under the same pointer must be linked as if found for the first time.
 TEST_F(Elements, LinksGoToTheNodeThatIsThereNow) {
-  auto chain = [](int node) {
-    std::vector<int> elements;
-    for (int n = 1; n <= links(node); ++n) {
-      int element = -99;
-      GNODIP(node, n, 22, element);
-      elements.push_back(element);
-    }
-    return elements;
-  };
   std::vector<int> nodes = make_nodes(3);
   const int a = nodes[0], b = nodes[1], d = nodes[2];
   int first = ordinary(1, 1, {a, b});
